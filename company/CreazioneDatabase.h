@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QStringList>
+
+// Creation of a company database with its full schema and the data a new company starts
+// with: an embedded SQLite file Data/<name>.sqlite, or a PostgreSQL database (with citext).
+namespace CreazioneDatabase {
+
+// A database name the program accepts: letters, digits and "_", starting with a letter.
+bool nomeValido(const QString& nome);
+
+// True when the company database named by the fields already exists.
+bool esiste(const ParametriConnessione& p);
+
+// Creates the database named by p.database on p's engine and runs the schema scripts and
+// the seed in one transaction. Throws ErroreApplicazione on an invalid name or an existing
+// database, ErroreDatabase on an engine failure (nothing is left behind on failure).
+void crea(const ParametriConnessione& p);
+
+// Removes a company database (file or PostgreSQL database); closes its connections first.
+void elimina(const ParametriConnessione& p);
+
+// The schema scripts, in the order they run (built into the program).
+QStringList scriptSchema();
+
+} // namespace CreazioneDatabase

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+// Connection kinds as the windows pass them.
+enum Tipo_C { ACCESS = 0, SQLServer = 1, ODBC = 2 };
+
+enum class Motore { SQLite, PostgreSQL };
+
+// Named values bound to ":name" placeholders of a statement.
+using Parametri = QVariantMap;
+
+// The five connection fields every data operation reads.
+struct ParametriConnessione {
+    Tipo_C tipo = ACCESS;
+    QString server;
+    QString database;
+    QString utente;
+    QString password;
+    // Tells apart two connections with the same fields in one process (a second
+    // workstation in tests); not sent to the engine.
+    QString postazione;
+
+    // Which engine these fields lead to: the settings database and any "(local)" server
+    // are embedded SQLite files, any other server is PostgreSQL.
+    Motore motore() const;
+    bool impostazioni() const { return tipo == ACCESS; }
+    // A company database (not the settings file, not the server's administration database).
+    bool aziendale() const;
+    // Absolute path of the SQLite file these fields name (embedded engine only).
+    QString fileSQLite() const;
+    // Host and port of the PostgreSQL server ("HOST\INSTANCE", or "HOST:PORT\INSTANCE").
+    QString hostPostgreSQL() const;
+    int portaPostgreSQL() const;
+    QString chiave() const;
+};
+
+// Open connections kept per (kind, server, database, user) and per thread, reused by every
+// call: opening one per statement is too slow on a server.
+namespace Connessioni {
+
+// The open connection for these fields; opens it on first use. Throws ErroreDatabase when
+// the engine refuses it.
+QSqlDatabase apri(const ParametriConnessione& p);
+
+// Closes and forgets this thread's connection for these fields.
+void chiudi(const ParametriConnessione& p);
+// Closes every connection to the named database, on any server of that engine.
+void chiudiDatabase(const QString& database);
+void chiudiTutte();
+
+// Nesting depth of the open transaction of a connection (used by Transazione).
+int& profonditaTransazione(const QString& nomeConnessione);
+bool& transazioneFallita(const QString& nomeConnessione);
+
+} // namespace Connessioni

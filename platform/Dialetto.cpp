@@ -1,0 +1,146 @@
+#include "Dialetto.h"
+
+#include "Sql.h"
+
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+namespace Dialetto {
+
+Motore motore(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QPSQL") ? Motore::PostgreSQL : Motore::SQLite;
+}
+
+QString tipi(const QString& ddl, Motore m) {
+    QString s = ddl;
+    const bool pg = m == Motore::PostgreSQL;
+    s.replace(QLatin1String("@TESTO@"), pg ? QStringLiteral("CITEXT") : QStringLiteral("TEXT COLLATE NOCASE"));
+    s.replace(QLatin1String("@IMPORTO@"), QStringLiteral("NUMERIC(19,4)"));
+    s.replace(QLatin1String("@FLAG@"), QStringLiteral("SMALLINT NOT NULL DEFAULT 0"));
+    s.replace(QLatin1String("@DATAORA@"), pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME"));
+    s.replace(QLatin1String("@DATA@"), QStringLiteral("DATE"));
+    s.replace(QLatin1String("@BLOB@"), pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"));
+    return s;
+}
+
+QStringList istruzioni(const QString& script) {
+    QStringList risultato;
+    QString corrente;
+    const QStringList righe = script.split(QLatin1Char('\n'));
+    for (QString riga : righe) {
+        if (riga.endsWith(QLatin1Char('\r')))
+            riga.chop(1);
+        const QString t = riga.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1String("--")))
+            continue;
+        corrente += riga + QLatin1Char('\n');
+        if (t.endsWith(QLatin1Char(';'))) {
+            corrente = corrente.trimmed();
+            corrente.chop(1);
+            risultato << corrente;
+            corrente.clear();
+        }
+    }
+    if (!corrente.trimmed().isEmpty())
+        risultato << corrente.trimmed();
+    return risultato;
+}
+
+QString nome(const QString& identificatore) {
+    if (!identificatore.isEmpty() && identificatore.at(0).isDigit())
+        return QLatin1Char('"') + identificatore + QLatin1Char('"');
+    return identificatore;
+}
+
+namespace {
+bool nomeValido(const QString& t) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return re.match(t).hasMatch();
+}
+} // namespace
+
+QStringList chiaviPrimarie(const QSqlDatabase& db, const QString& tabella) {
+    QStringList chiavi;
+    if (!nomeValido(tabella))
+        return chiavi;
+    if (motore(db) == Motore::SQLite) {
+        // table_info lists the temp schema's copy first, as name resolution does.
+        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT name, pk FROM pragma_table_info(:t) WHERE pk > 0 ORDER BY pk"),
+                                  {{QStringLiteral("t"), tabella}});
+        while (q.next())
+            chiavi << q.value(0).toString();
+    } else {
+        QSqlQuery q = Sql::esegui(db,
+                                  QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON "
+                                                 "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                                                 "WHERE i.indrelid = to_regclass(:t) AND i.indisprimary "
+                                                 "ORDER BY a.attnum"),
+                                  {{QStringLiteral("t"), nome(tabella)}});
+        while (q.next())
+            chiavi << q.value(0).toString();
+    }
+    return chiavi;
+}
+
+QStringList colonne(const QSqlDatabase& db, const QString& tabella) {
+    QStringList c;
+    if (!nomeValido(tabella))
+        return c;
+    if (motore(db) == Motore::SQLite) {
+        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT name FROM pragma_table_info(:t) ORDER BY cid"),
+                                  {{QStringLiteral("t"), tabella}});
+        while (q.next())
+            c << q.value(0).toString();
+    } else {
+        QSqlQuery q = Sql::esegui(db,
+                                  QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(:t) "
+                                                 "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                                  {{QStringLiteral("t"), nome(tabella)}});
+        while (q.next())
+            c << q.value(0).toString();
+    }
+    return c;
+}
+
+bool esisteTabella(const QSqlDatabase& db, const QString& tabella) { return !colonne(db, tabella).isEmpty(); }
+
+QStringList tabelleTemporanee(const QSqlDatabase& db) {
+    QStringList t;
+    QSqlQuery q = motore(db) == Motore::SQLite
+                      ? Sql::esegui(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))
+                      : Sql::esegui(db, QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                                       "WHERE table_schema = 'public'"));
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        if (n.startsWith(QLatin1String("Temp_"), Qt::CaseInsensitive) ||
+            (n.startsWith(QLatin1String("Report_"), Qt::CaseInsensitive) &&
+             n.compare(QLatin1String("Report_Default"), Qt::CaseInsensitive) != 0))
+            t << n;
+    }
+    return t;
+}
+
+void creaCopieTemporanee(const QSqlDatabase& db) {
+    const QStringList tabelle = tabelleTemporanee(db);
+    if (motore(db) == Motore::SQLite) {
+        static const QRegularExpression testa(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (const QString& t : tabelle) {
+            QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :n"),
+                                      {{QStringLiteral("n"), t}});
+            if (!q.next())
+                continue;
+            QString ddl = q.value(0).toString();
+            ddl.replace(testa, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS "));
+            Sql::esegui(db, ddl);
+        }
+    } else {
+        for (const QString& t : tabelle) {
+            if (!nomeValido(t))
+                continue;
+            Sql::esegui(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (LIKE public.%1 INCLUDING ALL)").arg(nome(t)));
+        }
+    }
+}
+
+} // namespace Dialetto

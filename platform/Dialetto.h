@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QStringList>
+
+// The few things that differ between SQLite and PostgreSQL.
+namespace Dialetto {
+
+Motore motore(const QSqlDatabase& db);
+
+// Replaces the type placeholders of the schema scripts (@TESTO@, @IMPORTO@, @FLAG@,
+// @DATA@, @DATAORA@, @BLOB@) with the engine's types.
+QString tipi(const QString& ddl, Motore m);
+
+// Splits a script into its statements: each one ends with ";" at the end of a line;
+// lines starting with "--" are comments.
+QStringList istruzioni(const QString& script);
+
+// A table or column name as SQL text: names that start with a digit are double-quoted in
+// their exact case, all others stay unquoted.
+QString nome(const QString& identificatore);
+
+// Primary-key columns of a table (empty when it has none or does not exist).
+QStringList chiaviPrimarie(const QSqlDatabase& db, const QString& tabella);
+// Columns of a table, in their order.
+QStringList colonne(const QSqlDatabase& db, const QString& tabella);
+bool esisteTabella(const QSqlDatabase& db, const QString& tabella);
+
+// Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
+// database, which each connection gets as private TEMP copies.
+QStringList tabelleTemporanee(const QSqlDatabase& db);
+void creaCopieTemporanee(const QSqlDatabase& db);
+
+} // namespace Dialetto

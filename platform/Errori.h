@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A run-time error as the windows' error trap reports it: a number and a text.
+class ErroreApplicazione : public std::runtime_error {
+public:
+    ErroreApplicazione(int numero, const QString& testo)
+        : std::runtime_error(testo.toStdString()), m_numero(numero), m_testo(testo) {}
+    int numero() const { return m_numero; }
+    QString testo() const { return m_testo; }
+
+private:
+    int m_numero;
+    QString m_testo;
+};
+
+// A failure reported by the database engine, with the engine's own number and text.
+class ErroreDatabase : public ErroreApplicazione {
+public:
+    ErroreDatabase(int numero, const QString& testo, const QString& codice = {})
+        : ErroreApplicazione(numero, testo), m_codice(codice) {}
+    // The engine's native code as text (SQLSTATE on PostgreSQL, result code on SQLite).
+    QString codice() const { return m_codice; }
+    // True when the statement failed on a duplicate primary or unique key.
+    bool violazioneChiave() const;
+
+private:
+    QString m_codice;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The program folder and the settings file Active/Corvella.ini beside the program.
+// Values that the original program had built in (the settings database credential,
+// the company SQL password) live here with their original values as defaults.
+namespace Impostazioni {
+
+// Folder holding Active/, Data/, Rpt/ and the schema scripts; the executable's folder
+// unless a caller (a test, the command line) chose another.
+QString cartellaProgramma();
+void impostaCartellaProgramma(const QString& cartella);
+
+// Absolute path of a path relative to the program folder.
+QString percorso(const QString& relativo);
+
+QVariant valore(const QString& chiave, const QVariant& predefinito = {});
+void imposta(const QString& chiave, const QVariant& valore);
+
+QString passwordImpostazioni();   // credential of the settings database
+QString passwordSQL();            // password of the company SQL login
+int portaPostgreSQL();            // port of the PostgreSQL servers
+QString indirizzoSegnalazioni();  // error report address; empty = no report is sent
+QString indirizzoGuida();         // help site address, up to the page names
+
+} // namespace Impostazioni

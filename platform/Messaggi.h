@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every modal question and notice of the program goes through here, so a test can answer
+// or record them instead of blocking on a dialog.
+namespace Messaggi {
+
+// Answers, with the values the windows compare against.
+enum Risposta { OK = 1, Annulla = 2, Si = 6, No = 7 };
+
+enum class Tipo {
+    OkAnnulla,   // question with OK and Cancel (question icon)
+    SiNo,        // question with Yes and No
+    Avviso,      // notice with OK (information icon)
+    Attenzione,  // notice with OK (exclamation icon)
+    Errore,      // notice with OK (critical icon)
+    Box          // the program's own message window: title, heading, text
+};
+
+struct Richiesta {
+    Tipo tipo;
+    QString titolo;
+    QString testo;
+    QString intestazione; // Box only
+};
+
+using Gestore = std::function<int(const Richiesta&)>;
+
+// Installs a handler that answers instead of the dialogs (tests); an empty one restores them.
+void impostaGestore(Gestore g);
+// Shows (or hands to the handler) and returns the answer; notices return OK.
+int mostra(const Richiesta& r);
+
+int domandaOkAnnulla(const QString& testo, const QString& titolo);
+int domandaSiNo(const QString& testo, const QString& titolo);
+void avviso(const QString& testo, const QString& titolo, Tipo tipo = Tipo::Avviso);
+
+// Who shows the program's message window (set by the shell; a plain box until then).
+using MostraBox = std::function<void(const QString& titolo, const QString& intestazione, const QString& testo)>;
+void impostaFinestraBox(MostraBox f);
+
+} // namespace Messaggi

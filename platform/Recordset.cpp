@@ -1,0 +1,501 @@
+#include "Recordset.h"
+
+#include "Dialetto.h"
+#include "Errori.h"
+#include "Sql.h"
+#include "Transazione.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A NULL that callers can tell apart from "no value": valid and null.
+QVariant nullo() { return QVariant(QMetaType::fromType<QString>()); }
+
+QVariant normalizza(const QVariant& v) {
+    if (v.isNull())
+        return nullo();
+    return v;
+}
+
+// SQLite hands dates back as text; the declared column type tells which texts are dates.
+QVector<QByteArray> tipiDichiaratiSQLite(const QSqlQuery& q, int colonne) {
+    QVector<QByteArray> tipi(colonne);
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return tipi;
+    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    if (!stmt)
+        return tipi;
+    for (int i = 0; i < colonne; ++i) {
+        const char* t = sqlite3_column_decltype(stmt, i);
+        tipi[i] = t ? QByteArray(t).toUpper() : QByteArray();
+    }
+    return tipi;
+}
+
+QVariant convertiSQLite(const QVariant& v, const QByteArray& tipo) {
+    if (v.isNull() || tipo.isEmpty() || v.typeId() != QMetaType::QString)
+        return v;
+    if (tipo == "DATE") {
+        const QString s = v.toString();
+        const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : v;
+    }
+    if (tipo == "DATETIME" || tipo == "TIMESTAMP") {
+        const QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : v;
+    }
+    return v;
+}
+
+bool uguali(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const int ta = a.typeId(), tb = b.typeId();
+    const bool na = ta == QMetaType::Int || ta == QMetaType::LongLong || ta == QMetaType::Double ||
+                    ta == QMetaType::UInt || ta == QMetaType::ULongLong || ta == QMetaType::Short;
+    const bool nb = tb == QMetaType::Int || tb == QMetaType::LongLong || tb == QMetaType::Double ||
+                    tb == QMetaType::UInt || tb == QMetaType::ULongLong || tb == QMetaType::Short;
+    if (na && nb)
+        return a.toDouble() == b.toDouble();
+    if (ta == QMetaType::QDate || tb == QMetaType::QDate)
+        return a.toDate() == b.toDate();
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+}
+
+bool virgolaMobile(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
+
+} // namespace
+
+RecordsetPtr Recordset::apri(const ParametriConnessione& conn, const QString& sql, const Parametri& parametri,
+                             Modo modo) {
+    RecordsetPtr rs(new Recordset());
+    rs->m_conn = conn;
+    rs->m_modo = modo;
+    rs->carica(sql, parametri);
+    return rs;
+}
+
+void Recordset::carica(const QString& sql, const Parametri& p) {
+    QSqlDatabase db = Connessioni::apri(m_conn);
+    QSqlQuery q = Sql::esegui(db, sql, p);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_campi << rec.fieldName(i);
+    const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
+    const QVector<QByteArray> tipi = sqlite ? tipiDichiaratiSQLite(q, rec.count()) : QVector<QByteArray>();
+    while (q.next()) {
+        Riga r;
+        r.valori.resize(m_campi.size());
+        for (int i = 0; i < m_campi.size(); ++i)
+            r.valori[i] = normalizza(sqlite ? convertiSQLite(q.value(i), tipi[i]) : q.value(i));
+        r.originali = r.valori;
+        m_righe << r;
+    }
+    m_caricate = m_righe;
+    m_pos = m_righe.isEmpty() ? 0 : 0;
+    m_aperto = true;
+
+    // Updatable when the query reads one table (no join, grouping or union) that has a primary key.
+    static const QRegularExpression unaTabella(
+        QStringLiteral("^\\s*SELECT\\s+(?!DISTINCT\\b)(.+?)\\s+FROM\\s+([A-Za-z_][A-Za-z0-9_]*|\"[^\"]+\")"
+                       "(\\s+(?:WHERE|ORDER|LIMIT)\\b.*)?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression vietate(QStringLiteral("\\b(JOIN|GROUP\\s+BY|UNION)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = unaTabella.match(sql);
+    if (m.hasMatch() && !vietate.match(sql).hasMatch()) {
+        QString t = m.captured(2);
+        if (t.startsWith(QLatin1Char('"')))
+            t = t.mid(1, t.size() - 2);
+        const QStringList colonne = Dialetto::colonne(db, t);
+        if (!colonne.isEmpty()) {
+            m_tabella = t;
+            m_colonnaTabella.resize(m_campi.size());
+            for (int i = 0; i < m_campi.size(); ++i)
+                m_colonnaTabella[i] = colonne.contains(m_campi[i], Qt::CaseInsensitive);
+            m_chiavi = Dialetto::chiaviPrimarie(db, t);
+            bool chiaviPresenti = true;
+            for (const QString& k : std::as_const(m_chiavi)) {
+                const int i = indiceCampo(k);
+                if (i < 0)
+                    chiaviPresenti = false;
+                m_indiciChiave << i;
+            }
+            // A table without a key (the single-row parameter tables) is written back by
+            // matching the row's original values.
+            m_aggiornabile = chiaviPresenti;
+        }
+    }
+}
+
+bool Recordset::Bof() const { return m_righe.isEmpty() || m_pos < 0; }
+bool Recordset::Eof() const { return m_righe.isEmpty() || m_pos >= m_righe.size(); }
+
+void Recordset::salvaCorrenteSeInSospeso() {
+    if (m_modo == Modo::Immediato && m_pos >= 0 && m_pos < m_righe.size() &&
+        m_righe[m_pos].stato != Stato::Invariata)
+        Update();
+}
+
+void Recordset::MoveFirst() {
+    salvaCorrenteSeInSospeso();
+    m_dopoEliminazione = false;
+    m_pos = 0;
+}
+void Recordset::MoveLast() {
+    salvaCorrenteSeInSospeso();
+    m_dopoEliminazione = false;
+    m_pos = m_righe.isEmpty() ? 0 : m_righe.size() - 1;
+}
+void Recordset::MoveNext() {
+    if (Eof())
+        throw ErroreApplicazione(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    salvaCorrenteSeInSospeso();
+    if (m_dopoEliminazione)
+        m_dopoEliminazione = false; // the row after the deleted one is already current
+    else
+        ++m_pos;
+}
+void Recordset::MovePrevious() {
+    if (Bof())
+        throw ErroreApplicazione(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    salvaCorrenteSeInSospeso();
+    m_dopoEliminazione = false;
+    --m_pos;
+}
+
+void Recordset::vaiA(int indice) {
+    salvaCorrenteSeInSospeso();
+    m_dopoEliminazione = false;
+    m_pos = qBound(-1, indice, int(m_righe.size()));
+}
+
+bool Recordset::Find(const QString& campo, const QVariant& valore) {
+    const int c = indiceCampo(campo);
+    if (c < 0)
+        throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    salvaCorrenteSeInSospeso();
+    m_dopoEliminazione = false;
+    for (int i = qMax(0, m_pos); i < m_righe.size(); ++i) {
+        if (uguali(m_righe[i].valori[c], valore)) {
+            m_pos = i;
+            return true;
+        }
+    }
+    m_pos = m_righe.size();
+    return false;
+}
+
+int Recordset::indiceCampo(const QString& nome) const {
+    for (int i = 0; i < m_campi.size(); ++i)
+        if (m_campi[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Recordset::controllaPosizione() const {
+    if (!m_aperto)
+        throw ErroreApplicazione(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (m_pos < 0 || m_pos >= m_righe.size())
+        throw ErroreApplicazione(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+}
+
+QVariant Recordset::Field(const QString& nome) const {
+    const int i = indiceCampo(nome);
+    if (i < 0)
+        throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal. (%1)").arg(nome));
+    return Field(i);
+}
+
+QVariant Recordset::Field(int indice) const {
+    controllaPosizione();
+    if (indice < 0 || indice >= m_campi.size())
+        throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    return m_righe[m_pos].valori[indice];
+}
+
+QString Recordset::testo(const QString& nome) const {
+    const QVariant v = Field(nome);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (v.typeId() == QMetaType::Double)
+        return QLocale().toString(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+void Recordset::setField(const QString& nome, const QVariant& valore) {
+    const int i = indiceCampo(nome);
+    if (i < 0)
+        throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal. (%1)").arg(nome));
+    setField(i, valore);
+}
+
+void Recordset::setField(int indice, const QVariant& valore) {
+    controllaPosizione();
+    impostaValore(m_pos, indice, valore);
+}
+
+QVariant Recordset::valore(int riga, int campo) const {
+    if (riga < 0 || riga >= m_righe.size() || campo < 0 || campo >= m_campi.size())
+        return {};
+    return m_righe[riga].valori[campo];
+}
+
+void Recordset::impostaValore(int riga, int campo, const QVariant& v) {
+    if (riga < 0 || riga >= m_righe.size() || campo < 0 || campo >= m_campi.size())
+        throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    Riga& r = m_righe[riga];
+    r.valori[campo] = v.isValid() ? Sql::valoreDaLegare(v) : nullo();
+    if (r.stato == Stato::Invariata)
+        r.stato = Stato::Modificata;
+    emit dataChanged(index(riga, campo), index(riga, campo));
+}
+
+void Recordset::verificaAggiornabile() const {
+    if (!m_aperto)
+        throw ErroreApplicazione(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (m_tabella.isEmpty() || !m_aggiornabile)
+        throw ErroreApplicazione(3251, QStringLiteral("Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."));
+}
+
+int Recordset::inserisciRiga(int indice) {
+    verificaAggiornabile();
+    indice = qBound(0, indice, int(m_righe.size()));
+    Riga r;
+    r.valori.fill(nullo(), m_campi.size());
+    r.originali = r.valori;
+    r.stato = Stato::Nuova;
+    beginInsertRows({}, indice, indice);
+    m_righe.insert(indice, r);
+    endInsertRows();
+    return indice;
+}
+
+void Recordset::AddNew() {
+    salvaCorrenteSeInSospeso();
+    m_dopoEliminazione = false;
+    m_pos = inserisciRiga(m_righe.size());
+}
+
+void Recordset::Update() {
+    verificaAggiornabile();
+    if (m_pos < 0 || m_pos >= m_righe.size())
+        return;
+    if (m_modo == Modo::Batch)
+        return; // stays pending until UpdateBatch
+    Riga& r = m_righe[m_pos];
+    if (r.stato == Stato::Invariata)
+        return;
+    QSqlDatabase db = Connessioni::apri(m_conn);
+    scriviRiga(db, r);
+    m_caricate = m_righe;
+}
+
+void Recordset::eliminaRiga(int indice) {
+    verificaAggiornabile();
+    if (indice < 0 || indice >= m_righe.size())
+        throw ErroreApplicazione(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    const Riga r = m_righe[indice];
+    if (r.stato != Stato::Nuova) {
+        if (m_modo == Modo::Immediato) {
+            QSqlDatabase db = Connessioni::apri(m_conn);
+            cancellaRiga(db, r);
+        } else {
+            m_eliminate << r;
+        }
+    }
+    beginRemoveRows({}, indice, indice);
+    m_righe.removeAt(indice);
+    endRemoveRows();
+    if (m_modo == Modo::Immediato) {
+        for (int i = 0; i < m_caricate.size(); ++i)
+            if (m_caricate[i].originali == r.originali) {
+                m_caricate.removeAt(i);
+                break;
+            }
+    }
+}
+
+void Recordset::Delete() {
+    controllaPosizione();
+    eliminaRiga(m_pos);
+    m_dopoEliminazione = true; // the next MoveNext stays on the row that took its place
+}
+
+bool Recordset::modificheInSospeso() const {
+    if (!m_eliminate.isEmpty())
+        return true;
+    for (const Riga& r : m_righe)
+        if (r.stato != Stato::Invariata)
+            return true;
+    return false;
+}
+
+QString Recordset::condizioneChiave(const Riga& r, Parametri& p) const {
+    QStringList parti;
+    if (!m_chiavi.isEmpty()) {
+        for (int k = 0; k < m_chiavi.size(); ++k) {
+            const QString nomeP = QStringLiteral("k%1").arg(k);
+            parti << Dialetto::nome(m_chiavi[k]) + QStringLiteral(" = :") + nomeP;
+            p.insert(nomeP, r.originali[m_indiciChiave[k]]);
+        }
+    } else {
+        // No key: match the row by its original values (floating values are left out, as
+        // they may not round-trip exactly).
+        for (int i = 0; i < m_campi.size(); ++i) {
+            if (!m_colonnaTabella.value(i))
+                continue;
+            const QVariant& o = r.originali[i];
+            if (o.isNull()) {
+                parti << Dialetto::nome(m_campi[i]) + QStringLiteral(" IS NULL");
+            } else if (!virgolaMobile(o)) {
+                const QString nomeP = QStringLiteral("k%1").arg(i);
+                parti << Dialetto::nome(m_campi[i]) + QStringLiteral(" = :") + nomeP;
+                p.insert(nomeP, o);
+            }
+        }
+    }
+    return parti.isEmpty() ? QStringLiteral("1 = 1") : parti.join(QStringLiteral(" AND "));
+}
+
+void Recordset::scriviRiga(QSqlDatabase& db, Riga& r) {
+    Parametri p;
+    QString sql;
+    if (r.stato == Stato::Nuova) {
+        QStringList colonne, valori;
+        for (int i = 0; i < m_campi.size(); ++i) {
+            if (!m_colonnaTabella.value(i) || r.valori[i].isNull())
+                continue;
+            const QString nomeP = QStringLiteral("v%1").arg(i);
+            colonne << Dialetto::nome(m_campi[i]);
+            valori << QLatin1Char(':') + nomeP;
+            p.insert(nomeP, r.valori[i]);
+        }
+        if (colonne.isEmpty())
+            throw ErroreApplicazione(3219, QStringLiteral("Operation is not allowed in this context."));
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(Dialetto::nome(m_tabella), colonne.join(QStringLiteral(", ")), valori.join(QStringLiteral(", ")));
+        Sql::esegui(db, sql, p);
+    } else if (r.stato == Stato::Modificata) {
+        QStringList assegnazioni;
+        for (int i = 0; i < m_campi.size(); ++i) {
+            const QVariant& a = r.valori[i];
+            const QVariant& o = r.originali[i];
+            const bool cambiato = a.isNull() != o.isNull() || (!a.isNull() && !(a == o));
+            if (!m_colonnaTabella.value(i) || !cambiato)
+                continue;
+            const QString nomeP = QStringLiteral("v%1").arg(i);
+            assegnazioni << Dialetto::nome(m_campi[i]) + QStringLiteral(" = :") + nomeP;
+            p.insert(nomeP, r.valori[i].isNull() ? QVariant() : r.valori[i]);
+        }
+        if (!assegnazioni.isEmpty()) {
+            const QString dove = condizioneChiave(r, p);
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(Dialetto::nome(m_tabella), assegnazioni.join(QStringLiteral(", ")), dove);
+            QSqlQuery q = Sql::esegui(db, sql, p);
+            if (q.numRowsAffected() == 0)
+                throw ErroreDatabase(-2147217864,
+                                     QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+        }
+    }
+    r.stato = Stato::Invariata;
+    r.originali = r.valori;
+}
+
+void Recordset::cancellaRiga(QSqlDatabase& db, const Riga& r) {
+    Parametri p;
+    const QString dove = condizioneChiave(r, p);
+    Sql::esegui(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Dialetto::nome(m_tabella), dove), p);
+}
+
+void Recordset::UpdateBatch() {
+    verificaAggiornabile();
+    if (!modificheInSospeso())
+        return;
+    QSqlDatabase db = Connessioni::apri(m_conn);
+    QVector<Riga> righe = m_righe;
+    {
+        Transazione t(m_conn);
+        for (const Riga& r : std::as_const(m_eliminate))
+            cancellaRiga(db, r);
+        // Updates of existing rows first, so a renumbered key frees its value before an insert takes it.
+        for (Riga& r : righe)
+            if (r.stato == Stato::Modificata)
+                scriviRiga(db, r);
+        for (Riga& r : righe)
+            if (r.stato == Stato::Nuova)
+                scriviRiga(db, r);
+        t.conferma();
+    }
+    m_righe = righe;
+    m_eliminate.clear();
+    m_caricate = m_righe;
+}
+
+void Recordset::CancelBatch() {
+    beginResetModel();
+    m_righe = m_caricate;
+    for (Riga& r : m_righe) {
+        r.valori = r.originali;
+        r.stato = Stato::Invariata;
+    }
+    m_eliminate.clear();
+    m_pos = qBound(0, m_pos, int(m_righe.size()));
+    m_dopoEliminazione = false;
+    endResetModel();
+}
+
+void Recordset::Close() {
+    beginResetModel();
+    m_aperto = false;
+    m_righe.clear();
+    m_caricate.clear();
+    m_eliminate.clear();
+    m_pos = -1;
+    endResetModel();
+}
+
+int Recordset::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_righe.size(); }
+int Recordset::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_campi.size(); }
+
+QVariant Recordset::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant v = valore(index.row(), index.column());
+    return v.isNull() ? QVariant() : v;
+}
+
+bool Recordset::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    impostaValore(index.row(), index.column(), value);
+    return true;
+}
+
+QVariant Recordset::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return m_campi.value(section);
+    return section + 1;
+}
+
+Qt::ItemFlags Recordset::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (m_aggiornabile)
+        f |= Qt::ItemIsEditable;
+    return f;
+}

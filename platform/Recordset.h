@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+// A client-side cursor over the rows of one query: first/last/next/previous, begin and end
+// tests, forward find, fields by name (without regard to case) or by position, and, when the
+// query reads one table that has a primary key, add/edit/delete written back with bound
+// values. It keeps working after the connector that opened it is gone, and doubles as the
+// model of a bound grid.
+//
+// A NULL column reads as a QVariant that is valid and null; an unknown field throws.
+class Recordset : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // Immediato: Update and Delete write at once. Batch: every change stays pending until
+    // UpdateBatch (one transaction) or CancelBatch.
+    enum class Modo { Immediato, Batch };
+
+    static std::shared_ptr<Recordset> apri(const ParametriConnessione& conn, const QString& sql,
+                                           const Parametri& parametri = {}, Modo modo = Modo::Immediato);
+
+    // Navigation. Bof/Eof are true before the first and after the last row (both on no row).
+    bool Bof() const;
+    bool Eof() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    int RecordCount() const { return m_righe.size(); }
+    // 0-based index of the current row; -1 before the first, RecordCount() after the last.
+    int posizione() const { return m_pos; }
+    void vaiA(int indice);
+    // Searches from the current row forward for the first row whose field equals the value
+    // (text compares without regard to case). Leaves the cursor at the end when none matches.
+    bool Find(const QString& campo, const QVariant& valore);
+
+    // Fields.
+    int FieldCount() const { return m_campi.size(); }
+    QString FieldName(int i) const { return m_campi.value(i); }
+    QStringList nomiCampi() const { return m_campi; }
+    int indiceCampo(const QString& nome) const; // -1 when missing
+    bool haCampo(const QString& nome) const { return indiceCampo(nome) >= 0; }
+    QVariant Field(const QString& nome) const;
+    QVariant Field(int indice) const;
+    QVariant operator[](const QString& nome) const { return Field(nome); }
+    // Text of a field with NULL as "" (as the windows concatenate it).
+    QString testo(const QString& nome) const;
+    void setField(const QString& nome, const QVariant& valore);
+    void setField(int indice, const QVariant& valore);
+
+    // Changes.
+    void AddNew();
+    void Update();
+    void Delete();
+    void UpdateBatch();
+    void CancelBatch();
+    void Close();
+    bool isOpen() const { return m_aperto; }
+    bool aggiornabile() const { return m_aggiornabile; }
+    bool modificheInSospeso() const;
+    QString tabella() const { return m_tabella; }
+    Modo modo() const { return m_modo; }
+    void impostaModo(Modo m) { m_modo = m; }
+    const ParametriConnessione& connessione() const { return m_conn; }
+
+    // Value of any row (for grids), without moving the cursor.
+    QVariant valore(int riga, int campo) const;
+    void impostaValore(int riga, int campo, const QVariant& v);
+    // Inserts a new pending row at an index (grids); returns its index.
+    int inserisciRiga(int indice);
+    void eliminaRiga(int indice);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    Recordset() = default;
+    enum class Stato { Invariata, Nuova, Modificata };
+    struct Riga {
+        QVector<QVariant> valori;
+        QVector<QVariant> originali;
+        Stato stato = Stato::Invariata;
+    };
+
+    void carica(const QString& sql, const Parametri& p);
+    void verificaAggiornabile() const;
+    void scriviRiga(QSqlDatabase& db, Riga& r);
+    void cancellaRiga(QSqlDatabase& db, const Riga& r);
+    QString condizioneChiave(const Riga& r, Parametri& p) const;
+    void salvaCorrenteSeInSospeso();
+    void controllaPosizione() const;
+
+    ParametriConnessione m_conn;
+    QStringList m_campi;
+    QVector<Riga> m_righe;
+    QVector<Riga> m_caricate;   // rows as last read or written, for CancelBatch
+    QVector<Riga> m_eliminate;  // deletions pending in batch mode
+    int m_pos = -1;
+    bool m_dopoEliminazione = false;
+    bool m_aperto = false;
+    bool m_aggiornabile = false;
+    QString m_tabella;
+    QStringList m_chiavi;        // primary-key columns of the table, as field indexes below
+    QVector<int> m_indiciChiave;
+    QVector<bool> m_colonnaTabella; // field is a real column of the table (not an expression)
+    Modo m_modo = Modo::Immediato;
+};
+
+using RecordsetPtr = std::shared_ptr<Recordset>;

@@ -1,0 +1,48 @@
+#include "Sql.h"
+
+#include "Errori.h"
+
+#include <QSqlError>
+
+namespace Sql {
+
+void lancia(const QSqlError& e, const QString& sql) {
+    const QString codice = e.nativeErrorCode();
+    bool ok = false;
+    int numero = codice.toInt(&ok);
+    if (!ok)
+        numero = -2147217900; // the generic number of a refused statement
+    QString testo = e.databaseText().trimmed();
+    if (testo.isEmpty())
+        testo = e.text().trimmed();
+    if (testo.isEmpty())
+        testo = e.driverText().trimmed();
+    Q_UNUSED(sql);
+    throw ErroreDatabase(numero, testo, codice);
+}
+
+QVariant valoreDaLegare(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool)
+        return QVariant(v.toBool() ? 1 : 0);
+    return v;
+}
+
+QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti) {
+    QSqlQuery q(db);
+    q.setForwardOnly(soloAvanti);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (p.isEmpty()) {
+        if (!q.exec(sql))
+            lancia(q.lastError(), sql);
+        return q;
+    }
+    if (!q.prepare(sql))
+        lancia(q.lastError(), sql);
+    for (auto it = p.cbegin(); it != p.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), valoreDaLegare(it.value()));
+    if (!q.exec())
+        lancia(q.lastError(), sql);
+    return q;
+}
+
+} // namespace Sql

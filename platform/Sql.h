@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QSqlQuery>
+
+// Runs one statement with bound values on an open connection; throws ErroreDatabase with
+// the engine's number and text when it fails.
+namespace Sql {
+
+QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p = {}, bool soloAvanti = true);
+
+// The error of a failed query or connection as the exception the callers catch.
+[[noreturn]] void lancia(const class QSqlError& e, const QString& sql = {});
+
+// Plain values the engines accept as bound parameters (flags as 0/1).
+QVariant valoreDaLegare(const QVariant& v);
+
+} // namespace Sql

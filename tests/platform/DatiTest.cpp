@@ -1,0 +1,173 @@
+#include "AmbienteProva.h"
+
+#include "ConnettoreDati.h"
+#include "Errori.h"
+#include "Transazione.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace {
+
+class Dati : public ProvaDatabase {
+protected:
+    void inserisciIVA(const QString& cod, const QVariant& descr, double perc) {
+        form.EseguiQuery(QStringLiteral("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :d, :p)"),
+                         {{"c", cod}, {"d", descr}, {"p", perc}});
+    }
+};
+
+TEST_P(Dati, GetValoreDistingueNessunaRigaNullEValore) {
+    inserisciIVA("22", "Aliquota ordinaria", 22);
+    inserisciIVA("N", QVariant(), 0);
+    const QString sql = QStringLiteral("SELECT Descrizione FROM TAB_IVA WHERE CodIVA = :c");
+
+    const QVariant nessuna = form.GetValore(sql, "Descrizione", {{"c", "XX"}});
+    EXPECT_FALSE(nessuna.isValid());
+    EXPECT_EQ(form.GetTesto(sql, "Descrizione", {{"c", "XX"}}), QString());
+
+    const QVariant nullo = form.GetValore(sql, "Descrizione", {{"c", "N"}});
+    EXPECT_TRUE(nullo.isValid());
+    EXPECT_TRUE(nullo.isNull());
+    EXPECT_EQ(form.GetTesto(sql, "Descrizione", {{"c", "N"}}), QString());
+
+    EXPECT_EQ(form.GetValore(sql, "descrizione", {{"c", "22"}}).toString(), "Aliquota ordinaria");
+}
+
+TEST_P(Dati, TestiConApiciEPercentualiTornanoUguali) {
+    const QStringList testi{"L'Aquila d'Abruzzo", "sconto 50% \"netto\"", "a_b%c;--'"};
+    int i = 0;
+    for (const QString& t : testi)
+        inserisciIVA(QStringLiteral("C%1").arg(++i), t, 0);
+    i = 0;
+    for (const QString& t : testi)
+        EXPECT_EQ(form.GetTesto("SELECT Descrizione FROM TAB_IVA WHERE CodIVA = :c", "Descrizione",
+                                {{"c", QStringLiteral("C%1").arg(++i)}}),
+                  t);
+    // A LIKE on a typed value with % matches as a pattern only through the bound value.
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA WHERE LOWER(Descrizione) LIKE LOWER(:v)", "N",
+                            {{"v", "%aquila%"}}),
+              "1");
+}
+
+TEST_P(Dati, ErroreDelMotoreArrivaComeEccezioneConNumeroETesto) {
+    try {
+        form.EseguiQuery("INSERT INTO TabellaCheNonEsiste (X) VALUES (1)");
+        FAIL() << "no exception";
+    } catch (const ErroreDatabase& e) {
+        EXPECT_NE(e.numero(), 0);
+        EXPECT_FALSE(e.testo().isEmpty());
+    }
+    inserisciIVA("22", "a", 22);
+    try {
+        inserisciIVA("22", "b", 22);
+        FAIL() << "no exception";
+    } catch (const ErroreDatabase& e) {
+        EXPECT_TRUE(e.violazioneChiave()) << e.testo().toStdString();
+    }
+}
+
+TEST_P(Dati, TransazioneAnnullataNonLasciaNulla) {
+    {
+        Transazione t(form.parametri());
+        inserisciIVA("A", "primo", 4);
+        EXPECT_THROW(inserisciIVA("A", "doppione", 4), ErroreDatabase);
+        // left without conferma(): everything rolls back
+    }
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA", "N"), "0");
+
+    {
+        Transazione esterna(form.parametri());
+        inserisciIVA("B", "esterno", 10);
+        {
+            Transazione interna(form.parametri());
+            inserisciIVA("C", "interno", 10);
+            interna.conferma();
+        }
+        esterna.conferma();
+    }
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA", "N"), "2");
+
+    {
+        Transazione esterna(form.parametri());
+        inserisciIVA("D", "esterno", 10);
+        {
+            Transazione interna(form.parametri()); // fails: no conferma
+            inserisciIVA("E", "interno", 10);
+        }
+        EXPECT_THROW(esterna.conferma(), ErroreApplicazione);
+    }
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA", "N"), "2");
+}
+
+TEST_P(Dati, CambiareNomeDBTraDueChiamateUsaIlNuovoDatabase) {
+    DatabaseProva secondo(GetParam());
+    inserisciIVA("22", "nel primo", 22);
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS N FROM TAB_IVA");
+    EXPECT_EQ(form.GetTesto(sql, "N"), "1");
+    form.NomeDB = secondo.parametri().database;
+    EXPECT_EQ(form.GetTesto(sql, "N"), "0");
+}
+
+TEST_P(Dati, TabelleDiAppoggioPrivateAOgniPostazione) {
+    QN7Form a, b;
+    a.impostaParametri(db->altraPostazione("A"));
+    b.impostaParametri(db->altraPostazione("B"));
+    a.EseguiQuery("DELETE FROM Report_IdFatture");
+    b.EseguiQuery("DELETE FROM Report_IdFatture");
+    for (int i = 1; i <= 3; ++i)
+        a.EseguiQuery("INSERT INTO Report_IdFatture (IDDoc) VALUES (:i)", {{"i", i}});
+    b.EseguiQuery("INSERT INTO Report_IdFatture (IDDoc) VALUES (:i)", {{"i", 99}});
+    EXPECT_EQ(a.GetTesto("SELECT COUNT(*) AS N FROM Report_IdFatture", "N"), "3");
+    EXPECT_EQ(b.GetTesto("SELECT COUNT(*) AS N FROM Report_IdFatture", "N"), "1");
+    EXPECT_EQ(b.GetTesto("SELECT IDDoc FROM Report_IdFatture", "IDDoc"), "99");
+}
+
+TEST_P(Dati, CaricaCampoAnagCompostoDallAnagrafica) {
+    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, PartitaIVA, Indirizzo, Cap, Citta, "
+                     "Provincia) VALUES (1, 'Rossi', '01234567890', 'Via Roma 1', '20100', 'Milano', 'MI')");
+    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Indirizzo, Citta) "
+                     "VALUES (2, 'Bianchi', 'Via Po 2', 'Torino')");
+    QWidget finestra;
+    auto* campo = new QLineEdit(&finestra);
+    campo->setText("invariato");
+    form.CaricaCampoAnag(&finestra, "", campo);
+    EXPECT_EQ(campo->text(), "invariato");
+    form.CaricaCampoAnag(&finestra, "1", campo);
+    EXPECT_EQ(campo->text(), "Partita IVA: 01234567890\r\nVia Roma 1 20100 Milano MI");
+    form.CaricaCampoAnag(&finestra, "2", campo);
+    EXPECT_EQ(campo->text(), "Via Po 2  Torino ");
+}
+
+TEST_P(Dati, MSGYesNORestituisceUnoODue) {
+    RisposteProva r({Messaggi::OK, Messaggi::Annulla});
+    EXPECT_EQ(form.MSGYesNO("Confermi la cancellazione?", "AnagraficaClienti"), 1);
+    EXPECT_EQ(form.MSGYesNO("Confermi la cancellazione?", "AnagraficaClienti"), 2);
+    ASSERT_EQ(r.richieste.size(), 2);
+    EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::OkAnnulla);
+    EXPECT_EQ(r.richieste[0].titolo, "AnagraficaClienti");
+}
+
+MOTORI_PROVA(Dati);
+
+TEST(FormatDate, ConversioniPerSQL) {
+    struct Caso {
+        QVariant in;
+        QString data, iso;
+    };
+    const Caso casi[] = {
+        {QString("25/12/2026"), "12/25/2026", "20261225"},
+        {QString("5/3/2026"), "3/5/2026", "202635"},
+        {QDate(2026, 1, 7), "01/07/2026", "20260107"},
+        {QString(""), "", ""},
+        {QVariant(), "", ""},
+    };
+    for (const Caso& c : casi) {
+        EXPECT_EQ(QN7Form::FormatDate(c.in), c.data) << c.in.toString().toStdString();
+        EXPECT_EQ(QN7Form::FormatDateISO(c.in), c.iso) << c.in.toString().toStdString();
+    }
+    EXPECT_THROW(QN7Form::FormatDate(QString("2026-01-07")), ErroreApplicazione);
+}
+
+} // namespace

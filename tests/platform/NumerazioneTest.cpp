@@ -1,0 +1,98 @@
+#include "AmbienteProva.h"
+
+#include "Errori.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSet>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+
+namespace {
+
+class Numerazione : public ProvaDatabase {
+protected:
+    QVariant contatore(int anno, const QString& colonna) {
+        return form.GetValore(QStringLiteral("SELECT %1 AS C FROM TAB_Numerazioni WHERE Anno = :a").arg(colonna), "C",
+                              {{"a", anno}});
+    }
+};
+
+TEST_P(Numerazione, ProponeSenzaPrendereEPoiPrende) {
+    form.EseguiQuery("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\", \"3_DDTEmessi\") VALUES (2026, 41, 7)");
+    QWidget finestra;
+    auto* text3 = new QLineEdit(&finestra);
+    text3->setObjectName("Text3");
+
+    form.SetNumeroDoc(2026, "4_FattureEmesse", &finestra);
+    EXPECT_EQ(text3->text(), "000042");
+    form.SetNumeroDoc(2026, "4_fattureemesse", &finestra);
+    EXPECT_EQ(text3->text(), "000042");
+    EXPECT_EQ(contatore(2026, "\"4_FattureEmesse\"").toInt(), 41);
+
+    EXPECT_EQ(form.RegNumeroDoc("4_FattureEmesse", 2026), 42);
+    EXPECT_EQ(contatore(2026, "\"4_FattureEmesse\"").toInt(), 42);
+    EXPECT_EQ(contatore(2026, "\"3_DDTEmessi\"").toInt(), 7); // other series untouched
+    EXPECT_EQ(QN7Form::NumeroSeiCifre(42), "000042");
+    // The year compares as a bare number and as quoted text.
+    EXPECT_EQ(form.GetTesto("SELECT Anno FROM TAB_Numerazioni WHERE Anno = '2026'", "Anno"), "2026");
+}
+
+TEST_P(Numerazione, ContatoreNulloEAnnoMancante) {
+    form.EseguiQuery("INSERT INTO TAB_Numerazioni (Anno) VALUES (2025)");
+    EXPECT_EQ(form.ProssimoNumero(2025, "MovMagCar"), 1);
+    EXPECT_EQ(form.RegNumeroDoc("MovMagCar", 2025), 1);
+
+    // No row for 2030: the proposal creates it with empty counters.
+    EXPECT_EQ(form.ProssimoNumero(2030, "Protocollo"), 1);
+    EXPECT_TRUE(contatore(2030, "Protocollo").isNull());
+    // No row for 2031: taking a number creates it.
+    EXPECT_EQ(form.RegNumeroDoc("22_FattureAccompagnatorie", 2031), 1);
+    EXPECT_EQ(form.RegNumeroDoc("22_FattureAccompagnatorie", 2031), 2);
+    EXPECT_TRUE(contatore(2031, "\"4_FattureEmesse\"").isNull());
+}
+
+TEST_P(Numerazione, SerieSconosciutaRifiutata) {
+    EXPECT_THROW(form.RegNumeroDoc("4_FattureEmesse\" = 0; --", 2026), ErroreApplicazione);
+    EXPECT_THROW(form.ProssimoNumero(2026, "Anno"), ErroreApplicazione);
+}
+
+TEST_P(Numerazione, DuePostazioniInsiemeNonPrendonoLoStessoNumero) {
+    constexpr int perPostazione = 500;
+    form.EseguiQuery("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (2026, 0)");
+    QList<int> presi[2];
+    std::atomic<bool> errore{false};
+    auto lavoro = [&](int n) {
+        QN7Form f;
+        f.impostaParametri(db->altraPostazione(QStringLiteral("P%1").arg(n)));
+        try {
+            for (int i = 0; i < perPostazione; ++i)
+                presi[n] << f.RegNumeroDoc("4_FattureEmesse", 2026);
+        } catch (const std::exception& e) {
+            errore = true;
+            ADD_FAILURE() << e.what();
+        }
+        Connessioni::chiudi(f.parametri());
+    };
+    QThread* t0 = QThread::create(lavoro, 0);
+    QThread* t1 = QThread::create(lavoro, 1);
+    t0->start();
+    t1->start();
+    t0->wait();
+    t1->wait();
+    delete t0;
+    delete t1;
+    ASSERT_FALSE(errore);
+    QSet<int> tutti;
+    for (const auto& l : presi)
+        for (int n : l)
+            tutti.insert(n);
+    EXPECT_EQ(tutti.size(), 2 * perPostazione);
+    EXPECT_EQ(contatore(2026, "\"4_FattureEmesse\"").toInt(), 2 * perPostazione);
+}
+
+MOTORI_PROVA(Numerazione);
+
+} // namespace
