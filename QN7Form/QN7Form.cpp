@@ -2,12 +2,23 @@
 
 #include "Dialetto.h"
 #include "Errori.h"
+#include "FinestraRecord.h"
 #include "Messaggi.h"
+#include "Transazione.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDate>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QWidget>
 
 ParametriConnessione QN7Form::parametri() const {
@@ -169,4 +180,320 @@ int QN7Form::RegNumeroDoc(const QString& serie, int anno) {
         EseguiQuery(QStringLiteral("INSERT INTO TAB_Numerazioni (Anno) VALUES (:anno) ON CONFLICT DO NOTHING"), p);
     }
     throw ErroreDatabase(-2147217900, QStringLiteral("Numbering row of year %1 could not be created.").arg(anno));
+}
+
+// ---- record binding ----
+
+namespace {
+
+const char* const MsgOggetto = "Object doesn't support this property or method";
+
+// A child of the window by object name, without regard to case.
+QWidget* figlioPerNome(QWidget* finestra, const QString& nome) {
+    if (!finestra)
+        return nullptr;
+    const QList<QWidget*> figli = finestra->findChildren<QWidget*>();
+    for (QWidget* w : figli)
+        if (w->objectName().compare(nome, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+// True when w sits inside a compound control (the editor of a spin box, combo box or grid),
+// whose inner text box is not a control of the window.
+bool dentroControlloComposto(QWidget* w, QWidget* finestra) {
+    for (QWidget* p = w->parentWidget(); p && p != finestra; p = p->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+            qobject_cast<QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+bool sullaBarra(QWidget* w, QWidget* finestra) {
+    for (QWidget* p = w; p && p != finestra; p = p->parentWidget())
+        if (qobject_cast<QToolBar*>(p))
+            return true;
+    return false;
+}
+
+// The grid step of the save and of the key reservation: the rows grid "Fg1" set late-bound
+// through its Editable and SelectionMode properties. A window without the grid is skipped.
+struct StatoGriglia {
+    QPointer<QWidget> griglia;
+    QVariant editable, selectionMode;
+};
+
+StatoGriglia passoGriglia(QWidget* finestra, int editable, int selectionMode) {
+    StatoGriglia s;
+    s.griglia = figlioPerNome(finestra, QStringLiteral("Fg1"));
+    if (s.griglia) {
+        s.editable = s.griglia->property("Editable");
+        s.selectionMode = s.griglia->property("SelectionMode");
+        s.griglia->setProperty("Editable", editable);
+        s.griglia->setProperty("SelectionMode", selectionMode);
+    }
+    return s;
+}
+
+// What the user sees of a record window, taken before a save and put back when the save fails,
+// so the window stays in edit mode with what was typed.
+class Fotografia {
+public:
+    explicit Fotografia(FinestraRecord* f) : m_finestra(f), m_id(f->ID) {
+        const QList<QWidget*> figli = f->findChildren<QWidget*>();
+        for (QWidget* w : figli) {
+            // Tool buttons follow their tools, which are put back below.
+            if (!sullaBarra(w, f))
+                m_abilitati.append({w, !w->testAttribute(Qt::WA_ForceDisabled)});
+            if (auto* le = qobject_cast<QLineEdit*>(w)) {
+                if (!dentroControlloComposto(le, f))
+                    m_testi.append({le, le->text()});
+            } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+                m_combo.append({cb, cb->currentIndex(), cb->currentText()});
+            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                if (b->isCheckable())
+                    m_spunte.append({b, b->isChecked()});
+            } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
+                m_date.append({d, d->dateTime()});
+            } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
+                m_righe.append({pt, pt->toPlainText()});
+            } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
+                m_righeRicche.append({te, te->toPlainText()});
+            }
+        }
+        for (int id : f->ActiveBar21->identificativi())
+            m_strumenti.append({id, f->ActiveBar21->Tools(id).isEnabled()});
+    }
+
+    void ripristina() {
+        if (!m_finestra)
+            return;
+        m_finestra->ID = m_id;
+        for (const auto& [w, abilitato] : std::as_const(m_abilitati))
+            if (w)
+                w->setEnabled(abilitato);
+        for (const auto& [le, t] : std::as_const(m_testi))
+            if (le) {
+                const QSignalBlocker b(le);
+                le->setText(t);
+            }
+        for (const auto& c : std::as_const(m_combo))
+            if (c.combo) {
+                const QSignalBlocker b(c.combo);
+                c.combo->setCurrentIndex(c.indice);
+                if (c.combo->isEditable())
+                    c.combo->setEditText(c.testo);
+            }
+        for (const auto& [b, v] : std::as_const(m_spunte))
+            if (b) {
+                const QSignalBlocker bl(b);
+                b->setChecked(v);
+            }
+        for (const auto& [d, v] : std::as_const(m_date))
+            if (d) {
+                const QSignalBlocker b(d);
+                d->setDateTime(v);
+            }
+        for (const auto& [pt, t] : std::as_const(m_righe))
+            if (pt) {
+                const QSignalBlocker b(pt);
+                pt->setPlainText(t);
+            }
+        for (const auto& [te, t] : std::as_const(m_righeRicche))
+            if (te) {
+                const QSignalBlocker b(te);
+                te->setPlainText(t);
+            }
+        for (const auto& [id, abilitato] : std::as_const(m_strumenti))
+            if (m_finestra->ActiveBar21->esiste(id))
+                m_finestra->ActiveBar21->Tools(id).setEnabled(abilitato);
+    }
+
+private:
+    struct Combo {
+        QPointer<QComboBox> combo;
+        int indice;
+        QString testo;
+    };
+    QPointer<FinestraRecord> m_finestra;
+    QVariant m_id;
+    QList<std::pair<QPointer<QWidget>, bool>> m_abilitati;
+    QList<std::pair<QPointer<QLineEdit>, QString>> m_testi;
+    QList<Combo> m_combo;
+    QList<std::pair<QPointer<QAbstractButton>, bool>> m_spunte;
+    QList<std::pair<QPointer<QDateTimeEdit>, QDateTime>> m_date;
+    QList<std::pair<QPointer<QPlainTextEdit>, QString>> m_righe;
+    QList<std::pair<QPointer<QTextEdit>, QString>> m_righeRicche;
+    QList<std::pair<int, bool>> m_strumenti;
+};
+
+} // namespace
+
+void QN7Form::CaricaID(QWidget* FormID, FinestraRecord* FormAssegnaID, const QString& NomeCol) {
+    if (FormAssegnaID->inModifica())
+        return;
+    QWidget* fg1 = figlioPerNome(FormID, QStringLiteral("Fg1"));
+    if (!fg1)
+        throw ErroreApplicazione(438, QString::fromLatin1(MsgOggetto));
+    int col = -1;
+    if (!QMetaObject::invokeMethod(fg1, "ColIndex", Qt::DirectConnection, Q_RETURN_ARG(int, col),
+                                   Q_ARG(QString, NomeCol)))
+        throw ErroreApplicazione(438, QString::fromLatin1(MsgOggetto));
+    if (col < 0)
+        throw ErroreApplicazione(381, QStringLiteral("Invalid Col value"));
+    fg1->setProperty("Col", col);
+    const int riga = fg1->property("Row").toInt();
+    QString testo;
+    if (!QMetaObject::invokeMethod(fg1, "TextMatrix", Qt::DirectConnection, Q_RETURN_ARG(QString, testo),
+                                   Q_ARG(int, riga), Q_ARG(int, col)))
+        throw ErroreApplicazione(438, QString::fromLatin1(MsgOggetto));
+    FormAssegnaID->ID = testo;
+}
+
+void QN7Form::RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, const Parametri& p) {
+    if (FormDaAprire->inModifica()) {
+        FormDaAprire->show();
+        FormDaAprire->raise();
+        FormDaAprire->activateWindow();
+        return;
+    }
+    RecordsetPtr rs = GetRecordset(NewSQL, p);
+    if (rs->Eof()) {
+        rs->Close();
+        return;
+    }
+    FormDaAprire->LOADxLettura(rs);
+    FormDaAprire->show();
+}
+
+void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const QString& direzione,
+                         const QString& MoveSql, const Parametri& p) {
+    RecordsetPtr rs = GetRecordset(MoveSql, p);
+    if (rs->RecordCount() == 0) {
+        rs->Close();
+        NomeForm->close();
+        return;
+    }
+    // The marker of a new code, or no key at all, matches no row: the first row is shown.
+    const QVariant& id = NomeForm->ID;
+    const bool cerca = id.isValid() && !id.isNull() && !NomeForm->nuovoCodice();
+    if (!cerca || !rs->Find(CampoID, id))
+        rs->MoveFirst();
+    if (direzione == QLatin1String("successivo"))
+        rs->MovePrevious();
+    else if (direzione == QLatin1String("precedente"))
+        rs->MoveNext();
+    if (rs->Bof() || rs->Eof()) {
+        rs->Close();
+        return;
+    }
+    NomeForm->ID = rs->Field(CampoID);
+    NomeForm->LOADxLettura(rs);
+}
+
+void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, const Parametri& p1,
+                         const QString& MySQL2, const Parametri& p2) {
+    Fotografia prima(FormDaAprire);
+    const StatoGriglia griglia = passoGriglia(FormDaAprire, 0, 1);
+    try {
+        Transazione t(parametri());
+        RecordsetPtr rs1 = GetRecordset(MySQL1, p1);
+        RecordsetPtr rs2;
+        if (!MySQL2.isEmpty())
+            rs2 = GetRecordset(MySQL2, p2);
+        FormDaAprire->SalvaDati(rs1, rs2);
+        t.conferma();
+    } catch (...) {
+        prima.ripristina();
+        if (griglia.griglia) {
+            griglia.griglia->setProperty("Editable", griglia.editable);
+            griglia.griglia->setProperty("SelectionMode", griglia.selectionMode);
+        }
+        throw;
+    }
+}
+
+void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, const QString& CampoDB) {
+    static const QRegularExpression elenco(
+        QStringLiteral("^\\s*SELECT\\s+(?:[A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*\\s+FROM\\s+"
+                       "([A-Za-z_][A-Za-z0-9_]*|\"[A-Za-z0-9_]+\")\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression identificatore(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QRegularExpressionMatch m = elenco.match(MiaSQL);
+    if (!m.hasMatch() || !identificatore.match(CampoDB).hasMatch())
+        throw ErroreApplicazione(5, QStringLiteral("Invalid procedure call or argument"));
+    QString tabella = m.captured(1);
+    if (tabella.startsWith(QLatin1Char('"')))
+        tabella = tabella.mid(1, tabella.size() - 2);
+    const QString t = Dialetto::nome(tabella), c = Dialetto::nome(CampoDB);
+
+    passoGriglia(FormDaAprire, 2, 0);
+    for (int tentativo = 1;; ++tentativo) {
+        try {
+            Transazione tr(parametri());
+            const QVariant ultimo = GetValore(QStringLiteral("SELECT MAX(%1) AS Ultimo FROM %2").arg(c, t),
+                                              QStringLiteral("Ultimo"));
+            const qlonglong nuovo = (!ultimo.isValid() || ultimo.isNull()) ? 1 : ultimo.toLongLong() + 1;
+            EseguiQuery(QStringLiteral("INSERT INTO %1 (%2) VALUES (:id)").arg(t, c),
+                        {{QStringLiteral("id"), nuovo}});
+            tr.conferma();
+            FormDaAprire->ID = nuovo;
+            return;
+        } catch (const ErroreDatabase& e) {
+            // Another workstation took the same key meanwhile: read the last key afresh.
+            if (!e.violazioneChiave() || tentativo >= 5)
+                throw;
+        }
+    }
+}
+
+void QN7Form::AbilitaControlli(QWidget* Form, bool Abilita) {
+    if (!Form)
+        return;
+    const QList<QWidget*> figli = Form->findChildren<QWidget*>();
+    for (QWidget* w : figli)
+        if (w->property(ProprietaCampoInput).toBool())
+            w->setEnabled(Abilita);
+}
+
+void QN7Form::SvuotaCampi(QWidget* Form) {
+    if (!Form)
+        return;
+    const QList<QWidget*> figli = Form->findChildren<QWidget*>();
+    for (QWidget* w : figli) {
+        if (auto* le = qobject_cast<QLineEdit*>(w)) {
+            if (!dentroControlloComposto(le, Form))
+                le->clear();
+        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            // A combo limited to its list cannot take an empty text: it stays as it is.
+            if (cb->isEditable()) {
+                cb->setCurrentIndex(-1);
+                cb->clearEditText();
+            }
+        } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
+            pt->clear();
+        } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
+            te->clear();
+        }
+    }
+}
+
+void QN7Form::ButtonModifica(FinestraRecord* FormName) {
+    ActiveBar* b = FormName->ActiveBar21;
+    for (int i : {0, 1, 2})
+        b->Tools(i).setEnabled(false);
+    for (int i : {3, 4})
+        b->Tools(i).setEnabled(true);
+    for (int i : {5, 6, 7, 8})
+        b->Tools(i).setEnabled(false);
+}
+
+void QN7Form::ButtonDefault(FinestraRecord* FormName) {
+    ActiveBar* b = FormName->ActiveBar21;
+    for (int i : {0, 1, 2})
+        b->Tools(i).setEnabled(true);
+    for (int i : {3, 4, 5, 6})
+        b->Tools(i).setEnabled(false);
+    for (int i : {7, 8})
+        b->Tools(i).setEnabled(true);
 }

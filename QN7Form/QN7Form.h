@@ -8,6 +8,10 @@
 #include <QVariant>
 
 class QWidget;
+class FinestraRecord;
+
+// Dynamic property that marks the controls edit mode enables (AbilitaControlli).
+inline constexpr char ProprietaCampoInput[] = "inputField";
 
 // The record and data-access class every window reaches the company database through.
 // One instance lives for the whole run (objForm). Every operation reads the five connection
@@ -62,6 +66,39 @@ public:
     // The canonical column of a series (case-insensitive match against the fixed list);
     // throws for an unknown series.
     static QString colonnaSerie(const QString& serie);
+
+    // ---- record binding: the operations every record window is saved, loaded and stepped
+    // through. Queries are SQL with bound Parametri; the window's ID is a value, bound too.
+
+    // Copies the key of the list window's current row (its grid "Fg1", column whose key is
+    // NomeCol, which becomes the grid's current column) into the target's ID; nothing when the
+    // target is in edit mode.
+    void CaricaID(QWidget* FormID, FinestraRecord* FormAssegnaID, const QString& NomeCol);
+    // Opens the record of NewSQL in the window and shows it modeless; a window in edit mode is
+    // only brought forward; no row shows nothing.
+    void RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, const Parametri& p = {});
+    // Steps the window through its ordered list MoveSql: "successivo" one row towards the start,
+    // "precedente" one row towards the end, "reload" (or any other word) stays on the row whose
+    // CampoID equals the window's ID, or on the first row when none does. Past either end the
+    // window keeps its record; an empty list closes the window.
+    void MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const QString& direzione,
+                    const QString& MoveSql, const Parametri& p = {});
+    // Opens the record's recordsets (MySQL2 optional) and hands them to the window's SalvaDati,
+    // all in one transaction. On failure nothing is stored, the window's controls, toolbar and
+    // ID are put back as they were (edit mode, typed values) and the exception reaches the caller.
+    void RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, const Parametri& p1 = {},
+                    const QString& MySQL2 = {}, const Parametri& p2 = {});
+    // Reserves the next numeric key: MAX(CampoDB)+1 (1 on an empty table) of the table that
+    // MiaSQL ("SELECT <key> FROM <table>") lists, inserted as a row holding only the key, in one
+    // transaction, retried on a key taken meanwhile; the window's ID becomes the number.
+    void IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, const QString& CampoDB);
+    // Enables or disables the window's controls marked with the property "inputField".
+    static void AbilitaControlli(QWidget* Form, bool Abilita);
+    // Empties the window's text boxes and editable combo boxes (other controls stay).
+    static void SvuotaCampi(QWidget* Form);
+    // Toolbar in edit mode (only Salva and Annulla enabled) or browse mode.
+    static void ButtonModifica(FinestraRecord* FormName);
+    static void ButtonDefault(FinestraRecord* FormName);
 
 private:
     QString m_postazione;

@@ -1,5 +1,55 @@
 #include "QN7Tab.h"
 
+#include "ConnettoreDati.h"
+#include "DatiGriglia.h"
+#include "Errori.h"
+#include "FlexGrid.h"
+
+#include <QMetaProperty>
+#include <QWidget>
+
+namespace {
+
+[[noreturn]] void membroMancante() {
+    throw ErroreApplicazione(438, QStringLiteral("Object doesn't support this property or method"));
+}
+
+// A child of the window by name, without regard to case.
+template <class T> T* figlio(QWidget* finestra, const char* nome) {
+    if (!finestra)
+        membroMancante();
+    const QString n = QString::fromLatin1(nome);
+    const QList<T*> figli = finestra->findChildren<T*>();
+    for (T* f : figli)
+        if (f->objectName().compare(n, Qt::CaseInsensitive) == 0)
+            return f;
+    membroMancante();
+}
+
+// A property of the window by name, without regard to case; invalid when it has none.
+QVariant proprieta(const QObject* o, const char* nome) {
+    const QString n = QString::fromLatin1(nome);
+    const QMetaObject* m = o->metaObject();
+    for (int i = 0; i < m->propertyCount(); ++i)
+        if (n.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0)
+            return m->property(i).read(o);
+    for (const QByteArray& d : o->dynamicPropertyNames())
+        if (n.compare(QString::fromLatin1(d), Qt::CaseInsensitive) == 0)
+            return o->property(d.constData());
+    return {};
+}
+
+QString testoRichiesto(const QObject* o, const char* nome) {
+    if (!o)
+        membroMancante();
+    const QVariant v = proprieta(o, nome);
+    if (!v.isValid())
+        membroMancante();
+    return v.toString();
+}
+
+} // namespace
+
 void QN7Tab::impostaParametri(const ParametriConnessione& p) {
     TipoConn = p.tipo;
     NomeServer = p.server;
@@ -7,4 +57,122 @@ void QN7Tab::impostaParametri(const ParametriConnessione& p) {
     IDAccesso = p.utente;
     PasswordDB = p.password;
     m_postazione = p.postazione;
+}
+
+ParametriConnessione QN7Tab::parametriGriglie() const {
+    ParametriConnessione p = parametri();
+    p.tipo = SQLServer;
+    return p;
+}
+
+void QN7Tab::applicaColonne(FlexGrid* griglia, const QString& colonne) {
+    if (colonne.isEmpty())
+        return;
+    const QStringList voci = colonne.split(QLatin1Char(','));
+    for (int i = 0; i < griglia->Cols(); ++i) {
+        if (i >= voci.size())
+            throw ErroreApplicazione(9, QStringLiteral("Subscript out of range"));
+        griglia->setColKey(i, voci[i]);
+        griglia->setTextMatrix(0, i, voci[i]);
+        griglia->setCellAlignment(0, i, FlexGrid::flexAlignCenterCenter);
+        griglia->setCellFontBold(0, i, true);
+    }
+    if (griglia->Cols() > 0)
+        griglia->AutoSize(0, griglia->Cols() - 1);
+}
+
+void QN7Tab::caricaGriglia(FlexGrid* griglia, DatiGriglia* dati, const QString& sql, const Parametri& p,
+                           const QString& colonne, bool soloFormat) {
+    if (!griglia || !dati)
+        membroMancante();
+    if (!soloFormat) {
+        dati->setGriglia(griglia);
+        dati->impostaConnessione(parametriGriglie());
+        dati->setRecordSource(sql, p);
+        dati->Refresh();
+    }
+    applicaColonne(griglia, colonne);
+}
+
+void QN7Tab::LoadTable(QWidget* NomeForm) {
+    FlexGrid* fg1 = figlio<FlexGrid>(NomeForm, "Fg1");
+    DatiGriglia* adodc1 = figlio<DatiGriglia>(NomeForm, "adodc1");
+    const QString sql = testoRichiesto(NomeForm, "TABSQL");
+    const QString colonne = testoRichiesto(NomeForm, "TABColsName");
+    const Parametri p = proprieta(NomeForm, "TABParametri").toMap();
+    fg1->setVisible(true);
+    caricaGriglia(fg1, adodc1, sql, p, colonne, false);
+}
+
+void QN7Tab::caricaFormTable(QWidget* finestra, bool soloFormat, const char* griglia, const char* dati,
+                             const char* sql, const char* colonne, const char* parametri) {
+    FlexGrid* fg = figlio<FlexGrid>(finestra, griglia);
+    const QString keys = testoRichiesto(finestra, colonne);
+    if (soloFormat) {
+        applicaColonne(fg, keys);
+        return;
+    }
+    DatiGriglia* adodc = figlio<DatiGriglia>(finestra, dati);
+    caricaGriglia(fg, adodc, testoRichiesto(finestra, sql), proprieta(finestra, parametri).toMap(), keys, false);
+}
+
+void QN7Tab::LoadFormTable(QWidget* NomeForm, bool SoloFormat) {
+    caricaFormTable(NomeForm, SoloFormat, "Fg1", "adodc1", "TABFormSQL", "TABColsFormName", "TABFormParametri");
+}
+
+void QN7Tab::LoadFormTable2(QWidget* NomeForm, bool SoloFormat) {
+    caricaFormTable(NomeForm, SoloFormat, "Fg2", "adodc2", "TABFormSQL2", "TABColsFormName2", "TABFormParametri2");
+}
+
+void QN7Tab::MoveGrid(QWidget* NomeForm, const QString& direzione) {
+    FlexGrid* fg1 = figlio<FlexGrid>(NomeForm, "Fg1");
+    if (direzione == QLatin1String("successivo")) {
+        if (fg1->Row() > 1)
+            fg1->setRow(fg1->Row() - 1);
+    } else if (direzione == QLatin1String("precedente")) {
+        if (fg1->Row() < fg1->Rows() - 1)
+            fg1->setRow(fg1->Row() + 1);
+    }
+}
+
+void QN7Tab::VistaAlternata(QWidget* FormID) {
+    FlexGrid* fg1 = figlio<FlexGrid>(FormID, "Fg1");
+    fg1->setBackColorAlternate(fg1->BackColorAlternate() == FlexGrid::ColoreSistemaEvidenziazione
+                                   ? FlexGrid::ColoreVerde
+                                   : FlexGrid::ColoreSistemaEvidenziazione);
+}
+
+namespace {
+void blocca(FlexGrid* g, bool bloccata) {
+    g->setEditable(bloccata ? FlexGrid::flexEDNone : FlexGrid::flexEDKbdMouse);
+    g->setSelectionMode(bloccata ? FlexGrid::flexSelectionByRow : FlexGrid::flexSelectionFree);
+}
+} // namespace
+
+void QN7Tab::BloccoRighe(QWidget* NomeForm) { blocca(figlio<FlexGrid>(NomeForm, "Fg1"), true); }
+void QN7Tab::UnlockRighe(QWidget* NomeForm) { blocca(figlio<FlexGrid>(NomeForm, "Fg1"), false); }
+void QN7Tab::BloccoRighe2(QWidget* NomeForm) { blocca(figlio<FlexGrid>(NomeForm, "Fg2"), true); }
+void QN7Tab::UnlockRighe2(QWidget* NomeForm) { blocca(figlio<FlexGrid>(NomeForm, "Fg2"), false); }
+
+QString QN7Tab::LoadGRIDList(const QString& MySQL, const QString& CampoDB1, const QString& CampoDB2,
+                             const Parametri& p) {
+    ConnettoreDati c;
+    c.impostaParametri(parametri());
+    c.SQLString(MySQL);
+    c.ApriConn();
+    RecordsetPtr rs = c.ApriRS(p);
+    QString lista;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        lista += QLatin1Char('#') + FlexGrid::testoValore(rs->Field(CampoDB1)) + QLatin1Char(';') +
+                 FlexGrid::testoValore(rs->Field(CampoDB2)) + QLatin1Char('|');
+    rs->Close();
+    return lista;
+}
+
+RecordsetPtr QN7Tab::RSxRighe(QWidget* /*FormDaAprire*/, const QString& MiaSQL, const Parametri& p) {
+    ConnettoreDati c;
+    c.impostaParametri(parametri());
+    c.SQLString(MiaSQL);
+    c.ApriConn();
+    return c.ApriRS(p);
 }

@@ -8,12 +8,20 @@ namespace Messaggi {
 namespace {
 Gestore g_gestore;
 MostraBox g_box;
+PreparaBox g_preparaBox;
 } // namespace
 
 void impostaGestore(Gestore g) { g_gestore = std::move(g); }
 void impostaFinestraBox(MostraBox f) { g_box = std::move(f); }
+void impostaPreparazioneBox(PreparaBox f) { g_preparaBox = std::move(f); }
 
 int mostra(const Richiesta& r) {
+    if (r.tipo == Tipo::Box && g_preparaBox) {
+        try {
+            g_preparaBox(r);
+        } catch (...) {
+        }
+    }
     if (g_gestore)
         return g_gestore(r);
     QWidget* padre = QApplication::activeWindow();

@@ -44,4 +44,9 @@ void avviso(const QString& testo, const QString& titolo, Tipo tipo = Tipo::Avvis
 using MostraBox = std::function<void(const QString& titolo, const QString& intestazione, const QString& testo)>;
 void impostaFinestraBox(MostraBox f);
 
+// Runs before every Box request is shown or answered by the test handler (the shell's
+// housekeeping and error report); its failures are ignored.
+using PreparaBox = std::function<void(const Richiesta&)>;
+void impostaPreparazioneBox(PreparaBox f);
+
 } // namespace Messaggi

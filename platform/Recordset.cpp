@@ -4,57 +4,18 @@
 #include "Errori.h"
 #include "Sql.h"
 #include "Transazione.h"
+#include "ValoriSql.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlRecord>
-#include <QSqlResult>
-
-#include <sqlite3.h>
+#include <QPointer>
 
 namespace {
 
-// A NULL that callers can tell apart from "no value": valid and null.
-QVariant nullo() { return QVariant(QMetaType::fromType<QString>()); }
-
-QVariant normalizza(const QVariant& v) {
-    if (v.isNull())
-        return nullo();
-    return v;
-}
-
-// SQLite hands dates back as text; the declared column type tells which texts are dates.
-QVector<QByteArray> tipiDichiaratiSQLite(const QSqlQuery& q, int colonne) {
-    QVector<QByteArray> tipi(colonne);
-    const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
-        return tipi;
-    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-    if (!stmt)
-        return tipi;
-    for (int i = 0; i < colonne; ++i) {
-        const char* t = sqlite3_column_decltype(stmt, i);
-        tipi[i] = t ? QByteArray(t).toUpper() : QByteArray();
-    }
-    return tipi;
-}
-
-QVariant convertiSQLite(const QVariant& v, const QByteArray& tipo) {
-    if (v.isNull() || tipo.isEmpty() || v.typeId() != QMetaType::QString)
-        return v;
-    if (tipo == "DATE") {
-        const QString s = v.toString();
-        const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-        return d.isValid() ? QVariant(d) : v;
-    }
-    if (tipo == "DATETIME" || tipo == "TIMESTAMP") {
-        const QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODate);
-        return d.isValid() ? QVariant(d) : v;
-    }
-    return v;
-}
+using ValoriSql::nullo;
 
 bool uguali(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
@@ -91,12 +52,13 @@ void Recordset::carica(const QString& sql, const Parametri& p) {
     for (int i = 0; i < rec.count(); ++i)
         m_campi << rec.fieldName(i);
     const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
-    const QVector<QByteArray> tipi = sqlite ? tipiDichiaratiSQLite(q, rec.count()) : QVector<QByteArray>();
+    const QVector<QByteArray> tipi = sqlite ? ValoriSql::tipiDichiaratiSQLite(q, rec.count()) : QVector<QByteArray>();
+    m_tipi = ValoriSql::tipiColonne(q, tipi);
     while (q.next()) {
         Riga r;
         r.valori.resize(m_campi.size());
         for (int i = 0; i < m_campi.size(); ++i)
-            r.valori[i] = normalizza(sqlite ? convertiSQLite(q.value(i), tipi[i]) : q.value(i));
+            r.valori[i] = ValoriSql::leggi(q, i, sqlite, tipi);
         r.originali = r.valori;
         m_righe << r;
     }
@@ -259,6 +221,7 @@ void Recordset::impostaValore(int riga, int campo, const QVariant& v) {
     r.valori[campo] = v.isValid() ? Sql::valoreDaLegare(v) : nullo();
     if (r.stato == Stato::Invariata)
         r.stato = Stato::Modificata;
+    ++m_versione;
     emit dataChanged(index(riga, campo), index(riga, campo));
 }
 
@@ -278,6 +241,7 @@ int Recordset::inserisciRiga(int indice) {
     r.stato = Stato::Nuova;
     beginInsertRows({}, indice, indice);
     m_righe.insert(indice, r);
+    ++m_versione;
     endInsertRows();
     return indice;
 }
@@ -317,6 +281,7 @@ void Recordset::eliminaRiga(int indice) {
     }
     beginRemoveRows({}, indice, indice);
     m_righe.removeAt(indice);
+    ++m_versione;
     endRemoveRows();
     if (m_modo == Modo::Immediato) {
         for (int i = 0; i < m_caricate.size(); ++i)
@@ -438,13 +403,23 @@ void Recordset::UpdateBatch() {
                 scriviRiga(db, r);
         t.conferma();
     }
-    m_righe = righe;
-    m_eliminate.clear();
-    m_caricate = m_righe;
+    // The changes stop being pending only when they are really stored: inside a save's
+    // transaction, when that commits. If it rolls back they stay pending, so the next save
+    // writes them again instead of losing them.
+    QPointer<Recordset> questo(this);
+    const int versione = m_versione;
+    Transazione::dopoConferma(m_conn, [questo, versione, righe] {
+        if (!questo || questo->m_versione != versione)
+            return;
+        questo->m_righe = righe;
+        questo->m_eliminate.clear();
+        questo->m_caricate = righe;
+    });
 }
 
 void Recordset::CancelBatch() {
     beginResetModel();
+    ++m_versione;
     m_righe = m_caricate;
     for (Riga& r : m_righe) {
         r.valori = r.originali;
@@ -458,6 +433,7 @@ void Recordset::CancelBatch() {
 
 void Recordset::Close() {
     beginResetModel();
+    ++m_versione;
     m_aperto = false;
     m_righe.clear();
     m_caricate.clear();

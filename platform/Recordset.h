@@ -45,6 +45,8 @@ public:
     // Fields.
     int FieldCount() const { return m_campi.size(); }
     QString FieldName(int i) const { return m_campi.value(i); }
+    // The type of a field as read (on SQLite from the column's declared type).
+    QMetaType tipoCampo(int i) const { return m_tipi.value(i); }
     QStringList nomiCampi() const { return m_campi; }
     int indiceCampo(const QString& nome) const; // -1 when missing
     bool haCampo(const QString& nome) const { return indiceCampo(nome) >= 0; }
@@ -60,6 +62,8 @@ public:
     void AddNew();
     void Update();
     void Delete();
+    // Writes every pending change in one transaction. Inside an open transaction of the same
+    // connection (a window's save) the changes stay pending until that one commits.
     void UpdateBatch();
     void CancelBatch();
     void Close();
@@ -105,6 +109,7 @@ private:
 
     ParametriConnessione m_conn;
     QStringList m_campi;
+    QVector<QMetaType> m_tipi;
     QVector<Riga> m_righe;
     QVector<Riga> m_caricate;   // rows as last read or written, for CancelBatch
     QVector<Riga> m_eliminate;  // deletions pending in batch mode
@@ -117,6 +122,7 @@ private:
     QVector<int> m_indiciChiave;
     QVector<bool> m_colonnaTabella; // field is a real column of the table (not an expression)
     Modo m_modo = Modo::Immediato;
+    int m_versione = 0; // counts every change of the rows, so a late confirmation can tell
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;

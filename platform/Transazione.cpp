@@ -4,7 +4,32 @@
 #include "Errori.h"
 #include "Sql.h"
 
+#include <QHash>
+#include <QList>
+#include <QMutex>
 #include <QSqlDatabase>
+
+namespace {
+
+QMutex g_mutex;
+QHash<QString, QList<std::function<void()>>> g_dopoConferma; // by connection name
+
+QList<std::function<void()>> prendiDopoConferma(const QString& nome) {
+    QMutexLocker l(&g_mutex);
+    return g_dopoConferma.take(nome);
+}
+
+} // namespace
+
+void Transazione::dopoConferma(const ParametriConnessione& conn, std::function<void()> f) {
+    const QString nome = Connessioni::apri(conn).connectionName();
+    if (Connessioni::profonditaTransazione(nome) == 0) {
+        f();
+        return;
+    }
+    QMutexLocker l(&g_mutex);
+    g_dopoConferma[nome].append(std::move(f));
+}
 
 Transazione::Transazione(const ParametriConnessione& conn) : m_conn(conn) {
     QSqlDatabase db = Connessioni::apri(conn);
@@ -30,18 +55,22 @@ void Transazione::conferma() {
         return;
     QSqlDatabase db = QSqlDatabase::database(m_nome, false);
     if (Connessioni::transazioneFallita(m_nome)) {
+        prendiDopoConferma(m_nome);
         Sql::esegui(db, QStringLiteral("ROLLBACK"));
         throw ErroreApplicazione(-2147168242, QStringLiteral("Transaction aborted: an inner step failed."));
     }
     try {
         Sql::esegui(db, QStringLiteral("COMMIT"));
     } catch (...) {
+        prendiDopoConferma(m_nome);
         try {
             Sql::esegui(db, QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
         throw;
     }
+    for (const auto& f : prendiDopoConferma(m_nome))
+        f();
 }
 
 Transazione::~Transazione() {
@@ -53,6 +82,7 @@ Transazione::~Transazione() {
         Connessioni::transazioneFallita(m_nome) = true;
         return;
     }
+    prendiDopoConferma(m_nome);
     QSqlDatabase db = QSqlDatabase::database(m_nome, false);
     if (db.isOpen()) {
         try {

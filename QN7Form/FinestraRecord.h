@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ActiveBar.h"
+#include "Recordset.h"
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QN7Form;
+class QVBoxLayout;
+
+// Base of every record window: the window protocol that QN7Form, the main window and the
+// import window call (ID, LOADxLettura, SalvaDati, NUOVO, ELIMINA, FormatGRID), the record
+// toolbar ActiveBar21 with the tools 0 to 8, and the usual life cycle on top of QN7Form's
+// record operations, so each window writes only its controls, queries and checks.
+//
+// The window's object name is its designer name ("AliquoteIVA"): title of the cancel and close
+// questions and of the error box. Controls keep their designer names as object names; the
+// library reaches the optional ones (the rows grid "Fg1", "Fg2", the number box "Text3", the
+// date picker "Cal2") by name.
+class FinestraRecord : public QWidget {
+    Q_OBJECT
+
+public:
+    FinestraRecord(QN7Form& form, const QString& nomeFinestra, QWidget* parent = nullptr);
+
+    // Key of the record shown, as a value (bound in every query); NuovoCodice while a new
+    // record of a code-keyed window has no code yet.
+    QVariant ID;
+    static QString NuovoCodice() { return QStringLiteral("@#§"); }
+    bool nuovoCodice() const { return ID.toString() == NuovoCodice(); }
+
+    ActiveBar* ActiveBar21;
+
+    // Fills the controls from the current row of RS.
+    virtual void LOADxLettura(RecordsetPtr RS) = 0;
+    // Writes the controls into rs1 (and rs2), adding the row when rs1 is empty, and stores them;
+    // runs inside the save's transaction: throw to refuse, nothing is then stored.
+    virtual void SalvaDati(RecordsetPtr rs1, RecordsetPtr rs2 = {}) = 0;
+    // Starts a new record: edit mode, empty boxes, ID = NuovoCodice or a reserved number.
+    virtual void NUOVO();
+    // Asks, checks, deletes the record named by ID, reloads and refreshes the main list.
+    virtual void ELIMINA();
+    virtual void FormatGRID() {}
+
+    // Edit mode: tool 1 "Modifica" disabled.
+    bool inModifica() const;
+    QString nome() const { return objectName(); }
+    QN7Form& form() const { return m_form; }
+
+    // Marks a control as one edit mode enables (QN7Form::AbilitaControlli).
+    static void segnaCampoInput(QWidget* w, bool input = true);
+    // A child by object name, without regard to case; nullptr when there is none.
+    QWidget* controllo(const QString& nome) const;
+
+    // Who re-runs the main window's list after a save or delete (set by the main window).
+    static void impostaAggiornamentoLista(std::function<void()> f);
+
+protected:
+    // Per-window parameters, set by the window's constructor. The queries bind the key as :ID.
+    QString TitoloMessaggi;             // title of the delete question, the validation list, refusals
+    QString CampoChiave;                // key column, as MoveRecord looks it up in the list query
+    QString QueryLista;                 // the window's ordered list: stepping and every reload
+    QString QuerySalva;                 // the record to save (no row for a new code)
+    QString QuerySalva2;                // optional second recordset of the save
+    QString QueryElimina;               // deletes the record
+    QLineEdit* casellaChiave = nullptr; // code-keyed windows: the code box, enabled only for a new code
+    // Numeric keys: the key listing for IDxNuovo ("SELECT IDxx FROM table") and the statement
+    // that removes a reserved row abandoned before its first save ("... WHERE key = :ID AND
+    // <name column> IS NULL").
+    QString QueryChiavi;
+    QString QueryRigaRiservata;
+    // Parties check references before asking; code tables ask first.
+    bool controlloPrimaDellaDomanda = false;
+
+    QVBoxLayout* layoutFinestra; // toolbar on top; the window adds its controls below
+
+    virtual bool CheckCAMPI() { return true; }
+    virtual bool CheckBeforeDELETE() { return true; }
+    // Shows the collected reasons (each followed by a line break) once under "Non è possibile
+    // salvare a causa dei seguenti motivi:"; true when there are none.
+    bool verificaMotivi(const QString& motivi);
+
+    // Toolbar dispatch by tool name; windows with more tools override and call the base.
+    virtual void ActiveBar21_ToolClick(Strumento* Tool);
+    virtual void Modifica();
+    virtual void Salva();
+    virtual void Annulla();
+    virtual void Naviga(const QString& direzione);
+    // Discards pending changes of rows grids ("Annulla", confirmed close).
+    virtual void scartaModificheRighe() {}
+    // Back to the designed state after the window is closed: browse mode, boxes empty.
+    virtual void statoIniziale();
+    // Re-runs the main window's list.
+    void EVENTITreeView();
+
+    bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
+    Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }
+    void ricarica();
+    void eliminaRigaRiservata();
+
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QN7Form& m_form;
+};

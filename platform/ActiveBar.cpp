@@ -1,0 +1,99 @@
+#include "ActiveBar.h"
+
+#include "Errori.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+Strumento::Strumento(int id, const QString& nome, QObject* parent) : QAction(parent), m_id(id) {
+    setObjectName(nome);
+}
+
+QMenu* Strumento::menuStrumento() {
+    if (!m_menu) {
+        m_menu = new QMenu(qobject_cast<QWidget*>(parent()));
+        setMenu(m_menu);
+    }
+    return m_menu;
+}
+
+ActiveBar::ActiveBar(QWidget* parent) : QToolBar(parent) {
+    setObjectName(QStringLiteral("ActiveBar21"));
+    setMovable(false);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+}
+
+Strumento& ActiveBar::Tools(int id) const {
+    Strumento* s = m_strumenti.value(id, nullptr);
+    if (!s)
+        throw ErroreApplicazione(35601, QStringLiteral("Element not found"));
+    return *s;
+}
+
+Strumento* ActiveBar::creaStrumento(int id, const QString& nome, const QString& caption,
+                                    const QString& tooltip) {
+    if (m_strumenti.contains(id))
+        throw ErroreApplicazione(35602, QStringLiteral("Key is not unique in collection"));
+    auto* s = new Strumento(id, nome, this);
+    s->setText(caption);
+    s->setToolTip(tooltip);
+    connect(s, &QAction::triggered, this, [this, s] { emit ToolClick(s); });
+    m_strumenti.insert(id, s);
+    return s;
+}
+
+void ActiveBar::mostraSullaBarra(int id) {
+    Strumento& s = Tools(id);
+    addAction(&s);
+    if (s.menu())
+        if (auto* b = qobject_cast<QToolButton*>(widgetForAction(&s)))
+            b->setPopupMode(QToolButton::InstantPopup);
+}
+
+Strumento* ActiveBar::aggiungiStrumento(int id, const QString& nome, const QString& caption,
+                                        const QString& tooltip, Strumento* menu) {
+    Strumento* s = creaStrumento(id, nome, caption, tooltip);
+    if (menu)
+        menu->menuStrumento()->addAction(s);
+    else
+        mostraSullaBarra(id);
+    return s;
+}
+
+void ActiveBar::aggiungiStrumentiRecord(bool sullaBarraStampa) {
+    struct Riga {
+        int id;
+        const char* nome;
+        const char* tooltip;
+    };
+    static const Riga righe[] = {{0, "Nuovo", "Aggiungi Nuovo"},
+                                 {1, "Modifica", "Modifica"},
+                                 {2, "Elimina", "Elimina"},
+                                 {3, "Salva", "Salva Dati"},
+                                 {4, "Annulla", "Annulla operazione"},
+                                 {5, "Filtro", "Ricerca"},
+                                 {6, "Stampa", "Stampa"},
+                                 {7, "Precedente", "Record precedente"},
+                                 {8, "Successivo", "Record successivo"}};
+    for (const Riga& r : righe)
+        creaStrumento(r.id, QString::fromUtf8(r.nome), QString::fromUtf8(r.nome),
+                      QString::fromUtf8(r.tooltip));
+    // Band order: Nuovo, Modifica, Elimina | Salva, Annulla | Filtro | Precedente, Successivo | Stampa.
+    for (int id : {0, 1, 2})
+        mostraSullaBarra(id);
+    addSeparator();
+    for (int id : {3, 4})
+        mostraSullaBarra(id);
+    addSeparator();
+    mostraSullaBarra(5);
+    addSeparator();
+    for (int id : {7, 8})
+        mostraSullaBarra(id);
+    if (sullaBarraStampa) {
+        addSeparator();
+        mostraSullaBarra(6);
+    }
+    // Designed state: browse mode; "Filtro" and "Stampa" start disabled.
+    for (int id : {3, 4, 5, 6})
+        Tools(id).setEnabled(false);
+}

@@ -1,0 +1,94 @@
+#include "DatiGriglia.h"
+
+#include "ErroreTrappola.h"
+#include "FlexGrid.h"
+
+#include <QWidget>
+
+DatiGriglia::DatiGriglia(QObject* parent, Tipo tipo) : QObject(parent), m_tipo(tipo) {}
+
+void DatiGriglia::setGriglia(FlexGrid* griglia) {
+    if (m_griglia == griglia)
+        return;
+    if (m_griglia)
+        disconnect(m_griglia, nullptr, this, nullptr);
+    m_griglia = griglia;
+    if (!m_griglia)
+        return;
+    // Written after every handler of the edit has run, so the row goes out complete.
+    connect(
+        m_griglia, &FlexGrid::AfterEdit, this,
+        [this](int riga, int) {
+            if (m_tipo == Tipo::Immediata)
+                scriviRiga(riga);
+        },
+        Qt::QueuedConnection);
+}
+
+void DatiGriglia::setRecordSource(const QString& sql, const Parametri& parametri) {
+    m_sql = sql;
+    m_parametri = parametri;
+}
+
+void DatiGriglia::Refresh() {
+    if (m_griglia)
+        m_griglia->FinishEditing(true);
+    if (m_tipo == Tipo::SolaLettura) {
+        ElencoPaginatoPtr elenco = ElencoPaginato::apri(m_conn, m_sql, m_parametri);
+        m_elenco = elenco;
+        m_rs.reset();
+        m_copiaElenco.reset();
+        if (m_griglia)
+            m_griglia->associa(elenco);
+        return;
+    }
+    RecordsetPtr rs = ::Recordset::apri(m_conn, m_sql, m_parametri,
+                                        m_tipo == Tipo::Modifica ? ::Recordset::Modo::Batch
+                                                                 : ::Recordset::Modo::Immediato);
+    m_rs = rs;
+    m_elenco.reset();
+    m_copiaElenco.reset();
+    if (m_griglia)
+        m_griglia->associa(rs);
+}
+
+RecordsetPtr DatiGriglia::Recordset() {
+    if (m_tipo != Tipo::SolaLettura)
+        return m_rs;
+    if (!m_elenco)
+        return nullptr;
+    if (!m_copiaElenco)
+        m_copiaElenco = ::Recordset::apri(m_conn, m_sql, m_parametri);
+    return m_copiaElenco;
+}
+
+void DatiGriglia::UpdateBatch() {
+    if (m_griglia)
+        m_griglia->FinishEditing();
+    if (m_rs)
+        m_rs->UpdateBatch();
+}
+
+void DatiGriglia::CancelBatch() {
+    if (m_griglia)
+        m_griglia->FinishEditing(true);
+    if (m_rs)
+        m_rs->CancelBatch();
+}
+
+void DatiGriglia::Update() {
+    if (m_griglia)
+        m_griglia->FinishEditing();
+    if (m_griglia && m_griglia->Row() > 0)
+        scriviRiga(m_griglia->Row());
+}
+
+void DatiGriglia::scriviRiga(int rigaGriglia) {
+    if (!m_rs || m_tipo != Tipo::Immediata || rigaGriglia < 1 || rigaGriglia > m_rs->RecordCount())
+        return;
+    const QString finestra = m_griglia && m_griglia->window() ? m_griglia->window()->objectName() : QString();
+    ErroreTrappola::esegui(finestra, objectName() + QStringLiteral("_WillChangeRecord"), [&] {
+        m_rs->vaiA(rigaGriglia - 1);
+        m_rs->Update();
+    });
+}

@@ -1,0 +1,473 @@
+#include "ElencoPaginato.h"
+
+#include "Dialetto.h"
+#include "Errori.h"
+#include "Sql.h"
+#include "ValoriSql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <libpq-fe.h>
+
+#include <limits>
+
+namespace {
+
+// The lists read on a connection of their own, beside the window's one.
+ParametriConnessione connessioneElenchi(const ParametriConnessione& p) {
+    ParametriConnessione e = p;
+    e.postazione += QStringLiteral("|elenchi");
+    return e;
+}
+
+// True when the query names one of the private scratch tables, which only the shared
+// connection sees with its rows.
+bool usaTabelleScratch(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("\\b(Temp_\\w+|Report_\\w+)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    auto it = re.globalMatch(sql);
+    while (it.hasNext())
+        if (it.next().captured(1).compare(QLatin1String("Report_Default"), Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
+}
+
+QString senzaPuntoEVirgola(QString sql) {
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.left(sql.size() - 1).trimmed();
+    return sql;
+}
+
+[[noreturn]] void lanciaParametroMancante(const QString& nome) {
+    throw ErroreApplicazione(-2147217904,
+                             QStringLiteral("No value given for one or more required parameters. (%1)").arg(nome));
+}
+
+} // namespace
+
+// Reads the rows of one query, a number at a time.
+class ElencoPaginato::Lettore {
+public:
+    virtual ~Lettore() = default;
+    // Up to n rows; fewer means the rows have ended.
+    virtual QVector<QVector<QVariant>> leggi(int n) = 0;
+    // No row is left to read.
+    virtual bool finito() const = 0;
+    QStringList campi;
+    QVector<QMetaType> tipi;
+};
+
+namespace {
+
+// A forward-only statement: SQLite steps it as rows are asked for.
+class LettoreQuery : public ElencoPaginato::Lettore {
+public:
+    LettoreQuery(const QSqlDatabase& db, const QString& sql, const Parametri& p) {
+        m_sqlite = Dialetto::motore(db) == Motore::SQLite;
+        m_q = Sql::esegui(db, sql, p, true);
+        const QSqlRecord rec = m_q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            campi << rec.fieldName(i);
+        m_dichiarati = m_sqlite ? ValoriSql::tipiDichiaratiSQLite(m_q, rec.count()) : QVector<QByteArray>();
+        tipi = ValoriSql::tipiColonne(m_q, m_dichiarati);
+    }
+    ~LettoreQuery() override { m_q.finish(); }
+
+    bool finito() const override { return m_finito; }
+
+    QVector<QVector<QVariant>> leggi(int n) override {
+        QVector<QVector<QVariant>> righe;
+        while (!m_finito && righe.size() < n) {
+            if (!m_q.next()) {
+                m_finito = true;
+                const QSqlError e = m_q.lastError();
+                // Ending releases the statement, and with it the snapshot it was reading.
+                m_q.finish();
+                if (e.isValid() && e.type() != QSqlError::NoError)
+                    Sql::lancia(e);
+                break;
+            }
+            QVector<QVariant> r(campi.size());
+            for (int i = 0; i < campi.size(); ++i)
+                r[i] = ValoriSql::leggi(m_q, i, m_sqlite, m_dichiarati);
+            righe << r;
+        }
+        return righe;
+    }
+
+private:
+    QSqlQuery m_q;
+    bool m_finito = false;
+    bool m_sqlite = false;
+    QVector<QByteArray> m_dichiarati;
+};
+
+// A PostgreSQL server-side cursor. The driver would otherwise pull the whole result into
+// memory; a cursor is also planned for its first rows. The cursors of a connection live in
+// one read transaction, opened with the first and committed after the last is closed.
+class LettoreCursore : public ElencoPaginato::Lettore {
+public:
+    LettoreCursore(const QSqlDatabase& db, const QString& sql, const Parametri& p) : m_db(db) {
+        static int contatore = 0;
+        m_nome = QStringLiteral("qg_elenco_%1").arg(++contatore);
+        PGconn* pg = connessionePG();
+        if (PQtransactionStatus(pg) == PQTRANS_IDLE)
+            Sql::esegui(m_db, QStringLiteral("BEGIN"));
+        // A failing declaration must not spoil the transaction of the other open lists.
+        Sql::esegui(m_db, QStringLiteral("SAVEPOINT qg_dichiara"));
+        try {
+            dichiara(pg, sql, p);
+        } catch (...) {
+            try {
+                Sql::esegui(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT qg_dichiara"));
+                Sql::esegui(m_db, QStringLiteral("RELEASE SAVEPOINT qg_dichiara"));
+                chiudiTransazioneSeUltimo();
+            } catch (...) {
+            }
+            throw;
+        }
+        Sql::esegui(m_db, QStringLiteral("RELEASE SAVEPOINT qg_dichiara"));
+        m_aperto = true;
+        // The columns come with the first page (an empty page still describes them).
+        m_pronte = preleva();
+    }
+
+    ~LettoreCursore() override {
+        try {
+            chiudi();
+        } catch (...) {
+        }
+    }
+
+    bool finito() const override { return m_fineCursore && m_pronte.isEmpty(); }
+
+    QVector<QVector<QVariant>> leggi(int n) override {
+        QVector<QVector<QVariant>> righe;
+        while (righe.size() < n) {
+            if (m_pronte.isEmpty()) {
+                if (m_fineCursore)
+                    break;
+                m_pronte = preleva();
+                continue;
+            }
+            righe << m_pronte.takeFirst();
+        }
+        return righe;
+    }
+
+private:
+    PGconn* connessionePG() const {
+        const QVariant h = m_db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+            throw ErroreDatabase(-2147467259, QStringLiteral("No PostgreSQL connection for the list."));
+        return *static_cast<PGconn* const*>(h.constData());
+    }
+
+    // DECLARE cannot be prepared by the driver: the statement goes through libpq with the
+    // values as real parameters ($1, $2 ...).
+    void dichiara(PGconn* pg, const QString& sql, const Parametri& p) {
+        QString testo;
+        QStringList nomi;
+        QList<QByteArray> valori;
+        QVector<int> formati;
+        QVector<bool> nulli;
+        traduciSegnaposti(sql, p, testo, nomi);
+        for (const QString& nome : std::as_const(nomi)) {
+            const QVariant v = Sql::valoreDaLegare(p.value(nome));
+            int formato = 0;
+            QByteArray b;
+            bool nullo = !v.isValid() || v.isNull();
+            if (!nullo) {
+                switch (v.typeId()) {
+                case QMetaType::QDate:
+                    b = v.toDate().toString(Qt::ISODate).toUtf8();
+                    break;
+                case QMetaType::QDateTime:
+                    b = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8();
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    b = QByteArray::number(v.toDouble(), 'g', 17);
+                    break;
+                case QMetaType::QByteArray:
+                    b = v.toByteArray();
+                    formato = 1;
+                    break;
+                default:
+                    b = v.toString().toUtf8();
+                }
+            }
+            valori << b;
+            formati << formato;
+            nulli << nullo;
+        }
+        QVector<const char*> puntatori(valori.size());
+        QVector<int> lunghezze(valori.size());
+        for (int i = 0; i < valori.size(); ++i) {
+            puntatori[i] = nulli[i] ? nullptr : valori[i].constData();
+            lunghezze[i] = valori[i].size();
+        }
+        const QByteArray istruzione =
+            (QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(m_nome) + testo).toUtf8();
+        PGresult* r = PQexecParams(pg, istruzione.constData(), int(valori.size()), nullptr, puntatori.constData(),
+                                   lunghezze.constData(), formati.constData(), 0);
+        const ExecStatusType stato = PQresultStatus(r);
+        if (stato != PGRES_COMMAND_OK) {
+            const QString codice = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            QString messaggio = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
+            if (messaggio.isEmpty())
+                messaggio = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+            PQclear(r);
+            bool ok = false;
+            int numero = codice.toInt(&ok);
+            if (!ok)
+                numero = -2147217900;
+            throw ErroreDatabase(numero, messaggio, codice);
+        }
+        PQclear(r);
+    }
+
+    // ":name" placeholders become $n (one number per distinct name); quoted texts, quoted
+    // names, comments and "::" casts are left alone.
+    static void traduciSegnaposti(const QString& sql, const Parametri& p, QString& testo, QStringList& nomi) {
+        testo.reserve(sql.size());
+        for (int i = 0; i < sql.size();) {
+            const QChar c = sql.at(i);
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                int j = i + 1;
+                while (j < sql.size()) {
+                    if (sql.at(j) == c) {
+                        if (j + 1 < sql.size() && sql.at(j + 1) == c) {
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    ++j;
+                }
+                testo += sql.mid(i, j + 1 - i);
+                i = j + 1;
+            } else if (c == QLatin1Char('-') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('-')) {
+                int j = sql.indexOf(QLatin1Char('\n'), i);
+                if (j < 0)
+                    j = sql.size();
+                testo += sql.mid(i, j - i);
+                i = j;
+            } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char(':')) {
+                testo += QStringLiteral("::");
+                i += 2;
+            } else if (c == QLatin1Char(':') && i + 1 < sql.size() &&
+                       (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
+                int j = i + 1;
+                while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                    ++j;
+                const QString nome = sql.mid(i + 1, j - i - 1);
+                if (!p.contains(nome))
+                    lanciaParametroMancante(nome);
+                int n = int(nomi.indexOf(nome));
+                if (n < 0) {
+                    nomi << nome;
+                    n = int(nomi.size()) - 1;
+                }
+                testo += QLatin1Char('$') + QString::number(n + 1);
+                i = j;
+            } else {
+                testo += c;
+                ++i;
+            }
+        }
+    }
+
+    QVector<QVector<QVariant>> preleva() {
+        QVector<QVector<QVariant>> righe;
+        if (m_fineCursore)
+            return righe;
+        // The page size is fixed by the program (FETCH takes no parameters).
+        QSqlQuery q = Sql::esegui(m_db, QStringLiteral("FETCH FORWARD 200 FROM %1").arg(m_nome));
+        if (campi.isEmpty()) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                campi << rec.fieldName(i);
+            tipi = ValoriSql::tipiColonne(q, {});
+        }
+        while (q.next()) {
+            QVector<QVariant> r(campi.size());
+            for (int i = 0; i < campi.size(); ++i)
+                r[i] = ValoriSql::normalizza(q.value(i));
+            righe << r;
+        }
+        if (righe.size() < 200) {
+            m_fineCursore = true;
+            chiudi();
+        }
+        return righe;
+    }
+
+    void chiudi() {
+        if (!m_aperto)
+            return;
+        m_aperto = false;
+        if (!m_db.isOpen())
+            return;
+        Sql::esegui(m_db, QStringLiteral("CLOSE %1").arg(m_nome));
+        chiudiTransazioneSeUltimo();
+    }
+
+    void chiudiTransazioneSeUltimo() {
+        QSqlQuery q = Sql::esegui(m_db, QStringLiteral("SELECT COUNT(*) FROM pg_cursors"));
+        if (q.next() && q.value(0).toInt() == 0) {
+            q.finish();
+            Sql::esegui(m_db, QStringLiteral("COMMIT"));
+        }
+    }
+
+    QSqlDatabase m_db;
+    QString m_nome;
+    bool m_aperto = false;
+    bool m_fineCursore = false;
+    QVector<QVector<QVariant>> m_pronte; // fetched, not yet handed out
+};
+
+} // namespace
+
+std::unique_ptr<ElencoPaginato::Lettore> ElencoPaginato::nuovoLettore(const QString& sql) const {
+    if (usaTabelleScratch(sql)) {
+        // Scratch tables are private to the shared connection and small: read them whole.
+        QSqlDatabase db = Connessioni::apri(m_conn);
+        auto l = std::make_unique<LettoreQuery>(db, sql, m_parametri);
+        return l;
+    }
+    QSqlDatabase db = Connessioni::apri(connessioneElenchi(m_conn));
+    if (Dialetto::motore(db) == Motore::PostgreSQL)
+        return std::make_unique<LettoreCursore>(db, sql, m_parametri);
+    return std::make_unique<LettoreQuery>(db, sql, m_parametri);
+}
+
+ElencoPaginatoPtr ElencoPaginato::apri(const ParametriConnessione& conn, const QString& sql,
+                                       const Parametri& parametri) {
+    ElencoPaginatoPtr e(new ElencoPaginato());
+    e->m_conn = conn;
+    e->m_sql = senzaPuntoEVirgola(sql);
+    e->m_parametri = parametri;
+    e->m_lettore = e->nuovoLettore(e->m_sql);
+    const bool tutto = usaTabelleScratch(e->m_sql);
+    e->m_righe = e->m_lettore->leggi(tutto ? std::numeric_limits<int>::max() : Pagina);
+    e->m_campi = e->m_lettore->campi;
+    e->m_tipi = e->m_lettore->tipi;
+    return e;
+}
+
+ElencoPaginato::~ElencoPaginato() = default;
+
+bool ElencoPaginato::completo() const { return !m_lettore || m_lettore->finito(); }
+
+QVariant ElencoPaginato::valore(int riga, int campo) const {
+    if (riga < 0 || riga >= m_righe.size() || campo < 0 || campo >= m_campi.size())
+        return {};
+    return m_righe[riga][campo];
+}
+
+void ElencoPaginato::leggiPagina() {
+    if (completo())
+        return;
+    const QVector<QVector<QVariant>> nuove = m_lettore->leggi(Pagina);
+    if (nuove.isEmpty())
+        return;
+    beginInsertRows({}, int(m_righe.size()), int(m_righe.size() + nuove.size()) - 1);
+    m_righe += nuove;
+    endInsertRows();
+}
+
+void ElencoPaginato::caricaFinoA(int riga) {
+    while (riga >= m_righe.size() && !completo())
+        leggiPagina();
+}
+
+void ElencoPaginato::caricaTutto() {
+    while (!completo())
+        leggiPagina();
+}
+
+int ElencoPaginato::conteggio() {
+    if (completo())
+        return int(m_righe.size());
+    if (m_conteggio < 0) {
+        QSqlDatabase db = Connessioni::apri(connessioneElenchi(m_conn));
+        QSqlQuery q =
+            Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM (%1) elenco").arg(m_sql), m_parametri);
+        m_conteggio = q.next() ? q.value(0).toInt() : 0;
+    }
+    return m_conteggio;
+}
+
+void ElencoPaginato::ordina(int colonna, bool crescente) {
+    if (colonna < 0 || colonna >= m_campi.size())
+        throw ErroreApplicazione(381, QStringLiteral("Invalid Col value"));
+    // The column goes by its position: names may repeat in a join.
+    const QString sql = QStringLiteral("SELECT * FROM (%1) elenco ORDER BY %2 %3")
+                            .arg(m_sql)
+                            .arg(colonna + 1)
+                            .arg(crescente ? QStringLiteral("ASC NULLS FIRST") : QStringLiteral("DESC NULLS LAST"));
+    std::unique_ptr<Lettore> lettore = nuovoLettore(sql);
+    const bool tutto = usaTabelleScratch(sql);
+    QVector<QVector<QVariant>> righe = lettore->leggi(tutto ? std::numeric_limits<int>::max() : Pagina);
+    beginResetModel();
+    m_lettore = std::move(lettore);
+    m_righe = std::move(righe);
+    endResetModel();
+}
+
+int ElencoPaginato::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_righe.size()); }
+int ElencoPaginato::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_campi.size());
+}
+
+QVariant ElencoPaginato::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant v = valore(index.row(), index.column());
+    return v.isNull() ? QVariant() : v;
+}
+
+QVariant ElencoPaginato::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return m_campi.value(section);
+    return section + 1;
+}
+
+Qt::ItemFlags ElencoPaginato::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+bool ElencoPaginato::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !completo(); }
+
+void ElencoPaginato::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid())
+        return;
+    try {
+        leggiPagina();
+    } catch (const ErroreApplicazione& e) {
+        m_lettore.reset();
+        emit erroreLettura(e.numero(), e.testo());
+    } catch (const std::exception& e) {
+        m_lettore.reset();
+        emit erroreLettura(-2147467259, QString::fromUtf8(e.what()));
+    }
+}
+
+void ElencoPaginato::sort(int column, Qt::SortOrder order) {
+    try {
+        ordina(column, order == Qt::AscendingOrder);
+    } catch (const ErroreApplicazione& e) {
+        emit erroreLettura(e.numero(), e.testo());
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+// A read-only list over one query that reads its rows a page at a time, as a view scrolls
+// (canFetchMore/fetchMore): a list of a million rows shows its first screen as fast as one of
+// ten. The rows stay in order of the query; a sort asks the database again.
+//
+// The reading runs on a connection of its own, so a list left open never holds the locks or
+// the transaction of the window's saves: on SQLite a stepping statement, on PostgreSQL a
+// server-side cursor declared with bound values. A query over the connection's private scratch
+// tables (Temp_..., Report_...) reads them on the shared connection, all at once.
+class ElencoPaginato : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    static constexpr int Pagina = 200;
+
+    // Runs the query and reads its first page. Throws ErroreDatabase when the engine refuses it.
+    static std::shared_ptr<ElencoPaginato> apri(const ParametriConnessione& conn, const QString& sql,
+                                                 const Parametri& parametri = {});
+    ~ElencoPaginato() override;
+
+    QStringList nomiCampi() const { return m_campi; }
+    QMetaType tipoCampo(int i) const { return m_tipi.value(i); }
+    QVariant valore(int riga, int campo) const;
+    int righeCaricate() const { return m_righe.size(); }
+    bool completo() const;
+    // Reads further pages until row `riga` (0-based) is loaded or the rows end.
+    void caricaFinoA(int riga);
+    void caricaTutto();
+    // Number of rows of the whole query, counted by the database without reading them.
+    int conteggio();
+    // Orders the list by a column (nulls first when ascending), reading it again from the
+    // database. Throws on failure and then keeps the current rows.
+    void ordina(int colonna, bool crescente);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    class Lettore;
+
+signals:
+    // A page asked for by the view could not be read; the list stops where it was.
+    void erroreLettura(int numero, const QString& testo);
+
+private:
+    ElencoPaginato() = default;
+    std::unique_ptr<Lettore> nuovoLettore(const QString& sql) const;
+    void leggiPagina();
+
+    ParametriConnessione m_conn;
+    QString m_sql;
+    Parametri m_parametri;
+    QStringList m_campi;
+    QVector<QMetaType> m_tipi;
+    QVector<QVector<QVariant>> m_righe;
+    std::unique_ptr<Lettore> m_lettore;
+    int m_conteggio = -1;
+};
+
+using ElencoPaginatoPtr = std::shared_ptr<ElencoPaginato>;

@@ -1,0 +1,1322 @@
+#include "FlexGrid.h"
+
+#include "ElencoPaginato.h"
+#include "ErroreTrappola.h"
+#include "Errori.h"
+#include "Recordset.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void rigaNonValida() { throw ErroreApplicazione(381, QStringLiteral("Invalid Row value")); }
+[[noreturn]] void colonnaNonValida() { throw ErroreApplicazione(381, QStringLiteral("Invalid Col value")); }
+[[noreturn]] void nonAggiornabile() {
+    throw ErroreApplicazione(3251, QStringLiteral("Current Recordset does not support updating. This may be a "
+                                                  "limitation of the provider, or of the selected locktype."));
+}
+[[noreturn]] void tipoNonCorrispondente() { throw ErroreApplicazione(13, QStringLiteral("Type mismatch")); }
+
+bool numerico(const QMetaType& t) {
+    switch (t.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool intero(const QMetaType& t) { return numerico(t) && t.id() != QMetaType::Double && t.id() != QMetaType::Float; }
+
+QString testoNumero(double d) {
+    if (!std::isfinite(d))
+        return QString::number(d);
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString s = l.toString(d, 'f', 10);
+    const QChar sep = l.decimalPoint().at(0);
+    if (s.contains(sep)) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(sep))
+            s.chop(1);
+    }
+    return s;
+}
+
+QDate dataDaTesto(const QString& t) {
+    for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+// A text written into a cell, as a value of the column's type.
+QVariant valoreDaTesto(const QString& testo, const QMetaType& tipo) {
+    const QString t = testo.trimmed();
+    if (numerico(tipo)) {
+        if (t.isEmpty())
+            return {};
+        const std::optional<double> n = FlexGrid::numero(t);
+        if (!n)
+            tipoNonCorrispondente();
+        if (intero(tipo))
+            return QVariant(qlonglong(std::llround(*n)));
+        return QVariant(*n);
+    }
+    if (tipo.id() == QMetaType::QDate) {
+        if (t.isEmpty())
+            return {};
+        const QDate d = dataDaTesto(t);
+        if (!d.isValid())
+            tipoNonCorrispondente();
+        return d;
+    }
+    if (tipo.id() == QMetaType::QDateTime) {
+        if (t.isEmpty())
+            return {};
+        QDateTime d = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        if (!d.isValid()) {
+            const QDate g = dataDaTesto(t);
+            if (!g.isValid())
+                tipoNonCorrispondente();
+            d = g.startOfDay();
+        }
+        return d;
+    }
+    if (tipo.id() == QMetaType::Bool) {
+        if (t.isEmpty())
+            return {};
+        if (t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return 0;
+        return 1;
+    }
+    return testo; // texts keep their blanks (a code of one blank is a value of its own)
+}
+
+int codiceTasto(const QKeyEvent* e) {
+    const int k = e->key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
+        return k;
+    switch (k) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+int statoShift(Qt::KeyboardModifiers m) {
+    int s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= 1;
+    if (m & Qt::ControlModifier)
+        s |= 2;
+    if (m & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+QVariant allineamentoQt(int a) {
+    Qt::Alignment h = Qt::AlignLeft, v = Qt::AlignVCenter;
+    switch (a / 3) {
+    case 1:
+        h = Qt::AlignHCenter;
+        break;
+    case 2:
+        h = Qt::AlignRight;
+        break;
+    default:
+        break;
+    }
+    switch (a % 3) {
+    case 0:
+        v = Qt::AlignTop;
+        break;
+    case 2:
+        v = Qt::AlignBottom;
+        break;
+    default:
+        break;
+    }
+    return QVariant::fromValue(h | v);
+}
+
+QVector<QPair<QString, QString>> vociLista(const QString& lista) {
+    QVector<QPair<QString, QString>> voci;
+    if (lista == QLatin1String("..."))
+        return voci;
+    for (const QString& parte : lista.split(QLatin1Char('|'))) {
+        if (parte.isEmpty())
+            continue;
+        if (parte.startsWith(QLatin1Char('#'))) {
+            const int pv = int(parte.indexOf(QLatin1Char(';')));
+            const QString valore = pv < 0 ? parte.mid(1) : parte.mid(1, pv - 1);
+            QString testo = pv < 0 ? valore : parte.mid(pv + 1);
+            testo = testo.section(QLatin1Char('\t'), 0, 0);
+            voci.append({valore, testo});
+        } else {
+            voci.append({parte, parte});
+        }
+    }
+    return voci;
+}
+
+} // namespace
+
+// ---- the view's model: the source seen through the grid's headings, lists, formats and attributes ----
+
+class FlexGrid::Modello : public QIdentityProxyModel {
+public:
+    explicit Modello(FlexGrid* g) : QIdentityProxyModel(g), m_g(g) {}
+
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (!i.isValid())
+            return {};
+        const int r = i.row(), c = i.column();
+        const Cella* x = m_g->cella(r + 1, c);
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_g->testoVisualizzato(r, c);
+        case Qt::EditRole:
+            return testoValore(m_g->valoreSorgente(r, c));
+        case Qt::BackgroundRole:
+            return x && x->sfondo.isValid() ? QVariant(QBrush(x->sfondo)) : QVariant();
+        case Qt::ForegroundRole:
+            return x && x->testo.isValid() ? QVariant(QBrush(x->testo)) : QVariant();
+        case Qt::DecorationRole:
+            return x && !x->immagine.isNull() ? QVariant(x->immagine) : QVariant();
+        case Qt::TextAlignmentRole:
+            if (x && x->allineamento >= 0 && x->allineamento != flexAlignGeneral)
+                return allineamentoQt(x->allineamento);
+            return allineamentoQt(m_g->colonnaNumerica(c) ? flexAlignRightCenter : flexAlignLeftCenter);
+        case Qt::FontRole:
+            if (x && x->grassetto) {
+                QFont f = m_g->font();
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal)
+            return QIdentityProxyModel::headerData(s, o, role);
+        const auto it = m_g->m_celleIntestazione.constFind(s);
+        const Cella* x = it == m_g->m_celleIntestazione.cend() ? nullptr : &it.value();
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_g->intestazione(s);
+        case Qt::FontRole:
+            if (x && x->grassetto) {
+                QFont f = m_g->horizontalHeader()->font();
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            return x && x->allineamento >= 0 && x->allineamento != flexAlignGeneral ? allineamentoQt(x->allineamento)
+                                                                                     : QVariant();
+        case Qt::BackgroundRole:
+            return x && x->sfondo.isValid() ? QVariant(QBrush(x->sfondo)) : QVariant();
+        case Qt::ForegroundRole:
+            return x && x->testo.isValid() ? QVariant(QBrush(x->testo)) : QVariant();
+        case Qt::DecorationRole:
+            return x && !x->immagine.isNull() ? QVariant(x->immagine) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+private:
+    FlexGrid* m_g;
+};
+
+// ---- the cells of an unbound grid ----
+
+class FlexGrid::Libero : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_celle.size()); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_colonne; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return m_celle[i.row()][i.column()];
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override {
+        if (!i.isValid() || role != Qt::EditRole)
+            return false;
+        m_celle[i.row()][i.column()] = v.toString();
+        emit dataChanged(i, i);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        return i.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::NoItemFlags;
+    }
+    QVariant headerData(int, Qt::Orientation, int) const override { return {}; }
+
+    void impostaRighe(int n) {
+        n = qMax(0, n);
+        const int ora = int(m_celle.size());
+        if (n > ora) {
+            beginInsertRows({}, ora, n - 1);
+            m_celle.resize(n, QVector<QString>(m_colonne));
+            endInsertRows();
+        } else if (n < ora) {
+            beginRemoveRows({}, n, ora - 1);
+            m_celle.resize(n);
+            endRemoveRows();
+        }
+    }
+    void impostaColonne(int n) {
+        n = qMax(0, n);
+        if (n > m_colonne) {
+            beginInsertColumns({}, m_colonne, n - 1);
+            m_colonne = n;
+            for (auto& r : m_celle)
+                r.resize(n);
+            endInsertColumns();
+        } else if (n < m_colonne) {
+            beginRemoveColumns({}, n, m_colonne - 1);
+            m_colonne = n;
+            for (auto& r : m_celle)
+                r.resize(n);
+            endRemoveColumns();
+        }
+    }
+    void inserisci(int riga, const QStringList& valori) {
+        QVector<QString> r(m_colonne);
+        for (int i = 0; i < m_colonne && i < valori.size(); ++i)
+            r[i] = valori[i];
+        beginInsertRows({}, riga, riga);
+        m_celle.insert(riga, r);
+        endInsertRows();
+    }
+    void rimuovi(int riga) {
+        beginRemoveRows({}, riga, riga);
+        m_celle.removeAt(riga);
+        endRemoveRows();
+    }
+    void sort(int col, Qt::SortOrder order) override {
+        if (col < 0 || col >= m_colonne)
+            return;
+        beginResetModel();
+        std::stable_sort(m_celle.begin(), m_celle.end(), [col, order](const auto& a, const auto& b) {
+            const QString& x = order == Qt::AscendingOrder ? a[col] : b[col];
+            const QString& y = order == Qt::AscendingOrder ? b[col] : a[col];
+            const auto nx = FlexGrid::numero(x), ny = FlexGrid::numero(y);
+            if (nx && ny)
+                return *nx < *ny;
+            return x.compare(y, Qt::CaseInsensitive) < 0;
+        });
+        endResetModel();
+    }
+
+private:
+    QVector<QVector<QString>> m_celle;
+    int m_colonne = 0;
+};
+
+// ---- editors: a text box (or the list of a combo column), the cell button, typed keys ----
+
+class FlexGrid::Delegato : public QStyledItemDelegate {
+public:
+    explicit Delegato(FlexGrid* g) : QStyledItemDelegate(g), m_g(g) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& idx) const override {
+        m_g->m_inModifica = idx;
+        const Colonna* c = m_g->colonna(idx.column());
+        QWidget* w = nullptr;
+        if (c && !c->voci.isEmpty()) {
+            auto* cb = new QComboBox(parent);
+            for (const auto& v : c->voci)
+                cb->addItem(v.second, v.first);
+            auto* io = const_cast<Delegato*>(this);
+            QObject::connect(cb, &QComboBox::activated, io, [io, cb] {
+                emit io->commitData(cb);
+                emit io->closeEditor(cb, QAbstractItemDelegate::SubmitModelCache);
+            });
+            w = cb;
+        } else {
+            auto* le = new QLineEdit(parent);
+            le->setFrame(false);
+            if (m_g->m_lunghezzaMassima > 0)
+                le->setMaxLength(m_g->m_lunghezzaMassima);
+            w = le;
+        }
+        m_g->m_editor = w;
+        return w;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
+        const QString t = testoValore(m_g->valoreSorgente(idx.row(), idx.column()));
+        if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+            int i = cb->findData(t);
+            for (int k = 0; i < 0 && k < cb->count(); ++k)
+                if (cb->itemData(k).toString().compare(t, Qt::CaseInsensitive) == 0)
+                    i = k;
+            cb->setCurrentIndex(i);
+        } else if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+            le->setText(t);
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& idx) const override {
+        QString t;
+        if (auto* cb = qobject_cast<QComboBox*>(editor))
+            t = cb->currentIndex() >= 0 ? cb->currentData().toString() : QString();
+        else if (auto* le = qobject_cast<QLineEdit*>(editor))
+            t = le->text();
+        m_g->scriviDaEditor(idx, t);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        QRect r = opt.rect;
+        const Colonna* c = m_g->colonna(idx.column());
+        if (c && c->pulsante)
+            r.setRight(m_g->rettangoloPulsanteIn(opt.rect).left() - 1);
+        editor->setGeometry(r);
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        QStyledItemDelegate::paint(p, opt, idx);
+        if (!m_g->pulsanteVisibile(idx))
+            return;
+        QStyleOptionButton b;
+        b.rect = m_g->rettangoloPulsanteIn(opt.rect);
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        b.palette = opt.palette;
+        m_g->style()->drawControl(QStyle::CE_PushButton, &b, p, m_g);
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* le = qobject_cast<QLineEdit*>(o);
+            auto* ke = static_cast<QKeyEvent*>(e);
+            const QString t = ke->text();
+            if (le && !t.isEmpty() && t.at(0).isPrint()) {
+                const QModelIndex idx = m_g->m_inModifica;
+                int ascii = t.at(0).unicode();
+                const int originale = ascii;
+                if (ascii == '.' && idx.isValid() && m_g->colonnaNumerica(idx.column()))
+                    ascii = ','; // the Italian decimal separator
+                QPointer<QLineEdit> vivo(le);
+                if (idx.isValid())
+                    emit m_g->KeyPressEdit(idx.row() + 1, idx.column(), ascii);
+                if (!vivo)
+                    return true;
+                if (ascii != originale) {
+                    if (ascii > 0)
+                        le->insert(QString(QChar(ascii)));
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
+private:
+    FlexGrid* m_g;
+};
+
+// ---- FlexGrid ----
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent) {
+    m_modello = new Modello(this);
+    m_delegato = new Delegato(this);
+    setItemDelegate(m_delegato);
+    setModel(m_modello);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    setSelectionMode(flexSelectionFree);
+    setEditable(flexEDNone);
+    setBackColorAlternate(m_coloreAlternato);
+
+    connect(m_modello, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int prima, int ultima) { righeInserite(prima, ultima); });
+    connect(m_modello, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int prima, int ultima) { righeRimosse(prima, ultima); });
+    connect(m_modello, &QAbstractItemModel::modelReset, this, [this] {
+        m_celle.clear();
+        for (int c = 0; c < m_colonne.size() && c < Cols(); ++c)
+            setColumnHidden(c, false);
+        for (int c = 0; c < m_colonne.size() && c < Cols(); ++c)
+            if (m_colonne[c].nascosta)
+                setColumnHidden(c, true);
+        primaCellaCorrente();
+        segnalaSpostamento();
+    });
+    connect(m_modello, &QAbstractItemModel::layoutChanged, this, [this] { m_celle.clear(); });
+    scollega();
+}
+
+FlexGrid::~FlexGrid() {
+    // The view lets go of the source before the source can go, telling no one.
+    blockSignals(true);
+    disconnect(m_modello, nullptr, this, nullptr);
+    m_modello->setSourceModel(nullptr);
+}
+
+// -- binding --
+
+void FlexGrid::collega(std::shared_ptr<QAbstractItemModel> sorgente) {
+    if (inModifica())
+        FinishEditing(true);
+    const std::shared_ptr<QAbstractItemModel> vecchia = m_sorgente; // alive until the view lets go
+    if (m_elenco)
+        disconnect(m_elenco, nullptr, this, nullptr);
+    m_sorgente = std::move(sorgente);
+    m_rs = dynamic_cast<Recordset*>(m_sorgente.get());
+    m_elenco = dynamic_cast<ElencoPaginato*>(m_sorgente.get());
+    m_libero = dynamic_cast<Libero*>(m_sorgente.get());
+    m_colonne.clear();
+    m_celleIntestazione.clear();
+    m_suIntestazione = false;
+    m_col = 0;
+    m_modello->setSourceModel(m_sorgente.get());
+    if (m_elenco)
+        connect(
+            m_elenco, &ElencoPaginato::erroreLettura, this,
+            [this](int numero, const QString& testo) {
+                ErroreTrappola::mostra(ErroreApplicazione(numero, testo), objectName() + QStringLiteral("_FetchMore"),
+                                       window() ? window()->objectName() : QString());
+            },
+            Qt::QueuedConnection);
+}
+
+void FlexGrid::associa(std::shared_ptr<Recordset> rs) { collega(std::move(rs)); }
+void FlexGrid::associa(std::shared_ptr<ElencoPaginato> elenco) { collega(std::move(elenco)); }
+void FlexGrid::scollega() {
+    auto libero = std::make_shared<Libero>();
+    libero->impostaRighe(0);
+    collega(libero);
+}
+
+void FlexGrid::primaCellaCorrente() {
+    if (currentIndex().isValid() || m_suIntestazione || m_modello->rowCount() == 0 || Cols() == 0)
+        return;
+    setCurrentIndex(m_modello->index(0, qBound(0, m_col, Cols() - 1)));
+}
+
+void FlexGrid::righeInserite(int prima, int ultima) {
+    const int n = ultima - prima + 1;
+    QMap<int, QHash<int, Cella>> nuove;
+    for (auto it = m_celle.cbegin(); it != m_celle.cend(); ++it)
+        nuove.insert(it.key() >= prima ? it.key() + n : it.key(), it.value());
+    m_celle = nuove;
+    primaCellaCorrente();
+}
+
+void FlexGrid::righeRimosse(int prima, int ultima) {
+    const int n = ultima - prima + 1;
+    QMap<int, QHash<int, Cella>> nuove;
+    for (auto it = m_celle.cbegin(); it != m_celle.cend(); ++it) {
+        if (it.key() < prima)
+            nuove.insert(it.key(), it.value());
+        else if (it.key() > ultima)
+            nuove.insert(it.key() - n, it.value());
+    }
+    m_celle = nuove;
+    segnalaSpostamento();
+}
+
+// -- sizes and current cell --
+
+int FlexGrid::Rows() const { return m_modello->rowCount() + 1; }
+
+void FlexGrid::setRows(int righe) {
+    righe = qMax(1, righe);
+    if (m_libero) {
+        m_libero->impostaRighe(righe - 1);
+    } else if (m_rs) {
+        while (Rows() < righe)
+            m_rs->inserisciRiga(m_rs->RecordCount());
+        while (Rows() > righe)
+            m_rs->eliminaRiga(m_rs->RecordCount() - 1);
+    } else if (righe != Rows()) {
+        nonAggiornabile();
+    }
+}
+
+int FlexGrid::Cols() const { return m_modello->columnCount(); }
+
+void FlexGrid::setCols(int colonne) {
+    if (colonne == Cols())
+        return;
+    if (!m_libero || colonne < 0)
+        throw ErroreApplicazione(380, QStringLiteral("Invalid property value"));
+    m_libero->impostaColonne(colonne);
+    m_colonne.resize(qMin(int(m_colonne.size()), colonne));
+    primaCellaCorrente();
+}
+
+int FlexGrid::Row() const {
+    if (m_suIntestazione)
+        return 0;
+    const QModelIndex c = currentIndex();
+    return c.isValid() ? c.row() + 1 : -1;
+}
+
+void FlexGrid::setRow(int riga) {
+    if (riga == 0) {
+        m_suIntestazione = true;
+        selectionModel()->clearCurrentIndex();
+        clearSelection();
+        segnalaSpostamento();
+        return;
+    }
+    if (m_elenco && riga > 0)
+        m_elenco->caricaFinoA(riga - 1);
+    if (riga < 1 || riga >= Rows() || Cols() == 0)
+        rigaNonValida();
+    m_suIntestazione = false;
+    setCurrentIndex(m_modello->index(riga - 1, qBound(0, m_col, Cols() - 1)));
+    segnalaSpostamento();
+}
+
+int FlexGrid::Col() const {
+    const QModelIndex c = currentIndex();
+    return c.isValid() ? c.column() : m_col;
+}
+
+void FlexGrid::setCol(int colonna) {
+    controllaColonna(colonna);
+    m_col = colonna;
+    const QModelIndex c = currentIndex();
+    if (c.isValid() && c.column() != colonna)
+        setCurrentIndex(m_modello->index(c.row(), colonna));
+    segnalaSpostamento();
+}
+
+void FlexGrid::segnalaSpostamento() {
+    const int r = Row(), c = Col();
+    if (r == m_rigaSegnalata && c == m_colSegnalata)
+        return;
+    const int vr = m_rigaSegnalata, vc = m_colSegnalata;
+    m_rigaSegnalata = r;
+    m_colSegnalata = c;
+    emit AfterRowColChange(vr, vc, r, c);
+}
+
+void FlexGrid::setEditable(int modo) {
+    if (modo == flexEDNone && inModifica())
+        FinishEditing();
+    m_editable = modo;
+    setEditTriggers(modo == flexEDNone ? NoEditTriggers : DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    viewport()->update(); // cell buttons show only while editable
+}
+
+void FlexGrid::setSelectionMode(int modo) {
+    m_modoSelezione = modo;
+    QTableView::setSelectionMode(SingleSelection);
+    setSelectionBehavior(modo == flexSelectionByRow ? SelectRows : SelectItems);
+    if (currentIndex().isValid())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect |
+                                                     (modo == flexSelectionByRow ? QItemSelectionModel::Rows
+                                                                                 : QItemSelectionModel::NoUpdate));
+}
+
+void FlexGrid::setBackColorAlternate(uint colore) {
+    m_coloreAlternato = colore;
+    QPalette p = palette();
+    p.setColor(QPalette::AlternateBase, coloreVB(colore));
+    setPalette(p);
+    setAlternatingRowColors(true);
+}
+
+// -- cells --
+
+void FlexGrid::controllaColonna(int col) const {
+    if (col < 0 || col >= Cols())
+        colonnaNonValida();
+}
+
+QModelIndex FlexGrid::indice(int row, int col) const {
+    if (row < 1 || row >= Rows())
+        rigaNonValida();
+    controllaColonna(col);
+    return m_modello->index(row - 1, col);
+}
+
+QVariant FlexGrid::valoreSorgente(int riga, int col) const {
+    if (m_rs)
+        return m_rs->valore(riga, col);
+    if (m_elenco)
+        return m_elenco->valore(riga, col);
+    return m_sorgente ? m_sorgente->data(m_sorgente->index(riga, col), Qt::EditRole) : QVariant();
+}
+
+QMetaType FlexGrid::tipoColonna(int col) const {
+    if (m_rs)
+        return m_rs->tipoCampo(col);
+    if (m_elenco)
+        return m_elenco->tipoCampo(col);
+    return QMetaType::fromType<QString>();
+}
+
+bool FlexGrid::colonnaNumerica(int col) const { return numerico(tipoColonna(col)); }
+
+QString FlexGrid::intestazione(int col) const {
+    const Colonna* c = colonna(col);
+    if (c && c->intestazione)
+        return *c->intestazione;
+    return m_sorgente ? m_sorgente->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+}
+
+QString FlexGrid::testoVisualizzato(int riga, int col) const {
+    const QVariant v = valoreSorgente(riga, col);
+    const QString t = testoValore(v);
+    const Colonna* c = colonna(col);
+    if (!c)
+        return t;
+    if (!c->voci.isEmpty()) {
+        for (const auto& voce : c->voci)
+            if (voce.first.compare(t, Qt::CaseInsensitive) == 0)
+                return voce.second;
+        return t;
+    }
+    if (!c->formato.isEmpty() && !t.isEmpty()) {
+        if (numerico(v.metaType()))
+            return formattaNumero(v.toDouble(), c->formato);
+        if (const auto n = numero(t))
+            return formattaNumero(*n, c->formato);
+    }
+    return t;
+}
+
+QString FlexGrid::TextMatrix(int row, int col) const {
+    if (row == 0) {
+        controllaColonna(col);
+        return intestazione(col);
+    }
+    const QModelIndex i = indice(row, col);
+    return testoValore(valoreSorgente(i.row(), col));
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& testo) {
+    if (row == 0) {
+        controllaColonna(col);
+        colonnaScrivibile(col).intestazione = testo;
+        emit m_modello->headerDataChanged(Qt::Horizontal, col, col);
+        return;
+    }
+    const QModelIndex i = indice(row, col);
+    scriviTesto(i.row(), col, testo);
+}
+
+void FlexGrid::scriviTesto(int riga, int col, const QString& testo) {
+    if (m_libero)
+        m_libero->setData(m_libero->index(riga, col), testo, Qt::EditRole);
+    else if (m_rs)
+        m_rs->impostaValore(riga, col, valoreDaTesto(testo, m_rs->tipoCampo(col)));
+    else
+        nonAggiornabile();
+}
+
+void FlexGrid::scriviValore(int riga, int col, const QVariant& valore) {
+    if (m_libero)
+        m_libero->setData(m_libero->index(riga, col), testoValore(valore), Qt::EditRole);
+    else if (m_rs)
+        m_rs->impostaValore(riga, col, valore);
+    else
+        nonAggiornabile();
+}
+
+double FlexGrid::ValueMatrix(int row, int col) const {
+    const QModelIndex i = indice(row, col);
+    const QVariant v = valoreSorgente(i.row(), col);
+    if (numerico(v.metaType()))
+        return v.toDouble();
+    return numero(testoValore(v)).value_or(0.0);
+}
+
+void FlexGrid::setValueMatrix(int row, int col, const QVariant& valore) {
+    const QModelIndex i = indice(row, col);
+    scriviValore(i.row(), col, valore);
+}
+
+QString FlexGrid::Text() const { return TextMatrix(Row(), Col()); }
+void FlexGrid::setText(const QString& testo) { setTextMatrix(Row(), Col(), testo); }
+
+void FlexGrid::scriviDaEditor(const QModelIndex& index, const QString& testo) {
+    try {
+        scriviTesto(index.row(), index.column(), testo);
+        m_modificaScritta = true;
+    } catch (const std::exception& e) {
+        ErroreTrappola::mostra(e, objectName() + QStringLiteral("_ValidateEdit"),
+                               window() ? window()->objectName() : QString());
+    }
+}
+
+// -- columns --
+
+const FlexGrid::Colonna* FlexGrid::colonna(int col) const {
+    return col >= 0 && col < m_colonne.size() ? &m_colonne[col] : nullptr;
+}
+
+FlexGrid::Colonna& FlexGrid::colonnaScrivibile(int col) {
+    controllaColonna(col);
+    if (col >= m_colonne.size())
+        m_colonne.resize(col + 1);
+    return m_colonne[col];
+}
+
+int FlexGrid::ColIndex(const QString& key) const {
+    for (int c = 0; c < m_colonne.size() && c < Cols(); ++c)
+        if (!m_colonne[c].chiave.isEmpty() && m_colonne[c].chiave.compare(key, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QString FlexGrid::ColKey(int col) const {
+    controllaColonna(col);
+    const Colonna* c = colonna(col);
+    return c ? c->chiave : QString();
+}
+
+void FlexGrid::setColKey(int col, const QString& key) { colonnaScrivibile(col).chiave = key; }
+
+bool FlexGrid::ColHidden(int col) const {
+    controllaColonna(col);
+    return isColumnHidden(col);
+}
+
+void FlexGrid::setColHidden(int col, bool nascosta) {
+    colonnaScrivibile(col).nascosta = nascosta;
+    setColumnHidden(col, nascosta);
+}
+
+QString FlexGrid::ColFormat(int col) const {
+    controllaColonna(col);
+    const Colonna* c = colonna(col);
+    return c ? c->formato : QString();
+}
+
+void FlexGrid::setColFormat(int col, const QString& formato) {
+    colonnaScrivibile(col).formato = formato;
+    viewport()->update();
+}
+
+QString FlexGrid::ColComboList(int col) const {
+    controllaColonna(col);
+    const Colonna* c = colonna(col);
+    return c ? c->lista : QString();
+}
+
+void FlexGrid::setColComboList(int col, const QString& lista) {
+    Colonna& c = colonnaScrivibile(col);
+    c.lista = lista;
+    c.pulsante = lista == QLatin1String("...");
+    c.voci = vociLista(lista);
+    viewport()->update();
+}
+
+// -- cell attributes --
+
+const FlexGrid::Cella* FlexGrid::cella(int row, int col) const {
+    if (row == 0) {
+        const auto it = m_celleIntestazione.constFind(col);
+        return it == m_celleIntestazione.cend() ? nullptr : &it.value();
+    }
+    const auto r = m_celle.constFind(row - 1);
+    if (r == m_celle.cend())
+        return nullptr;
+    const auto it = r->constFind(col);
+    return it == r->cend() ? nullptr : &it.value();
+}
+
+FlexGrid::Cella& FlexGrid::cellaScrivibile(int row, int col) {
+    if (row == 0) {
+        controllaColonna(col);
+        return m_celleIntestazione[col];
+    }
+    const QModelIndex i = indice(row, col);
+    return m_celle[i.row()][col];
+}
+
+namespace {
+template <class F> void aggiornaCella(QTableView* v, QAbstractItemModel* m, int row, int col, F&& f) {
+    f();
+    if (row == 0)
+        emit m->headerDataChanged(Qt::Horizontal, col, col);
+    else
+        v->update(m->index(row - 1, col));
+}
+} // namespace
+
+QColor FlexGrid::CellBackColor(int row, int col) const {
+    if (row != 0)
+        indice(row, col);
+    const Cella* c = cella(row, col);
+    return c && c->sfondo.isValid() ? c->sfondo : palette().color(row == 0 ? QPalette::Button : QPalette::Base);
+}
+
+void FlexGrid::setCellBackColor(int row, int col, const QColor& colore) {
+    aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).sfondo = colore; });
+}
+
+void FlexGrid::setCellBackColor(int r1, int c1, int r2, int c2, const QColor& colore) {
+    for (int r = qMin(r1, r2); r <= qMax(r1, r2); ++r)
+        for (int c = qMin(c1, c2); c <= qMax(c1, c2); ++c)
+            setCellBackColor(r, c, colore);
+}
+
+QColor FlexGrid::CellForeColor(int row, int col) const {
+    if (row != 0)
+        indice(row, col);
+    const Cella* c = cella(row, col);
+    return c && c->testo.isValid() ? c->testo : palette().color(QPalette::Text);
+}
+
+void FlexGrid::setCellForeColor(int row, int col, const QColor& colore) {
+    aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).testo = colore; });
+}
+
+QPixmap FlexGrid::CellPicture(int row, int col) const {
+    if (row != 0)
+        indice(row, col);
+    const Cella* c = cella(row, col);
+    return c ? c->immagine : QPixmap();
+}
+
+void FlexGrid::setCellPicture(int row, int col, const QPixmap& immagine) {
+    aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).immagine = immagine; });
+}
+
+int FlexGrid::CellAlignment(int row, int col) const {
+    if (row != 0)
+        indice(row, col);
+    const Cella* c = cella(row, col);
+    return c && c->allineamento >= 0 ? c->allineamento : int(flexAlignGeneral);
+}
+
+void FlexGrid::setCellAlignment(int row, int col, int allineamento) {
+    aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).allineamento = allineamento; });
+}
+
+bool FlexGrid::CellFontBold(int row, int col) const {
+    if (row != 0)
+        indice(row, col);
+    const Cella* c = cella(row, col);
+    return c && c->grassetto;
+}
+
+void FlexGrid::setCellFontBold(int row, int col, bool grassetto) {
+    aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).grassetto = grassetto; });
+}
+
+// -- rows --
+
+void FlexGrid::AddItem(const QString& item, int row) {
+    const int riga = row < 0 ? Rows() - 1 : row - 1;
+    if (riga < 0 || riga > Rows() - 1)
+        rigaNonValida();
+    const QStringList valori = item.isEmpty() ? QStringList() : item.split(QLatin1Char('\t'));
+    if (m_libero) {
+        m_libero->inserisci(riga, valori);
+    } else if (m_rs) {
+        const int i = m_rs->inserisciRiga(riga);
+        for (int c = 0; c < valori.size() && c < Cols(); ++c)
+            if (!valori[c].isEmpty())
+                scriviTesto(i, c, valori[c]);
+    } else {
+        nonAggiornabile();
+    }
+}
+
+void FlexGrid::RemoveItem(int row) {
+    const QModelIndex i = indice(row, 0);
+    if (inModifica())
+        FinishEditing(true);
+    if (m_libero)
+        m_libero->rimuovi(i.row());
+    else if (m_rs)
+        m_rs->eliminaRiga(i.row());
+    else
+        nonAggiornabile();
+}
+
+void FlexGrid::AutoSize(int col1, int col2) {
+    if (col2 < 0)
+        col2 = col1;
+    for (int c = qMin(col1, col2); c <= qMax(col1, col2); ++c) {
+        controllaColonna(c);
+        if (!isColumnHidden(c))
+            resizeColumnToContents(c);
+    }
+}
+
+void FlexGrid::Sort(int col, bool crescente) {
+    controllaColonna(col);
+    if (inModifica())
+        FinishEditing();
+    if (m_elenco)
+        m_elenco->ordina(col, crescente);
+    else
+        m_modello->sort(col, crescente ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// -- editing --
+
+bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool apre = index.isValid() && m_editable != flexEDNone && state() != EditingState &&
+                      (trigger == AllEditTriggers || (editTriggers() & trigger)) &&
+                      (m_modello->flags(index) & Qt::ItemIsEditable);
+    if (apre) {
+        m_lunghezzaMassima = 0;
+        bool cancel = false;
+        QPersistentModelIndex cella(index);
+        QPointer<FlexGrid> vivo(this);
+        emit BeforeEdit(index.row() + 1, index.column(), cancel);
+        if (!vivo || cancel || !cella.isValid())
+            return false;
+        return QTableView::edit(cella, trigger, event);
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void FlexGrid::commitData(QWidget* editor) {
+    m_modificaScritta = false;
+    m_modificaRifiutata = false;
+    const QModelIndex idx = m_inModifica;
+    if (idx.isValid()) {
+        bool cancel = false;
+        emit ValidateEdit(idx.row() + 1, idx.column(), cancel);
+        if (cancel) {
+            m_modificaRifiutata = true;
+            return;
+        }
+    }
+    QTableView::commitData(editor);
+}
+
+void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (m_modificaRifiutata) {
+        // ValidateEdit refused the value: the editor stays open on it.
+        m_modificaRifiutata = false;
+        if (editor)
+            editor->setFocus();
+        return;
+    }
+    const bool scritta = m_modificaScritta;
+    m_modificaScritta = false;
+    const QPersistentModelIndex idx = m_inModifica;
+    const bool avanti = hint == QAbstractItemDelegate::EditNextItem;
+    const bool indietro = hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, avanti || indietro ? QAbstractItemDelegate::NoHint : hint);
+    QPointer<FlexGrid> vivo(this);
+    // AfterEdit comes once the editor is closed, so its handler may reload the grid.
+    if (scritta && idx.isValid())
+        emit AfterEdit(idx.row() + 1, idx.column());
+    if (!vivo || !(avanti || indietro))
+        return;
+    const QModelIndex prossima = moveCursor(avanti ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (prossima.isValid()) {
+        setCurrentIndex(prossima);
+        if (m_editable != flexEDNone)
+            edit(prossima, AllEditTriggers, nullptr);
+    }
+}
+
+void FlexGrid::FinishEditing(bool annulla) {
+    if (!inModifica() || !m_editor)
+        return;
+    QWidget* editor = m_editor;
+    if (annulla) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return;
+    }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void FlexGrid::EditCell() {
+    if (currentIndex().isValid())
+        edit(currentIndex(), AllEditTriggers, nullptr);
+}
+
+void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid()) {
+        m_suIntestazione = false;
+        m_col = current.column();
+    }
+    segnalaSpostamento();
+}
+
+bool FlexGrid::pulsanteVisibile(const QModelIndex& index) const {
+    if (m_editable == flexEDNone || !index.isValid() || index != currentIndex())
+        return false;
+    const Colonna* c = colonna(index.column());
+    return c && c->pulsante;
+}
+
+QRect FlexGrid::rettangoloPulsanteIn(const QRect& cella) const {
+    const int w = qMin(cella.width() / 2, qMax(18, cella.height()));
+    return QRect(cella.right() - w + 1, cella.top(), w, cella.height());
+}
+
+QRect FlexGrid::rettangoloPulsante(int row, int col) const {
+    const QModelIndex i = indice(row, col);
+    if (!pulsanteVisibile(i))
+        return {};
+    return rettangoloPulsanteIn(visualRect(i));
+}
+
+// -- keys and mouse --
+
+void FlexGrid::keyPressEvent(QKeyEvent* event) {
+    if (state() != EditingState) {
+        QPointer<FlexGrid> vivo(this);
+        int codice = codiceTasto(event);
+        if (codice) {
+            emit KeyDown(codice, statoShift(event->modifiers()));
+            if (!vivo)
+                return;
+            if (codice == 0) {
+                event->accept();
+                return;
+            }
+        }
+        const QString t = event->text();
+        if (!t.isEmpty()) {
+            int ascii = t.at(0).unicode();
+            emit KeyPress(ascii);
+            if (!vivo)
+                return;
+            if (ascii == 0) {
+                event->accept();
+                return;
+            }
+        }
+        if (!isVisible())
+            return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex cur = currentIndex();
+        if (pulsanteVisibile(cur) && rettangoloPulsanteIn(visualRect(cur)).contains(p)) {
+            if (inModifica())
+                FinishEditing();
+            event->accept();
+            emit CellButtonClick(cur.row() + 1, cur.column());
+            return;
+        }
+    }
+    QPointer<FlexGrid> vivo(this);
+    QTableView::mousePressEvent(event);
+    if (!vivo)
+        return;
+    const int pulsante = event->button() == Qt::LeftButton    ? 1
+                         : event->button() == Qt::RightButton ? 2
+                         : event->button() == Qt::MiddleButton ? 4
+                                                              : 0;
+    emit MouseDown(pulsante, statoShift(event->modifiers()), p.x(), p.y());
+    if (!vivo)
+        return;
+    if (event->button() == Qt::RightButton && m_editable != flexEDNone && m_menu)
+        m_menu->popup(event->globalPosition().toPoint());
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPointer<FlexGrid> vivo(this);
+    emit DblClick();
+    if (!vivo || !isVisible())
+        return;
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+// -- values as text --
+
+QColor FlexGrid::coloreVB(uint valore) {
+    if (valore & 0x80000000u) {
+        const QPalette p = QApplication::palette();
+        switch (valore & 0xFFu) {
+        case 0x05:
+            return p.color(QPalette::Base);
+        case 0x08:
+            return p.color(QPalette::Text);
+        case 0x0D:
+            return p.color(QPalette::Highlight);
+        case 0x0E:
+            return p.color(QPalette::HighlightedText);
+        case 0x0F:
+            return p.color(QPalette::Button);
+        case 0x10:
+            return p.color(QPalette::Dark);
+        case 0x12:
+            return p.color(QPalette::ButtonText);
+        case 0x14:
+            return p.color(QPalette::Light);
+        case 0x16:
+            return p.color(QPalette::Midlight);
+        default:
+            return p.color(QPalette::Base);
+        }
+    }
+    return QColor(int(valore & 0xFFu), int((valore >> 8) & 0xFFu), int((valore >> 16) & 0xFFu));
+}
+
+QString FlexGrid::testoValore(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                       : d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return testoNumero(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QByteArray:
+        return QString();
+    default:
+        return v.toString();
+    }
+}
+
+std::optional<double> FlexGrid::numero(const QString& testo) {
+    QString t = testo;
+    t.remove(QChar(0x20AC)); // €
+    t.remove(QLatin1Char('%'));
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double d = QLocale().toDouble(t, &ok);
+    if (!ok)
+        d = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+QString FlexGrid::formattaNumero(double numero, const QString& formato) {
+    static const QString segnaposti = QStringLiteral("#0.,");
+    int inizio = -1, fine = -1;
+    for (int i = 0; i < formato.size(); ++i)
+        if (segnaposti.contains(formato.at(i))) {
+            if (inizio < 0)
+                inizio = i;
+            fine = i;
+        }
+    if (inizio < 0)
+        return formato;
+    const QString prefisso = formato.left(inizio);
+    const QString suffisso = formato.mid(fine + 1);
+    const QString schema = formato.mid(inizio, fine - inizio + 1);
+    const int punto = int(schema.indexOf(QLatin1Char('.')));
+    QString parteIntera = punto < 0 ? schema : schema.left(punto);
+    const QString parteDecimale = punto < 0 ? QString() : schema.mid(punto + 1);
+    const bool gruppi = parteIntera.contains(QLatin1Char(','));
+    parteIntera.remove(QLatin1Char(','));
+    const int primoZero = int(parteIntera.indexOf(QLatin1Char('0')));
+    const int cifreIntere = primoZero < 0 ? 0 : int(parteIntera.size()) - primoZero;
+    const int maxDecimali = int(parteDecimale.count(QLatin1Char('#')) + parteDecimale.count(QLatin1Char('0')));
+    int minDecimali = 0;
+    while (minDecimali < parteDecimale.size() && parteDecimale.at(minDecimali) == QLatin1Char('0'))
+        ++minDecimali;
+
+    QString cifre = QString::number(std::fabs(numero), 'f', maxDecimali);
+    QString intero = cifre.section(QLatin1Char('.'), 0, 0);
+    QString decimali = cifre.section(QLatin1Char('.'), 1, 1);
+    while (decimali.size() > minDecimali && decimali.endsWith(QLatin1Char('0')))
+        decimali.chop(1);
+    if (intero == QLatin1String("0") && cifreIntere == 0)
+        intero.clear();
+    while (intero.size() < cifreIntere)
+        intero.prepend(QLatin1Char('0'));
+    const QLocale l;
+    if (gruppi)
+        for (int i = int(intero.size()) - 3; i > 0; i -= 3)
+            intero.insert(i, l.groupSeparator());
+    const bool negativo = numero < 0 && (intero.contains(QRegularExpression(QStringLiteral("[1-9]"))) ||
+                                         decimali.contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    QString s = prefisso + intero;
+    if (!decimali.isEmpty())
+        s += l.decimalPoint() + decimali;
+    s += suffisso;
+    return negativo ? QLatin1Char('-') + s : s;
+}

@@ -1,0 +1,350 @@
+#include "Avvio.h"
+
+#include "Box.h"
+#include "DatabaseImpostazioni.h"
+#include "ErroreTrappola.h"
+#include "Errori.h"
+#include "Globali.h"
+#include "Impostazioni.h"
+#include "Messaggi.h"
+#include "QN7Form.h"
+#include "QN7Tab.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Avvio {
+
+namespace {
+std::function<void()> g_principale;
+std::function<void()> g_nuovoDB;
+std::function<void()> g_termina;
+} // namespace
+
+QString versione() {
+    const QStringList p = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    return QStringLiteral("%1.%2.%3").arg(p.value(0, QStringLiteral("1")), p.value(1, QStringLiteral("0")),
+                                          p.value(2, QStringLiteral("0")));
+}
+
+QString versioneBreve() { return versione().section(QLatin1Char('.'), 0, 1); }
+
+void puntaImpostazioni() {
+    DatabaseImpostazioni::creaSeManca();
+    const ParametriConnessione p = DatabaseImpostazioni::parametri();
+    objForm().TipoConn = p.tipo;
+    objForm().NomeDB = p.database;
+    objForm().IDAccesso = p.utente;
+    objForm().PasswordDB = p.password;
+}
+
+void impostaApriPrincipale(std::function<void()> f) { g_principale = std::move(f); }
+void impostaApriNuovoDB(std::function<void()> f) { g_nuovoDB = std::move(f); }
+void impostaTermina(std::function<void()> f) { g_termina = std::move(f); }
+
+void apriPrincipale() {
+    if (g_principale)
+        g_principale();
+}
+
+void apriNuovoDB() {
+    if (g_nuovoDB) {
+        g_nuovoDB();
+        return;
+    }
+    termina();
+}
+
+void termina() {
+    if (g_termina)
+        g_termina();
+    else
+        QCoreApplication::quit();
+}
+
+} // namespace Avvio
+
+// ---- Splash ----
+
+namespace {
+QPixmap immagineSplash() {
+    QPixmap p(420, 220);
+    p.fill(QColor(0x1f, 0x4e, 0x79));
+    QPainter g(&p);
+    g.setPen(Qt::white);
+    QFont f = g.font();
+    f.setPointSize(28);
+    f.setBold(true);
+    g.setFont(f);
+    g.drawText(p.rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, QStringLiteral("Corvella"));
+    f.setPointSize(11);
+    f.setBold(false);
+    g.setFont(f);
+    g.drawText(p.rect().adjusted(0, 90, 0, 0), Qt::AlignCenter, QStringLiteral("Gestionale"));
+    return p;
+}
+} // namespace
+
+Splash::Splash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("Splash"));
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(immagineSplash());
+    Text1 = new QLabel(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAlignment(Qt::AlignRight);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 6);
+    l->addWidget(Image1);
+    l->addWidget(Text1);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(6000);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &Splash::Timer1_Timer);
+    Form_Load();
+    Timer1->start();
+}
+
+Splash::~Splash() = default;
+
+void Splash::Form_Load() {
+    ErroreTrappola::esegui(QStringLiteral("Splash"), QStringLiteral("Form_Load"), [&] {
+        Avvio::puntaImpostazioni();
+        Text1->setText(QStringLiteral("Versione ") + Avvio::versione());
+        NomeProdotto = QStringLiteral("Corvella");
+        m_login = new Login();
+        m_login->setAttribute(Qt::WA_DeleteOnClose);
+    });
+}
+
+void Splash::Timer1_Timer() {
+    ErroreTrappola::esegui(QStringLiteral("Splash"), QStringLiteral("Timer1_Timer"), [&] {
+        // The login shows before the splash closes, so the program never has no window open.
+        if (m_login)
+            m_login->show();
+        close();
+        QCoreApplication::processEvents();
+    });
+}
+
+// ---- Login ----
+
+Login::Login(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Login"));
+    auto nuovaCasella = [this](const char* nome, bool solaLettura) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setReadOnly(solaLettura);
+        return e;
+    };
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Text1 = nuovaCasella("Text1", true);
+    Text3 = nuovaCasella("Text3", false);
+    Text3->setEchoMode(QLineEdit::Password);
+    Combo2 = new QComboBox(this);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setToolTip(QStringLiteral("Seleziona il Database"));
+    Text2 = nuovaCasella("Text2", true);
+    Text4 = nuovaCasella("Text4", true);
+    Command1 = new QPushButton(QStringLiteral("Conferma"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setToolTip(QStringLiteral("Click per entrare nel programma"));
+    Command1->setDefault(true);
+    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+
+    auto* Frame1 = new QGroupBox(QStringLiteral("Selezionare la sorgente dati a cui accedere"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* form = new QFormLayout(Frame1);
+    auto* utente = new QHBoxLayout;
+    utente->addWidget(Combo1, 1);
+    utente->addWidget(Text1, 2);
+    form->addRow(QStringLiteral("Utente"), utente);
+    form->addRow(QStringLiteral("Password"), Text3);
+    auto* db = new QHBoxLayout;
+    db->addWidget(Combo2, 1);
+    db->addWidget(Text2, 2);
+    form->addRow(QStringLiteral("Database"), db);
+    form->addRow(QStringLiteral("Server"), Text4);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(Command1);
+    pulsanti->addWidget(Command2);
+    auto* ActiveBar23 = new QStatusBar(this);
+    ActiveBar23->setObjectName(QStringLiteral("ActiveBar23"));
+    ActiveBar23->setSizeGripEnabled(false);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(Frame1);
+    l->addLayout(pulsanti);
+    l->addWidget(ActiveBar23);
+    resize(520, 260);
+
+    connect(Combo1, &QComboBox::activated, this, [this] {
+        ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Combo1_Click"), [this] { Combo1_Click(); });
+    });
+    connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+}
+
+void Login::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Offscreen and on some window managers the window is shown without being activated.
+    if (!isActiveWindow())
+        Form_Activate();
+}
+
+void Login::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void Login::Form_Activate() {
+    if (m_inAttivazione)
+        return;
+    m_inAttivazione = true;
+    try {
+        Avvio::puntaImpostazioni();
+        setWindowTitle(NomeProdotto + QLatin1Char(' ') + Avvio::versioneBreve() + QStringLiteral(" - Avvio applicazione"));
+
+        Combo1->clear();
+        for (const auto& u : DatabaseImpostazioni::utenti())
+            Combo1->addItem(u.nome);
+        if (Combo1->count() == 0)
+            throw ErroreApplicazione(380, QStringLiteral("Invalid property value"));
+        Combo1->setCurrentIndex(0);
+        Combo1_Click();
+
+        const auto databases = DatabaseImpostazioni::databases();
+        if (databases.isEmpty()) {
+            close();
+            const int r = Messaggi::domandaSiNo(
+                QStringLiteral("Il programma non presenta database disponibili.\r\n"
+                               "Verrà avviata l'utilità di creazione nuovo database ditta. Procedere?\r\n"
+                               "Al termine riavviare il programma."),
+                QStringLiteral("Quintaris Software"));
+            if (r == Messaggi::Si) {
+                // The local server of this installation is the embedded engine.
+                objForm().TipoConn = SQLServer;
+                objForm().NomeServer = QStringLiteral("(local)\\QUINTARIS");
+                objForm().NomeDB = QStringLiteral("Master");
+                objForm().IDAccesso = QStringLiteral("sa");
+                objForm().PasswordDB = Impostazioni::passwordSQL();
+                Avvio::apriNuovoDB();
+            } else {
+                Avvio::termina();
+            }
+            return;
+        }
+        Combo2->clear();
+        for (const auto& d : databases)
+            Combo2->addItem(d.nome);
+        Combo2->setCurrentIndex(0);
+        Combo2_Click();
+        GETVarConn(SQLServer, Text4->text(), Combo2->currentText(), m_uid, m_passwordSQL);
+    } catch (const std::exception& e) {
+        // The activation's trap reminds how the installation must be set up.
+        Box::ShowMe(QStringLiteral("Login"), ErroreTrappola::intestazione(),
+                    ErroreTrappola::testo(e, QStringLiteral("Form_Activate"), QStringLiteral("Login")) +
+                        QStringLiteral("\r\n\r\nATTENZIONE!\r\nPER POTER INSTALLARE IL PROGRAMMA E' NECESSARIO "
+                                       "IMPOSTARE LA PASSWORD NULL DELL'UTENTE SA DI SQL"));
+    }
+    m_inAttivazione = false;
+}
+
+void Login::Combo1_Click() {
+    Avvio::puntaImpostazioni();
+    Text1->setText(objForm().GetTesto(QStringLiteral("SELECT UserDescri FROM Users WHERE UserName = :u"),
+                                      QStringLiteral("UserDescri"), {{QStringLiteral("u"), Combo1->currentText()}}));
+}
+
+void Login::Combo2_Click() {
+    ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Combo2_Click"), [&] {
+        Avvio::puntaImpostazioni();
+        RecordsetPtr rs = objForm().GetRecordset(QStringLiteral("SELECT * FROM Databases WHERE DataBaseName = :d"),
+                                                 {{QStringLiteral("d"), Combo2->currentText()}});
+        if (!rs->Eof()) {
+            Text2->setText(rs->testo(QStringLiteral("DBDescrizione")));
+            Text4->setText(rs->testo(QStringLiteral("Server")));
+            m_uid = rs->testo(QStringLiteral("UID"));
+        } else {
+            Text2->clear();
+            Text4->clear();
+            m_uid.clear();
+        }
+        m_passwordSQL = Impostazioni::passwordSQL();
+        rs->Close();
+    });
+}
+
+void Login::Command1_Click() {
+    bool errata = false;
+    ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Command1_Click"), [&] {
+        // What the user chose, read before pending events may reload the lists.
+        const QString utente = Combo1->currentText();
+        const QString database = Combo2->currentText();
+        const QString server = Text4->text();
+        const QString password = Text3->text();
+        const QString uid = m_uid;
+        const QString passwordSQL = m_passwordSQL;
+        Avvio::puntaImpostazioni();
+        // The chosen database is listed first next time, whatever the password check says.
+        DatabaseImpostazioni::segnaDatabaseScelto(database);
+        QCoreApplication::processEvents();
+        if (DatabaseImpostazioni::verificaPassword(utente, password)) {
+            GETVarConn(SQLServer, server, database, uid, passwordSQL);
+            Avvio::apriPrincipale();
+            close();
+            QCoreApplication::processEvents();
+        } else {
+            errata = true;
+        }
+    });
+    if (errata) {
+        Box::ShowMe(QStringLiteral("Login Applicazione"), QStringLiteral("Non è possibile effettuare l'accesso:"),
+                    QStringLiteral("Password errata"));
+        // Back from the message window the login reloads its lists, as on every activation.
+        Form_Activate();
+    }
+}
+
+void Login::Command2_Click() {
+    ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Command2_Click"), [&] {
+        close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible())
+                return;
+        Avvio::termina();
+    });
+}
+
+void Login::GETVarConn(int tipo, const QString& server, const QString& database, const QString& utente,
+                       const QString& password) {
+    ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("GETVarConn"), [&] {
+        objForm().TipoConn = Tipo_C(tipo);
+        objForm().NomeServer = server;
+        objForm().NomeDB = database;
+        objForm().IDAccesso = utente;
+        objForm().PasswordDB = password;
+        objTab().TipoConn = Tipo_C(tipo);
+        objTab().NomeServer = server;
+        objTab().NomeDB = database;
+        objTab().IDAccesso = utente;
+        objTab().PasswordDB = password;
+    });
+}

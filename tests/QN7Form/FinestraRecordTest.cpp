@@ -1,0 +1,530 @@
+#include "AmbienteProva.h"
+
+#include "ErroreTrappola.h"
+#include "Errori.h"
+#include "FinestraRecord.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// The list grid of a list window, as CaricaID reads it late-bound: column keys in row 0.
+class GrigliaFinta : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int Row MEMBER Row)
+    Q_PROPERTY(int Col MEMBER Col)
+    Q_PROPERTY(int Editable MEMBER Editable)
+    Q_PROPERTY(int SelectionMode MEMBER SelectionMode)
+
+public:
+    explicit GrigliaFinta(QWidget* parent = nullptr) : QWidget(parent) { setObjectName("Fg1"); }
+    int Row = 1, Col = 0, Editable = 2, SelectionMode = 0;
+    QList<QStringList> celle; // row 0: column keys
+
+    Q_INVOKABLE int ColIndex(const QString& chiave) const {
+        for (int c = 0; c < celle.value(0).size(); ++c)
+            if (celle[0][c].compare(chiave, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+    Q_INVOKABLE QString TextMatrix(int r, int c) const { return celle.value(r).value(c); }
+};
+
+// A VAT-code window built only from the record-window base: key box Text1 (enabled only for a new
+// code), Text2 and Text3 switched by edit mode.
+class FinestraIVA : public FinestraRecord {
+public:
+    explicit FinestraIVA(QN7Form& f) : FinestraRecord(f, "AliquoteIVA") {
+        setWindowTitle("Aliquote IVA");
+        TitoloMessaggi = "Aliquote IVA";
+        CampoChiave = "CodIVA";
+        QueryLista = "SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA ORDER BY CodIVA";
+        QuerySalva = "SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA WHERE CodIVA = :ID";
+        QueryElimina = "DELETE FROM TAB_IVA WHERE CodIVA = :ID";
+        for (auto** t : {&Text1, &Text2, &Text3}) {
+            *t = new QLineEdit(this);
+            layoutFinestra->addWidget(*t);
+        }
+        Text1->setObjectName("Text1");
+        Text2->setObjectName("Text2");
+        Text3->setObjectName("Text3");
+        segnaCampoInput(Text2);
+        segnaCampoInput(Text3);
+        casellaChiave = Text1;
+        for (QLineEdit* t : {Text1, Text2, Text3})
+            t->setEnabled(false);
+    }
+
+    QLineEdit *Text1, *Text2, *Text3;
+    std::function<void()> dopoPrimaScrittura; // a later step of the save
+    int salvataggi = 0;
+
+    void LOADxLettura(RecordsetPtr RS) override {
+        QN7Form::AbilitaControlli(this, false);
+        Text1->setText(RS->testo("CodIVa"));
+        Text2->setText(RS->testo("Descrizione"));
+        Text3->setText(QLocale().toString(RS->Field("PercIVA").toDouble(), 'f', 2));
+        RS->Close();
+    }
+
+    void SalvaDati(RecordsetPtr rs1, RecordsetPtr) override {
+        ++salvataggi;
+        if (rs1->Eof()) {
+            rs1->AddNew();
+            rs1->setField("CodIVa", Text1->text());
+        }
+        rs1->setField("Descrizione", Text2->text());
+        rs1->setField("PercIVA", QLocale().toDouble(Text3->text()));
+        rs1->Update();
+        rs1->Close();
+        ID = Text1->text();
+        if (dopoPrimaScrittura)
+            dopoPrimaScrittura();
+    }
+
+protected:
+    bool CheckCAMPI() override {
+        QString motivi;
+        if (Text1->text().isEmpty())
+            motivi += "Necessario il Codice identificativo\r\n";
+        if (Text2->text().isEmpty())
+            motivi += "Necessaria la Descrizione\r\n";
+        if (Text1->isEnabled() && !Text1->text().isEmpty() &&
+            !form()
+                 .GetTesto("SELECT CodIVA FROM TAB_IVA WHERE CodIVA = :c", "CodIVA", {{"c", Text1->text()}})
+                 .isEmpty())
+            motivi += "Il codice per l'aliquota IVA esiste già.\r\n";
+        return verificaMotivi(motivi);
+    }
+};
+
+// A party window keyed by a number reserved at "Nuovo", with a rows grid.
+class FinestraAnagrafica : public FinestraRecord {
+public:
+    explicit FinestraAnagrafica(QN7Form& f) : FinestraRecord(f, "AnagraficaVettori") {
+        TitoloMessaggi = "Anagrafica vettori";
+        CampoChiave = "IDAnagrafica";
+        QueryLista = "SELECT IDAnagrafica, RagioneSociale FROM TAB_Anagrafiche ORDER BY RagioneSociale";
+        QuerySalva = "SELECT IDAnagrafica, RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID";
+        QueryElimina = "DELETE FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID";
+        QueryChiavi = "SELECT IDAnagrafica FROM TAB_Anagrafiche";
+        QueryRigaRiservata =
+            "DELETE FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID AND RagioneSociale IS NULL";
+        Text1 = new QLineEdit(this);
+        Text1->setObjectName("Text1");
+        segnaCampoInput(Text1);
+        layoutFinestra->addWidget(Text1);
+        griglia = new GrigliaFinta(this);
+        griglia->setObjectName("fg1");
+    }
+    QLineEdit* Text1;
+    GrigliaFinta* griglia;
+
+    void LOADxLettura(RecordsetPtr RS) override {
+        QN7Form::AbilitaControlli(this, false);
+        Text1->setText(RS->testo("RagioneSociale"));
+        RS->Close();
+    }
+    void SalvaDati(RecordsetPtr rs1, RecordsetPtr) override {
+        rs1->setField("RagioneSociale", Text1->text());
+        rs1->Update();
+        rs1->Close();
+    }
+};
+
+class FinestraRecordProva : public ProvaDatabase {
+protected:
+    void SetUp() override {
+        ProvaDatabase::SetUp();
+        FinestraRecord::impostaAggiornamentoLista([this] { ++aggiornamentiLista; });
+    }
+    void TearDown() override {
+        FinestraRecord::impostaAggiornamentoLista({});
+        ProvaDatabase::TearDown();
+    }
+
+    void iva(const QString& cod, const QString& descr, double perc = 22) {
+        form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :d, :p)",
+                         {{"c", cod}, {"d", descr}, {"p", perc}});
+    }
+    // Every row of TAB_IVA, in code order, as one text.
+    QString tabellaIVA() {
+        RecordsetPtr rs =
+            form.GetRecordset("SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA ORDER BY CodIVA");
+        QStringList righe;
+        for (; !rs->Eof(); rs->MoveNext())
+            righe << rs->testo("CodIVA") + "|" + rs->testo("Descrizione") + "|" +
+                         QString::number(rs->Field("PercIVA").toDouble());
+        return righe.join(";");
+    }
+    // Opens a stored code as the main window does.
+    void apri(FinestraIVA& f, const QString& cod) {
+        f.ID = cod;
+        form.RSxModifica(&f, "SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA WHERE CodIVA = :ID",
+                         {{"ID", f.ID}});
+    }
+    static void premi(FinestraRecord& f, int id) { f.ActiveBar21->Tools(id).trigger(); }
+    static QString testoErrore(const QString& proc, const QString& finestra,
+                               const QString& numeroEDescrizione) {
+        return "Error " + numeroEDescrizione + " in procedure " + proc + " line: 0 of Form " + finestra;
+    }
+
+    int aggiornamentiLista = 0;
+};
+
+TEST_P(FinestraRecordProva, ModoModificaEModoConsultazioneDellaBarra) {
+    FinestraIVA f(form);
+    const QStringList nomi{"Nuovo",  "Modifica", "Elimina",    "Salva",     "Annulla",
+                           "Filtro", "Stampa",   "Precedente", "Successivo"};
+    auto stati = [&] {
+        QList<bool> s;
+        for (int i = 0; i <= 8; ++i) {
+            EXPECT_EQ(f.ActiveBar21->Tools(i).Name(), nomi[i]);
+            s << f.ActiveBar21->Tools(i).Enabled();
+        }
+        return s;
+    };
+    QN7Form::ButtonModifica(&f);
+    EXPECT_EQ(stati(), (QList<bool>{false, false, false, true, true, false, false, false, false}));
+    EXPECT_TRUE(f.inModifica());
+    QN7Form::ButtonDefault(&f);
+    EXPECT_EQ(stati(), (QList<bool>{true, true, true, false, false, false, false, true, true}));
+    EXPECT_FALSE(f.inModifica());
+}
+
+TEST_P(FinestraRecordProva, CaricaIDEDRSxModificaRispettanoLaFinestraInModifica) {
+    iva("10", "Dieci", 10);
+    iva("A'1", "Con apice", 4);
+    QWidget lista;
+    auto* fg1 = new GrigliaFinta(&lista);
+    fg1->celle = {{"Codice", "Descrizione"}, {"10", "Dieci"}, {"A'1", "Con apice"}};
+    FinestraIVA f(form);
+    const QString sql = "SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA WHERE CodIVA = :ID";
+
+    // A key with a quote is just a value.
+    fg1->Row = 2;
+    form.CaricaID(&lista, &f, "descrizione");
+    EXPECT_EQ(fg1->Col, 1);
+    form.CaricaID(&lista, &f, "CODICE");
+    EXPECT_EQ(fg1->Col, 0);
+    EXPECT_EQ(f.ID.toString(), "A'1");
+    form.RSxModifica(&f, sql, {{"ID", f.ID}});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Text2->text(), "Con apice");
+
+    // In edit mode the window keeps its record and what was typed.
+    premi(f, 1);
+    f.Text2->setText("in corso");
+    fg1->Row = 1;
+    form.CaricaID(&lista, &f, "Codice");
+    EXPECT_EQ(f.ID.toString(), "A'1");
+    form.RSxModifica(&f, sql, {{"ID", "10"}});
+    EXPECT_EQ(f.Text1->text(), "A'1");
+    EXPECT_EQ(f.Text2->text(), "in corso");
+
+    FinestraIVA altra(form);
+    EXPECT_THROW(form.CaricaID(&lista, &altra, "Manca"), ErroreApplicazione);
+}
+
+TEST_P(FinestraRecordProva, RSxModificaSenzaRigheNonMostraNulla) {
+    FinestraIVA f(form);
+    EXPECT_NO_THROW(form.RSxModifica(
+        &f, "SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA WHERE CodIVA = :ID", {{"ID", "ZZ"}}));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.Text1->text().isEmpty());
+}
+
+TEST_P(FinestraRecordProva, PrecedenteESuccessivoSiFermanoAgliEstremi) {
+    iva("10", "Dieci");
+    iva("22", "Ventidue");
+    iva("4", "Quattro");
+    FinestraIVA f(form);
+    apri(f, "10");
+    // List order 10, 22, 4: "Precedente" goes towards its end, "Successivo" towards its start.
+    const struct {
+        int strumento;
+        const char* atteso;
+    } passi[] = {{8, "10"}, {7, "22"}, {7, "4"}, {7, "4"}, {8, "22"}, {8, "10"}, {8, "10"}};
+    for (const auto& p : passi) {
+        premi(f, p.strumento);
+        EXPECT_EQ(f.Text1->text(), p.atteso) << "tool " << p.strumento;
+        EXPECT_EQ(f.ID.toString(), p.atteso);
+    }
+}
+
+TEST_P(FinestraRecordProva, ReloadDopoCancellazioneMostraIlPrimoEListaVuotaChiude) {
+    iva("10", "Dieci");
+    iva("22", "Ventidue");
+    FinestraIVA f(form);
+    apri(f, "22");
+    form.EseguiQuery("DELETE FROM TAB_IVA WHERE CodIVA = '22'");
+    form.MoveRecord("CodIVA", &f, "reload",
+                    "SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA ORDER BY CodIVA");
+    EXPECT_EQ(f.Text1->text(), "10");
+    EXPECT_EQ(f.ID.toString(), "10");
+
+    // Deleting the only record through the window: asks, deletes, and the empty list closes it.
+    RisposteProva r({Messaggi::OK});
+    premi(f, 2);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].testo, "Confermi la cancellazione?");
+    EXPECT_EQ(r.richieste[0].titolo, "Aliquote IVA");
+    EXPECT_EQ(tabellaIVA(), "");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_TRUE(f.Text1->text().isEmpty());
+    EXPECT_EQ(aggiornamentiLista, 1);
+}
+
+TEST_P(FinestraRecordProva, EliminaAnnullatoRileggeIlRecord) {
+    iva("10", "Dieci");
+    FinestraIVA f(form);
+    apri(f, "10");
+    RisposteProva r({Messaggi::Annulla});
+    premi(f, 2);
+    EXPECT_EQ(tabellaIVA(), "10|Dieci|22");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Text1->text(), "10");
+    EXPECT_EQ(aggiornamentiLista, 1);
+}
+
+TEST_P(FinestraRecordProva, NuovoCodiceSalvatoEControlliRaccoltiInUnSoloMessaggio) {
+    iva("22", "Ventidue");
+    FinestraIVA f(form);
+    apri(f, "22");
+    premi(f, 0);
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(f.ID.toString(), FinestraRecord::NuovoCodice());
+    EXPECT_TRUE(f.Text1->isEnabled());
+    EXPECT_TRUE(f.Text2->isEnabled());
+    EXPECT_TRUE(f.Text2->text().isEmpty());
+
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Box);
+        EXPECT_EQ(r.richieste[0].titolo, "Aliquote IVA");
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+        EXPECT_EQ(r.richieste[0].testo,
+                  "Necessario il Codice identificativo\r\nNecessaria la Descrizione\r\n");
+    }
+    f.Text1->setText("22");
+    f.Text2->setText("Doppio");
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Il codice per l'aliquota IVA esiste già.\r\n");
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(f.salvataggi, 0);
+
+    f.Text1->setText("5");
+    f.Text2->setText("Ridotta");
+    f.Text3->setText("5,00");
+    premi(f, 3);
+    EXPECT_EQ(f.salvataggi, 1); // a window without a rows grid is saved once
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(tabellaIVA(), "22|Ventidue|22;5|Ridotta|5");
+    EXPECT_EQ(f.ID.toString(), "5");
+    EXPECT_FALSE(f.Text1->isEnabled());
+    EXPECT_FALSE(f.Text2->isEnabled());
+    EXPECT_EQ(f.Text3->text(), "5,00");
+    EXPECT_EQ(aggiornamentiLista, 1);
+}
+
+// The save is one transaction: when a later statement fails nothing is stored, the error is
+// shown in the trap's format, and the window stays in edit mode with what was typed.
+TEST_P(FinestraRecordProva, SalvataggioConSecondaIstruzioneFallitaNonLasciaNulla) {
+    struct Caso {
+        const char* nome;
+        bool nuovo;
+    };
+    for (const Caso& caso : {Caso{"nuovo codice", true}, Caso{"modifica", false}}) {
+        SCOPED_TRACE(caso.nome);
+        form.EseguiQuery("DELETE FROM TAB_IVA");
+        form.EseguiQuery("DELETE FROM MAG_UnitaMisura");
+        iva("22", "Ventidue");
+        form.EseguiQuery("INSERT INTO MAG_UnitaMisura (CodUnMis, Descrizione) VALUES ('PZ', 'Pezzi')");
+        const QString prima = tabellaIVA();
+
+        FinestraIVA f(form);
+        auto* fg1 = new GrigliaFinta(&f);
+        apri(f, "22");
+        premi(f, caso.nuovo ? 0 : 1);
+        if (caso.nuovo)
+            f.Text1->setText("10");
+        f.Text2->setText("Scritta");
+        f.Text3->setText("10,00");
+        const QVariant idPrima = f.ID;
+        fg1->Editable = 2;
+        fg1->SelectionMode = 0;
+        f.dopoPrimaScrittura = [&] {
+            form.EseguiQuery("INSERT INTO MAG_UnitaMisura (CodUnMis, Descrizione) VALUES ('PZ', 'Doppione')");
+        };
+
+        RisposteProva r;
+        premi(f, 3);
+        EXPECT_EQ(tabellaIVA(), prima);
+        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM MAG_UnitaMisura", "N"), "1");
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "AliquoteIVA");
+        EXPECT_EQ(r.richieste[0].intestazione, "Si è verificato il seguente errore:");
+        EXPECT_TRUE(r.richieste[0].testo.startsWith("Error "));
+        EXPECT_TRUE(r.richieste[0].testo.endsWith(" in procedure SalvaDati line: 0 of Form AliquoteIVA"))
+            << r.richieste[0].testo.toStdString();
+
+        EXPECT_TRUE(f.inModifica());
+        EXPECT_TRUE(f.ActiveBar21->Tools(3).Enabled());
+        EXPECT_EQ(f.ID, idPrima);
+        EXPECT_EQ(f.Text1->text(), caso.nuovo ? "10" : "22");
+        EXPECT_EQ(f.Text1->isEnabled(), caso.nuovo);
+        EXPECT_EQ(f.Text2->text(), "Scritta");
+        EXPECT_TRUE(f.Text2->isEnabled());
+        EXPECT_EQ(f.Text3->text(), "10,00");
+        EXPECT_EQ(fg1->Editable, 2);
+        EXPECT_EQ(fg1->SelectionMode, 0);
+
+        // Once the fault is gone the same typed values are saved.
+        f.dopoPrimaScrittura = {};
+        premi(f, 3);
+        EXPECT_FALSE(f.inModifica());
+        EXPECT_EQ(fg1->Editable, 0);
+        EXPECT_EQ(fg1->SelectionMode, 1);
+        EXPECT_EQ(tabellaIVA(), caso.nuovo ? "10|Scritta|10;22|Ventidue|22" : "22|Scritta|10");
+    }
+}
+
+TEST_P(FinestraRecordProva, AnnullaEChiusuraChiedonoConIlNomeDellaFinestra) {
+    iva("10", "Dieci");
+    iva("22", "Ventidue");
+    FinestraIVA f(form);
+    apri(f, "22");
+    premi(f, 1);
+    f.Text2->setText("bozza");
+    {
+        RisposteProva r({Messaggi::Annulla, Messaggi::Annulla});
+        premi(f, 4);
+        f.close();
+        ASSERT_EQ(r.richieste.size(), 2);
+        EXPECT_EQ(r.richieste[0].testo, "Si desidera annullare l'operazione?");
+        EXPECT_EQ(r.richieste[1].testo, "Si desidera abbandonare la registrazione?");
+        for (const auto& q : r.richieste) {
+            EXPECT_EQ(q.tipo, Messaggi::Tipo::OkAnnulla);
+            EXPECT_EQ(q.titolo, "AliquoteIVA");
+        }
+    }
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(f.Text2->text(), "bozza");
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+    }
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(f.Text2->text(), "Ventidue");
+
+    // A new code abandoned: the first record of the list comes back; closing in edit mode after
+    // OK writes nothing; closing in browse mode asks nothing.
+    premi(f, 0);
+    f.Text1->setText("99");
+    f.Text2->setText("mai salvato");
+    {
+        RisposteProva r({Messaggi::OK});
+        f.close();
+        EXPECT_EQ(r.richieste.size(), 1);
+    }
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(tabellaIVA(), "10|Dieci|22;22|Ventidue|22");
+    apri(f, "10");
+    {
+        RisposteProva r;
+        f.close();
+        EXPECT_TRUE(r.richieste.isEmpty());
+    }
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_P(FinestraRecordProva, IDxNuovoRiservaMassimoPiuUnoEAnnullaToglieLaRiga) {
+    FinestraAnagrafica f(form);
+    premi(f, 0);
+    EXPECT_EQ(f.ID, QVariant(1));
+    EXPECT_TRUE(f.ID.typeId() == QMetaType::LongLong || f.ID.typeId() == QMetaType::Int);
+    EXPECT_EQ(f.griglia->Editable, 2);
+    EXPECT_EQ(f.griglia->SelectionMode, 0);
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_TRUE(f.Text1->isEnabled());
+    const QString riservata = "SELECT COUNT(*) AS N FROM TAB_Anagrafiche WHERE IDAnagrafica = :id AND "
+                              "RagioneSociale IS NULL";
+    EXPECT_EQ(form.GetTesto(riservata, "N", {{"id", 1}}), "1");
+
+    f.Text1->setText("Vettore Uno");
+    premi(f, 3);
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(
+        form.GetTesto("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 1", "RagioneSociale"),
+        "Vettore Uno");
+
+    // The next key follows the highest one, not the count of rows.
+    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (7, 'Sette')");
+    premi(f, 0);
+    EXPECT_EQ(f.ID.toInt(), 8);
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_Anagrafiche WHERE IDAnagrafica = 8", "N"), "0");
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(f.Text1->text(), "Sette"); // first of the list by name
+
+    EXPECT_THROW(
+        form.IDxNuovo(&f, "SELECT IDAnagrafica FROM TAB_Anagrafiche; DROP TABLE TAB_IVA", "IDAnagrafica"),
+        ErroreApplicazione);
+}
+
+TEST_P(FinestraRecordProva, AbilitaControlliESvuotaCampiToccanoSoloICampiGiusti) {
+    QWidget w;
+    auto* marcata = new QLineEdit("a", &w);
+    FinestraRecord::segnaCampoInput(marcata);
+    auto* libera = new QLineEdit("b", &w);
+    auto* spunta = new QCheckBox(&w);
+    spunta->setChecked(true);
+    FinestraRecord::segnaCampoInput(spunta);
+    auto* data = new QDateEdit(QDate(2024, 3, 1), &w);
+    auto* modificabile = new QComboBox(&w);
+    modificabile->setEditable(true);
+    modificabile->addItems({"uno", "due"});
+    modificabile->setCurrentIndex(1);
+    auto* soloLista = new QComboBox(&w);
+    soloLista->addItems({"uno", "due"});
+    soloLista->setCurrentIndex(1);
+
+    QN7Form::AbilitaControlli(&w, false);
+    EXPECT_FALSE(marcata->isEnabled());
+    EXPECT_FALSE(spunta->isEnabled());
+    EXPECT_TRUE(libera->isEnabled());
+    EXPECT_TRUE(data->isEnabled());
+    QN7Form::AbilitaControlli(&w, true);
+    EXPECT_TRUE(marcata->isEnabled());
+
+    QN7Form::SvuotaCampi(&w);
+    EXPECT_TRUE(marcata->text().isEmpty());
+    EXPECT_TRUE(libera->text().isEmpty());
+    EXPECT_TRUE(modificabile->currentText().isEmpty());
+    EXPECT_EQ(soloLista->currentText(), "due");
+    EXPECT_TRUE(spunta->isChecked());
+    EXPECT_EQ(data->date(), QDate(2024, 3, 1));
+}
+
+MOTORI_PROVA(FinestraRecordProva);
+
+} // namespace
+
+#include "FinestraRecordTest.moc"

@@ -1,0 +1,167 @@
+#include "AmbienteProva.h"
+
+#include "Avvio.h"
+#include "DatabaseImpostazioni.h"
+#include "Globali.h"
+#include "Impostazioni.h"
+#include "QN7Tab.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A private program folder with its own settings database, and the start-up hooks recorded.
+class AvvioProva : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_prima = Impostazioni::cartellaProgramma();
+        Impostazioni::impostaCartellaProgramma(m_cartella.path());
+        Avvio::impostaApriPrincipale([this] { ++principaleAperta; });
+        Avvio::impostaApriNuovoDB([this] { ++nuovoDBAperto; });
+        Avvio::impostaTermina([this] { ++terminato; });
+        DatabaseImpostazioni::creaSeManca();
+    }
+    void TearDown() override {
+        Avvio::impostaApriPrincipale({});
+        Avvio::impostaApriNuovoDB({});
+        Avvio::impostaTermina({});
+        Connessioni::chiudiTutte();
+        Impostazioni::impostaCartellaProgramma(m_prima);
+    }
+    void dueDatabase() {
+        DatabaseImpostazioni::impostaPassword("mario", "Segreta1");
+        DatabaseImpostazioni::registraDatabase("Alfa", "Ditta Alfa", "(local)\\QUINTARIS", "sa");
+        DatabaseImpostazioni::registraDatabase("Beta", "Ditta Beta", "srv1\\QUINTARIS", "utbeta");
+    }
+    void scegli(QComboBox* c, const QString& testo) {
+        const int i = c->findText(testo);
+        ASSERT_GE(i, 0) << testo.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+
+    QTemporaryDir m_cartella;
+    QString m_prima;
+    int principaleAperta = 0;
+    int nuovoDBAperto = 0;
+    int terminato = 0;
+};
+
+TEST_F(AvvioProva, SplashMostraLaVersioneEPoiIlLogin) {
+    QCoreApplication::setApplicationVersion("1.0.0");
+    dueDatabase();
+    RisposteProva risposte;
+    Splash splash;
+    splash.show();
+    EXPECT_EQ(splash.Text1->text(), "Versione 1.0.0");
+    EXPECT_EQ(NomeProdotto, "Corvella");
+    EXPECT_EQ(splash.Timer1->interval(), 6000);
+    ASSERT_NE(splash.login(), nullptr);
+    EXPECT_FALSE(splash.login()->isVisible());
+    QMetaObject::invokeMethod(splash.Timer1, "timeout", Qt::DirectConnection);
+    EXPECT_FALSE(splash.isVisible());
+    ASSERT_TRUE(splash.login()->isVisible());
+    EXPECT_EQ(splash.login()->windowTitle(), "Corvella 1.0 - Avvio applicazione");
+    splash.login()->close();
+}
+
+TEST_F(AvvioProva, PasswordErrataAvvisaERiproponeIlDatabaseScelto) {
+    dueDatabase();
+    RisposteProva risposte;
+    Login login;
+    login.show();
+    QCoreApplication::processEvents();
+    login.Form_Activate();
+    EXPECT_EQ(login.Combo1->itemText(0), "admin");
+    scegli(login.Combo1, "mario");
+    scegli(login.Combo2, "Beta");
+    EXPECT_EQ(login.Text2->text(), "Ditta Beta");
+    EXPECT_EQ(login.Text4->text(), "srv1\\QUINTARIS");
+    login.Text3->setText("segreta1"); // case matters
+    login.Command1->click();
+
+    ASSERT_FALSE(risposte.richieste.isEmpty());
+    const Messaggi::Richiesta& r = risposte.richieste.first();
+    EXPECT_EQ(r.titolo, "Login Applicazione");
+    EXPECT_EQ(r.intestazione, "Non è possibile effettuare l'accesso:");
+    EXPECT_EQ(r.testo, "Password errata");
+    EXPECT_EQ(principaleAperta, 0);
+    EXPECT_TRUE(login.isVisible());
+    // Back from the message: lists reloaded, the chosen database first, the first user again.
+    EXPECT_EQ(login.Combo2->itemText(0), "Beta");
+    EXPECT_EQ(login.Combo2->currentText(), "Beta");
+    EXPECT_EQ(login.Combo1->currentIndex(), 0);
+}
+
+TEST_F(AvvioProva, PasswordGiustaPuntaEntrambeLeLibrerieSullAzienda) {
+    dueDatabase();
+    RisposteProva risposte;
+    auto* login = new Login();
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    login->show();
+    QCoreApplication::processEvents(); // the window becomes active before the user types
+    login->Form_Activate();
+    scegli(login->Combo1, "mario");
+    scegli(login->Combo2, "Beta");
+    login->Text3->setText("Segreta1");
+    login->Command1->click();
+
+    for (const auto& r : risposte.richieste)
+        ADD_FAILURE() << r.titolo.toStdString() << ": " << r.testo.toStdString();
+    EXPECT_EQ(principaleAperta, 1);
+    for (const ParametriConnessione& p : {objForm().parametri(), objTab().parametri()}) {
+        EXPECT_EQ(p.tipo, SQLServer);
+        EXPECT_EQ(p.server, "srv1\\QUINTARIS");
+        EXPECT_EQ(p.database, "Beta");
+        EXPECT_EQ(p.utente, "utbeta");
+        EXPECT_EQ(p.password, Impostazioni::passwordSQL());
+    }
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "Login");
+}
+
+TEST_F(AvvioProva, UtenteSenzaPasswordEntraConLaCasellaVuota) {
+    DatabaseImpostazioni::registraDatabase("Alfa", "Ditta Alfa", "(local)\\QUINTARIS", "sa");
+    RisposteProva risposte;
+    Login login;
+    login.show();
+    login.Form_Activate();
+    EXPECT_EQ(login.Combo1->currentText(), "admin");
+    login.Command1->click();
+    EXPECT_EQ(principaleAperta, 1);
+    EXPECT_EQ(objForm().NomeDB, "Alfa");
+}
+
+TEST_F(AvvioProva, SenzaDatabaseENoIlProgrammaTermina) {
+    RisposteProva risposte({Messaggi::No});
+    Login login;
+    login.show();
+    login.Form_Activate();
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::SiNo);
+    EXPECT_EQ(risposte.richieste[0].titolo, "Quintaris Software");
+    EXPECT_TRUE(risposte.richieste[0].testo.startsWith("Il programma non presenta database disponibili."));
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(terminato, 1);
+    EXPECT_EQ(nuovoDBAperto, 0);
+    EXPECT_EQ(principaleAperta, 0);
+}
+
+TEST_F(AvvioProva, SenzaDatabaseESiApreLaCreazioneDatabase) {
+    RisposteProva risposte({Messaggi::Si});
+    Login login;
+    login.show();
+    login.Form_Activate();
+    EXPECT_EQ(nuovoDBAperto, 1);
+    EXPECT_EQ(terminato, 0);
+    EXPECT_EQ(objForm().NomeDB, "Master");
+}
+
+} // namespace

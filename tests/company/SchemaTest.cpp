@@ -1,0 +1,136 @@
+#include "AmbienteProva.h"
+
+#include "Dialetto.h"
+#include "Errori.h"
+#include "Sql.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TabellaAttesa {
+    const char* tabella;
+    std::vector<const char*> colonne;
+};
+
+const std::vector<TabellaAttesa>& tabelleAttese() {
+    static const std::vector<TabellaAttesa> t{
+#include "colonne_attese.inc"
+    };
+    return t;
+}
+
+class Schema : public ProvaDatabase {
+protected:
+    QSqlDatabase conn() { return Connessioni::apri(db->parametri()); }
+    int conta(const QString& sql, const Parametri& p = {}) {
+        return form.GetValore(sql, QStringLiteral("N"), p).toInt();
+    }
+};
+
+TEST_P(Schema, OgniTabellaHaLeColonneCheIlProgrammaNomina) {
+    QSqlDatabase c = conn();
+    for (const TabellaAttesa& t : tabelleAttese()) {
+        const QString tabella = QString::fromLatin1(t.tabella);
+        const QStringList presenti = Dialetto::colonne(c, tabella);
+        ASSERT_FALSE(presenti.isEmpty()) << "missing table " << t.tabella;
+        QStringList nomi;
+        for (const char* colonna : t.colonne) {
+            const QString nome = QString::fromLatin1(colonna);
+            EXPECT_TRUE(presenti.contains(nome, Qt::CaseInsensitive)) << t.tabella << "." << colonna;
+            nomi << Dialetto::nome(nome);
+        }
+        // The names as the program writes them (digit-leading ones quoted in their case) are
+        // accepted by the engine.
+        if (!nomi.isEmpty()) {
+            EXPECT_NO_THROW(
+                Sql::esegui(c, QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(nomi.join(", "), tabella)))
+                << t.tabella;
+        }
+    }
+}
+
+TEST_P(Schema, LeTabelleAChiaveRiservataAccettanoLaSolaChiave) {
+    // Table, key, and the column whose NULL marks a row reserved by "Nuovo" and never saved.
+    const std::vector<std::pair<QString, std::pair<QString, QString>>> casi{
+        {"TAB_Anagrafiche", {"IDAnagrafica", "RagioneSociale"}},
+        {"VEN_Head", {"IDDoc", "IDAnagrafica"}},
+        {"ACQ_Head", {"IDDoc", "IDAnagrafica"}},
+        {"MAG_Head", {"IDMovMag", "CodCausale"}},
+        {"PrimaNota_Head", {"IDPrimaNota", "DataDocumento"}},
+        {"TAB_AbiCab", {"IDAbiCab", "Descrizione"}},
+    };
+    for (const auto& [tabella, colonne] : casi) {
+        const auto& [chiave, segno] = colonne;
+        EXPECT_NO_THROW(form.EseguiQuery(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (:k)").arg(tabella, chiave), {{"k", 7}}))
+            << tabella.toStdString();
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE %2 = :k AND %3 IS NULL")
+                            .arg(tabella, chiave, segno),
+                        {{"k", 7}}),
+                  1)
+            << tabella.toStdString();
+        // The key is unique.
+        EXPECT_THROW(form.EseguiQuery(QStringLiteral("INSERT INTO %1 (%2) VALUES (:k)").arg(tabella, chiave),
+                                      {{"k", 7}}),
+                     ErroreDatabase)
+            << tabella.toStdString();
+    }
+}
+
+TEST_P(Schema, TestiSenzaRiguardoAMaiuscole) {
+    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :d, 22)",
+                     {{"c", "IVA22"}, {"d", "Aliquota ordinaria"}});
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM TAB_IVA WHERE CodIVA = 'iva22'"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM TAB_IVA WHERE CodIVA = :c", {{"c", "iva22"}}), 1);
+    EXPECT_EQ(
+        form.GetTesto("SELECT Descrizione FROM TAB_IVA WHERE CodIVA = :c", "Descrizione", {{"c", "Iva22"}}),
+        "Aliquota ordinaria");
+    // A code differing only in case is the same code.
+    EXPECT_THROW(
+        form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione) VALUES (:c, 'x')", {{"c", "iva22"}}),
+        ErroreDatabase);
+
+    int id = 0;
+    for (const char* nome : {"gamma", "Beta", "alfa"})
+        form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (:k, :r)",
+                         {{"k", ++id}, {"r", nome}});
+    QSqlQuery q = Sql::esegui(conn(), "SELECT RagioneSociale FROM TAB_Anagrafiche ORDER BY RagioneSociale");
+    QStringList ordine;
+    while (q.next())
+        ordine << q.value(0).toString();
+    EXPECT_EQ(ordine, (QStringList{"alfa", "Beta", "gamma"}));
+}
+
+TEST_P(Schema, DatiIniziali) {
+    for (const char* tabella : {"TAB_ParametriAzienda", "SCAD_ParametriIVA", "Report_Default"})
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS N FROM %1").arg(QLatin1String(tabella))), 1)
+            << tabella;
+    EXPECT_EQ(form.GetTesto("SELECT LUNCODICEARTICOLO FROM TAB_ParametriAzienda", "LUNCODICEARTICOLO"), "25");
+    EXPECT_EQ(form.GetTesto("SELECT IVATrimestrale FROM SCAD_ParametriIVA", "IVATrimestrale"), "0");
+
+    // Customer and supplier accounts, both sub-accounts, and payment type 2.
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM TAB_PianoDeiConti WHERE CodConto IN ('1.001', '2.001') "
+                    "AND TipoConto = 0"),
+              2);
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM TAB_TipologiePagamento WHERE IDTipologiaPagamento = 2"), 1);
+
+    // The nine stock reasons; the manual stock window offers the four with CodBollettario 1 or 2.
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM MAG_CausaliMagazzino WHERE CodCausale IN "
+                    "('CAR', 'CPF', 'ACQ', 'NC', 'SCAR', 'SMP', 'VEND', 'SCON', 'NCR')"),
+              9);
+    QSqlQuery q = Sql::esegui(conn(), "SELECT CodCausale FROM MAG_CausaliMagazzino WHERE CodBollettario = 1 "
+                                      "OR CodBollettario = 2 ORDER BY CodCausale");
+    QStringList manuali;
+    while (q.next())
+        manuali << q.value(0).toString();
+    EXPECT_EQ(manuali, (QStringList{"CAR", "CPF", "SCAR", "SCON"}));
+}
+
+MOTORI_PROVA(Schema);
+
+} // namespace
