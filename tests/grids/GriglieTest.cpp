@@ -1,0 +1,675 @@
+#include "AmbienteProva.h"
+
+#include "DatiGriglia.h"
+#include "ElencoPaginato.h"
+#include "Errori.h"
+#include "FlexGrid.h"
+#include "QN7Tab.h"
+#include "Transazione.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+// The cell editor the grid has open, if any.
+QLineEdit* editorAperto(FlexGrid* g) {
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// Types into the current cell as a user does: the first key opens the editor, Enter ends it.
+void digita(FlexGrid* g, const QString& testo) {
+    QTest::keyClick(g, testo.at(0).toLatin1());
+    QLineEdit* e = editorAperto(g);
+    ASSERT_NE(e, nullptr) << "no editor opened";
+    QTest::keyClicks(e, testo.mid(1));
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor commits on its next turn of the event loop
+}
+
+// A window as the windows are built: Fg1 bound through adodc1, queries in its properties.
+struct Finestra {
+    QWidget w;
+    FlexGrid* fg1;
+    DatiGriglia* adodc1;
+    explicit Finestra(DatiGriglia::Tipo tipo = DatiGriglia::Tipo::Modifica) {
+        w.setObjectName("Prova");
+        fg1 = new FlexGrid(&w);
+        fg1->setObjectName("Fg1");
+        adodc1 = new DatiGriglia(&w, tipo);
+        adodc1->setObjectName("Adodc1");
+        w.resize(900, 500);
+        fg1->resize(880, 480);
+    }
+};
+
+// ---------------------------------------------------------------- unbound grid
+
+FlexGrid* grigliaLibera(QWidget* padre, int righe, int colonne) {
+    auto* g = new FlexGrid(padre);
+    g->setCols(colonne);
+    g->setRows(righe);
+    return g;
+}
+
+TEST(FlexGridLibera, RigaZeroEIntestazioneEChiaviSenzaMaiuscole) {
+    QWidget w;
+    FlexGrid* g = grigliaLibera(&w, 3, 2);
+    EXPECT_EQ(g->Rows(), 3);
+    EXPECT_EQ(g->Cols(), 2);
+    g->setTextMatrix(0, 0, "Codice");
+    g->setTextMatrix(1, 0, "A");
+    g->setTextMatrix(2, 1, "b");
+    EXPECT_EQ(g->TextMatrix(0, 0), "Codice");
+    EXPECT_EQ(g->TextMatrix(1, 0), "A");
+    EXPECT_EQ(g->TextMatrix(2, 1), "b");
+    EXPECT_EQ(g->model()->headerData(0, Qt::Horizontal).toString(), "Codice");
+
+    g->setColKey(1, "Città");
+    EXPECT_EQ(g->ColIndex("cITTÀ"), 1);
+    EXPECT_EQ(g->ColIndex("Codice"), -1); // a heading is not a key
+
+    for (auto [r, c] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{1, 2}, std::pair{1, -1}})
+        EXPECT_THROW(g->TextMatrix(r, c), ErroreApplicazione) << r << "," << c;
+
+    g->AddItem("x\ty");
+    g->AddItem("primo", 1);
+    EXPECT_EQ(g->Rows(), 5);
+    EXPECT_EQ(g->TextMatrix(1, 0), "primo");
+    EXPECT_EQ(g->TextMatrix(4, 1), "y");
+    g->RemoveItem(1);
+    EXPECT_EQ(g->TextMatrix(1, 0), "A");
+    EXPECT_EQ(g->Rows(), 4);
+}
+
+TEST(FlexGridLibera, ProprietaRaggiungibiliPerNome) {
+    // Other libraries reach the grid late-bound, by property and method name.
+    QWidget w;
+    FlexGrid* g = grigliaLibera(&w, 4, 3);
+    g->setColKey(2, "Nr");
+    g->setTextMatrix(3, 2, "42");
+    QObject* o = g;
+    EXPECT_EQ(o->property("Rows").toInt(), 4);
+    EXPECT_EQ(o->property("Cols").toInt(), 3);
+    EXPECT_TRUE(o->setProperty("Row", 3));
+    EXPECT_TRUE(o->setProperty("Col", 1));
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Col(), 1);
+    EXPECT_TRUE(o->setProperty("Editable", 2));
+    EXPECT_TRUE(o->setProperty("SelectionMode", 1));
+    EXPECT_EQ(g->Editable(), 2);
+    EXPECT_EQ(g->SelectionMode(), 1);
+    int col = -1;
+    ASSERT_TRUE(QMetaObject::invokeMethod(o, "ColIndex", Qt::DirectConnection, Q_RETURN_ARG(int, col),
+                                          Q_ARG(QString, "nr")));
+    EXPECT_EQ(col, 2);
+    QString testo;
+    ASSERT_TRUE(QMetaObject::invokeMethod(o, "TextMatrix", Qt::DirectConnection, Q_RETURN_ARG(QString, testo),
+                                          Q_ARG(int, 3), Q_ARG(int, col)));
+    EXPECT_EQ(testo, "42");
+}
+
+TEST(FlexGridLibera, ListaCodificataConservaIlPrimoMostraIlSecondo) {
+    QWidget w;
+    FlexGrid* g = grigliaLibera(&w, 4, 1);
+    g->setColComboList(0, "#1;Contanti|#2;Bonifico|");
+    g->setTextMatrix(1, 0, "2");
+    g->setTextMatrix(2, 0, "1");
+    g->setTextMatrix(3, 0, "9");
+    const auto mostrato = [&](int r) { return g->model()->index(r - 1, 0).data(Qt::DisplayRole).toString(); };
+    EXPECT_EQ(g->TextMatrix(1, 0), "2");
+    EXPECT_EQ(mostrato(1), "Bonifico");
+    EXPECT_EQ(mostrato(2), "Contanti");
+    EXPECT_EQ(mostrato(3), "9"); // a value off the list shows as it is
+
+    // Choosing in the cell's list stores the code.
+    w.show();
+    g->setEditable(FlexGrid::flexEDKbdMouse);
+    g->setRow(3);
+    g->setCol(0);
+    g->EditCell();
+    auto* combo = g->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_FALSE(g->inModifica());
+    EXPECT_EQ(g->TextMatrix(3, 0), "2");
+}
+
+TEST(FlexGridLibera, FormatiDeiNumeri) {
+    struct Caso {
+        double n;
+        const char* formato;
+        const char* atteso;
+    };
+    for (const Caso& c : {Caso{1234.5, "#,###.####", "1.234,5"}, Caso{0.125, "#,###.####", ",125"},
+                          Caso{1234567.12345, "#,###.####", "1.234.567,1235"}, Caso{5, "€ 0#.00", "€ 05,00"},
+                          Caso{1234.5, "€ 0#.00", "€ 1234,50"}, Caso{22, "% 0#.00", "% 22,00"},
+                          Caso{-3.456, "0.00", "-3,46"}, Caso{-0.001, "0.00", "0,00"}})
+        EXPECT_EQ(FlexGrid::formattaNumero(c.n, c.formato), c.atteso) << c.n << " " << c.formato;
+
+    // A format changes what is shown, not the cell's text.
+    QWidget w;
+    FlexGrid* g = grigliaLibera(&w, 2, 1);
+    g->setColFormat(0, "€ 0#.00");
+    g->setTextMatrix(1, 0, "7,5");
+    EXPECT_EQ(g->TextMatrix(1, 0), "7,5");
+    EXPECT_EQ(g->model()->index(0, 0).data().toString(), "€ 07,50");
+    EXPECT_DOUBLE_EQ(g->ValueMatrix(1, 0), 7.5);
+}
+
+TEST(FlexGridLibera, NumeriScrittiInItalianoOConIlPunto) {
+    struct Caso {
+        const char* testo;
+        std::optional<double> atteso;
+    };
+    for (const Caso& c : {Caso{"1,5", 1.5}, Caso{"1.234,5", 1234.5}, Caso{"1.5", 1.5}, Caso{"€ 0,00", 0.0},
+                          Caso{"% 22,00", 22.0}, Caso{"-7", -7.0}, Caso{"", std::nullopt},
+                          Caso{"abc", std::nullopt}})
+        EXPECT_EQ(FlexGrid::numero(c.testo), c.atteso) << c.testo;
+}
+
+TEST(FlexGridLibera, EventiDellaModifica) {
+    QWidget w;
+    w.resize(600, 300);
+    FlexGrid* g = grigliaLibera(&w, 3, 2);
+    g->resize(580, 280);
+    w.show();
+    g->setEditable(FlexGrid::flexEDKbdMouse);
+    QStringList eventi;
+    bool rifiutaPrimaColonna = true;
+    bool rifiutaValore = false;
+    QObject::connect(g, &FlexGrid::BeforeEdit, [&](int r, int c, bool& cancel) {
+        eventi << QStringLiteral("Before %1,%2").arg(r).arg(c);
+        if (c == 0 && rifiutaPrimaColonna)
+            cancel = true;
+        if (c == 1)
+            g->setEditMaxLength(3);
+    });
+    QObject::connect(g, &FlexGrid::ValidateEdit, [&](int r, int c, bool& cancel) {
+        eventi << QStringLiteral("Validate %1,%2").arg(r).arg(c);
+        cancel = rifiutaValore;
+    });
+    QObject::connect(g, &FlexGrid::AfterEdit,
+                     [&](int r, int c) { eventi << QStringLiteral("After %1,%2").arg(r).arg(c); });
+
+    // Refused by BeforeEdit: no editor, the cell keeps its text.
+    g->setRow(1);
+    g->setCol(0);
+    QTest::keyClick(g, 'x');
+    EXPECT_EQ(editorAperto(g), nullptr);
+    EXPECT_EQ(g->TextMatrix(1, 0), "");
+
+    // Accepted, with the length limit set in BeforeEdit.
+    g->setRow(2);
+    g->setCol(1);
+    digita(g, "abcdef");
+    EXPECT_EQ(g->TextMatrix(2, 1), "abc");
+    EXPECT_EQ(eventi, (QStringList{"Before 1,0", "Before 2,1", "Validate 2,1", "After 2,1"}));
+
+    // The limit does not carry over to the next edit.
+    eventi.clear();
+    rifiutaPrimaColonna = false;
+    g->setCol(0);
+    digita(g, "abcdef");
+    EXPECT_EQ(g->TextMatrix(2, 0), "abcdef");
+
+    // ValidateEdit refuses: the editor stays open with the text; Escape then drops it.
+    eventi.clear();
+    rifiutaValore = true;
+    g->setRow(1);
+    QTest::keyClick(g, 'z');
+    QLineEdit* e = editorAperto(g);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(g->inModifica());
+    EXPECT_EQ(g->TextMatrix(1, 0), "");
+    QTest::keyClick(editorAperto(g), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(g->inModifica());
+    EXPECT_EQ(g->TextMatrix(1, 0), "");
+    EXPECT_EQ(eventi, (QStringList{"Before 1,0", "Validate 1,0"}));
+}
+
+TEST(FlexGridLibera, TastiPulsantiEMenuSoloInModifica) {
+    QWidget w;
+    w.resize(600, 300);
+    FlexGrid* g = grigliaLibera(&w, 3, 2);
+    g->resize(580, 280);
+    g->setColComboList(1, "...");
+    QMenu menu;
+    menu.addAction("Aggiungi");
+    g->setMenuRapido(&menu);
+    w.show();
+
+    QList<int> tasti;
+    QObject::connect(g, &FlexGrid::KeyDown, [&](int& codice, int) {
+        tasti << codice;
+        if (codice == 40)
+            codice = 0; // the window keeps Down for itself
+    });
+    g->setRow(1);
+    QTest::keyClick(g, Qt::Key_F4);
+    QTest::keyClick(g, Qt::Key_Down);
+    QTest::keyClick(g, Qt::Key_Insert);
+    EXPECT_EQ(tasti, (QList<int>{115, 40, 45}));
+    EXPECT_EQ(g->Row(), 1); // Down was taken by the handler
+
+    int premuti = 0;
+    QObject::connect(g, &FlexGrid::CellButtonClick, [&](int r, int c) {
+        ++premuti;
+        EXPECT_EQ(r, 2);
+        EXPECT_EQ(c, 1);
+    });
+    g->setRow(2);
+    g->setCol(1);
+    EXPECT_TRUE(g->rettangoloPulsante(2, 1).isEmpty()); // browse mode: no button
+    const QPoint centroCella = g->visualRect(g->model()->index(1, 1)).center();
+    QTest::mouseClick(g->viewport(), Qt::RightButton, {}, centroCella);
+    EXPECT_FALSE(menu.isVisible());
+
+    g->setEditable(FlexGrid::flexEDKbdMouse);
+    const QRect pulsante = g->rettangoloPulsante(2, 1);
+    ASSERT_FALSE(pulsante.isEmpty());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, pulsante.center());
+    EXPECT_EQ(premuti, 1);
+    QTest::mouseClick(g->viewport(), Qt::RightButton, {}, centroCella);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+}
+
+// ---------------------------------------------------------------- bound grids
+
+class GrigliaAssociata : public ProvaDatabase {
+protected:
+    void SetUp() override {
+        ProvaDatabase::SetUp();
+        tab.impostaParametri(db->parametri());
+        for (const auto& [tipo, art, descr, importo, listino] :
+             {std::tuple{1, "A01", "Vite", 10.5, "L1"}, std::tuple{1, "A02", "Dado", 2.0, "L1"},
+              std::tuple{2, "S01", "Montaggio", 30.0, "L1"}, std::tuple{1, "A01", "Vite", 9.0, "L2"}})
+            form.EseguiQuery("INSERT INTO TAB_ListiniRows (TipoRiga, CodArt, Descrizione, Importo, PercSconto1, "
+                             "PercSconto2, CodListino) VALUES (:t, :a, :d, :i, 0, 0, :l)",
+                             {{"t", tipo}, {"a", art}, {"d", descr}, {"i", importo}, {"l", listino}});
+    }
+
+    void carica(Finestra& f) {
+        f.w.setProperty("TABFormSQL", "SELECT TipoRiga, CodArt, Descrizione, Importo, PercSconto1, PercSconto2, "
+                                      "CodListino FROM TAB_ListiniRows WHERE CodListino = :l ORDER BY CodArt");
+        f.w.setProperty("TABColsFormName", "Tipo,Articolo,Descrizione,Importo,Sconto1 %,Sconto2 %,CodListino");
+        f.w.setProperty("TABFormParametri", QVariantMap{{"l", "L1"}});
+        tab.LoadFormTable(&f.w, false);
+    }
+
+    // The rows stored for the list, as "code/description/price".
+    QStringList righe(const QString& listino = "L1") {
+        QStringList r;
+        RecordsetPtr rs = form.GetRecordset("SELECT CodArt, Descrizione, Importo FROM TAB_ListiniRows "
+                                            "WHERE CodListino = :l ORDER BY CodArt",
+                                            {{"l", listino}});
+        for (; !rs->Eof(); rs->MoveNext())
+            r << rs->testo("CodArt") + "/" + rs->testo("Descrizione") + "/" + rs->testo("Importo");
+        return r;
+    }
+
+    // Rename the first row's item (a key cell) and type its price with a point, remove the
+    // middle row, append two rows.
+    void modifica(Finestra& f) {
+        f.w.show();
+        tab.UnlockRighe(&f.w);
+        FlexGrid* g = f.fg1;
+        g->setRow(1);
+        g->setCol(g->ColIndex("articolo"));
+        digita(g, "A09");
+        g->setCol(g->ColIndex("Importo"));
+        digita(g, "12.5");
+        EXPECT_EQ(g->TextMatrix(1, g->ColIndex("Importo")), "12,5");
+        g->RemoveItem(2);
+        for (const char* art : {"N01", "N02"}) {
+            g->AddItem();
+            const int r = g->Rows() - 1;
+            g->setTextMatrix(r, g->ColIndex("Tipo"), "1");
+            g->setTextMatrix(r, g->ColIndex("Articolo"), art);
+            g->setTextMatrix(r, g->ColIndex("Descrizione"), QStringLiteral("Nuovo %1").arg(art));
+            g->setTextMatrix(r, g->ColIndex("Importo"), "€ 1,25");
+            g->setTextMatrix(r, g->ColIndex("CodListino"), "L1");
+        }
+    }
+
+    QN7Tab tab;
+};
+
+TEST_P(GrigliaAssociata, ModificheInSospesoFinoAlSalvataggio) {
+    Finestra f;
+    carica(f);
+    FlexGrid* g = f.fg1;
+    ASSERT_EQ(g->Rows(), 4);
+    EXPECT_EQ(g->TextMatrix(0, 1), "Articolo");
+    EXPECT_TRUE(g->CellFontBold(0, 1));
+    EXPECT_EQ(g->CellAlignment(0, 1), FlexGrid::flexAlignCenterCenter);
+    EXPECT_EQ(g->TextMatrix(1, g->ColIndex("Importo")), "10,5");
+
+    modifica(f);
+    EXPECT_EQ(righe(), (QStringList{"A01/Vite/10,5", "A02/Dado/2", "S01/Montaggio/30"})); // nothing written yet
+
+    {
+        Transazione t(form.parametri()); // the window's save
+        f.adodc1->UpdateBatch();
+        t.conferma();
+    }
+    EXPECT_EQ(righe(), (QStringList{"A09/Vite/12,5", "N01/Nuovo N01/1,25", "N02/Nuovo N02/1,25", "S01/Montaggio/30"}));
+    EXPECT_EQ(righe("L2"), (QStringList{"A01/Vite/9"}));
+    EXPECT_FALSE(f.adodc1->Recordset()->modificheInSospeso());
+}
+
+TEST_P(GrigliaAssociata, CancelBatchRiportaLeRigheCaricate) {
+    Finestra f;
+    carica(f);
+    modifica(f);
+    f.adodc1->CancelBatch();
+    FlexGrid* g = f.fg1;
+    ASSERT_EQ(g->Rows(), 4);
+    QStringList mostrate;
+    for (int r = 1; r < g->Rows(); ++r)
+        mostrate << g->TextMatrix(r, 1) + "/" + g->TextMatrix(r, 3);
+    EXPECT_EQ(mostrate, (QStringList{"A01/10,5", "A02/2", "S01/30"}));
+    f.adodc1->UpdateBatch();
+    EXPECT_EQ(righe(), (QStringList{"A01/Vite/10,5", "A02/Dado/2", "S01/Montaggio/30"}));
+}
+
+TEST_P(GrigliaAssociata, SalvataggioFallitoLasciaLeRigheInSospeso) {
+    Finestra f;
+    carica(f);
+    modifica(f);
+    try {
+        Transazione t(form.parametri());
+        f.adodc1->UpdateBatch();
+        // a later step of the save fails: the whole save rolls back
+        form.EseguiQuery("INSERT INTO TAB_ListiniRows (CodArt, CodListino) VALUES ('S01', 'L1')");
+        t.conferma();
+        FAIL() << "the duplicate row went in";
+    } catch (const ErroreDatabase&) {
+    }
+    EXPECT_EQ(righe(), (QStringList{"A01/Vite/10,5", "A02/Dado/2", "S01/Montaggio/30"}));
+    ASSERT_TRUE(f.adodc1->Recordset()->modificheInSospeso());
+
+    // The user saves again: everything typed is still there and now lands.
+    {
+        Transazione t(form.parametri());
+        f.adodc1->UpdateBatch();
+        t.conferma();
+    }
+    EXPECT_EQ(righe(), (QStringList{"A09/Vite/12,5", "N01/Nuovo N01/1,25", "N02/Nuovo N02/1,25", "S01/Montaggio/30"}));
+}
+
+TEST_P(GrigliaAssociata, TestoNonNumericoInUnaCellaNumericaERifiutato) {
+    Finestra f;
+    carica(f);
+    FlexGrid* g = f.fg1;
+    const int importo = g->ColIndex("Importo");
+    EXPECT_THROW(g->setTextMatrix(1, importo, "dieci"), ErroreApplicazione);
+    EXPECT_EQ(g->TextMatrix(1, importo), "10,5");
+
+    // Typed by the user: the error is shown and the cell keeps its value, without AfterEdit.
+    RisposteProva risposte;
+    int dopo = 0;
+    QObject::connect(g, &FlexGrid::AfterEdit, [&](int, int) { ++dopo; });
+    f.w.show();
+    tab.UnlockRighe(&f.w);
+    g->setRow(1);
+    g->setCol(importo);
+    digita(g, "dieci");
+    EXPECT_EQ(g->TextMatrix(1, importo), "10,5");
+    EXPECT_EQ(dopo, 0);
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_TRUE(risposte.richieste[0].testo.startsWith("Error 13 (Type mismatch)"));
+}
+
+TEST_P(GrigliaAssociata, ScritturaImmediata) {
+    Finestra f(DatiGriglia::Tipo::Immediata);
+    carica(f);
+    FlexGrid* g = f.fg1;
+    f.w.show();
+    tab.UnlockRighe(&f.w);
+    g->setRow(3);
+    g->setCol(g->ColIndex("Descrizione"));
+    digita(g, "Assemblaggio");
+    QCoreApplication::processEvents(); // the row is written once the edit's handlers are done
+    EXPECT_EQ(righe(), (QStringList{"A01/Vite/10,5", "A02/Dado/2", "S01/Assemblaggio/30"}));
+    g->RemoveItem(1);
+    EXPECT_EQ(righe(), (QStringList{"A02/Dado/2", "S01/Assemblaggio/30"}));
+}
+
+MOTORI_PROVA(GrigliaAssociata);
+
+// ---------------------------------------------------------------- QN7Tab
+
+class Tab : public GrigliaAssociata {};
+
+TEST_P(Tab, ChiaviPiuCortePiuLungheOVuote) {
+    Finestra f;
+    const QString sql = "SELECT CodArt, Descrizione, Importo FROM TAB_ListiniRows WHERE CodListino = :l ORDER BY CodArt";
+    f.w.setProperty("TABFormSQL", sql);
+    f.w.setProperty("TABFormParametri", QVariantMap{{"l", "L1"}});
+
+    // Fewer entries than columns: the headings before the missing one are set, then error 9.
+    f.w.setProperty("TABColsFormName", "Codice,Descrizione");
+    try {
+        tab.LoadFormTable(&f.w, false);
+        FAIL() << "no error";
+    } catch (const ErroreApplicazione& e) {
+        EXPECT_EQ(e.numero(), 9);
+    }
+    EXPECT_EQ(f.fg1->TextMatrix(0, 1), "Descrizione");
+    EXPECT_EQ(f.fg1->ColIndex("codice"), 0);
+    EXPECT_EQ(f.fg1->TextMatrix(0, 2), "Importo");
+
+    // More entries: the first ones are used.
+    f.w.setProperty("TABColsFormName", "Codice,Descrizione,Prezzo,Extra,Altro");
+    tab.LoadFormTable(&f.w, false);
+    EXPECT_EQ(f.fg1->Cols(), 3);
+    EXPECT_EQ(f.fg1->TextMatrix(0, 2), "Prezzo");
+    EXPECT_EQ(f.fg1->ColIndex("Extra"), -1);
+
+    // Empty: the query's own names, no keys, no sizing.
+    f.w.setProperty("TABColsFormName", "");
+    const int larghezza = f.fg1->columnWidth(2);
+    f.fg1->setColumnWidth(2, larghezza + 77);
+    tab.LoadFormTable(&f.w, false);
+    EXPECT_EQ(f.fg1->TextMatrix(0, 0).toLower(), "codart");
+    EXPECT_EQ(f.fg1->ColIndex("Codice"), -1);
+    EXPECT_EQ(f.fg1->columnWidth(2), larghezza + 77);
+}
+
+TEST_P(Tab, SoloFormatNonRileggeLaQuery) {
+    Finestra f;
+    carica(f);
+    f.fg1->setTextMatrix(1, 2, "cambiata");
+    f.fg1->AddItem();
+    form.EseguiQuery("DELETE FROM TAB_ListiniRows");
+    f.w.setProperty("TABFormSQL", "SELECT questa query non va");
+    f.w.setProperty("TABColsFormName", "T,A,D,I,S1,S2,L");
+    tab.LoadFormTable(&f.w, true);
+    EXPECT_EQ(f.fg1->Rows(), 5);
+    EXPECT_EQ(f.fg1->TextMatrix(1, 2), "cambiata");
+    EXPECT_EQ(f.fg1->TextMatrix(0, 1), "A");
+    EXPECT_EQ(f.fg1->ColIndex("d"), 2);
+    EXPECT_TRUE(f.adodc1->Recordset()->modificheInSospeso());
+}
+
+TEST_P(Tab, MoveGridVistaAlternataEBlocco) {
+    Finestra f;
+    carica(f);
+    FlexGrid* g = f.fg1;
+    const int ultima = g->Rows() - 1;
+    struct Caso {
+        int da;
+        const char* direzione;
+        int a;
+    };
+    for (const Caso& c : {Caso{1, "successivo", 1}, Caso{2, "successivo", 1}, Caso{ultima, "precedente", ultima},
+                          Caso{1, "precedente", 2}, Caso{2, "Successivo", 2}, Caso{2, "altro", 2}}) {
+        g->setRow(c.da);
+        tab.MoveGrid(&f.w, c.direzione);
+        EXPECT_EQ(g->Row(), c.a) << c.da << " " << c.direzione;
+    }
+
+    const uint primo = g->BackColorAlternate();
+    tab.VistaAlternata(&f.w);
+    EXPECT_NE(g->BackColorAlternate(), primo);
+    EXPECT_EQ(g->palette().color(QPalette::AlternateBase), QColor(0, 255, 0));
+    tab.VistaAlternata(&f.w);
+    EXPECT_EQ(g->BackColorAlternate(), primo);
+
+    tab.UnlockRighe(&f.w);
+    EXPECT_EQ(g->Editable(), 2);
+    EXPECT_EQ(g->SelectionMode(), 0);
+    tab.BloccoRighe(&f.w);
+    EXPECT_EQ(g->Editable(), 0);
+    EXPECT_EQ(g->SelectionMode(), 1);
+
+    QWidget senza;
+    EXPECT_THROW(tab.MoveGrid(&senza, "successivo"), ErroreApplicazione);
+    EXPECT_THROW(tab.BloccoRighe2(&f.w), ErroreApplicazione); // no Fg2
+}
+
+TEST_P(Tab, LoadGRIDList) {
+    form.EseguiQuery("DELETE FROM TAB_TipologiePagamento");
+    const QString sql = "SELECT IDTipologiaPagamento, Descrizione FROM TAB_TipologiePagamento "
+                        "ORDER BY IDTipologiaPagamento";
+    EXPECT_EQ(tab.LoadGRIDList(sql, "IDTipologiaPagamento", "Descrizione"), "");
+    form.EseguiQuery("INSERT INTO TAB_TipologiePagamento (IDTipologiaPagamento, Descrizione) VALUES (1, 'Contanti')");
+    form.EseguiQuery("INSERT INTO TAB_TipologiePagamento (IDTipologiaPagamento, Descrizione) VALUES (2, 'Bonifico')");
+    EXPECT_EQ(tab.LoadGRIDList(sql, "IDTipologiaPagamento", "Descrizione"), "#1;Contanti|#2;Bonifico|");
+    EXPECT_THROW(tab.LoadGRIDList(sql, "IDTipologiaPagamento", "Manca"), ErroreApplicazione);
+}
+
+MOTORI_PROVA(Tab);
+
+// ---------------------------------------------------------------- lists read a page at a time
+
+class ElencoLungo : public ProvaDatabase {
+protected:
+    void SetUp() override {
+        ProvaDatabase::SetUp();
+        tab.impostaParametri(db->parametri());
+        form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :quante) "
+                         "SELECT i, 'Ditta ' || i, 1 FROM n",
+                         {{"quante", 1000}});
+    }
+    void carica(Finestra& f, const QString& sql, const QString& colonne, const QVariantMap& p = {}) {
+        f.w.setProperty("TABSQL", sql);
+        f.w.setProperty("TABColsName", colonne);
+        f.w.setProperty("TABParametri", p);
+        tab.LoadTable(&f.w);
+    }
+    QN7Tab tab;
+};
+
+TEST_P(ElencoLungo, PrimaPaginaSubitoPoiAlloScorrere) {
+    Finestra f(DatiGriglia::Tipo::SolaLettura);
+    carica(f, "SELECT RagioneSociale, Citta, IDAnagrafica FROM TAB_Anagrafiche WHERE Cliente = :c ORDER BY IDAnagrafica",
+           "Ragione sociale,Città,Codice", {{"c", 1}});
+    FlexGrid* g = f.fg1;
+    EXPECT_TRUE(g->isVisibleTo(&f.w));
+    ASSERT_NE(g->elenco(), nullptr);
+    EXPECT_EQ(g->Rows(), ElencoPaginato::Pagina + 1);
+    EXPECT_EQ(g->elenco()->conteggio(), 1000);
+    const int codice = g->ColIndex("codice");
+    EXPECT_EQ(g->TextMatrix(1, codice), "1");
+
+    f.w.show();
+    g->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(g->Rows(), ElencoPaginato::Pagina + 1);
+
+    // Moving to a row not read yet reads up to it.
+    g->setRow(650);
+    EXPECT_EQ(g->TextMatrix(650, codice), "650");
+    EXPECT_THROW(g->setRow(1001), ErroreApplicazione);
+    EXPECT_EQ(g->Rows(), 1001);
+    EXPECT_EQ(g->TextMatrix(1000, 0), "Ditta 1000");
+
+    // A sort asks the database again and starts from its first page.
+    g->Sort(codice, false);
+    EXPECT_EQ(g->TextMatrix(1, codice), "1000");
+    EXPECT_EQ(g->Rows(), ElencoPaginato::Pagina + 1);
+    form.EseguiQuery("UPDATE TAB_Anagrafiche SET RagioneSociale = NULL WHERE IDAnagrafica = 500");
+    tab.LoadTable(&f.w);
+    g->Sort(0, true);
+    EXPECT_EQ(g->TextMatrix(1, codice), "500"); // empty names first
+    EXPECT_EQ(g->TextMatrix(2, 0), "Ditta 1");
+    // The export copy holds every row in the query's order.
+    EXPECT_EQ(f.adodc1->Recordset()->RecordCount(), 1000);
+}
+
+TEST_P(ElencoLungo, ValoriLegatiAncheConDueAcapoEVirgolette) {
+    Finestra f(DatiGriglia::Tipo::SolaLettura);
+    carica(f,
+           "SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE Cliente = :c AND IDAnagrafica <= :max "
+           "AND LOWER(RagioneSociale) LIKE LOWER(:v) AND RagioneSociale <> 'a:b' AND IDAnagrafica > :min - 1 "
+           "ORDER BY IDAnagrafica",
+           "Codice", {{"c", 1}, {"max", 150}, {"v", "DITTA 1%"}, {"min", 1}});
+    EXPECT_EQ(f.fg1->elenco()->conteggio(), 62); // 1, 10-19, 100-150
+    f.fg1->elenco()->caricaTutto();
+    EXPECT_EQ(f.fg1->Rows(), 63);
+    EXPECT_EQ(f.fg1->TextMatrix(62, 0), "150");
+
+    f.w.setProperty("TABSQL", "SELECT IDAnagrafica FROM TabellaInesistente");
+    EXPECT_THROW(tab.LoadTable(&f.w), ErroreDatabase);
+    EXPECT_EQ(f.fg1->Rows(), 63); // the grid keeps what it showed
+}
+
+TEST_P(ElencoLungo, UnElencoApertoNonTrattieneISalvataggi) {
+    Finestra f(DatiGriglia::Tipo::SolaLettura);
+    carica(f, "SELECT IDAnagrafica FROM TAB_Anagrafiche ORDER BY IDAnagrafica", "Codice");
+    ASSERT_FALSE(f.fg1->elenco()->completo());
+
+    // Another workstation saves while the list is open, then this one does.
+    ProvaDatabase::form.EseguiQuery("SELECT 1");
+    QN7Form altra;
+    altra.impostaParametri(db->altraPostazione("altro"));
+    {
+        Transazione t(altra.parametri());
+        altra.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (5001, 'Altra')");
+        t.conferma();
+    }
+    {
+        Transazione t(form.parametri());
+        form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (5002, 'Mia')");
+        t.conferma();
+    }
+    EXPECT_EQ(altra.GetTesto("SELECT COUNT(*) AS N FROM TAB_Anagrafiche WHERE IDAnagrafica > 5000", "N"), "2");
+    f.fg1->elenco()->caricaTutto();
+    EXPECT_EQ(f.fg1->Rows(), 1001); // the list shows the rows as they were when it was read
+    tab.LoadTable(&f.w);
+    EXPECT_EQ(f.fg1->elenco()->conteggio(), 1002);
+}
+
+TEST_P(ElencoLungo, TabelleDiLavoroLetteSullaConnessioneDellaFinestra) {
+    form.EseguiQuery("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta) VALUES ('A', 'L1', 3)");
+    form.EseguiQuery("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta) VALUES ('A', 'L2', 4)");
+    Finestra f(DatiGriglia::Tipo::SolaLettura);
+    carica(f, "SELECT CodLotto, Qta FROM Temp_SituazLotti WHERE CodArt = :a ORDER BY CodLotto", "CodLotto,Qta",
+           {{"a", "A"}});
+    ASSERT_EQ(f.fg1->Rows(), 3);
+    EXPECT_EQ(f.fg1->TextMatrix(2, 0), "L2");
+    EXPECT_EQ(f.fg1->TextMatrix(2, 1), "4");
+}
+
+MOTORI_PROVA(ElencoLungo);
+
+} // namespace
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
