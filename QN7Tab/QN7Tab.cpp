@@ -113,15 +113,18 @@ void QN7Tab::caricaFormTable(QWidget* finestra, bool soloFormat, const char* gri
         return;
     }
     DatiGriglia* adodc = figlio<DatiGriglia>(finestra, dati);
-    caricaGriglia(fg, adodc, testoRichiesto(finestra, sql), proprieta(finestra, parametri).toMap(), keys, false);
+    caricaGriglia(fg, adodc, testoRichiesto(finestra, sql), proprieta(finestra, parametri).toMap(), keys,
+                  false);
 }
 
 void QN7Tab::LoadFormTable(QWidget* NomeForm, bool SoloFormat) {
-    caricaFormTable(NomeForm, SoloFormat, "Fg1", "adodc1", "TABFormSQL", "TABColsFormName", "TABFormParametri");
+    caricaFormTable(NomeForm, SoloFormat, "Fg1", "adodc1", "TABFormSQL", "TABColsFormName",
+                    "TABFormParametri");
 }
 
 void QN7Tab::LoadFormTable2(QWidget* NomeForm, bool SoloFormat) {
-    caricaFormTable(NomeForm, SoloFormat, "Fg2", "adodc2", "TABFormSQL2", "TABColsFormName2", "TABFormParametri2");
+    caricaFormTable(NomeForm, SoloFormat, "Fg2", "adodc2", "TABFormSQL2", "TABColsFormName2",
+                    "TABFormParametri2");
 }
 
 void QN7Tab::MoveGrid(QWidget* NomeForm, const QString& direzione) {
@@ -149,10 +152,18 @@ void blocca(FlexGrid* g, bool bloccata) {
 }
 } // namespace
 
-void QN7Tab::BloccoRighe(QWidget* NomeForm) { blocca(figlio<FlexGrid>(NomeForm, "Fg1"), true); }
-void QN7Tab::UnlockRighe(QWidget* NomeForm) { blocca(figlio<FlexGrid>(NomeForm, "Fg1"), false); }
-void QN7Tab::BloccoRighe2(QWidget* NomeForm) { blocca(figlio<FlexGrid>(NomeForm, "Fg2"), true); }
-void QN7Tab::UnlockRighe2(QWidget* NomeForm) { blocca(figlio<FlexGrid>(NomeForm, "Fg2"), false); }
+void QN7Tab::BloccoRighe(QWidget* NomeForm) {
+    blocca(figlio<FlexGrid>(NomeForm, "Fg1"), true);
+}
+void QN7Tab::UnlockRighe(QWidget* NomeForm) {
+    blocca(figlio<FlexGrid>(NomeForm, "Fg1"), false);
+}
+void QN7Tab::BloccoRighe2(QWidget* NomeForm) {
+    blocca(figlio<FlexGrid>(NomeForm, "Fg2"), true);
+}
+void QN7Tab::UnlockRighe2(QWidget* NomeForm) {
+    blocca(figlio<FlexGrid>(NomeForm, "Fg2"), false);
+}
 
 QString QN7Tab::LoadGRIDList(const QString& MySQL, const QString& CampoDB1, const QString& CampoDB2,
                              const Parametri& p) {

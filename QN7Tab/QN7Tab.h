@@ -35,7 +35,9 @@ public:
     QString IDAccesso;
     QString PasswordDB;
 
-    ParametriConnessione parametri() const { return {TipoConn, NomeServer, NomeDB, IDAccesso, PasswordDB, m_postazione}; }
+    ParametriConnessione parametri() const {
+        return {TipoConn, NomeServer, NomeDB, IDAccesso, PasswordDB, m_postazione};
+    }
     void impostaParametri(const ParametriConnessione& p);
     // The connection of the grids' data controls: server, login, password and database, on
     // the company server whatever the connection kind says.

@@ -2,6 +2,7 @@
 #include "Box.h"
 #include "Globali.h"
 #include "Principale.h"
+#include "RegistrazioneFinestre.h"
 
 #include "Connessioni.h"
 #include "CreazioneDatabase.h"
@@ -187,6 +188,7 @@ int main(int argc, char* argv[]) {
     applicaCartella(QApplication::arguments());
 
     Box::installa();
+    registraFinestre();
     Avvio::impostaApriPrincipale([] {
         auto* principale = new Principale();
         principale->setAttribute(Qt::WA_DeleteOnClose);

@@ -156,6 +156,15 @@ bool registraDatabase(const QString& nome, const QString& descrizione, const QSt
     return true;
 }
 
+bool rimuoviDatabase(const QString& nome) {
+    creaSeManca();
+    QSqlQuery q = Sql::esegui(apri(),
+                              QStringLiteral("DELETE FROM Databases WHERE rowid = "
+                                             "(SELECT MIN(rowid) FROM Databases WHERE DataBaseName = :n)"),
+                              {{QStringLiteral("n"), nome}});
+    return q.numRowsAffected() > 0;
+}
+
 void segnaDatabaseScelto(const QString& nome) {
     creaSeManca();
     QSqlDatabase db = apri();

@@ -53,6 +53,9 @@ void impostaPassword(const QString& utente, const QString& password);
 bool registraDatabase(const QString& nome, const QString& descrizione, const QString& server,
                       const QString& uid);
 
+// Removes the first row (in the table's order) of a company database; true when one was removed.
+bool rimuoviDatabase(const QString& nome);
+
 // Marks the database chosen at login: OrderDisplay 0 for it, 1 for every other row.
 void segnaDatabaseScelto(const QString& nome);
 

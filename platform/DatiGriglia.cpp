@@ -42,9 +42,9 @@ void DatiGriglia::Refresh() {
             m_griglia->associa(elenco);
         return;
     }
-    RecordsetPtr rs = ::Recordset::apri(m_conn, m_sql, m_parametri,
-                                        m_tipo == Tipo::Modifica ? ::Recordset::Modo::Batch
-                                                                 : ::Recordset::Modo::Immediato);
+    RecordsetPtr rs =
+        ::Recordset::apri(m_conn, m_sql, m_parametri,
+                          m_tipo == Tipo::Modifica ? ::Recordset::Modo::Batch : ::Recordset::Modo::Immediato);
     m_rs = rs;
     m_elenco.reset();
     m_copiaElenco.reset();

@@ -7,7 +7,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,12 +22,36 @@
 
 namespace {
 
-// The lists read on a connection of their own, beside the window's one.
-ParametriConnessione connessioneElenchi(const ParametriConnessione& p) {
-    ParametriConnessione e = p;
-    e.postazione += QStringLiteral("|elenchi");
-    return e;
-}
+QMutex g_mutex;
+QHash<QString, QSet<int>> g_postiOccupati; // by the window connection's key
+
+// A connection of the lists, beside the window's one, held by one list while it still has
+// rows to read: a pending read keeps its snapshot, so another list must not share it (on
+// SQLite it would see that old snapshot instead of the current rows). Connections stay in the
+// pool once opened, so taking a free one costs nothing.
+class PostoElenco {
+public:
+    explicit PostoElenco(const ParametriConnessione& base) : m_p(base), m_chiave(base.chiave()) {
+        QMutexLocker l(&g_mutex);
+        QSet<int>& occupati = g_postiOccupati[m_chiave];
+        while (occupati.contains(m_indice))
+            ++m_indice;
+        occupati.insert(m_indice);
+        m_p.postazione += QStringLiteral("|elenco%1").arg(m_indice);
+    }
+    ~PostoElenco() {
+        QMutexLocker l(&g_mutex);
+        g_postiOccupati[m_chiave].remove(m_indice);
+    }
+    PostoElenco(const PostoElenco&) = delete;
+    PostoElenco& operator=(const PostoElenco&) = delete;
+    QSqlDatabase db() const { return Connessioni::apri(m_p); }
+
+private:
+    ParametriConnessione m_p;
+    QString m_chiave;
+    int m_indice = 0;
+};
 
 // True when the query names one of the private scratch tables, which only the shared
 // connection sees with its rows.
@@ -46,8 +73,8 @@ QString senzaPuntoEVirgola(QString sql) {
 }
 
 [[noreturn]] void lanciaParametroMancante(const QString& nome) {
-    throw ErroreApplicazione(-2147217904,
-                             QStringLiteral("No value given for one or more required parameters. (%1)").arg(nome));
+    throw ErroreApplicazione(
+        -2147217904, QStringLiteral("No value given for one or more required parameters. (%1)").arg(nome));
 }
 
 } // namespace
@@ -69,7 +96,9 @@ namespace {
 // A forward-only statement: SQLite steps it as rows are asked for.
 class LettoreQuery : public ElencoPaginato::Lettore {
 public:
-    LettoreQuery(const QSqlDatabase& db, const QString& sql, const Parametri& p) {
+    LettoreQuery(const QSqlDatabase& db, const QString& sql, const Parametri& p,
+                 std::unique_ptr<PostoElenco> posto = {})
+        : m_posto(std::move(posto)) {
         m_sqlite = Dialetto::motore(db) == Motore::SQLite;
         m_q = Sql::esegui(db, sql, p, true);
         const QSqlRecord rec = m_q.record();
@@ -90,6 +119,7 @@ public:
                 const QSqlError e = m_q.lastError();
                 // Ending releases the statement, and with it the snapshot it was reading.
                 m_q.finish();
+                m_posto.reset();
                 if (e.isValid() && e.type() != QSqlError::NoError)
                     Sql::lancia(e);
                 break;
@@ -103,6 +133,7 @@ public:
     }
 
 private:
+    std::unique_ptr<PostoElenco> m_posto;
     QSqlQuery m_q;
     bool m_finito = false;
     bool m_sqlite = false;
@@ -114,7 +145,8 @@ private:
 // one read transaction, opened with the first and committed after the last is closed.
 class LettoreCursore : public ElencoPaginato::Lettore {
 public:
-    LettoreCursore(const QSqlDatabase& db, const QString& sql, const Parametri& p) : m_db(db) {
+    LettoreCursore(std::unique_ptr<PostoElenco> posto, const QString& sql, const Parametri& p)
+        : m_posto(std::move(posto)), m_db(m_posto->db()) {
         static int contatore = 0;
         m_nome = QStringLiteral("qg_elenco_%1").arg(++contatore);
         PGconn* pg = connessionePG();
@@ -165,7 +197,7 @@ public:
 private:
     PGconn* connessionePG() const {
         const QVariant h = m_db.driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+        if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
             throw ErroreDatabase(-2147467259, QStringLiteral("No PostgreSQL connection for the list."));
         return *static_cast<PGconn* const*>(h.constData());
     }
@@ -216,8 +248,8 @@ private:
         }
         const QByteArray istruzione =
             (QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(m_nome) + testo).toUtf8();
-        PGresult* r = PQexecParams(pg, istruzione.constData(), int(valori.size()), nullptr, puntatori.constData(),
-                                   lunghezze.constData(), formati.constData(), 0);
+        PGresult* r = PQexecParams(pg, istruzione.constData(), int(valori.size()), nullptr,
+                                   puntatori.constData(), lunghezze.constData(), formati.constData(), 0);
         const ExecStatusType stato = PQresultStatus(r);
         if (stato != PGRES_COMMAND_OK) {
             const QString codice = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE));
@@ -314,10 +346,11 @@ private:
         if (!m_aperto)
             return;
         m_aperto = false;
-        if (!m_db.isOpen())
-            return;
-        Sql::esegui(m_db, QStringLiteral("CLOSE %1").arg(m_nome));
-        chiudiTransazioneSeUltimo();
+        if (m_db.isOpen()) {
+            Sql::esegui(m_db, QStringLiteral("CLOSE %1").arg(m_nome));
+            chiudiTransazioneSeUltimo();
+        }
+        m_posto.reset();
     }
 
     void chiudiTransazioneSeUltimo() {
@@ -328,6 +361,7 @@ private:
         }
     }
 
+    std::unique_ptr<PostoElenco> m_posto;
     QSqlDatabase m_db;
     QString m_nome;
     bool m_aperto = false;
@@ -344,10 +378,11 @@ std::unique_ptr<ElencoPaginato::Lettore> ElencoPaginato::nuovoLettore(const QStr
         auto l = std::make_unique<LettoreQuery>(db, sql, m_parametri);
         return l;
     }
-    QSqlDatabase db = Connessioni::apri(connessioneElenchi(m_conn));
+    auto posto = std::make_unique<PostoElenco>(m_conn);
+    QSqlDatabase db = posto->db();
     if (Dialetto::motore(db) == Motore::PostgreSQL)
-        return std::make_unique<LettoreCursore>(db, sql, m_parametri);
-    return std::make_unique<LettoreQuery>(db, sql, m_parametri);
+        return std::make_unique<LettoreCursore>(std::move(posto), sql, m_parametri);
+    return std::make_unique<LettoreQuery>(db, sql, m_parametri, std::move(posto));
 }
 
 ElencoPaginatoPtr ElencoPaginato::apri(const ParametriConnessione& conn, const QString& sql,
@@ -366,7 +401,9 @@ ElencoPaginatoPtr ElencoPaginato::apri(const ParametriConnessione& conn, const Q
 
 ElencoPaginato::~ElencoPaginato() = default;
 
-bool ElencoPaginato::completo() const { return !m_lettore || m_lettore->finito(); }
+bool ElencoPaginato::completo() const {
+    return !m_lettore || m_lettore->finito();
+}
 
 QVariant ElencoPaginato::valore(int riga, int campo) const {
     if (riga < 0 || riga >= m_righe.size() || campo < 0 || campo >= m_campi.size())
@@ -399,7 +436,8 @@ int ElencoPaginato::conteggio() {
     if (completo())
         return int(m_righe.size());
     if (m_conteggio < 0) {
-        QSqlDatabase db = Connessioni::apri(connessioneElenchi(m_conn));
+        const PostoElenco posto(m_conn);
+        QSqlDatabase db = posto.db();
         QSqlQuery q =
             Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM (%1) elenco").arg(m_sql), m_parametri);
         m_conteggio = q.next() ? q.value(0).toInt() : 0;
@@ -411,10 +449,11 @@ void ElencoPaginato::ordina(int colonna, bool crescente) {
     if (colonna < 0 || colonna >= m_campi.size())
         throw ErroreApplicazione(381, QStringLiteral("Invalid Col value"));
     // The column goes by its position: names may repeat in a join.
-    const QString sql = QStringLiteral("SELECT * FROM (%1) elenco ORDER BY %2 %3")
-                            .arg(m_sql)
-                            .arg(colonna + 1)
-                            .arg(crescente ? QStringLiteral("ASC NULLS FIRST") : QStringLiteral("DESC NULLS LAST"));
+    const QString sql =
+        QStringLiteral("SELECT * FROM (%1) elenco ORDER BY %2 %3")
+            .arg(m_sql)
+            .arg(colonna + 1)
+            .arg(crescente ? QStringLiteral("ASC NULLS FIRST") : QStringLiteral("DESC NULLS LAST"));
     std::unique_ptr<Lettore> lettore = nuovoLettore(sql);
     const bool tutto = usaTabelleScratch(sql);
     QVector<QVector<QVariant>> righe = lettore->leggi(tutto ? std::numeric_limits<int>::max() : Pagina);
@@ -424,7 +463,9 @@ void ElencoPaginato::ordina(int colonna, bool crescente) {
     endResetModel();
 }
 
-int ElencoPaginato::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_righe.size()); }
+int ElencoPaginato::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_righe.size());
+}
 int ElencoPaginato::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_campi.size());
 }
@@ -448,7 +489,9 @@ Qt::ItemFlags ElencoPaginato::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-bool ElencoPaginato::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !completo(); }
+bool ElencoPaginato::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !completo();
+}
 
 void ElencoPaginato::fetchMore(const QModelIndex& parent) {
     if (parent.isValid())

@@ -25,7 +25,7 @@ public:
 
     // Runs the query and reads its first page. Throws ErroreDatabase when the engine refuses it.
     static std::shared_ptr<ElencoPaginato> apri(const ParametriConnessione& conn, const QString& sql,
-                                                 const Parametri& parametri = {});
+                                                const Parametri& parametri = {});
     ~ElencoPaginato() override;
 
     QStringList nomiCampi() const { return m_campi; }

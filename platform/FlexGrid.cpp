@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -25,13 +26,20 @@
 
 namespace {
 
-[[noreturn]] void rigaNonValida() { throw ErroreApplicazione(381, QStringLiteral("Invalid Row value")); }
-[[noreturn]] void colonnaNonValida() { throw ErroreApplicazione(381, QStringLiteral("Invalid Col value")); }
-[[noreturn]] void nonAggiornabile() {
-    throw ErroreApplicazione(3251, QStringLiteral("Current Recordset does not support updating. This may be a "
-                                                  "limitation of the provider, or of the selected locktype."));
+[[noreturn]] void rigaNonValida() {
+    throw ErroreApplicazione(381, QStringLiteral("Invalid Row value"));
 }
-[[noreturn]] void tipoNonCorrispondente() { throw ErroreApplicazione(13, QStringLiteral("Type mismatch")); }
+[[noreturn]] void colonnaNonValida() {
+    throw ErroreApplicazione(381, QStringLiteral("Invalid Col value"));
+}
+[[noreturn]] void nonAggiornabile() {
+    throw ErroreApplicazione(3251,
+                             QStringLiteral("Current Recordset does not support updating. This may be a "
+                                            "limitation of the provider, or of the selected locktype."));
+}
+[[noreturn]] void tipoNonCorrispondente() {
+    throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
+}
 
 bool numerico(const QMetaType& t) {
     switch (t.id()) {
@@ -49,7 +57,9 @@ bool numerico(const QMetaType& t) {
     }
 }
 
-bool intero(const QMetaType& t) { return numerico(t) && t.id() != QMetaType::Double && t.id() != QMetaType::Float; }
+bool intero(const QMetaType& t) {
+    return numerico(t) && t.id() != QMetaType::Double && t.id() != QMetaType::Float;
+}
 
 QString testoNumero(double d) {
     if (!std::isfinite(d))
@@ -283,8 +293,9 @@ public:
             }
             return {};
         case Qt::TextAlignmentRole:
-            return x && x->allineamento >= 0 && x->allineamento != flexAlignGeneral ? allineamentoQt(x->allineamento)
-                                                                                     : QVariant();
+            return x && x->allineamento >= 0 && x->allineamento != flexAlignGeneral
+                       ? allineamentoQt(x->allineamento)
+                       : QVariant();
         case Qt::BackgroundRole:
             return x && x->sfondo.isValid() ? QVariant(QBrush(x->sfondo)) : QVariant();
         case Qt::ForegroundRole:
@@ -393,7 +404,8 @@ class FlexGrid::Delegato : public QStyledItemDelegate {
 public:
     explicit Delegato(FlexGrid* g) : QStyledItemDelegate(g), m_g(g) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& idx) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& idx) const override {
         m_g->m_inModifica = idx;
         const Colonna* c = m_g->colonna(idx.column());
         QWidget* w = nullptr;
@@ -440,7 +452,8 @@ public:
         m_g->scriviDaEditor(idx, t);
     }
 
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opt,
+                              const QModelIndex& idx) const override {
         QRect r = opt.rect;
         const Colonna* c = m_g->colonna(idx.column());
         if (c && c->pulsante)
@@ -550,14 +563,19 @@ void FlexGrid::collega(std::shared_ptr<QAbstractItemModel> sorgente) {
         connect(
             m_elenco, &ElencoPaginato::erroreLettura, this,
             [this](int numero, const QString& testo) {
-                ErroreTrappola::mostra(ErroreApplicazione(numero, testo), objectName() + QStringLiteral("_FetchMore"),
+                ErroreTrappola::mostra(ErroreApplicazione(numero, testo),
+                                       objectName() + QStringLiteral("_FetchMore"),
                                        window() ? window()->objectName() : QString());
             },
             Qt::QueuedConnection);
 }
 
-void FlexGrid::associa(std::shared_ptr<Recordset> rs) { collega(std::move(rs)); }
-void FlexGrid::associa(std::shared_ptr<ElencoPaginato> elenco) { collega(std::move(elenco)); }
+void FlexGrid::associa(std::shared_ptr<Recordset> rs) {
+    collega(std::move(rs));
+}
+void FlexGrid::associa(std::shared_ptr<ElencoPaginato> elenco) {
+    collega(std::move(elenco));
+}
 void FlexGrid::scollega() {
     auto libero = std::make_shared<Libero>();
     libero->impostaRighe(0);
@@ -594,7 +612,9 @@ void FlexGrid::righeRimosse(int prima, int ultima) {
 
 // -- sizes and current cell --
 
-int FlexGrid::Rows() const { return m_modello->rowCount() + 1; }
+int FlexGrid::Rows() const {
+    return m_modello->rowCount() + 1;
+}
 
 void FlexGrid::setRows(int righe) {
     righe = qMax(1, righe);
@@ -610,7 +630,9 @@ void FlexGrid::setRows(int righe) {
     }
 }
 
-int FlexGrid::Cols() const { return m_modello->columnCount(); }
+int FlexGrid::Cols() const {
+    return m_modello->columnCount();
+}
 
 void FlexGrid::setCols(int colonne) {
     if (colonne == Cols())
@@ -683,9 +705,10 @@ void FlexGrid::setSelectionMode(int modo) {
     QTableView::setSelectionMode(SingleSelection);
     setSelectionBehavior(modo == flexSelectionByRow ? SelectRows : SelectItems);
     if (currentIndex().isValid())
-        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect |
-                                                     (modo == flexSelectionByRow ? QItemSelectionModel::Rows
-                                                                                 : QItemSelectionModel::NoUpdate));
+        selectionModel()->select(
+            currentIndex(),
+            QItemSelectionModel::ClearAndSelect |
+                (modo == flexSelectionByRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
 }
 
 void FlexGrid::setBackColorAlternate(uint colore) {
@@ -726,7 +749,9 @@ QMetaType FlexGrid::tipoColonna(int col) const {
     return QMetaType::fromType<QString>();
 }
 
-bool FlexGrid::colonnaNumerica(int col) const { return numerico(tipoColonna(col)); }
+bool FlexGrid::colonnaNumerica(int col) const {
+    return numerico(tipoColonna(col));
+}
 
 QString FlexGrid::intestazione(int col) const {
     const Colonna* c = colonna(col);
@@ -807,8 +832,12 @@ void FlexGrid::setValueMatrix(int row, int col, const QVariant& valore) {
     scriviValore(i.row(), col, valore);
 }
 
-QString FlexGrid::Text() const { return TextMatrix(Row(), Col()); }
-void FlexGrid::setText(const QString& testo) { setTextMatrix(Row(), Col(), testo); }
+QString FlexGrid::Text() const {
+    return TextMatrix(Row(), Col());
+}
+void FlexGrid::setText(const QString& testo) {
+    setTextMatrix(Row(), Col(), testo);
+}
 
 void FlexGrid::scriviDaEditor(const QModelIndex& index, const QString& testo) {
     try {
@@ -846,7 +875,9 @@ QString FlexGrid::ColKey(int col) const {
     return c ? c->chiave : QString();
 }
 
-void FlexGrid::setColKey(int col, const QString& key) { colonnaScrivibile(col).chiave = key; }
+void FlexGrid::setColKey(int col, const QString& key) {
+    colonnaScrivibile(col).chiave = key;
+}
 
 bool FlexGrid::ColHidden(int col) const {
     controllaColonna(col);
@@ -920,7 +951,8 @@ QColor FlexGrid::CellBackColor(int row, int col) const {
     if (row != 0)
         indice(row, col);
     const Cella* c = cella(row, col);
-    return c && c->sfondo.isValid() ? c->sfondo : palette().color(row == 0 ? QPalette::Button : QPalette::Base);
+    return c && c->sfondo.isValid() ? c->sfondo
+                                    : palette().color(row == 0 ? QPalette::Button : QPalette::Base);
 }
 
 void FlexGrid::setCellBackColor(int row, int col, const QColor& colore) {
@@ -1011,10 +1043,43 @@ void FlexGrid::RemoveItem(int row) {
 void FlexGrid::AutoSize(int col1, int col2) {
     if (col2 < 0)
         col2 = col1;
+    controllaColonna(col1);
+    controllaColonna(col2);
+    ensurePolished();
+    // Only the loaded rows that fit on screen are measured, from the top one shown: a list of
+    // a million rows sizes as fast as one of ten. A grid not laid out yet counts the screen.
+    const int altezzaRiga = qMax(1, verticalHeader()->defaultSectionSize());
+    int altezza = viewport()->height();
+    if (const QScreen* s = screen())
+        altezza = qMax(altezza, s->availableGeometry().height());
+    const int prima = qMax(0, rowAt(0));
+    const int ultima = qMin(m_modello->rowCount(), prima + altezza / altezzaRiga + 1);
+
+    QFont grassetto = font();
+    grassetto.setBold(true);
+    QFont intestazioneGrassetto = horizontalHeader()->font();
+    intestazioneGrassetto.setBold(true);
+    const QFontMetrics normale(font()), forte(grassetto);
+    const QFontMetrics testata(horizontalHeader()->font()), testataForte(intestazioneGrassetto);
+    const int margine = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int margineTestata = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     for (int c = qMin(col1, col2); c <= qMax(col1, col2); ++c) {
-        controllaColonna(c);
-        if (!isColumnHidden(c))
-            resizeColumnToContents(c);
+        if (isColumnHidden(c))
+            continue;
+        const Cella* h = cella(0, c);
+        int larghezza = (h && h->grassetto ? testataForte : testata).horizontalAdvance(intestazione(c)) +
+                        4 * margineTestata;
+        for (int r = prima; r < ultima; ++r) {
+            const Cella* x = cella(r + 1, c);
+            int w = (x && x->grassetto ? forte : normale).horizontalAdvance(testoVisualizzato(r, c)) +
+                    2 * margine;
+            if (x && !x->immagine.isNull())
+                w += qMin(x->immagine.width(),
+                          iconSize().isValid() ? iconSize().width() : x->immagine.width()) +
+                     margine;
+            larghezza = qMax(larghezza, w);
+        }
+        setColumnWidth(c, larghezza + (showGrid() ? 1 : 0));
     }
 }
 
@@ -1183,10 +1248,10 @@ void FlexGrid::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     if (!vivo)
         return;
-    const int pulsante = event->button() == Qt::LeftButton    ? 1
-                         : event->button() == Qt::RightButton ? 2
+    const int pulsante = event->button() == Qt::LeftButton     ? 1
+                         : event->button() == Qt::RightButton  ? 2
                          : event->button() == Qt::MiddleButton ? 4
-                                                              : 0;
+                                                               : 0;
     emit MouseDown(pulsante, statoShift(event->modifiers()), p.x(), p.y());
     if (!vivo)
         return;
@@ -1294,7 +1359,8 @@ QString FlexGrid::formattaNumero(double numero, const QString& formato) {
     parteIntera.remove(QLatin1Char(','));
     const int primoZero = int(parteIntera.indexOf(QLatin1Char('0')));
     const int cifreIntere = primoZero < 0 ? 0 : int(parteIntera.size()) - primoZero;
-    const int maxDecimali = int(parteDecimale.count(QLatin1Char('#')) + parteDecimale.count(QLatin1Char('0')));
+    const int maxDecimali =
+        int(parteDecimale.count(QLatin1Char('#')) + parteDecimale.count(QLatin1Char('0')));
     int minDecimali = 0;
     while (minDecimali < parteDecimale.size() && parteDecimale.at(minDecimali) == QLatin1Char('0'))
         ++minDecimali;

@@ -39,7 +39,6 @@ class FlexGrid : public QTableView {
     Q_PROPERTY(int SelectionMode READ SelectionMode WRITE setSelectionMode)
     Q_PROPERTY(uint BackColorAlternate READ BackColorAlternate WRITE setBackColorAlternate)
     Q_PROPERTY(int EditMaxLength READ EditMaxLength WRITE setEditMaxLength)
-    Q_PROPERTY(QString Text READ Text WRITE setText)
 
 public:
     enum ModoModifica { flexEDNone = 0, flexEDKbd = 1, flexEDKbdMouse = 2 };

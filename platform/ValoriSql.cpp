@@ -11,7 +11,9 @@
 
 namespace ValoriSql {
 
-QVariant nullo() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant nullo() {
+    return QVariant(QMetaType::fromType<QString>());
+}
 
 QVariant normalizza(const QVariant& v) {
     if (v.isNull())

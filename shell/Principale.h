@@ -1,20 +1,131 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QString>
+#include "Connessioni.h"
 
-// The main window: navigation tree and the list of the chosen node.
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class ActiveBar;
+class DatiGriglia;
+class ElencoPaginato;
+class FinestraRecord;
+class FlexGrid;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Strumento;
+
+// The main window "principale": the navigation tree, the list of the chosen node in Fg1, the
+// way into the record windows (open, new, delete), the closing of fulfilled documents, the side
+// band and the end of the program.
+//
+// Record and report windows are reached by window name through RegistroFinestre: a window that
+// nobody registered is simply not opened. A window opened from a list row is a FinestraRecord;
+// a document window whose "Nuovo" takes the duplicate switch declares
+// `Q_INVOKABLE void NUOVO(bool DuplicaDoc)`, and the main window calls it with the switch of
+// its node. Report windows that work for two sides read their public text "Tipo" (a property)
+// when they are shown.
 class Principale : public QMainWindow {
     Q_OBJECT
+    Q_PROPERTY(QString TABSQL MEMBER TABSQL)
+    Q_PROPERTY(QString TABColsName MEMBER TABColsName)
+    Q_PROPERTY(QVariantMap TABParametri MEMBER TABParametri)
 
 public:
     explicit Principale(QWidget* parent = nullptr);
+    ~Principale() override;
 
-    // Caption of the node chosen last, and the query and column keys of its list.
+    // The open main window, if any (the windows that number documents call InsNumerazioneAnno).
+    static Principale* istanza();
+
+    // Caption of the node chosen last, and the query, column keys and bound values of its list.
     QString OpzioneAttiva;
     QString TABSQL;
     QString TABColsName;
+    QVariantMap TABParametri;
 
-    // Re-runs the current node's query, so the list shows the stored state.
+    // Controls.
+    QTreeWidget* TreeView1;
+    FlexGrid* Fg1;
+    DatiGriglia* adodc1;
+    QLineEdit* Text1;      // caption box
+    ActiveBar* ActiveBar21; // side band "Menù"
+    ActiveBar* ActiveBar22; // list toolbar (its tools act on Fg1)
+    ActiveBar* ActiveBar23; // status band
+    ActiveBar* ActiveBar24; // tools menu
+    QWidget* Picture1;
+    QLabel* Image1;
+
+    // Re-runs the list of the current node, or opens its window. Every record window calls it
+    // after a save or delete.
     void EVENTITreeView();
+    // Creates the numbering row of a year (its digits) when it is missing, every counter 0.
+    void InsNumerazioneAnno(const QString& Anno);
+    void InsNumerazioneAnno(int anno);
+
+    // Recomputes the closed flag of the document family of the current node.
+    void ChiudiDocumenti();
+    // Paints the closed rows of the list light green and, with InEvidenza, the highlighted
+    // rows light yellow; rows the list reads later are painted as they arrive.
+    void ColoraChiusi(bool InEvidenza);
+
+    // The list row's record: open it, start a new one in its window, delete it.
+    void Fg1_DblClick();
+    void RichiamaNUOVO();
+    void EliminaRECORD();
+
+    void TreeView1_DblClick();
+    void ActiveBar21_ToolClick(Strumento* Tool);
+
+    // A node of the tree by key; nullptr when it is not there.
+    QTreeWidgetItem* Nodo(const QString& chiave) const;
+    // Caption of the accompanying-invoice node ("Ricevute fiscali" or "Fatture accompagnatorie").
+    QString captionFatAcc() const { return CaptionFatAcc; }
+    // The document-date clause of the document lists and the date it binds (empty/invalid when
+    // every year is listed).
+    QString filtroAnni() const { return FiltroAnni; }
+    QDate dataFiltroAnni() const { return m_dataFiltro; }
+
+    // Replacement for tests: what opens a folder in the desktop's file manager.
+    static void impostaApriCartella(std::function<void(const QString& cartella)> f);
+
+    // Data role of the tree items holding the node key, and the one holding the image number
+    // (1 open group, 2 group, 3 item, 4 root).
+    static constexpr int RuoloChiave = Qt::UserRole;
+    static constexpr int RuoloImmagine = Qt::UserRole + 1;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void costruisciControlli();
+    void Form_Load();
+    void costruisciAlbero();
+    void Form_KeyDown(int KeyCode, int Shift);
+    QTreeWidgetItem* aggiungiNodo(QTreeWidgetItem* padre, const QString& chiave, const QString& caption,
+                                  int immagine);
+    void impostaImmagine(QTreeWidgetItem* nodo, int immagine);
+    bool parametroVero(const QString& campo);
+    void caricaLista(const QString& sql, const QString& colonne, const QVariantMap& parametri = {});
+    void nascondiLista();
+    void apriFinestraNodo(const QString& nome, bool chiudiPrima, const QString& tipo);
+    void apriScadenzario(const QString& finestra, const QString& ruolo);
+    void dipingiRighe(int prima, int ultima);
+    void svuotaFiltro();
+    FinestraRecord* finestraRecord(const QString& nome) const;
+
+    QString FiltroAnni;
+    QString CaptionFatAcc;
+    QDate m_dataFiltro;
+    // Colouring of the rows as the list reads them: the list painted, and whether highlighted
+    // rows are painted too.
+    QPointer<ElencoPaginato> m_elencoColorato;
+    bool m_coloraEvidenza = false;
 };

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -115,6 +117,49 @@ TEST(FlexGridLibera, ProprietaRaggiungibiliPerNome) {
     ASSERT_TRUE(QMetaObject::invokeMethod(o, "TextMatrix", Qt::DirectConnection, Q_RETURN_ARG(QString, testo),
                                           Q_ARG(int, 3), Q_ARG(int, col)));
     EXPECT_EQ(testo, "42");
+    // Errors reach the late-bound caller as the grid's own.
+    EXPECT_THROW(QMetaObject::invokeMethod(o, "TextMatrix", Qt::DirectConnection,
+                                           Q_RETURN_ARG(QString, testo), Q_ARG(int, 9), Q_ARG(int, col)),
+                 ErroreApplicazione);
+}
+
+TEST(FlexGridLibera, AttributiDelleCelleSeguonoLeRighe) {
+    QWidget w;
+    FlexGrid* g = grigliaLibera(&w, 4, 3);
+    QList<QList<int>> spostamenti;
+    QObject::connect(g, &FlexGrid::AfterRowColChange, [&](int vr, int vc, int r, int c) {
+        spostamenti << QList<int>{vr, vc, r, c};
+    });
+    const QColor verdino = FlexGrid::coloreVB(0xC0FFC0);
+    EXPECT_EQ(verdino, QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(FlexGrid::coloreVB(0x80FFFF), QColor(0xFF, 0xFF, 0x80)); // blue-green-red order
+    g->setCellBackColor(2, 0, 2, 2, verdino);
+    QPixmap immagine(8, 8);
+    immagine.fill(Qt::red);
+    g->setCellPicture(3, 1, immagine);
+    g->setColHidden(2, true);
+    EXPECT_TRUE(g->ColHidden(2));
+    EXPECT_TRUE(g->isColumnHidden(2));
+
+    g->RemoveItem(1); // the attributes move up with their rows
+    const auto dato = [&](int r, int c, int ruolo) { return g->model()->index(r - 1, c).data(ruolo); };
+    EXPECT_EQ(dato(1, 2, Qt::BackgroundRole).value<QBrush>().color(), verdino);
+    EXPECT_EQ(g->CellBackColor(1, 1), verdino);
+    EXPECT_FALSE(dato(2, 0, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(g->CellPicture(2, 1).isNull());
+    EXPECT_FALSE(dato(2, 1, Qt::DecorationRole).isNull());
+
+    // The heading cell can be current and painted, as a filter marks its column.
+    spostamenti.clear();
+    g->setRow(2);
+    g->setCol(1);
+    g->setRow(0);
+    EXPECT_EQ(g->Row(), 0);
+    EXPECT_EQ(g->Col(), 1);
+    g->setCellBackColor(0, 1, FlexGrid::coloreVB(0x80FFFF));
+    EXPECT_EQ(g->model()->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(0xFF, 0xFF, 0x80));
+    EXPECT_EQ(spostamenti, (QList<QList<int>>{{1, 0, 2, 0}, {2, 0, 2, 1}, {2, 1, 0, 1}}));
 }
 
 TEST(FlexGridLibera, ListaCodificataConservaIlPrimoMostraIlSecondo) {
@@ -171,9 +216,9 @@ TEST(FlexGridLibera, NumeriScrittiInItalianoOConIlPunto) {
         const char* testo;
         std::optional<double> atteso;
     };
-    for (const Caso& c : {Caso{"1,5", 1.5}, Caso{"1.234,5", 1234.5}, Caso{"1.5", 1.5}, Caso{"€ 0,00", 0.0},
-                          Caso{"% 22,00", 22.0}, Caso{"-7", -7.0}, Caso{"", std::nullopt},
-                          Caso{"abc", std::nullopt}})
+    for (const Caso& c :
+         {Caso{"1,5", 1.5}, Caso{"1.234,5", 1234.5}, Caso{"1.5", 1.5}, Caso{"€ 0,00", 0.0},
+          Caso{"% 22,00", 22.0}, Caso{"-7", -7.0}, Caso{"", std::nullopt}, Caso{"abc", std::nullopt}})
         EXPECT_EQ(FlexGrid::numero(c.testo), c.atteso) << c.testo;
 }
 
@@ -297,15 +342,18 @@ protected:
         for (const auto& [tipo, art, descr, importo, listino] :
              {std::tuple{1, "A01", "Vite", 10.5, "L1"}, std::tuple{1, "A02", "Dado", 2.0, "L1"},
               std::tuple{2, "S01", "Montaggio", 30.0, "L1"}, std::tuple{1, "A01", "Vite", 9.0, "L2"}})
-            form.EseguiQuery("INSERT INTO TAB_ListiniRows (TipoRiga, CodArt, Descrizione, Importo, PercSconto1, "
-                             "PercSconto2, CodListino) VALUES (:t, :a, :d, :i, 0, 0, :l)",
-                             {{"t", tipo}, {"a", art}, {"d", descr}, {"i", importo}, {"l", listino}});
+            form.EseguiQuery(
+                "INSERT INTO TAB_ListiniRows (TipoRiga, CodArt, Descrizione, Importo, PercSconto1, "
+                "PercSconto2, CodListino) VALUES (:t, :a, :d, :i, 0, 0, :l)",
+                {{"t", tipo}, {"a", art}, {"d", descr}, {"i", importo}, {"l", listino}});
     }
 
     void carica(Finestra& f) {
-        f.w.setProperty("TABFormSQL", "SELECT TipoRiga, CodArt, Descrizione, Importo, PercSconto1, PercSconto2, "
-                                      "CodListino FROM TAB_ListiniRows WHERE CodListino = :l ORDER BY CodArt");
-        f.w.setProperty("TABColsFormName", "Tipo,Articolo,Descrizione,Importo,Sconto1 %,Sconto2 %,CodListino");
+        f.w.setProperty("TABFormSQL",
+                        "SELECT TipoRiga, CodArt, Descrizione, Importo, PercSconto1, PercSconto2, "
+                        "CodListino FROM TAB_ListiniRows WHERE CodListino = :l ORDER BY CodArt");
+        f.w.setProperty("TABColsFormName",
+                        "Tipo,Articolo,Descrizione,Importo,Sconto1 %,Sconto2 %,CodListino");
         f.w.setProperty("TABFormParametri", QVariantMap{{"l", "L1"}});
         tab.LoadFormTable(&f.w, false);
     }
@@ -359,14 +407,16 @@ TEST_P(GrigliaAssociata, ModificheInSospesoFinoAlSalvataggio) {
     EXPECT_EQ(g->TextMatrix(1, g->ColIndex("Importo")), "10,5");
 
     modifica(f);
-    EXPECT_EQ(righe(), (QStringList{"A01/Vite/10,5", "A02/Dado/2", "S01/Montaggio/30"})); // nothing written yet
+    EXPECT_EQ(righe(),
+              (QStringList{"A01/Vite/10,5", "A02/Dado/2", "S01/Montaggio/30"})); // nothing written yet
 
     {
         Transazione t(form.parametri()); // the window's save
         f.adodc1->UpdateBatch();
         t.conferma();
     }
-    EXPECT_EQ(righe(), (QStringList{"A09/Vite/12,5", "N01/Nuovo N01/1,25", "N02/Nuovo N02/1,25", "S01/Montaggio/30"}));
+    EXPECT_EQ(righe(),
+              (QStringList{"A09/Vite/12,5", "N01/Nuovo N01/1,25", "N02/Nuovo N02/1,25", "S01/Montaggio/30"}));
     EXPECT_EQ(righe("L2"), (QStringList{"A01/Vite/9"}));
     EXPECT_FALSE(f.adodc1->Recordset()->modificheInSospeso());
 }
@@ -375,9 +425,11 @@ TEST_P(GrigliaAssociata, CancelBatchRiportaLeRigheCaricate) {
     Finestra f;
     carica(f);
     modifica(f);
+    f.fg1->setColHidden(6, true);
     f.adodc1->CancelBatch();
     FlexGrid* g = f.fg1;
     ASSERT_EQ(g->Rows(), 4);
+    EXPECT_TRUE(g->isColumnHidden(6)); // the layout stays
     QStringList mostrate;
     for (int r = 1; r < g->Rows(); ++r)
         mostrate << g->TextMatrix(r, 1) + "/" + g->TextMatrix(r, 3);
@@ -408,7 +460,8 @@ TEST_P(GrigliaAssociata, SalvataggioFallitoLasciaLeRigheInSospeso) {
         f.adodc1->UpdateBatch();
         t.conferma();
     }
-    EXPECT_EQ(righe(), (QStringList{"A09/Vite/12,5", "N01/Nuovo N01/1,25", "N02/Nuovo N02/1,25", "S01/Montaggio/30"}));
+    EXPECT_EQ(righe(),
+              (QStringList{"A09/Vite/12,5", "N01/Nuovo N01/1,25", "N02/Nuovo N02/1,25", "S01/Montaggio/30"}));
 }
 
 TEST_P(GrigliaAssociata, TestoNonNumericoInUnaCellaNumericaERifiutato) {
@@ -449,6 +502,28 @@ TEST_P(GrigliaAssociata, ScritturaImmediata) {
     EXPECT_EQ(righe(), (QStringList{"A02/Dado/2", "S01/Assemblaggio/30"}));
 }
 
+TEST_P(GrigliaAssociata, DateEFlagScrittiComeTesto) {
+    form.EseguiQuery(
+        "INSERT INTO MAG_AnagLotti (CodArt, CodLotto, DataScadenza, Escludi) VALUES ('A01', 'L1', :d, 0)",
+        {{"d", QDate(2026, 1, 31)}});
+    Finestra f;
+    tab.caricaGriglia(f.fg1, f.adodc1, "SELECT CodArt, CodLotto, DataScadenza, Escludi FROM MAG_AnagLotti",
+                      {}, "Articolo,Lotto,Scadenza,Escludi", false);
+    FlexGrid* g = f.fg1;
+    EXPECT_EQ(g->TextMatrix(1, 2), "31/01/2026");
+    EXPECT_EQ(g->TextMatrix(1, 3), "0");
+    EXPECT_THROW(g->setTextMatrix(1, 2, "32/13/2026"), ErroreApplicazione);
+    g->setTextMatrix(1, 2, "28/02/2027");
+    g->setTextMatrix(1, 3, "1");
+    f.adodc1->UpdateBatch();
+    EXPECT_EQ(form.GetValore("SELECT DataScadenza FROM MAG_AnagLotti", "DataScadenza").toDate(),
+              QDate(2027, 2, 28));
+    EXPECT_EQ(form.GetValore("SELECT Escludi FROM MAG_AnagLotti", "Escludi").toInt(), 1);
+    g->setTextMatrix(1, 2, ""); // an emptied date is NULL
+    f.adodc1->UpdateBatch();
+    EXPECT_TRUE(form.GetValore("SELECT DataScadenza FROM MAG_AnagLotti", "DataScadenza").isNull());
+}
+
 MOTORI_PROVA(GrigliaAssociata);
 
 // ---------------------------------------------------------------- QN7Tab
@@ -457,7 +532,8 @@ class Tab : public GrigliaAssociata {};
 
 TEST_P(Tab, ChiaviPiuCortePiuLungheOVuote) {
     Finestra f;
-    const QString sql = "SELECT CodArt, Descrizione, Importo FROM TAB_ListiniRows WHERE CodListino = :l ORDER BY CodArt";
+    const QString sql =
+        "SELECT CodArt, Descrizione, Importo FROM TAB_ListiniRows WHERE CodListino = :l ORDER BY CodArt";
     f.w.setProperty("TABFormSQL", sql);
     f.w.setProperty("TABFormParametri", QVariantMap{{"l", "L1"}});
 
@@ -471,7 +547,7 @@ TEST_P(Tab, ChiaviPiuCortePiuLungheOVuote) {
     }
     EXPECT_EQ(f.fg1->TextMatrix(0, 1), "Descrizione");
     EXPECT_EQ(f.fg1->ColIndex("codice"), 0);
-    EXPECT_EQ(f.fg1->TextMatrix(0, 2), "Importo");
+    EXPECT_EQ(f.fg1->TextMatrix(0, 2).toLower(), "importo"); // the query's own name
 
     // More entries: the first ones are used.
     f.w.setProperty("TABColsFormName", "Codice,Descrizione,Prezzo,Extra,Altro");
@@ -516,8 +592,9 @@ TEST_P(Tab, MoveGridVistaAlternataEBlocco) {
         const char* direzione;
         int a;
     };
-    for (const Caso& c : {Caso{1, "successivo", 1}, Caso{2, "successivo", 1}, Caso{ultima, "precedente", ultima},
-                          Caso{1, "precedente", 2}, Caso{2, "Successivo", 2}, Caso{2, "altro", 2}}) {
+    for (const Caso& c :
+         {Caso{1, "successivo", 1}, Caso{2, "successivo", 1}, Caso{ultima, "precedente", ultima},
+          Caso{1, "precedente", 2}, Caso{2, "Successivo", 2}, Caso{2, "altro", 2}}) {
         g->setRow(c.da);
         tab.MoveGrid(&f.w, c.direzione);
         EXPECT_EQ(g->Row(), c.a) << c.da << " " << c.direzione;
@@ -547,8 +624,10 @@ TEST_P(Tab, LoadGRIDList) {
     const QString sql = "SELECT IDTipologiaPagamento, Descrizione FROM TAB_TipologiePagamento "
                         "ORDER BY IDTipologiaPagamento";
     EXPECT_EQ(tab.LoadGRIDList(sql, "IDTipologiaPagamento", "Descrizione"), "");
-    form.EseguiQuery("INSERT INTO TAB_TipologiePagamento (IDTipologiaPagamento, Descrizione) VALUES (1, 'Contanti')");
-    form.EseguiQuery("INSERT INTO TAB_TipologiePagamento (IDTipologiaPagamento, Descrizione) VALUES (2, 'Bonifico')");
+    form.EseguiQuery(
+        "INSERT INTO TAB_TipologiePagamento (IDTipologiaPagamento, Descrizione) VALUES (1, 'Contanti')");
+    form.EseguiQuery(
+        "INSERT INTO TAB_TipologiePagamento (IDTipologiaPagamento, Descrizione) VALUES (2, 'Bonifico')");
     EXPECT_EQ(tab.LoadGRIDList(sql, "IDTipologiaPagamento", "Descrizione"), "#1;Contanti|#2;Bonifico|");
     EXPECT_THROW(tab.LoadGRIDList(sql, "IDTipologiaPagamento", "Manca"), ErroreApplicazione);
 }
@@ -578,7 +657,9 @@ protected:
 
 TEST_P(ElencoLungo, PrimaPaginaSubitoPoiAlloScorrere) {
     Finestra f(DatiGriglia::Tipo::SolaLettura);
-    carica(f, "SELECT RagioneSociale, Citta, IDAnagrafica FROM TAB_Anagrafiche WHERE Cliente = :c ORDER BY IDAnagrafica",
+    carica(f,
+           "SELECT RagioneSociale, Citta, IDAnagrafica FROM TAB_Anagrafiche WHERE Cliente = :c ORDER BY "
+           "IDAnagrafica",
            "Ragione sociale,Città,Codice", {{"c", 1}});
     FlexGrid* g = f.fg1;
     EXPECT_TRUE(g->isVisibleTo(&f.w));
@@ -636,12 +717,12 @@ TEST_P(ElencoLungo, UnElencoApertoNonTrattieneISalvataggi) {
     ASSERT_FALSE(f.fg1->elenco()->completo());
 
     // Another workstation saves while the list is open, then this one does.
-    ProvaDatabase::form.EseguiQuery("SELECT 1");
     QN7Form altra;
     altra.impostaParametri(db->altraPostazione("altro"));
     {
         Transazione t(altra.parametri());
-        altra.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (5001, 'Altra')");
+        altra.EseguiQuery(
+            "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (5001, 'Altra')");
         t.conferma();
     }
     {
@@ -649,19 +730,26 @@ TEST_P(ElencoLungo, UnElencoApertoNonTrattieneISalvataggi) {
         form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (5002, 'Mia')");
         t.conferma();
     }
-    EXPECT_EQ(altra.GetTesto("SELECT COUNT(*) AS N FROM TAB_Anagrafiche WHERE IDAnagrafica > 5000", "N"), "2");
+    EXPECT_EQ(altra.GetTesto("SELECT COUNT(*) AS N FROM TAB_Anagrafiche WHERE IDAnagrafica > 5000", "N"),
+              "2");
+
+    // A list opened now sees both rows, though the first one is still reading.
+    Finestra seconda(DatiGriglia::Tipo::SolaLettura);
+    carica(seconda, "SELECT IDAnagrafica FROM TAB_Anagrafiche ORDER BY IDAnagrafica", "Codice");
+    seconda.fg1->elenco()->caricaTutto();
+    EXPECT_EQ(seconda.fg1->Rows(), 1003);
+    EXPECT_EQ(seconda.fg1->TextMatrix(1002, 0), "5002");
+    // The first shows the rows as they were when it was read.
     f.fg1->elenco()->caricaTutto();
-    EXPECT_EQ(f.fg1->Rows(), 1001); // the list shows the rows as they were when it was read
-    tab.LoadTable(&f.w);
-    EXPECT_EQ(f.fg1->elenco()->conteggio(), 1002);
+    EXPECT_EQ(f.fg1->Rows(), 1001);
 }
 
 TEST_P(ElencoLungo, TabelleDiLavoroLetteSullaConnessioneDellaFinestra) {
     form.EseguiQuery("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta) VALUES ('A', 'L1', 3)");
     form.EseguiQuery("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta) VALUES ('A', 'L2', 4)");
     Finestra f(DatiGriglia::Tipo::SolaLettura);
-    carica(f, "SELECT CodLotto, Qta FROM Temp_SituazLotti WHERE CodArt = :a ORDER BY CodLotto", "CodLotto,Qta",
-           {{"a", "A"}});
+    carica(f, "SELECT CodLotto, Qta FROM Temp_SituazLotti WHERE CodArt = :a ORDER BY CodLotto",
+           "CodLotto,Qta", {{"a", "A"}});
     ASSERT_EQ(f.fg1->Rows(), 3);
     EXPECT_EQ(f.fg1->TextMatrix(2, 0), "L2");
     EXPECT_EQ(f.fg1->TextMatrix(2, 1), "4");
@@ -672,4 +760,6 @@ MOTORI_PROVA(ElencoLungo);
 } // namespace
 
 // Readable QString values in failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

@@ -1,0 +1,430 @@
+#include "AmministrazioneDatabase.h"
+
+#include "CreazioneDatabase.h"
+#include "Dialetto.h"
+#include "Errori.h"
+#include "Impostazioni.h"
+#include "Sql.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace AmministrazioneDatabase {
+
+namespace {
+
+constexpr int ErroreNome = 5;
+constexpr int ErroreNonTrovato = 53;
+constexpr int ErroreEsiste = 58;
+constexpr int ErroreFile = 75;
+constexpr int ErroreBackup = 3013;
+
+// Tables every company database holds; a restored copy without them is not a company backup.
+const QStringList& tabelleAziendali() {
+    static const QStringList t{
+        QStringLiteral("TAB_Anagrafiche"),  QStringLiteral("TAB_AnagClienti"), QStringLiteral("TAB_IVA"),
+        QStringLiteral("TAB_ParametriAzienda"), QStringLiteral("TAB_Numerazioni"), QStringLiteral("VEN_Head"),
+        QStringLiteral("VEN_Rows"),         QStringLiteral("ACQ_Head"),        QStringLiteral("MAG_AnagArticoli"),
+        QStringLiteral("MAG_Head"),         QStringLiteral("Scadenze"),        QStringLiteral("PrimaNota_Head")};
+    return t;
+}
+
+QString testoErrore(const std::exception& e) {
+    if (const auto* a = dynamic_cast<const ErroreApplicazione*>(&e))
+        return a->testo();
+    return QString::fromLocal8Bit(e.what());
+}
+
+ParametriConnessione amministrazione(const ParametriConnessione& p) {
+    ParametriConnessione m = p;
+    m.database = QStringLiteral("master");
+    return m;
+}
+
+ParametriConnessione conNome(const ParametriConnessione& p, const QString& nome) {
+    ParametriConnessione c = p;
+    c.database = nome;
+    return c;
+}
+
+// A name for the copy being checked; it passes nomeValido and never collides with a company.
+QString nomeTemporaneo(const QString& prefisso) {
+    return prefisso + QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+void rinomina(const QString& da, const QString& a) {
+    // rename() replaces the destination in one step.
+    if (std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) != 0)
+        throw ErroreApplicazione(ErroreFile, QStringLiteral("Path/File access error: %1 (%2)")
+                                                 .arg(a, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+void rimuoviFileSQLite(const QString& file) {
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    QFile::remove(file);
+}
+
+// ---- SQLite files, through the engine's own interface (online backup) ----
+
+class FileSQLite {
+public:
+    // A database file opened for reading only, without locks or journals of its own: a
+    // backup file is read exactly as it is.
+    static FileSQLite lettura(const QString& percorso) {
+        const QByteArray uri =
+            QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath()).toEncoded() + "?immutable=1";
+        return FileSQLite(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    static FileSQLite scrittura(const QString& percorso, bool crea) {
+        return FileSQLite(QFile::encodeName(percorso),
+                          SQLITE_OPEN_READWRITE | (crea ? SQLITE_OPEN_CREATE : 0));
+    }
+    FileSQLite(FileSQLite&& a) noexcept : m_h(std::exchange(a.m_h, nullptr)) {}
+    FileSQLite(const FileSQLite&) = delete;
+    FileSQLite& operator=(const FileSQLite&) = delete;
+    ~FileSQLite() {
+        if (m_h)
+            sqlite3_close_v2(m_h);
+    }
+    sqlite3* h() const { return m_h; }
+
+    [[noreturn]] void lancia(int codice) const {
+        const QString testo = m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString::fromUtf8(sqlite3_errstr(codice));
+        throw ErroreDatabase(codice, testo, QString::number(codice));
+    }
+    void esegui(const char* sql) const {
+        const int rc = sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            lancia(rc);
+    }
+    // First column of the first row of a fixed statement.
+    QString valore(const char* sql) const {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr);
+        if (rc != SQLITE_OK)
+            lancia(rc);
+        rc = sqlite3_step(st);
+        QString v;
+        if (rc == SQLITE_ROW)
+            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            lancia(rc);
+        return v;
+    }
+
+private:
+    FileSQLite(const QByteArray& nome, int flags) {
+        const int rc = sqlite3_open_v2(nome.constData(), &m_h, flags, nullptr);
+        if (rc != SQLITE_OK)
+            lancia(rc);
+        sqlite3_busy_timeout(m_h, 15000);
+    }
+    sqlite3* m_h = nullptr;
+};
+
+// Copies the whole database da into a, as one consistent snapshot of da.
+void copiaSQLite(const FileSQLite& da, const FileSQLite& a) {
+    sqlite3_backup* b = sqlite3_backup_init(a.h(), "main", da.h(), "main");
+    if (!b)
+        a.lancia(sqlite3_errcode(a.h()));
+    int rc = SQLITE_OK;
+    for (int tentativi = 0; tentativi < 300; ++tentativi) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(50);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        const QString testo = QString::fromUtf8(sqlite3_errstr(rc));
+        throw ErroreDatabase(rc, testo, QString::number(rc));
+    }
+}
+
+// ---- PostgreSQL client programs ----
+
+QString programmaPostgreSQL(const QString& nome) {
+    QString percorso = QStandardPaths::findExecutable(nome);
+    if (percorso.isEmpty()) {
+        QStringList versioni = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCollator c;
+        c.setNumericMode(true);
+        std::sort(versioni.begin(), versioni.end(), [&c](const QString& x, const QString& y) { return c.compare(x, y) > 0; });
+        for (const QString& v : versioni) {
+            const QString p = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, nome);
+            if (QFileInfo(p).isExecutable()) {
+                percorso = p;
+                break;
+            }
+        }
+    }
+    if (percorso.isEmpty())
+        throw ErroreApplicazione(ErroreNonTrovato,
+                                 QStringLiteral("Programma %1 non trovato: installare il client PostgreSQL.").arg(nome));
+    return percorso;
+}
+
+// Connection options of the client programs, each one a single "--option=value" argument.
+QStringList opzioniConnessione(const ParametriConnessione& p) {
+    QStringList a{QStringLiteral("--no-password"), QStringLiteral("--host=") + p.hostPostgreSQL(),
+                  QStringLiteral("--port=") + QString::number(p.portaPostgreSQL())};
+    if (!p.utente.isEmpty())
+        a << QStringLiteral("--username=") + p.utente;
+    return a;
+}
+
+// Runs a client program directly (no shell); the password goes in its environment only.
+void eseguiProgramma(const QString& nome, const QStringList& argomenti, const ParametriConnessione& p) {
+    QProcess processo;
+    processo.setProgram(programmaPostgreSQL(nome));
+    processo.setArguments(argomenti);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    if (!p.password.isEmpty())
+        ambiente.insert(QStringLiteral("PGPASSWORD"), p.password);
+    processo.setProcessEnvironment(ambiente);
+    processo.setStandardInputFile(QProcess::nullDevice());
+    processo.start();
+    if (!processo.waitForStarted(-1))
+        throw ErroreApplicazione(ErroreFile, QStringLiteral("Impossibile avviare %1: %2").arg(nome, processo.errorString()));
+    processo.waitForFinished(-1);
+    if (processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0) {
+        QString errore = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();
+        if (errore.isEmpty())
+            errore = processo.errorString();
+        throw ErroreApplicazione(ErroreBackup, QStringLiteral("%1: %2").arg(nome, errore));
+    }
+}
+
+void eseguiSuServer(const ParametriConnessione& p, const QString& sql) {
+    Sql::esegui(Connessioni::apri(amministrazione(p)), sql);
+}
+
+// Names below were checked with nomeValido (letters, digits, "_"), so quoting them is enough.
+QString quotato(const QString& nome) { return QLatin1Char('"') + nome + QLatin1Char('"'); }
+
+void eliminaTemporaneo(const ParametriConnessione& p, const QString& nome) {
+    try {
+        Connessioni::chiudiDatabase(nome);
+        if (p.motore() == Motore::SQLite)
+            rimuoviFileSQLite(conNome(p, nome).fileSQLite());
+        else
+            eseguiSuServer(p, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotato(nome)));
+    } catch (...) {
+        // Cleanup only: the caller reports the error that brought it here.
+    }
+}
+
+// Opens the restored copy as the program would and checks that it holds the company tables.
+void verifica(const ParametriConnessione& copia) {
+    ParametriConnessione c = copia;
+    c.postazione = QStringLiteral("verifica");
+    {
+        QSqlDatabase db = Connessioni::apri(c);
+        for (const QString& t : tabelleAziendali())
+            if (!Dialetto::esisteTabella(db, t))
+                throw ErroreApplicazione(ErroreBackup,
+                                         QStringLiteral("la tabella %1 non è presente nel backup").arg(t));
+    }
+    Connessioni::chiudi(c);
+}
+
+// Restores the file into the (new) database named by copia.
+void ripristinaCopia(const ParametriConnessione& copia, const QString& file) {
+    if (copia.motore() == Motore::SQLite) {
+        const QString destinazione = copia.fileSQLite();
+        QDir().mkpath(QFileInfo(destinazione).absolutePath());
+        {
+            const FileSQLite da = FileSQLite::lettura(file);
+            const FileSQLite a = FileSQLite::scrittura(destinazione, true);
+            copiaSQLite(da, a);
+            if (a.valore("PRAGMA quick_check") != QLatin1String("ok"))
+                throw ErroreApplicazione(ErroreBackup, QStringLiteral("il controllo d'integrità non è riuscito"));
+        }
+    } else {
+        eseguiSuServer(copia, QStringLiteral("CREATE DATABASE %1").arg(quotato(copia.database)));
+        QStringList a = opzioniConnessione(copia);
+        a << QStringLiteral("--dbname=") + copia.database << QStringLiteral("--no-owner")
+          << QStringLiteral("--no-privileges") << QStringLiteral("--exit-on-error")
+          << QStringLiteral("--single-transaction") << QFileInfo(file).absoluteFilePath();
+        eseguiProgramma(QStringLiteral("pg_restore"), a, copia);
+    }
+    verifica(copia);
+}
+
+// The checked copy takes the place of the database p.database.
+void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Destinazione destinazione) {
+    Connessioni::chiudiDatabase(temporaneo);
+    Connessioni::chiudiDatabase(p.database);
+    if (p.motore() == Motore::SQLite) {
+        const QString file = p.fileSQLite();
+        const QString copia = conNome(p, temporaneo).fileSQLite();
+        QFile::remove(copia + QStringLiteral("-wal"));
+        QFile::remove(copia + QStringLiteral("-shm"));
+        // With every connection closed the database has no pending journal; a stale one must
+        // not be applied to the restored file.
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+        rinomina(copia, file);
+        return;
+    }
+    if (destinazione == Destinazione::Nuovo) {
+        eseguiSuServer(p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(temporaneo), quotato(p.database)));
+        return;
+    }
+    // The old database is set aside first (this fails while another workstation uses it) and
+    // dropped only once the copy carries its name.
+    const QString vecchio = nomeTemporaneo(QStringLiteral("sostituito_"));
+    eseguiSuServer(p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(p.database), quotato(vecchio)));
+    try {
+        eseguiSuServer(p,
+                       QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(temporaneo), quotato(p.database)));
+    } catch (...) {
+        eseguiSuServer(p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(vecchio), quotato(p.database)));
+        throw;
+    }
+    eliminaTemporaneo(p, vecchio);
+}
+
+} // namespace
+
+QString serverLocale() { return QStringLiteral("(local)\\QUINTARIS"); }
+
+QStringList serverPostgreSQL() {
+    QStringList server;
+    const QVariant v = Impostazioni::valore(QStringLiteral("Database/ServerPostgreSQL"));
+    const QStringList voci = v.typeId() == QMetaType::QStringList
+                                 ? v.toStringList()
+                                 : v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& s : voci)
+        if (!s.trimmed().isEmpty())
+            server << s.trimmed();
+    return server;
+}
+
+QStringList istanze() { return QStringList{serverLocale()} + serverPostgreSQL(); }
+
+QString cartellaDati() { return Impostazioni::percorso(QStringLiteral("Data")); }
+QString cartellaBackup() { return Impostazioni::percorso(QStringLiteral("Backup")); }
+
+QStringList fileBackup(const QString& cartella) {
+    QStringList file;
+    const QDir d(cartella);
+    for (const QString& nome : d.entryList(QDir::Files, QDir::Name))
+        if (nome.endsWith(QLatin1String("bak"), Qt::CaseSensitive))
+            file << d.absoluteFilePath(nome);
+    return file;
+}
+
+void controllaNome(const QString& nome) {
+    if (!CreazioneDatabase::nomeValido(nome))
+        throw ErroreApplicazione(ErroreNome,
+                                 QStringLiteral("Nome database non valido: '%1'. Usare lettere, cifre e \"_\", "
+                                                "iniziando con una lettera.")
+                                     .arg(nome));
+}
+
+bool esiste(const ParametriConnessione& p) {
+    controllaNome(p.database);
+    return CreazioneDatabase::esiste(p);
+}
+
+void crea(const ParametriConnessione& p) {
+    controllaNome(p.database);
+    CreazioneDatabase::crea(p);
+}
+
+QString backup(const ParametriConnessione& p, const QString& cartella) {
+    controllaNome(p.database);
+    if (!esiste(p))
+        throw ErroreApplicazione(ErroreNonTrovato, QStringLiteral("Il database '%1' non esiste.").arg(p.database));
+    QDir().mkpath(cartella);
+    const QString file = QDir(cartella).absoluteFilePath(p.database + QStringLiteral(".bak"));
+    // Written aside first: a failed backup leaves the earlier one in place.
+    const QString parziale = file + QStringLiteral(".parziale");
+    QFile::remove(parziale);
+    try {
+        if (p.motore() == Motore::SQLite) {
+            const FileSQLite da = FileSQLite::scrittura(p.fileSQLite(), false);
+            const FileSQLite a = FileSQLite::scrittura(parziale, true);
+            copiaSQLite(da, a);
+            // The backup is one self-contained file, without a write-ahead log beside it.
+            a.esegui("PRAGMA journal_mode=DELETE");
+        } else {
+            QStringList a = opzioniConnessione(p);
+            a << QStringLiteral("--format=custom") << QStringLiteral("--file=") + parziale
+              << QStringLiteral("--dbname=") + p.database;
+            eseguiProgramma(QStringLiteral("pg_dump"), a, p);
+        }
+        rinomina(parziale, file);
+    } catch (const std::exception& e) {
+        QFile::remove(parziale);
+        throw ErroreApplicazione(ErroreBackup, QStringLiteral("Backup del database '%1' non riuscito: %2")
+                                                   .arg(p.database, testoErrore(e)));
+    }
+    return file;
+}
+
+void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destinazione destinazione) {
+    controllaNome(p.database);
+    if (!QFileInfo(fileBackup).isFile())
+        throw ErroreApplicazione(ErroreNonTrovato, QStringLiteral("File di backup non trovato: %1").arg(fileBackup));
+    const bool presente = esiste(p);
+    if (destinazione == Destinazione::Nuovo && presente)
+        throw ErroreApplicazione(ErroreEsiste, QStringLiteral("Il database %1 esiste già.").arg(p.database));
+    if (destinazione == Destinazione::Esistente && !presente)
+        throw ErroreApplicazione(ErroreNonTrovato,
+                                 QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
+
+    const QString temporaneo = nomeTemporaneo(QStringLiteral("ripristino_"));
+    const ParametriConnessione copia = conNome(p, temporaneo);
+    try {
+        ripristinaCopia(copia, fileBackup);
+    } catch (const std::exception& e) {
+        eliminaTemporaneo(p, temporaneo);
+        const QString esito = destinazione == Destinazione::Nuovo
+                                  ? QStringLiteral("Il database '%1' non è stato creato.").arg(p.database)
+                                  : QStringLiteral("Il database '%1' non è stato modificato.").arg(p.database);
+        throw ErroreApplicazione(ErroreBackup,
+                                 QStringLiteral("Il file '%1' non è un backup valido di un database ditta (%2). %3")
+                                     .arg(QFileInfo(fileBackup).fileName(), testoErrore(e), esito));
+    }
+    try {
+        sostituisci(p, temporaneo, destinazione);
+    } catch (...) {
+        eliminaTemporaneo(p, temporaneo);
+        throw;
+    }
+}
+
+void elimina(const ParametriConnessione& p) {
+    controllaNome(p.database);
+    if (!esiste(p))
+        throw ErroreApplicazione(ErroreNonTrovato,
+                                 QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
+    if (p.motore() == Motore::SQLite) {
+        CreazioneDatabase::elimina(p);
+        return;
+    }
+    Connessioni::chiudiDatabase(p.database);
+    // Without FORCE: a database another workstation is using is not dropped.
+    eseguiSuServer(p, QStringLiteral("DROP DATABASE %1").arg(quotato(p.database)));
+}
+
+} // namespace AmministrazioneDatabase

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QString>
+#include <QStringList>
+
+// Administration of company databases on both engines: the instances this installation can
+// reach, creation, backup, restore and removal.
+//
+// Embedded engine (server "(local)\..."): a company database is the file Data/<name>.sqlite;
+// a backup is a copy taken with SQLite's online backup. PostgreSQL: a backup is a pg_dump
+// archive (custom format), restored with pg_restore; both programs are started without a
+// shell, the password passed in their environment.
+//
+// Every function checks the database name against CreazioneDatabase::nomeValido before it
+// reaches any statement, file name or program argument, and throws ErroreApplicazione
+// (ErroreDatabase for an engine failure).
+namespace AmministrazioneDatabase {
+
+// The embedded engine's instance.
+QString serverLocale();
+// PostgreSQL servers of the settings file (key Database/ServerPostgreSQL, a comma-separated
+// list of "HOST[:PORT][\INSTANCE]").
+QStringList serverPostgreSQL();
+// Every instance: the embedded engine first, then the PostgreSQL servers.
+QStringList istanze();
+
+// Folders of the program: Data/ (company files) and Backup/ (default backup folder).
+QString cartellaDati();
+QString cartellaBackup();
+// Absolute paths of the files of a folder whose name ends in "bak" (lower case), by name.
+QStringList fileBackup(const QString& cartella);
+
+// Throws ErroreApplicazione when the name is not one the program accepts.
+void controllaNome(const QString& nome);
+
+// True when the company database named by p exists on its server.
+bool esiste(const ParametriConnessione& p);
+
+// Creates the company database p.database with the full schema (CreazioneDatabase::crea).
+void crea(const ParametriConnessione& p);
+
+// Writes the backup of p.database to <cartella>/<database>.bak and returns its path. An
+// earlier backup of the same database there is replaced only once the new one is complete.
+QString backup(const ParametriConnessione& p, const QString& cartella);
+
+enum class Destinazione {
+    Nuovo,     // the database must not exist yet; it is created from the backup
+    Esistente  // the database must exist; its content is replaced by the backup's
+};
+
+// Restores the backup file into p.database. The backup is first restored under a temporary
+// name and checked (it opens and holds the company tables); only then does it take the
+// database's place, so a damaged or foreign file leaves the existing database as it was.
+void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destinazione destinazione);
+
+// Removes the company database p.database from its server; fails when it does not exist or,
+// on PostgreSQL, while another workstation is connected to it.
+void elimina(const ParametriConnessione& p);
+
+} // namespace AmministrazioneDatabase

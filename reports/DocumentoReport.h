@@ -1,0 +1,59 @@
+#pragma once
+
+#include "FormulaSelezione.h"
+#include "ModelloReport.h"
+
+#include <QByteArray>
+#include <QPageLayout>
+#include <QString>
+
+#include <functional>
+
+class QN7Form;
+class QPagedPaintDevice;
+
+// A report filled with its data: the template's rows selected through a company connection
+// (with the caller's selection formula as bound condition), its totals and groups computed by
+// the database, and the body rendered from the template's mustache tags. QTextDocument lays it
+// out on pages; it is painted on a PDF writer or a printer.
+class DocumentoReport {
+public:
+    static constexpr int ErroreRendering = 20520;
+
+    // The values of the formula fields and the title.
+    struct Intestazione {
+        QString titolo;
+        QString criterio;     // {@Criterio}
+        QString nomeDatabase; // {@NomeDatabase}
+    };
+    // Called after each page is painted.
+    using Avanzamento = std::function<void(int pagina, int pagine)>;
+
+    // The template's SELECT with the formula's condition in place of {filtro}; throws for a
+    // formula the template cannot take.
+    static FormulaSelezione::Condizione istruzione(const ModelloReport& m, const QString& formula);
+
+    // Reads the rows through the form's connection fields (its pooled connection, so the
+    // private print lists filled meanwhile are seen) and renders the body.
+    static DocumentoReport prepara(QN7Form& form, const ModelloReport& m, const QString& formula,
+                                   const Intestazione& intestazione);
+
+    const QString& html() const { return m_html; }
+    int numeroRighe() const { return m_righe; }
+    const QString& titolo() const { return m_titolo; }
+    QPageLayout impaginazione() const;
+
+    // Lays the body out on the device's page and paints pages da to a (from 1; a = 0 means the
+    // last); returns the number of pages of the report.
+    int disegna(QPagedPaintDevice& dispositivo, const Avanzamento& avanzamento = {}, int da = 1,
+                int a = 0) const;
+    // The whole report as a PDF file, on the template's page.
+    QByteArray pdf(const Avanzamento& avanzamento = {}) const;
+
+private:
+    QString m_html;
+    QString m_titolo;
+    int m_righe = 0;
+    QPageLayout::Orientation m_orientamento = QPageLayout::Portrait;
+    double m_margineMm = 12.0;
+};

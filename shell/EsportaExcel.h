@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemModel;
+class Recordset;
+
+// The export of a list to a spreadsheet (the main list's "Excel" tool and the analysis
+// windows): a new .xlsx file in the temporary folder, named after `filename`, then opened with
+// the desktop's spreadsheet application. Row 1 holds the field names (bold, coloured, bordered)
+// when bHeaders is true, and stays empty otherwise; record n is row n + 1; every field is a
+// column, its width fitted to the content. Texts, numbers and dates are written as typed cells
+// (dates with a date format, decimals with a number format); NULL leaves the cell empty.
+//
+// A recordset positioned after its last record (always so when it has none) gives the notice
+// "Per esportare i dati in Microsoft Excel è necessario almeno un record nella griglia principale"
+// and writes nothing; otherwise it is read from its first record and left at its end. Any failure
+// is shown by the error trap of "EsportaInExcel" in "principale", with the advice to install
+// the spreadsheet program. Ffmt is accepted and not used, as by the original callers.
+void EsportaInExcel(Recordset& RS, const QString& filename = QStringLiteral("CorvellaGridData"),
+                    int Ffmt = -4143, bool bHeaders = true);
+// The same for the rows of a model (a grid's): headings from its horizontal header, values
+// from its edit role; a model without rows is reported as empty.
+void EsportaInExcel(const QAbstractItemModel& modello,
+                    const QString& filename = QStringLiteral("CorvellaGridData"), int Ffmt = -4143,
+                    bool bHeaders = true);
+
+namespace EsportaExcel {
+
+// Replacement for tests: what opens the written file (true when an application took it).
+void impostaApriFile(std::function<bool(const QString& file)> f);
+
+} // namespace EsportaExcel

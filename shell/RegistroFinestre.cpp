@@ -1,0 +1,48 @@
+#include "RegistroFinestre.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace RegistroFinestre {
+
+namespace {
+QHash<QString, Fabbrica>& fabbriche() {
+    static QHash<QString, Fabbrica> f;
+    return f;
+}
+QHash<QString, QPointer<QWidget>>& istanze() {
+    static QHash<QString, QPointer<QWidget>> i;
+    return i;
+}
+QString chiave(const QString& nome) { return nome.toLower(); }
+} // namespace
+
+void registra(const QString& nome, Fabbrica f) { fabbriche().insert(chiave(nome), std::move(f)); }
+
+bool registrata(const QString& nome) { return fabbriche().contains(chiave(nome)); }
+
+QWidget* aperta(const QString& nome) { return istanze().value(chiave(nome)).data(); }
+
+QWidget* finestra(const QString& nome) {
+    if (QWidget* w = aperta(nome))
+        return w;
+    const auto it = fabbriche().constFind(chiave(nome));
+    if (it == fabbriche().cend() || !*it)
+        return nullptr;
+    QWidget* w = (*it)();
+    if (w) {
+        // A closed window is destroyed, so the next reference starts afresh.
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        istanze().insert(chiave(nome), w);
+    }
+    return w;
+}
+
+void azzera() {
+    for (const QPointer<QWidget>& w : std::as_const(istanze()))
+        delete w.data();
+    istanze().clear();
+    fabbriche().clear();
+}
+
+} // namespace RegistroFinestre

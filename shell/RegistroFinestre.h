@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// The single instance of each window of the program, by window name ("AnagraficaClienti",
+// "IVA", "ParametriAzienda", ...). Windows are created on first reference and live until
+// they close. Each window's folder registers its factory once, in registraFinestre()
+// (app/RegistrazioneFinestre.cpp); the main window and the other windows only ask for a name.
+namespace RegistroFinestre {
+
+using Fabbrica = std::function<QWidget*()>;
+
+void registra(const QString& nome, Fabbrica f);
+bool registrata(const QString& nome);
+// The open instance, or a new one from the factory; nullptr for a name nobody registered.
+QWidget* finestra(const QString& nome);
+// The open instance only, without creating one.
+QWidget* aperta(const QString& nome);
+// Forgets every factory and instance (tests).
+void azzera();
+
+} // namespace RegistroFinestre

@@ -1,0 +1,293 @@
+#include "AmbienteProva.h"
+
+#include "EsportaExcel.h"
+#include "Recordset.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QXmlStreamReader>
+
+namespace {
+
+QByteArray membro(const QString& xlsx, const QString& nome) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", xlsx, nome});
+    EXPECT_TRUE(unzip.waitForFinished(30000));
+    return unzip.readAllStandardOutput();
+}
+
+struct Cella {
+    QString valore; // the text itself for shared strings
+    int stile = 0;
+};
+
+// What a test reads back of an .xlsx: cells by reference ("B2"), column widths, and per cell
+// style whether the font is bold, the fill colour, the left border and the number format.
+struct Foglio {
+    QMap<QString, Cella> celle;
+    QMap<int, double> larghezze; // by column, from 1
+    QVector<bool> grassetto;
+    QVector<QString> riempimento;
+    QVector<QString> bordo;
+    QVector<QString> formato;
+
+    explicit Foglio(const QString& xlsx) {
+        QStringList condivise;
+        QXmlStreamReader s(membro(xlsx, "xl/sharedStrings.xml"));
+        while (!s.atEnd()) {
+            s.readNext();
+            if (s.isStartElement() && s.name() == QLatin1String("t"))
+                condivise << s.readElementText();
+        }
+
+        QXmlStreamReader f(membro(xlsx, "xl/worksheets/sheet1.xml"));
+        QString rif, tipo;
+        int stile = 0;
+        while (!f.atEnd()) {
+            f.readNext();
+            if (!f.isStartElement())
+                continue;
+            const auto a = f.attributes();
+            if (f.name() == QLatin1String("col")) {
+                for (int c = a.value("min").toInt(); c <= a.value("max").toInt(); ++c)
+                    larghezze[c] = a.value("width").toDouble();
+            } else if (f.name() == QLatin1String("c")) {
+                rif = a.value("r").toString();
+                tipo = a.value("t").toString();
+                stile = a.value("s").toInt();
+                celle[rif].stile = stile;
+            } else if (f.name() == QLatin1String("v")) {
+                const QString v = f.readElementText();
+                celle[rif].valore = tipo == QLatin1String("s") ? condivise.value(v.toInt()) : v;
+            }
+        }
+
+        QMap<int, QString> formati{{0, "General"}};
+        QVector<QVector<int>> xf;
+        QXmlStreamReader st(membro(xlsx, "xl/styles.xml"));
+        QString sezione;
+        while (!st.atEnd()) {
+            st.readNext();
+            if (!st.isStartElement())
+                continue;
+            const auto a = st.attributes();
+            const auto n = st.name();
+            if (n == QLatin1String("numFmts") || n == QLatin1String("fonts") || n == QLatin1String("fills") ||
+                n == QLatin1String("borders") || n == QLatin1String("cellXfs") ||
+                n == QLatin1String("cellStyleXfs"))
+                sezione = n.toString();
+            else if (n == QLatin1String("numFmt"))
+                formati[a.value("numFmtId").toInt()] = a.value("formatCode").toString();
+            else if (n == QLatin1String("font") && sezione == QLatin1String("fonts"))
+                grassetto << false;
+            else if (n == QLatin1String("b") && sezione == QLatin1String("fonts"))
+                grassetto.last() = true;
+            else if (n == QLatin1String("fill"))
+                riempimento << QString();
+            else if (n == QLatin1String("fgColor") && sezione == QLatin1String("fills"))
+                riempimento.last() = a.value("rgb").toString();
+            else if (n == QLatin1String("border"))
+                bordo << QString();
+            else if (n == QLatin1String("left") && sezione == QLatin1String("borders"))
+                bordo.last() = a.value("style").toString();
+            else if (n == QLatin1String("xf") && sezione == QLatin1String("cellXfs"))
+                xf << QVector<int>{a.value("numFmtId").toInt(), a.value("fontId").toInt(),
+                                   a.value("fillId").toInt(), a.value("borderId").toInt()};
+        }
+        // Per style index: font, fill, border, format.
+        QVector<bool> g;
+        QVector<QString> r, b, fm;
+        for (const auto& x : std::as_const(xf)) {
+            g << grassetto.value(x[1]);
+            r << riempimento.value(x[2]);
+            b << bordo.value(x[3]);
+            fm << formati.value(x[0], QString::number(x[0]));
+        }
+        grassetto = g;
+        riempimento = r;
+        bordo = b;
+        formato = fm;
+    }
+    QString valore(const QString& rif) const { return celle.value(rif).valore; }
+    bool presente(const QString& rif) const { return celle.contains(rif); }
+    int stile(const QString& rif) const { return celle.value(rif).stile; }
+};
+
+int serialeExcel(const QDate& d) {
+    return int(QDate(1899, 12, 30).daysTo(d));
+}
+
+class EsportaExcelProva : public ProvaDatabase {
+protected:
+    void SetUp() override {
+        ProvaDatabase::SetUp();
+        EsportaExcel::impostaApriFile([this](const QString& f) {
+            aperti << f;
+            return apre;
+        });
+    }
+    void TearDown() override {
+        EsportaExcel::impostaApriFile({});
+        for (const QString& f : std::as_const(aperti))
+            QFile::remove(f);
+        ProvaDatabase::TearDown();
+    }
+    void cliente(int id, const QString& nome, const QVariant& citta, const QVariant& perc1,
+                 const QVariant& data) {
+        form.EseguiQuery(
+            "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Citta, Cliente, Fornitore, "
+            "Agente) VALUES (:id, :n, :c, 1, 0, 0)",
+            {{"id", id}, {"n", nome}, {"c", citta}});
+        form.EseguiQuery(
+            "INSERT INTO TAB_AnagClienti (IDAnagrafica, Perc1, DataAutorizz) VALUES (:id, :p, :d)",
+            {{"id", id}, {"p", perc1}, {"d", data}});
+    }
+    RecordsetPtr elenco(const QString& condizione = "1 = 1") {
+        return form.GetRecordset("SELECT a.IDAnagrafica, a.RagioneSociale, c.Perc1, c.DataAutorizz, a.Citta "
+                                 "FROM TAB_Anagrafiche a "
+                                 "INNER JOIN TAB_AnagClienti c ON (a.IDAnagrafica = c.IDAnagrafica) WHERE " +
+                                 condizione + " ORDER BY a.IDAnagrafica");
+    }
+    QStringList aperti;
+    bool apre = true;
+};
+
+TEST_P(EsportaExcelProva, UnElencoDiTreRigheDiventaUnFoglioConIntestazioniEValoriTipizzati) {
+    cliente(2, "Rossi & Figli S.r.l. con un nome lungo", "Milano", 5, QDate(2024, 3, 15));
+    cliente(3, "=Bianchi", QVariant(), 2.5, QVariant());
+    cliente(4, "O'Brien", "Roma", QVariant(), QDate(2023, 12, 1));
+    RecordsetPtr rs = elenco();
+    rs->MoveLast(); // the export starts from the first record itself
+    EsportaInExcel(*rs, "CorvellaGridData", -4143, true);
+
+    EXPECT_TRUE(rs->Eof());
+    ASSERT_EQ(aperti.size(), 1);
+    EXPECT_TRUE(aperti[0].endsWith(".xlsx"));
+    EXPECT_TRUE(QFileInfo(aperti[0]).fileName().startsWith("CorvellaGridData"));
+    const Foglio f(aperti[0]);
+
+    const QStringList intestazioni{"IDAnagrafica", "RagioneSociale", "Perc1", "DataAutorizz", "Citta"};
+    for (int c = 0; c < intestazioni.size(); ++c) {
+        const QString rif = QString(QChar('A' + c)) + "1";
+        SCOPED_TRACE(rif.toStdString());
+        EXPECT_EQ(f.valore(rif).compare(intestazioni[c], Qt::CaseInsensitive), 0)
+            << f.valore(rif).toStdString();
+        EXPECT_TRUE(f.grassetto.value(f.stile(rif)));
+        EXPECT_EQ(f.riempimento.value(f.stile(rif)), "FF00CCFF");
+        EXPECT_EQ(f.bordo.value(f.stile(rif)), "thin");
+    }
+
+    EXPECT_EQ(f.valore("A2"), "2");
+    EXPECT_EQ(f.valore("B2"), "Rossi & Figli S.r.l. con un nome lungo");
+    EXPECT_EQ(f.valore("C2"), "5");
+    EXPECT_EQ(f.formato.value(f.stile("C2")), "#,##0.00##");
+    EXPECT_EQ(f.valore("D2"), QString::number(serialeExcel(QDate(2024, 3, 15))));
+    EXPECT_EQ(f.formato.value(f.stile("D2")), "dd/mm/yyyy");
+    EXPECT_EQ(f.valore("E2"), "Milano");
+    EXPECT_EQ(f.valore("B3"), "=Bianchi"); // a text, never a formula
+    EXPECT_EQ(f.valore("C3"), "2.5");
+    EXPECT_FALSE(f.presente("D3")); // NULL: empty cell
+    EXPECT_FALSE(f.presente("E3"));
+    EXPECT_FALSE(f.presente("C4"));
+    EXPECT_EQ(f.valore("D4"), QString::number(serialeExcel(QDate(2023, 12, 1))));
+    EXPECT_FALSE(f.presente("A5"));
+    EXPECT_FALSE(f.grassetto.value(f.stile("B2")));
+
+    // Widths fitted to the content: the long name, the date, the heading of a short column.
+    EXPECT_GE(f.larghezze.value(2), QString("Rossi & Figli S.r.l. con un nome lungo").size());
+    EXPECT_LT(f.larghezze.value(2), 60);
+    EXPECT_GE(f.larghezze.value(4), 10);
+    EXPECT_GE(f.larghezze.value(5), QString("Citta").size());
+    EXPECT_LT(f.larghezze.value(5), f.larghezze.value(2));
+}
+
+TEST_P(EsportaExcelProva, SenzaIntestazioniLaPrimaRigaRestaVuota) {
+    cliente(2, "Rossi", "Milano", 5, QDate(2024, 3, 15));
+    RecordsetPtr rs = elenco();
+    EsportaInExcel(*rs, "CorvellaGridData", -4143, false);
+    ASSERT_EQ(aperti.size(), 1);
+    const Foglio f(aperti[0]);
+    EXPECT_FALSE(f.presente("A1"));
+    EXPECT_FALSE(f.presente("B1"));
+    EXPECT_EQ(f.valore("B2"), "Rossi");
+}
+
+TEST_P(EsportaExcelProva, UnElencoVuotoOLettoFinoInFondoDaIlMessaggioENessunFile) {
+    cliente(2, "Rossi", "Milano", 5, QDate(2024, 3, 15));
+    const QString nome = QStringLiteral("ProvaVuota%1").arg(QCoreApplication::applicationPid());
+    RecordsetPtr vuoto = elenco("a.IDAnagrafica = 99");
+    RecordsetPtr inFondo = elenco();
+    inFondo->MoveLast();
+    inFondo->MoveNext();
+    for (Recordset* rs : {vuoto.get(), inFondo.get()}) {
+        RisposteProva r;
+        EsportaInExcel(*rs, nome, -4143, true);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Avviso);
+        EXPECT_EQ(
+            r.richieste[0].testo,
+            "Per esportare i dati in Microsoft Excel è necessario almeno un record nella griglia principale");
+        EXPECT_EQ(r.richieste[0].titolo, "Nessun dato da esportare");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_TRUE(aperti.isEmpty());
+    EXPECT_TRUE(QDir::temp().entryList({nome + "*"}).isEmpty());
+}
+
+TEST_P(EsportaExcelProva, SeNessunaApplicazioneApreIlFoglioLaTrappolaConsigliaExcel) {
+    cliente(2, "Rossi", "Milano", 5, QDate(2024, 3, 15));
+    RecordsetPtr rs = elenco();
+    apre = false;
+    RisposteProva r;
+    EsportaInExcel(*rs);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Box);
+    EXPECT_EQ(r.richieste[0].titolo, "principale");
+    EXPECT_EQ(r.richieste[0].intestazione, "Si è verificato il seguente errore:");
+    EXPECT_TRUE(r.richieste[0].testo.startsWith("Error 429 (")) << r.richieste[0].testo.toStdString();
+    EXPECT_TRUE(r.richieste[0].testo.endsWith(
+        "in procedure EsportaInExcel line: 0 of Form principale\r\n\r\n"
+        "PER POTER ESEGUIRE L'ESPORTAZIONE INSTALLARE SUL PROPRIO COMPUTER MICROSOFT EXCEL."));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+MOTORI_PROVA(EsportaExcelProva);
+
+TEST(EsportaExcel, IlModelloDiUnaGrigliaConLeSueIntestazioni) {
+    QStandardItemModel m(2, 3);
+    m.setHorizontalHeaderLabels({"Codice", "Data", "Importo"});
+    m.setData(m.index(0, 0), "A1");
+    m.setData(m.index(0, 1), QDate(2024, 1, 31));
+    m.setData(m.index(0, 2), 12.5);
+    m.setData(m.index(1, 0), "B2");
+    QStringList aperti;
+    EsportaExcel::impostaApriFile([&](const QString& f) {
+        aperti << f;
+        return true;
+    });
+    EsportaInExcel(m);
+    EsportaExcel::impostaApriFile({});
+    ASSERT_EQ(aperti.size(), 1);
+    const Foglio f(aperti[0]);
+    QFile::remove(aperti[0]);
+    EXPECT_EQ(f.valore("A1"), "Codice");
+    EXPECT_TRUE(f.grassetto.value(f.stile("C1")));
+    EXPECT_EQ(f.valore("A2"), "A1");
+    EXPECT_EQ(f.valore("B2"), QString::number(serialeExcel(QDate(2024, 1, 31))));
+    EXPECT_EQ(f.valore("C2"), "12.5");
+    EXPECT_EQ(f.valore("A3"), "B2");
+    EXPECT_FALSE(f.presente("B3"));
+
+    QStandardItemModel vuoto(0, 3);
+    RisposteProva r;
+    EsportaInExcel(vuoto);
+    EXPECT_EQ(r.richieste.size(), 1);
+}
+
+} // namespace

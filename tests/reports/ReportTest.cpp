@@ -1,0 +1,305 @@
+#include "AmbienteProva.h"
+
+#include "Box.h"
+#include "DocumentoReport.h"
+#include "Errori.h"
+#include "Globali.h"
+#include "Impostazioni.h"
+#include "ModelloReport.h"
+#include "Report.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+namespace {
+
+QString testoPdf(QPdfDocument& pdf) {
+    QString t;
+    for (int p = 0; p < pdf.pageCount(); ++p)
+        t += pdf.getAllText(p).text() + QLatin1Char('\n');
+    return t;
+}
+
+void scriviFile(const QString& relativo, const QByteArray& contenuto) {
+    const QString percorso = Impostazioni::percorso(relativo);
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(contenuto);
+}
+
+// Customers grouped by province, for groups, totals, date ranges and reports of many pages.
+const char* const ModelloGruppi = R"(
+[query]
+SELECT a.IDAnagrafica, a.RagioneSociale, a.Provincia, c.Perc1, c.DataAutorizz
+FROM TAB_Anagrafiche a INNER JOIN TAB_AnagClienti c ON (a.IDAnagrafica = c.IDAnagrafica)
+WHERE a.Cliente = 1 AND {filtro}
+ORDER BY a.Provincia, a.IDAnagrafica
+[campi]
+TAB_AnagClienti.DataAutorizz = c.DataAutorizz
+[gruppi]
+Provincia
+[totali]
+Somma = SUM(Perc1)
+Numero = COUNT(*)
+[html]
+{{#gruppi}}<h2>G:{{provincia}} n={{Numero}} s={{Somma}}</h2>
+{{#righe}}<p style="margin-bottom: 12px">R:{{RagioneSociale}} {{DataAutorizz}}</p>
+{{/righe}}{{/gruppi}}<p>T:{{Numero}} {{Somma}} {{@Criterio}}</p>
+)";
+
+class ReportProva : public ProvaDatabase {
+protected:
+    void SetUp() override {
+        ProvaDatabase::SetUp();
+        objForm().impostaParametri(db->parametri());
+        QFile modello(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Tabelle/SchedaCli.rpt"));
+        ASSERT_TRUE(modello.open(QIODevice::ReadOnly)) << "the build copies the templates beside the program";
+        scriviFile("Rpt/Tabelle/SchedaCli.rpt", modello.readAll());
+    }
+    void TearDown() override {
+        chiudiViewer();
+        Report::impostaDialogoStampa({});
+        Report::impostaSceltaFilePdf({});
+        objForm().impostaParametri({});
+        ProvaDatabase::TearDown();
+    }
+    static void chiudiViewer() {
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void cliente(int id, const QString& nome, const QVariant& perc1 = {}, const QVariant& data = {},
+                 const QString& provincia = {}) {
+        form.EseguiQuery(
+            "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Citta, Provincia, Cliente, "
+            "Fornitore, Agente) VALUES (:id, :n, 'Milano', :p, 1, 0, 0)",
+            {{"id", id}, {"n", nome}, {"p", provincia}});
+        form.EseguiQuery("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodConto, Perc1, DataAutorizz) "
+                         "VALUES (:id, '1.001', :p, :d)",
+                         {{"id", id}, {"p", perc1}, {"d", data}});
+    }
+    void clientiScheda() {
+        cliente(2, "Rossi & Figli S.r.l.", 5, QDate(2024, 3, 15));
+        cliente(3, "Bianchi <Forniture>");
+        cliente(4, "O'Brien Ltd");
+        form.EseguiQuery(
+            "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, Agente) "
+            "VALUES (5, 'Verdi Fornitore', 0, 1, 0)");
+    }
+    static ModelloReport schedaCli() {
+        return ModelloReport::carica(Impostazioni::percorso("Rpt/Tabelle/SchedaCli.rpt"));
+    }
+};
+
+TEST_P(ReportProva, LaSchedaClienteSelezionaIClientiDellaFormula) {
+    clientiScheda();
+    const struct {
+        const char* formula;
+        QStringList nomi;
+    } casi[] = {
+        {"{TAB_Anagrafiche.IDAnagrafica}=2", {"Rossi &amp; Figli S.r.l."}},
+        {"", {"Bianchi &lt;Forniture&gt;", "O&apos;Brien Ltd", "Rossi &amp; Figli S.r.l."}},
+        {"{TAB_Anagrafiche.RagioneSociale}='O''Brien Ltd';", {"O&apos;Brien Ltd"}},
+        // Text compares without regard to case; a quoted value is only ever a value.
+        {"{TAB_Anagrafiche.RagioneSociale}='rossi & figli s.r.l.'", {"Rossi &amp; Figli S.r.l."}},
+        {"{TAB_Anagrafiche.RagioneSociale}='x'' OR ''1''=''1'", {}},
+        {"{TAB_Anagrafiche.IDAnagrafica}=5", {}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.formula);
+        const DocumentoReport d =
+            DocumentoReport::prepara(form, schedaCli(), c.formula, {"Scheda Cliente", "", ""});
+        EXPECT_EQ(d.numeroRighe(), c.nomi.size());
+        for (const char* nome :
+             {"Rossi &amp; Figli S.r.l.", "Bianchi &lt;Forniture&gt;", "O&apos;Brien Ltd", "Verdi Fornitore"})
+            EXPECT_EQ(d.html().contains(nome), c.nomi.contains(nome)) << nome;
+        int ultimo = -1;
+        for (const QString& nome : c.nomi) { // ordered by name
+            EXPECT_GT(d.html().indexOf(nome), ultimo) << nome.toStdString();
+            ultimo = d.html().indexOf(nome);
+        }
+    }
+}
+
+TEST_P(ReportProva, IlViewerMostraLaSchedaInPdfESvuotaLaListaDiStampaAllaChiusura) {
+    clientiScheda();
+    Report* r = Report::istanza();
+    r->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "{TAB_Anagrafiche.IDAnagrafica}=2",
+                  "Cliente: L'Ape & Co ");
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_FALSE(r->isModal());
+    EXPECT_EQ(r->windowTitle(), "Scheda Cliente");
+    ASSERT_NE(r->documento(), nullptr);
+    EXPECT_EQ(r->documento()->titolo(), "Scheda Cliente");
+    EXPECT_EQ(r->documento()->numeroRighe(), 1);
+    ASSERT_EQ(r->documentoPdf()->status(), QPdfDocument::Status::Ready);
+    EXPECT_EQ(r->documentoPdf()->pageCount(), 1);
+    const QString testo = testoPdf(*r->documentoPdf());
+    EXPECT_TRUE(testo.contains("Rossi & Figli S.r.l.")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("Cliente: L'Ape & Co")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(objForm().NomeDB)) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("Milano"));
+    EXPECT_TRUE(testo.contains("15/03/2024"));
+    EXPECT_TRUE(testo.contains("5,00")); // a decimal column, whatever type the engine gives a whole value
+    EXPECT_FALSE(testo.contains("O'Brien"));
+
+    // A second report replaces the first in the same window, with its caption.
+    r->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Stampa Scheda Cliente",
+                  "{TAB_Anagrafiche.IDAnagrafica}=4", "");
+    EXPECT_EQ(Report::istanza(), r);
+    EXPECT_EQ(r->windowTitle(), "Stampa Scheda Cliente");
+    EXPECT_EQ(r->documento()->titolo(), "Scheda Cliente");
+    EXPECT_TRUE(testoPdf(*r->documentoPdf()).contains("O'Brien Ltd"));
+
+    // A window that first unloads the viewer and then opens a report gets a new viewer.
+    r->close();
+    Report::istanza()->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "", "");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(Report::aperta(), nullptr);
+    EXPECT_TRUE(Report::aperta()->isVisible());
+    EXPECT_EQ(Report::aperta()->documento()->numeroRighe(), 3);
+
+    objForm().EseguiQuery("INSERT INTO Report_IdFatture (IDDoc) VALUES (7)");
+    objForm().EseguiQuery("INSERT INTO Report_IdFatture (IDDoc) VALUES (8)");
+    chiudiViewer();
+    EXPECT_EQ(Report::aperta(), nullptr);
+    EXPECT_EQ(objForm().GetValore("SELECT COUNT(*) AS N FROM Report_IdFatture", "N").toInt(), 0);
+}
+
+TEST(Report, IlTitoloELaCaptionSenzaStampa) {
+    EXPECT_EQ(Report::titoloDa("Scheda Cliente"), "Scheda Cliente");
+    EXPECT_EQ(Report::titoloDa("Stampa Fatture"), "Fatture");
+    EXPECT_EQ(Report::titoloDa("Stampa differita DDT a Cliente"), "differita DDT a Cliente");
+    EXPECT_EQ(Report::titoloDa("stampa Fatture"), "stampa Fatture");
+}
+
+TEST_P(ReportProva, ModelloAssenteOFormulaRifiutataMostranoLErroreENonApronoNulla) {
+    clientiScheda();
+    const struct {
+        const char* file;
+        const char* formula;
+        const char* errore;
+    } casi[] = {
+        {"\\Rpt\\Tabelle\\Inesistente.rpt", "", "Error 20507 (Impossibile aprire il report "},
+        {"\\Rpt\\Tabelle\\SchedaCli.rpt", "{TAB_Anagrafiche.IDAnagrafica}=2 OR 1=1",
+         "Error 20515 (Formula di selezione non valida: atteso AND oppure la fine della formula"},
+        {"\\Rpt\\Tabelle\\SchedaCli.rpt", "{TAB_AnagClienti.CodConto}='1.001'",
+         "Error 20515 (Formula di selezione non valida: il campo {TAB_AnagClienti.CodConto} non è tra "
+         "quelli"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.formula);
+        RisposteProva risposte;
+        Report::istanza()->LoadReport(c.file, "Scheda Cliente", c.formula, "");
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::Box);
+        EXPECT_EQ(risposte.richieste[0].titolo, "Report");
+        EXPECT_EQ(risposte.richieste[0].intestazione, "Si è verificato il seguente errore:");
+        EXPECT_TRUE(risposte.richieste[0].testo.startsWith(QString::fromUtf8(c.errore)))
+            << risposte.richieste[0].testo.toStdString();
+        EXPECT_TRUE(risposte.richieste[0].testo.endsWith("in procedure LoadReport line: 0 of Form Report"));
+        EXPECT_FALSE(Report::istanza()->isVisible());
+        EXPECT_EQ(Report::istanza()->documento(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_P(ReportProva, StampaEdEsportazioneInPdf) {
+    clientiScheda();
+    Report* r = Report::istanza();
+    r->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "{TAB_Anagrafiche.IDAnagrafica}=2", "");
+    QTemporaryDir cartella;
+
+    // Cancelling the print dialog prints nothing.
+    int dialoghi = 0;
+    Report::impostaDialogoStampa([&](QPrinter& p) {
+        ++dialoghi;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(cartella.filePath("annullata.pdf"));
+        return false;
+    });
+    r->Stampa->trigger();
+    EXPECT_EQ(dialoghi, 1);
+    EXPECT_FALSE(QFile::exists(cartella.filePath("annullata.pdf")));
+
+    Report::impostaDialogoStampa([&](QPrinter& p) {
+        EXPECT_EQ(p.pageLayout().pageSize().id(), QPageSize::A4);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(cartella.filePath("stampata.pdf"));
+        return true;
+    });
+    r->Stampa->trigger();
+    QPdfDocument stampata;
+    ASSERT_EQ(stampata.load(cartella.filePath("stampata.pdf")), QPdfDocument::Error::None);
+    EXPECT_TRUE(testoPdf(stampata).contains("Rossi & Figli S.r.l."));
+
+    QString proposto;
+    Report::impostaSceltaFilePdf([&](const QString& p) {
+        proposto = p;
+        return cartella.filePath("scheda");
+    });
+    r->Esporta->trigger();
+    EXPECT_TRUE(proposto.endsWith("/Scheda Cliente.pdf")) << proposto.toStdString();
+    QFile salvato(cartella.filePath("scheda.pdf"));
+    ASSERT_TRUE(salvato.open(QIODevice::ReadOnly));
+    EXPECT_EQ(salvato.readAll(), r->pdf());
+
+    Report::impostaSceltaFilePdf([&](const QString&) { return QString(); });
+    r->Esporta->trigger(); // cancelled: nothing happens, no message
+}
+
+TEST_P(ReportProva, GruppiETotaliDelDatabaseEUnIntervalloDiDate) {
+    for (int i = 1; i <= 120; ++i)
+        cliente(i, QStringLiteral("Cliente %1").arg(i, 3, 10, QLatin1Char('0')), 1.25,
+                QDate(2024, 1, 1).addDays(i - 1), QStringList{"MI", "RM", "TO"}.at(i % 3));
+    scriviFile("Rpt/Prove/Gruppi.rpt", ModelloGruppi);
+    const ModelloReport m = ModelloReport::carica(Impostazioni::percorso("Rpt/Prove/Gruppi.rpt"));
+
+    // February 2024: customers 32 to 60.
+    const DocumentoReport d = DocumentoReport::prepara(
+        form, m, "{TAB_AnagClienti.DataAutorizz}>=#2/1/2024# AND {TAB_AnagClienti.DataAutorizz}<=#2/29/2024#",
+        {"Gruppi", "Febbraio", ""});
+    EXPECT_EQ(d.numeroRighe(), 29);
+    const QString h = d.html();
+    EXPECT_TRUE(h.contains("G:MI n=10 s=12,50")) << h.toStdString(); // 33, 36, ..., 60
+    EXPECT_TRUE(h.contains("G:RM n=9 s=11,25"));                     // 34, 37, ..., 58
+    EXPECT_TRUE(h.contains("G:TO n=10 s=12,50"));                    // 32, 35, ..., 59
+    EXPECT_TRUE(h.contains("T:29 36,25 Febbraio"));
+    EXPECT_TRUE(h.contains("R:Cliente 032 01/02/2024"));
+    EXPECT_TRUE(h.contains("R:Cliente 060 29/02/2024"));
+    EXPECT_FALSE(h.contains("Cliente 031"));
+    EXPECT_FALSE(h.contains("Cliente 061"));
+    EXPECT_LT(h.indexOf("G:MI"), h.indexOf("R:Cliente 033"));
+    EXPECT_LT(h.indexOf("R:Cliente 060"), h.indexOf("G:RM"));
+
+    // The whole list runs over several pages, with the progress shown while it is produced.
+    Report* r = Report::istanza();
+    QList<int> avanzamento;
+    QObject::connect(r->Avanzamento, &QProgressBar::valueChanged, [&](int v) { avanzamento << v; });
+    r->LoadReport("\\Rpt\\Prove\\Gruppi.rpt", "Stampa Gruppi", "", "");
+    ASSERT_EQ(r->documento()->numeroRighe(), 120);
+    const int pagine = r->documentoPdf()->pageCount();
+    EXPECT_GT(pagine, 1);
+    ASSERT_FALSE(avanzamento.isEmpty());
+    EXPECT_EQ(avanzamento.last(), pagine);
+    EXPECT_TRUE(r->Avanzamento->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const QString testo = testoPdf(*r->documentoPdf());
+    EXPECT_TRUE(testo.contains("Cliente 001"));
+    EXPECT_TRUE(testo.contains("Cliente 120"));
+    EXPECT_TRUE(testo.contains("T:120 150,00"));
+}
+
+MOTORI_PROVA(ReportProva);
+
+} // namespace
