@@ -102,10 +102,14 @@ void FinestraRecord::ELIMINA() {
         const bool procedi =
             controlloPrimaDellaDomanda ? (controllo() && domanda()) : (domanda() && controllo());
         if (procedi)
-            m_form.EseguiQuery(QueryElimina, parametriID());
+            eliminaRecord();
         ricarica();
         EVENTITreeView();
     });
+}
+
+void FinestraRecord::eliminaRecord() {
+    m_form.EseguiQuery(QueryElimina, parametriID());
 }
 
 void FinestraRecord::ActiveBar21_ToolClick(Strumento* Tool) {

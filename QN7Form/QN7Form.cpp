@@ -21,18 +21,6 @@
 #include <QToolBar>
 #include <QWidget>
 
-ParametriConnessione QN7Form::parametri() const {
-    return {TipoConn, NomeServer, NomeDB, IDAccesso, PasswordDB, m_postazione};
-}
-
-void QN7Form::impostaParametri(const ParametriConnessione& p) {
-    TipoConn = p.tipo;
-    NomeServer = p.server;
-    NomeDB = p.database;
-    IDAccesso = p.utente;
-    PasswordDB = p.password;
-    m_postazione = p.postazione;
-}
 
 RecordsetPtr QN7Form::GetRecordset(const QString& sql, const Parametri& p, Recordset::Modo modo) {
     ConnettoreDati c;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CampiConnessione.h"
 #include "ConnettoreDati.h"
 #include "Recordset.h"
 
@@ -17,21 +18,11 @@ inline constexpr char ProprietaCampoInput[] = "inputField";
 // One instance lives for the whole run (objForm). Every operation reads the five connection
 // fields at the moment it runs, so changing NomeDB between two calls switches database.
 // Values are bound parameters, never part of the SQL text.
-class QN7Form : public QObject {
+class QN7Form : public QObject, public CampiConnessione {
     Q_OBJECT
 
 public:
     explicit QN7Form(QObject* parent = nullptr) : QObject(parent) {}
-
-    // Connection fields.
-    Tipo_C TipoConn = ACCESS;
-    QString NomeServer;
-    QString NomeDB;
-    QString IDAccesso;
-    QString PasswordDB;
-
-    ParametriConnessione parametri() const;
-    void impostaParametri(const ParametriConnessione& p);
 
     // Value of a column in the first row of the query. No row gives an invalid QVariant (the
     // "empty" value); a database NULL gives a valid, null QVariant.
@@ -99,7 +90,4 @@ public:
     // Toolbar in edit mode (only Salva and Annulla enabled) or browse mode.
     static void ButtonModifica(FinestraRecord* FormName);
     static void ButtonDefault(FinestraRecord* FormName);
-
-private:
-    QString m_postazione;
 };

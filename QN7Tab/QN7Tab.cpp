@@ -50,15 +50,6 @@ QString testoRichiesto(const QObject* o, const char* nome) {
 
 } // namespace
 
-void QN7Tab::impostaParametri(const ParametriConnessione& p) {
-    TipoConn = p.tipo;
-    NomeServer = p.server;
-    NomeDB = p.database;
-    IDAccesso = p.utente;
-    PasswordDB = p.password;
-    m_postazione = p.postazione;
-}
-
 ParametriConnessione QN7Tab::parametriGriglie() const {
     ParametriConnessione p = parametri();
     p.tipo = SQLServer;

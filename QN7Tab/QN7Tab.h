@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CampiConnessione.h"
 #include "Connessioni.h"
 #include "Recordset.h"
 
@@ -23,22 +24,12 @@ class QWidget;
 //
 // Column keys: a comma-separated text with one entry per grid column from column 0; each
 // entry is both the column's key and its heading, written as the user reads it.
-class QN7Tab : public QObject {
+class QN7Tab : public QObject, public CampiConnessione {
     Q_OBJECT
 
 public:
     explicit QN7Tab(QObject* parent = nullptr) : QObject(parent) {}
 
-    Tipo_C TipoConn = ACCESS;
-    QString NomeServer;
-    QString NomeDB;
-    QString IDAccesso;
-    QString PasswordDB;
-
-    ParametriConnessione parametri() const {
-        return {TipoConn, NomeServer, NomeDB, IDAccesso, PasswordDB, m_postazione};
-    }
-    void impostaParametri(const ParametriConnessione& p);
     // The connection of the grids' data controls: server, login, password and database, on
     // the company server whatever the connection kind says.
     ParametriConnessione parametriGriglie() const;
@@ -79,6 +70,4 @@ public:
 private:
     void caricaFormTable(QWidget* finestra, bool soloFormat, const char* griglia, const char* dati,
                          const char* sql, const char* colonne, const char* parametri);
-
-    QString m_postazione;
 };

@@ -3,6 +3,7 @@
 #include "Globali.h"
 #include "Principale.h"
 #include "RegistrazioneFinestre.h"
+#include "RegistroFinestre.h"
 
 #include "Connessioni.h"
 #include "CreazioneDatabase.h"
@@ -193,6 +194,11 @@ int main(int argc, char* argv[]) {
         auto* principale = new Principale();
         principale->setAttribute(Qt::WA_DeleteOnClose);
         principale->show();
+    });
+    // First start without company databases: the login opens the new-database window.
+    Avvio::impostaApriNuovoDB([] {
+        if (QWidget* w = RegistroFinestre::finestra(QStringLiteral("NuovoDB")))
+            w->show();
     });
     Splash splash;
     splash.show();

@@ -36,11 +36,12 @@ constexpr int ErroreBackup = 3013;
 
 // Tables every company database holds; a restored copy without them is not a company backup.
 const QStringList& tabelleAziendali() {
-    static const QStringList t{
-        QStringLiteral("TAB_Anagrafiche"),  QStringLiteral("TAB_AnagClienti"), QStringLiteral("TAB_IVA"),
-        QStringLiteral("TAB_ParametriAzienda"), QStringLiteral("TAB_Numerazioni"), QStringLiteral("VEN_Head"),
-        QStringLiteral("VEN_Rows"),         QStringLiteral("ACQ_Head"),        QStringLiteral("MAG_AnagArticoli"),
-        QStringLiteral("MAG_Head"),         QStringLiteral("Scadenze"),        QStringLiteral("PrimaNota_Head")};
+    static const QStringList t{QStringLiteral("TAB_Anagrafiche"),  QStringLiteral("TAB_AnagClienti"),
+                               QStringLiteral("TAB_IVA"),          QStringLiteral("TAB_ParametriAzienda"),
+                               QStringLiteral("TAB_Numerazioni"),  QStringLiteral("VEN_Head"),
+                               QStringLiteral("VEN_Rows"),         QStringLiteral("ACQ_Head"),
+                               QStringLiteral("MAG_AnagArticoli"), QStringLiteral("MAG_Head"),
+                               QStringLiteral("Scadenze"),         QStringLiteral("PrimaNota_Head")};
     return t;
 }
 
@@ -62,9 +63,11 @@ ParametriConnessione conNome(const ParametriConnessione& p, const QString& nome)
     return c;
 }
 
-// A name for the copy being checked; it passes nomeValido and never collides with a company.
-QString nomeTemporaneo(const QString& prefisso) {
-    return prefisso + QUuid::createUuid().toString(QUuid::Id128).left(16);
+// A name for a database set aside for a while: it tells which company it belongs to, passes
+// nomeValido and never collides with a company.
+QString nomeTemporaneo(const QString& prefisso, const QString& database) {
+    return QStringLiteral("%1_%2_%3")
+        .arg(prefisso, database.left(24), QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
 void rinomina(const QString& da, const QString& a) {
@@ -105,7 +108,8 @@ public:
     sqlite3* h() const { return m_h; }
 
     [[noreturn]] void lancia(int codice) const {
-        const QString testo = m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString::fromUtf8(sqlite3_errstr(codice));
+        const QString testo =
+            m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString::fromUtf8(sqlite3_errstr(codice));
         throw ErroreDatabase(codice, testo, QString::number(codice));
     }
     void esegui(const char* sql) const {
@@ -163,10 +167,12 @@ void copiaSQLite(const FileSQLite& da, const FileSQLite& a) {
 QString programmaPostgreSQL(const QString& nome) {
     QString percorso = QStandardPaths::findExecutable(nome);
     if (percorso.isEmpty()) {
-        QStringList versioni = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList versioni =
+            QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCollator c;
         c.setNumericMode(true);
-        std::sort(versioni.begin(), versioni.end(), [&c](const QString& x, const QString& y) { return c.compare(x, y) > 0; });
+        std::sort(versioni.begin(), versioni.end(),
+                  [&c](const QString& x, const QString& y) { return c.compare(x, y) > 0; });
         for (const QString& v : versioni) {
             const QString p = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, nome);
             if (QFileInfo(p).isExecutable()) {
@@ -176,8 +182,9 @@ QString programmaPostgreSQL(const QString& nome) {
         }
     }
     if (percorso.isEmpty())
-        throw ErroreApplicazione(ErroreNonTrovato,
-                                 QStringLiteral("Programma %1 non trovato: installare il client PostgreSQL.").arg(nome));
+        throw ErroreApplicazione(
+            ErroreNonTrovato,
+            QStringLiteral("Programma %1 non trovato: installare il client PostgreSQL.").arg(nome));
     return percorso;
 }
 
@@ -202,7 +209,8 @@ void eseguiProgramma(const QString& nome, const QStringList& argomenti, const Pa
     processo.setStandardInputFile(QProcess::nullDevice());
     processo.start();
     if (!processo.waitForStarted(-1))
-        throw ErroreApplicazione(ErroreFile, QStringLiteral("Impossibile avviare %1: %2").arg(nome, processo.errorString()));
+        throw ErroreApplicazione(
+            ErroreFile, QStringLiteral("Impossibile avviare %1: %2").arg(nome, processo.errorString()));
     processo.waitForFinished(-1);
     if (processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0) {
         QString errore = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();
@@ -217,7 +225,9 @@ void eseguiSuServer(const ParametriConnessione& p, const QString& sql) {
 }
 
 // Names below were checked with nomeValido (letters, digits, "_"), so quoting them is enough.
-QString quotato(const QString& nome) { return QLatin1Char('"') + nome + QLatin1Char('"'); }
+QString quotato(const QString& nome) {
+    return QLatin1Char('"') + nome + QLatin1Char('"');
+}
 
 void eliminaTemporaneo(const ParametriConnessione& p, const QString& nome) {
     try {
@@ -255,7 +265,8 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file) {
             const FileSQLite a = FileSQLite::scrittura(destinazione, true);
             copiaSQLite(da, a);
             if (a.valore("PRAGMA quick_check") != QLatin1String("ok"))
-                throw ErroreApplicazione(ErroreBackup, QStringLiteral("il controllo d'integrità non è riuscito"));
+                throw ErroreApplicazione(ErroreBackup,
+                                         QStringLiteral("il controllo d'integrità non è riuscito"));
         }
     } else {
         eseguiSuServer(copia, QStringLiteral("CREATE DATABASE %1").arg(quotato(copia.database)));
@@ -285,18 +296,23 @@ void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Desti
         return;
     }
     if (destinazione == Destinazione::Nuovo) {
-        eseguiSuServer(p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(temporaneo), quotato(p.database)));
+        eseguiSuServer(
+            p,
+            QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(temporaneo), quotato(p.database)));
         return;
     }
     // The old database is set aside first (this fails while another workstation uses it) and
     // dropped only once the copy carries its name.
-    const QString vecchio = nomeTemporaneo(QStringLiteral("sostituito_"));
-    eseguiSuServer(p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(p.database), quotato(vecchio)));
+    const QString vecchio = nomeTemporaneo(QStringLiteral("sostituito"), p.database);
+    eseguiSuServer(
+        p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(p.database), quotato(vecchio)));
     try {
-        eseguiSuServer(p,
-                       QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(temporaneo), quotato(p.database)));
+        eseguiSuServer(
+            p,
+            QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(temporaneo), quotato(p.database)));
     } catch (...) {
-        eseguiSuServer(p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(vecchio), quotato(p.database)));
+        eseguiSuServer(
+            p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(vecchio), quotato(p.database)));
         throw;
     }
     eliminaTemporaneo(p, vecchio);
@@ -304,7 +320,9 @@ void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Desti
 
 } // namespace
 
-QString serverLocale() { return QStringLiteral("(local)\\QUINTARIS"); }
+QString serverLocale() {
+    return QStringLiteral("(local)\\QUINTARIS");
+}
 
 QStringList serverPostgreSQL() {
     QStringList server;
@@ -318,10 +336,16 @@ QStringList serverPostgreSQL() {
     return server;
 }
 
-QStringList istanze() { return QStringList{serverLocale()} + serverPostgreSQL(); }
+QStringList istanze() {
+    return QStringList{serverLocale()} + serverPostgreSQL();
+}
 
-QString cartellaDati() { return Impostazioni::percorso(QStringLiteral("Data")); }
-QString cartellaBackup() { return Impostazioni::percorso(QStringLiteral("Backup")); }
+QString cartellaDati() {
+    return Impostazioni::percorso(QStringLiteral("Data"));
+}
+QString cartellaBackup() {
+    return Impostazioni::percorso(QStringLiteral("Backup"));
+}
 
 QStringList fileBackup(const QString& cartella) {
     QStringList file;
@@ -334,10 +358,10 @@ QStringList fileBackup(const QString& cartella) {
 
 void controllaNome(const QString& nome) {
     if (!CreazioneDatabase::nomeValido(nome))
-        throw ErroreApplicazione(ErroreNome,
-                                 QStringLiteral("Nome database non valido: '%1'. Usare lettere, cifre e \"_\", "
-                                                "iniziando con una lettera.")
-                                     .arg(nome));
+        throw ErroreApplicazione(
+            ErroreNome, QStringLiteral("Nome database non valido: '%1'. Usare lettere, cifre e \"_\", "
+                                       "iniziando con una lettera.")
+                            .arg(nome));
 }
 
 bool esiste(const ParametriConnessione& p) {
@@ -353,7 +377,8 @@ void crea(const ParametriConnessione& p) {
 QString backup(const ParametriConnessione& p, const QString& cartella) {
     controllaNome(p.database);
     if (!esiste(p))
-        throw ErroreApplicazione(ErroreNonTrovato, QStringLiteral("Il database '%1' non esiste.").arg(p.database));
+        throw ErroreApplicazione(ErroreNonTrovato,
+                                 QStringLiteral("Il database '%1' non esiste.").arg(p.database));
     QDir().mkpath(cartella);
     const QString file = QDir(cartella).absoluteFilePath(p.database + QStringLiteral(".bak"));
     // Written aside first: a failed backup leaves the earlier one in place.
@@ -375,8 +400,9 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
         rinomina(parziale, file);
     } catch (const std::exception& e) {
         QFile::remove(parziale);
-        throw ErroreApplicazione(ErroreBackup, QStringLiteral("Backup del database '%1' non riuscito: %2")
-                                                   .arg(p.database, testoErrore(e)));
+        throw ErroreApplicazione(
+            ErroreBackup,
+            QStringLiteral("Backup del database '%1' non riuscito: %2").arg(p.database, testoErrore(e)));
     }
     return file;
 }
@@ -384,26 +410,29 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
 void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destinazione destinazione) {
     controllaNome(p.database);
     if (!QFileInfo(fileBackup).isFile())
-        throw ErroreApplicazione(ErroreNonTrovato, QStringLiteral("File di backup non trovato: %1").arg(fileBackup));
+        throw ErroreApplicazione(ErroreNonTrovato,
+                                 QStringLiteral("File di backup non trovato: %1").arg(fileBackup));
     const bool presente = esiste(p);
     if (destinazione == Destinazione::Nuovo && presente)
         throw ErroreApplicazione(ErroreEsiste, QStringLiteral("Il database %1 esiste già.").arg(p.database));
     if (destinazione == Destinazione::Esistente && !presente)
-        throw ErroreApplicazione(ErroreNonTrovato,
-                                 QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
+        throw ErroreApplicazione(
+            ErroreNonTrovato,
+            QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
 
-    const QString temporaneo = nomeTemporaneo(QStringLiteral("ripristino_"));
+    const QString temporaneo = nomeTemporaneo(QStringLiteral("ripristino"), p.database);
     const ParametriConnessione copia = conNome(p, temporaneo);
     try {
         ripristinaCopia(copia, fileBackup);
     } catch (const std::exception& e) {
         eliminaTemporaneo(p, temporaneo);
-        const QString esito = destinazione == Destinazione::Nuovo
-                                  ? QStringLiteral("Il database '%1' non è stato creato.").arg(p.database)
-                                  : QStringLiteral("Il database '%1' non è stato modificato.").arg(p.database);
-        throw ErroreApplicazione(ErroreBackup,
-                                 QStringLiteral("Il file '%1' non è un backup valido di un database ditta (%2). %3")
-                                     .arg(QFileInfo(fileBackup).fileName(), testoErrore(e), esito));
+        const QString esito =
+            destinazione == Destinazione::Nuovo
+                ? QStringLiteral("Il database '%1' non è stato creato.").arg(p.database)
+                : QStringLiteral("Il database '%1' non è stato modificato.").arg(p.database);
+        throw ErroreApplicazione(
+            ErroreBackup, QStringLiteral("Il file '%1' non è un backup valido di un database ditta (%2). %3")
+                              .arg(QFileInfo(fileBackup).fileName(), testoErrore(e), esito));
     }
     try {
         sostituisci(p, temporaneo, destinazione);
@@ -416,8 +445,9 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
 void elimina(const ParametriConnessione& p) {
     controllaNome(p.database);
     if (!esiste(p))
-        throw ErroreApplicazione(ErroreNonTrovato,
-                                 QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
+        throw ErroreApplicazione(
+            ErroreNonTrovato,
+            QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
     if (p.motore() == Motore::SQLite) {
         CreazioneDatabase::elimina(p);
         return;

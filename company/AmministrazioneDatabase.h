@@ -46,8 +46,8 @@ void crea(const ParametriConnessione& p);
 QString backup(const ParametriConnessione& p, const QString& cartella);
 
 enum class Destinazione {
-    Nuovo,     // the database must not exist yet; it is created from the backup
-    Esistente  // the database must exist; its content is replaced by the backup's
+    Nuovo,    // the database must not exist yet; it is created from the backup
+    Esistente // the database must exist; its content is replaced by the backup's
 };
 
 // Restores the backup file into p.database. The backup is first restored under a temporary

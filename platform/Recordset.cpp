@@ -214,6 +214,12 @@ QVariant Recordset::valore(int riga, int campo) const {
     return m_righe[riga].valori[campo];
 }
 
+QVariant Recordset::valoreOriginale(int riga, int campo) const {
+    if (riga < 0 || riga >= m_righe.size() || campo < 0 || campo >= m_campi.size())
+        return {};
+    return m_righe[riga].originali[campo];
+}
+
 void Recordset::impostaValore(int riga, int campo, const QVariant& v) {
     if (riga < 0 || riga >= m_righe.size() || campo < 0 || campo >= m_campi.size())
         throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));

@@ -77,6 +77,8 @@ public:
 
     // Value of any row (for grids), without moving the cursor.
     QVariant valore(int riga, int campo) const;
+    // The value a row held when last read or written (null for a row added since).
+    QVariant valoreOriginale(int riga, int campo) const;
     void impostaValore(int riga, int campo, const QVariant& v);
     // Inserts a new pending row at an index (grids); returns its index.
     int inserisciRiga(int indice);

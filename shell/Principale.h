@@ -12,7 +12,6 @@
 
 class ActiveBar;
 class DatiGriglia;
-class ElencoPaginato;
 class FinestraRecord;
 class FlexGrid;
 class QLabel;
@@ -54,7 +53,7 @@ public:
     QTreeWidget* TreeView1;
     FlexGrid* Fg1;
     DatiGriglia* adodc1;
-    QLineEdit* Text1;      // caption box
+    QLineEdit* Text1;       // caption box
     ActiveBar* ActiveBar21; // side band "Menù"
     ActiveBar* ActiveBar22; // list toolbar (its tools act on Fg1)
     ActiveBar* ActiveBar23; // status band
@@ -126,6 +125,6 @@ private:
     QDate m_dataFiltro;
     // Colouring of the rows as the list reads them: the list painted, and whether highlighted
     // rows are painted too.
-    QPointer<ElencoPaginato> m_elencoColorato;
+    QPointer<QObject> m_elencoColorato;
     bool m_coloraEvidenza = false;
 };

@@ -6,7 +6,8 @@
 
 #include <QCoreApplication>
 
-ConnessioneAmministrazione::ConnessioneAmministrazione(const QString& server) : m_salvati(objForm().parametri()) {
+ConnessioneAmministrazione::ConnessioneAmministrazione(const QString& server)
+    : m_salvati(objForm().parametri()) {
     m_server = m_salvati;
     if (m_server.tipo == ACCESS) {
         // Pointed at the settings database: the server is reached with the company login.
@@ -19,7 +20,9 @@ ConnessioneAmministrazione::ConnessioneAmministrazione(const QString& server) : 
     objForm().impostaParametri(m_server);
 }
 
-ConnessioneAmministrazione::~ConnessioneAmministrazione() { objForm().impostaParametri(m_salvati); }
+ConnessioneAmministrazione::~ConnessioneAmministrazione() {
+    objForm().impostaParametri(m_salvati);
+}
 
 ParametriConnessione ConnessioneAmministrazione::database(const QString& nome) const {
     ParametriConnessione p = m_server;
@@ -29,6 +32,8 @@ ParametriConnessione ConnessioneAmministrazione::database(const QString& nome) c
 
 namespace AmministrazioneFinestre {
 
-void cedi() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void cedi() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 } // namespace AmministrazioneFinestre

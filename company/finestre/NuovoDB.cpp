@@ -37,7 +37,8 @@ NuovoDB::NuovoDB(QWidget* parent) : QWidget(parent) {
     Option1 = new QRadioButton(QStringLiteral("Nuovo database locale"), this);
     nome(Option1, "Option1");
     Option1->setToolTip(QStringLiteral("Opzione di Default, Opzione consigliata per Utenti NON Esperti"));
-    Option2 = new QRadioButton(QStringLiteral("Collegamento a Database esistente (Installazione CLIENT)"), this);
+    Option2 =
+        new QRadioButton(QStringLiteral("Collegamento a Database esistente (Installazione CLIENT)"), this);
     nome(Option2, "Option2");
     Option2->setToolTip(
         QStringLiteral("Opzione per Utenti Esperti, occorre un'istanza di Database SQL esistente"));
@@ -168,7 +169,9 @@ void NuovoDB::Command2_Click() {
     ErroreTrappola::esegui(Finestra, QStringLiteral("Command2_Click"), [this] { close(); });
 }
 
-void NuovoDB::aggiungi(const QString& testo) { Text1->setPlainText(Text1->toPlainText() + testo); }
+void NuovoDB::aggiungi(const QString& testo) {
+    Text1->setPlainText(Text1->toPlainText() + testo);
+}
 
 void NuovoDB::conferma() {
     using AmministrazioneFinestre::cedi;
@@ -186,15 +189,17 @@ void NuovoDB::conferma() {
     // Quotes are dropped; what remains must be a plain name before it reaches the server.
     const QString db = QString(digitato).remove(QLatin1Char('\''));
     if (!CreazioneDatabase::nomeValido(db)) {
-        Messaggi::avviso(QStringLiteral("Il nome database '%1' non è valido: usare solo lettere, cifre e \"_\", "
-                                        "iniziando con una lettera.")
-                             .arg(digitato),
-                         titolo, Messaggi::Tipo::Attenzione);
+        Messaggi::avviso(
+            QStringLiteral("Il nome database '%1' non è valido: usare solo lettere, cifre e \"_\", "
+                           "iniziando con una lettera.")
+                .arg(digitato),
+            titolo, Messaggi::Tipo::Attenzione);
         Command1->setEnabled(true);
         Command2->setEnabled(true);
         return;
     }
-    const QString server = NomiServer::normalizza(Option1->isChecked() ? Combo1->currentText() : Text4->text());
+    const QString server =
+        NomiServer::normalizza(Option1->isChecked() ? Combo1->currentText() : Text4->text());
 
     if (Option1->isChecked()) {
         ConnessioneAmministrazione amministrazione(server);

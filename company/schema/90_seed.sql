@@ -2,8 +2,9 @@
 
 -- The single row of company parameters: empty texts, item codes up to 25 characters,
 -- every year of documents in the lists, every option off.
+-- The account-code pattern matches the two accounts below, which lock it while they exist.
 INSERT INTO TAB_ParametriAzienda (RagioneSociale, RagioneSociale2, PartitaIva, CodiceFiscale, Indirizzo, Cap, Citta, Provincia, Telefono, telefono2, Fax, E_mail, Internet, Ragionesociale1, RagioneSociale21, Indirizzo1, Cap1, Citta1, Provincia1, telefono1, telefono21, Fax1, E_mail1, PrefNumFattura, SufNumFattura, CodIVABolli, LUNCODICEARTICOLO, MaskConto, AnniInLinea, Decimali4ValUnit, ScontrinoIvato, GestisceGerarchiaArticoli, VisualizzaDispComplMenu, FlagNumerazioneDistinteEFFAuto, NrColliAutomatico, ControlliFattoConv, AbilitaVariante, CreaAutomPC)
-VALUES ('', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '25', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+VALUES ('', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '25', '#.###', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 
 -- Monthly VAT settlement.
 INSERT INTO SCAD_ParametriIVA (IVATrimestrale) VALUES (0);

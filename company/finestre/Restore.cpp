@@ -1,0 +1,241 @@
+#include "Restore.h"
+
+#include "AmministrazioneDatabase.h"
+#include "Box.h"
+#include "ConnessioneAmministrazione.h"
+#include "CreazioneDatabase.h"
+#include "DatabaseImpostazioni.h"
+#include "ErroreTrappola.h"
+#include "Globali.h"
+#include "Messaggi.h"
+#include "NomiServer.h"
+#include "QN7Form.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString Finestra = QStringLiteral("Restore");
+const QString TitoloRestore = QStringLiteral("Restore database ditta");
+} // namespace
+
+Restore::Restore(QWidget* parent) : QWidget(parent) {
+    setObjectName(Finestra);
+    setWindowTitle(TitoloRestore);
+
+    auto nome = [](QWidget* w, const char* n) { w->setObjectName(QString::fromLatin1(n)); };
+    Option1 = new QRadioButton(QStringLiteral("Nuova ditta"), this);
+    nome(Option1, "Option1");
+    Option2 = new QRadioButton(QStringLiteral("Ditta esistente"), this);
+    nome(Option2, "Option2");
+    Frame1 = new QGroupBox(QStringLiteral("SQL Server"), this);
+    nome(Frame1, "Frame1");
+    Label1 = new QLabel(QStringLiteral("Server"), Frame1);
+    nome(Label1, "Label1");
+    Combo1 = new QComboBox(Frame1);
+    nome(Combo1, "Combo1");
+    Label2 = new QLabel(Frame1);
+    nome(Label2, "Label2");
+    auto* server = new QFormLayout(Frame1);
+    server->addRow(Label1, Combo1);
+    server->addRow(Label2);
+
+    Combo2 = new QComboBox(this);
+    nome(Combo2, "Combo2");
+    Combo3 = new QComboBox(this);
+    nome(Combo3, "Combo3");
+    Text3 = new QLineEdit(this);
+    nome(Text3, "Text3");
+    Text2 = new QLineEdit(this);
+    nome(Text2, "Text2");
+    Text1 = new QPlainTextEdit(this);
+    nome(Text1, "Text1");
+    Text1->setReadOnly(true);
+    Command1 = new QPushButton(QStringLiteral("Conferma"), this);
+    nome(Command1, "Command1");
+    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
+    nome(Command2, "Command2");
+    ActiveBar23 = new QStatusBar(this);
+    nome(ActiveBar23, "ActiveBar23");
+    ActiveBar23->setSizeGripEnabled(false);
+
+    auto* opzioni = new QHBoxLayout;
+    opzioni->addWidget(Option1);
+    opzioni->addWidget(Option2);
+    opzioni->addStretch();
+    auto* dati = new QFormLayout;
+    dati->addRow(QStringLiteral("File di Backup"), Combo2);
+    dati->addRow(QStringLiteral("Ditte esistenti"), Combo3);
+    dati->addRow(QStringLiteral("Nome nuovo database"), Text3);
+    dati->addRow(QStringLiteral("Descrizione"), Text2);
+    dati->addRow(QStringLiteral("Stato"), Text1);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(Command1);
+    pulsanti->addWidget(Command2);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(opzioni);
+    l->addWidget(Frame1);
+    l->addLayout(dati, 1);
+    l->addLayout(pulsanti);
+    l->addWidget(ActiveBar23);
+    resize(540, 440);
+
+    connect(Option1, &QRadioButton::clicked, this, [this] {
+        ErroreTrappola::esegui(Finestra, QStringLiteral("Option1_Click"), [this] { Option1_Click(); });
+    });
+    connect(Option2, &QRadioButton::clicked, this, [this] {
+        ErroreTrappola::esegui(Finestra, QStringLiteral("Option2_Click"), [this] { Option2_Click(); });
+    });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        ErroreTrappola::esegui(Finestra, QStringLiteral("Command1_Click"), [this] { Command1_Click(); });
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        ErroreTrappola::esegui(Finestra, QStringLiteral("Command2_Click"), [this] { Command2_Click(); });
+    });
+
+    Option1->setChecked(true);
+    Form_Load();
+}
+
+QWidget* Restore::apri() {
+    auto* w = new Restore();
+    if (w->Combo2->count() == 0) {
+        delete w;
+        return nullptr;
+    }
+    return w;
+}
+
+void Restore::Form_Load() {
+    Combo3->setEnabled(false);
+    // The list of instances is a courtesy: a failure leaves the local server alone.
+    try {
+        Combo1->addItems(AmministrazioneDatabase::istanze());
+    } catch (...) {
+    }
+    ErroreTrappola::esegui(Finestra, QStringLiteral("Form_Load"), [this] {
+        if (Combo1->count() == 0)
+            Combo1->addItem(QStringLiteral("(local)"));
+        if (Combo1->count() == 1 &&
+            Combo1->itemText(0).startsWith(QLatin1String("(local)"), Qt::CaseInsensitive))
+            Label2->setText(QStringLiteral("Sarà utilizzato il server locale"));
+        Combo1->setCurrentIndex(0);
+
+        for (const QString& cartella :
+             {AmministrazioneDatabase::cartellaDati(), AmministrazioneDatabase::cartellaBackup()}) {
+            const QString nomeCartella = QFileInfo(cartella).fileName();
+            for (const QString& file : AmministrazioneDatabase::fileBackup(cartella))
+                Combo2->addItem(nomeCartella + QLatin1Char('/') + QFileInfo(file).fileName(), file);
+        }
+        if (Combo2->count() == 0) {
+            Messaggi::avviso(
+                QStringLiteral("Non è possibile effettuare il restore:\r\nNon è stato individuato alcun file "
+                               "con estensione .bak nella directory %1/ né nella directory %2/")
+                    .arg(AmministrazioneDatabase::cartellaDati(), AmministrazioneDatabase::cartellaBackup()),
+                Finestra, Messaggi::Tipo::Attenzione);
+        } else {
+            Combo2->setCurrentIndex(0);
+        }
+    });
+}
+
+void Restore::Option1_Click() {
+    Combo3->setEnabled(false);
+    Text3->setEnabled(true);
+    Text2->setEnabled(true);
+    Combo3->clear();
+}
+
+void Restore::Option2_Click() {
+    Text3->setEnabled(false);
+    Text2->setEnabled(false);
+    Combo3->setEnabled(true);
+    Combo3->clear();
+    for (const auto& d : DatabaseImpostazioni::databases())
+        Combo3->addItem(d.nome);
+    Combo3->setCurrentIndex(0);
+}
+
+void Restore::Command2_Click() {
+    close();
+}
+
+void Restore::aggiungi(const QString& testo) {
+    Text1->setPlainText(Text1->toPlainText() + testo);
+}
+
+void Restore::Command1_Click() {
+    using AmministrazioneFinestre::cedi;
+    const bool nuova = Option1->isChecked();
+    if (nuova && (Text3->text().isEmpty() || Text2->text().isEmpty())) {
+        Messaggi::avviso(QStringLiteral("Inserire un nome database e descrizione validi"), TitoloRestore,
+                         Messaggi::Tipo::Attenzione);
+        return;
+    }
+    if (!nuova && Combo3->currentText() == objForm().NomeDB) {
+        Box::ShowMe(
+            Finestra, QStringLiteral("Non è possibile effettuare il Restore:"),
+            QStringLiteral("Non è possibile effettuare il restore poichè il database su cui salvare i dati è "
+                           "in uso."));
+        return;
+    }
+    const QString db = nuova ? Text3->text() : Combo3->currentText();
+    if (!CreazioneDatabase::nomeValido(db)) {
+        Messaggi::avviso(
+            QStringLiteral("Il nome database '%1' non è valido: usare solo lettere, cifre e \"_\", "
+                           "iniziando con una lettera.")
+                .arg(db),
+            TitoloRestore, Messaggi::Tipo::Attenzione);
+        return;
+    }
+    const QString file = Combo2->currentData().toString();
+    const QString nomeFile = Combo2->currentText();
+    if (file.isEmpty())
+        return;
+    const QString server = NomiServer::normalizza(Combo1->currentText());
+
+    QString messaggio;
+    QString titolo;
+    {
+        ConnessioneAmministrazione amministrazione(server);
+        cedi();
+        if (nuova) {
+            Text1->setPlainText(QStringLiteral("--> Avvio creazione nuova ditta '%1'").arg(db));
+            cedi();
+            AmministrazioneDatabase::ripristina(amministrazione.database(db), file,
+                                                AmministrazioneDatabase::Destinazione::Nuovo);
+            aggiungi(QStringLiteral("\n--> Creazione nuova ditta completa"));
+            cedi();
+            aggiungi(QStringLiteral("\n--> Inserimento dati in database '%1'").arg(db));
+            cedi();
+            aggiungi(QStringLiteral("\n--> Creazione dei riferimenti database '%1' in corso").arg(db));
+            cedi();
+            DatabaseImpostazioni::registraDatabase(db, Text2->text(), server, QStringLiteral("sa"));
+            messaggio = QStringLiteral("Creazione nuova ditta '%1' completata con successo.").arg(db);
+            titolo = QStringLiteral("Nuovo database ditta");
+        } else {
+            Text1->setPlainText(QStringLiteral("--> Avvio restore database ditta '%1'").arg(nomeFile));
+            cedi();
+            aggiungi(QStringLiteral("\n--> Restore in corso"));
+            cedi();
+            AmministrazioneDatabase::ripristina(amministrazione.database(db), file,
+                                                AmministrazioneDatabase::Destinazione::Esistente);
+            messaggio = QStringLiteral("Restore database '%1' completato con successo.").arg(nomeFile);
+            titolo = TitoloRestore;
+        }
+        Messaggi::avviso(messaggio, titolo);
+    }
+    cedi();
+    close();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FinestraTabella.h"
+
+#include <QString>
+#include <QStringList>
+
+class QLineEdit;
+
+// The skeleton of the code tables: a table keyed by a short code the user types (Text1, enabled
+// only while a new record is edited) with its description (Text2). A new record lives only in
+// the window until its first save. "Salva" refuses a missing code or description and a new code
+// that exists already; "Elimina" asks first, then refuses while other tables name the code.
+class FinestraCodici : public FinestraTabella {
+    Q_OBJECT
+
+public:
+    struct Definizione {
+        QString finestra; // window name
+        QString caption;
+        QString titolo; // message title
+        QString tabella;
+        QString chiave;       // key column
+        QString altreColonne; // columns beyond the key and Descrizione, each led by ","
+        QString etichettaCodice;
+        int lunghezzaCodice; // most characters of the code (0: the window limits it itself)
+        QString motivoDuplicato;
+        QStringList riferimenti; // "Table.Column" naming a code
+        QString intestazioneRifiuto;
+        QString testoRifiuto;
+        Guida guida;
+    };
+
+    FinestraCodici(QN7Form& form, const Definizione& d, QWidget* parent = nullptr);
+
+    QLineEdit* Text1; // code
+    QLineEdit* Text2; // description
+
+protected:
+    // Code, description, duplicate code, in this order.
+    bool CheckCAMPI() override;
+    bool CheckBeforeDELETE() override;
+
+    QString motivoCodice() const;
+    QString motivoDescrizione() const;
+    // The duplicate reason while a new code is typed that the table holds already.
+    QString motivoDuplicato() const;
+
+private:
+    Definizione m_def;
+};
