@@ -1,21 +1,29 @@
 #include "RegistrazioneFinestre.h"
 
 #include "AliquoteIVA.h"
+#include "AnagraficaAgenti.h"
 #include "AnagraficaBanche.h"
 #include "AnagraficaClienti.h"
 #include "AnagraficaFornitori.h"
 #include "AnagraficaVettori.h"
 #include "BackupDatabase.h"
 #include "CausaliContabili.h"
+#include "CoPagamento.h"
 #include "Depositi.h"
+#include "DistintaBase.h"
+#include "FinestraArticolo.h"
+#include "Listini.h"
+#include "ListiniArticolo.h"
 #include "DropDatabase.h"
 #include "Globali.h"
+#include "Lotti.h"
 #include "NumerazioneDocumenti.h"
 #include "NuovoDB.h"
 #include "ParametriAzienda.h"
 #include "PianoDeiConti.h"
 #include "RegistroFinestre.h"
 #include "Restore.h"
+#include "SpecificheArticolo.h"
 #include "TabelleCodici.h"
 
 #include <QApplication>
@@ -38,4 +46,13 @@ void registraFinestre() {
     RegistroFinestre::registra("AnagraficaBanche", [] { return new AnagraficaBanche(objForm()); });
     RegistroFinestre::registra("AnagraficaClienti", [] { return new AnagraficaClienti(objForm()); });
     RegistroFinestre::registra("AnagraficaFornitori", [] { return new AnagraficaFornitori(objForm()); });
+    RegistroFinestre::registra("CoPagamento", [] { return new CoPagamento(objForm()); });
+    RegistroFinestre::registra("AnagraficaAgenti", [] { return new AnagraficaAgenti(objForm()); });
+    RegistroFinestre::registra("AnagraficaArticoli", [] { return new AnagraficaArticoli(objForm()); });
+    RegistroFinestre::registra("AnagraficaServizi", [] { return new AnagraficaServizi(objForm()); });
+    RegistroFinestre::registra("SpecificheArticolo", [] { return new SpecificheArticolo(objForm()); });
+    RegistroFinestre::registra("Listini", [] { return new Listini(objForm()); });
+    RegistroFinestre::registra("ListiniArticolo", [] { return new ListiniArticolo(objForm()); });
+    RegistroFinestre::registra("Lotti", [] { return new Lotti(); });
+    RegistroFinestre::registra("DistintaBase", [] { return new DistintaBase(objForm()); });
 }

@@ -139,7 +139,6 @@ private:
     QHash<QLineEdit*, int> m_schedeF4; // box -> tab of the classification window (-1 none)
     QList<QLineEdit*> m_codiciScelti;
     QList<QLineEdit*> m_importi;
-    bool m_rigaNuova = false;
 };
 
 class AnagraficaArticoli : public FinestraArticolo {

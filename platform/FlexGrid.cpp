@@ -1167,6 +1167,16 @@ void FlexGrid::FinishEditing(bool annulla) {
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+QString FlexGrid::EditText() const {
+    if (!inModifica() || !m_editor)
+        return {};
+    if (auto* le = qobject_cast<QLineEdit*>(m_editor.data()))
+        return le->text();
+    if (auto* cb = qobject_cast<QComboBox*>(m_editor.data()))
+        return cb->currentText();
+    return {};
+}
+
 void FlexGrid::EditCell() {
     if (currentIndex().isValid())
         edit(currentIndex(), AllEditTriggers, nullptr);

@@ -141,6 +141,8 @@ public:
     // Opens the editor on the current cell (BeforeEdit may refuse it).
     void EditCell();
     bool inModifica() const { return state() == EditingState; }
+    // The text in the cell editor while a cell is being edited ("" otherwise).
+    QString EditText() const;
 
     // Pop-up menu shown by a right click while the grid is editable.
     void setMenuRapido(QMenu* menu) { m_menu = menu; }

@@ -93,11 +93,12 @@ CREATE INDEX IF NOT EXISTS ix_TAB_AnagFornitori_CodPagamento ON TAB_AnagFornitor
 
 CREATE INDEX IF NOT EXISTS ix_TAB_AnagFornitori_CodListino ON TAB_AnagFornitori (CodListino);
 
--- Agent role: the agent's name (the code is the party's RagioneSociale) and commissions.
+-- Agent role: the agent's name (the code is the party's RagioneSociale), the sub-agent
+-- indication as typed, and the commissions.
 CREATE TABLE TAB_AnagAgenti (
     IDAnagrafica INTEGER NOT NULL,
     Descrizione @TESTO@,
-    SubAgente @FLAG@,
+    SubAgente @TESTO@,
     Perc1 @IMPORTO@,
     Perc2 @IMPORTO@,
     PRIMARY KEY (IDAnagrafica)
