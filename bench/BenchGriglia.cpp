@@ -3,6 +3,7 @@
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
 // from QUINTARIS_TEST_PG_USER), as for the tests.
 
+#include "AiutoBench.h"
 #include "CreazioneDatabase.h"
 #include "DatiGriglia.h"
 #include "FlexGrid.h"
@@ -49,17 +50,8 @@ long memoriaResidenteKB() {
 }
 
 ParametriConnessione creaDatabase(Motore m) {
-    ParametriConnessione p;
-    p.tipo = SQLServer;
-    p.database = QStringLiteral("bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(m));
-    if (m == Motore::SQLite) {
-        p.server = QStringLiteral("(local)\\QUINTARIS");
-        p.utente = QStringLiteral("sa");
-    } else {
-        p.server = qEnvironmentVariable("QUINTARIS_TEST_PG") + QStringLiteral("\\QUINTARIS");
-        p.utente = qEnvironmentVariable("QUINTARIS_TEST_PG_USER", QStringLiteral("postgres"));
-        p.password = qEnvironmentVariable("QUINTARIS_TEST_PG_PASSWORD");
-    }
+    ParametriConnessione p = AiutoBench::parametri(
+        m, QStringLiteral("bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(m)));
     CreazioneDatabase::crea(p);
     QSqlDatabase db = Connessioni::apri(p);
     {
@@ -102,16 +94,6 @@ void BM_Query200Righe(benchmark::State& state, Motore m, bool limitata) {
     (limitata ? g_limitataMs : g_grezzoMs)[m] = totale / double(state.iterations());
 }
 
-class Pittura : public QObject {
-public:
-    bool dipinto = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            dipinto = true;
-        return false;
-    }
-};
-
 // The list window: its grid bound through its data control, headings and sizes applied,
 // shown, until its first screen is painted.
 void BM_GrigliaPrimaSchermata(benchmark::State& state, Motore m) {
@@ -134,7 +116,7 @@ void BM_GrigliaPrimaSchermata(benchmark::State& state, Motore m) {
         w->setProperty("TABSQL", Query);
         w->setProperty("TABColsName", Colonne);
         w->setProperty("TABParametri", QVariantMap{{QStringLiteral("c"), 1}});
-        Pittura pittura;
+        AiutoBench::Pittura pittura;
         fg1->viewport()->installEventFilter(&pittura);
 
         t.start();
@@ -164,17 +146,13 @@ void BM_GrigliaPrimaSchermata(benchmark::State& state, Motore m) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    AiutoBench::preparaAmbiente();
     QApplication app(argc, argv);
     QTemporaryDir cartella;
     Impostazioni::impostaCartellaProgramma(cartella.path());
     benchmark::Initialize(&argc, argv);
 
-    std::vector<std::pair<Motore, const char*>> motori{{Motore::SQLite, "SQLite"}};
-    if (!qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        motori.push_back({Motore::PostgreSQL, "PostgreSQL"});
+    const auto motori = AiutoBench::motori();
     for (const auto& [m, nome] : motori) {
         g_database[m] = creaDatabase(m);
         // Each engine's connections are opened once before timing, as a running program has them.
@@ -205,12 +183,6 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& [m, p] : g_database) {
-        try {
-            CreazioneDatabase::elimina(p);
-        } catch (const std::exception& e) {
-            fprintf(stderr, "removing %s: %s\n", qPrintable(p.database), e.what());
-        }
-    }
+    AiutoBench::eliminaDatabase(g_database);
     return 0;
 }

@@ -6,6 +6,7 @@
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
 // from QUINTARIS_TEST_PG_USER), as for the tests.
 
+#include "AiutoBench.h"
 #include "CreazioneDatabase.h"
 #include "FlexGrid.h"
 #include "Globali.h"
@@ -42,17 +43,8 @@ std::map<Motore, Parametri> g_parametri;
 std::map<Motore, double> g_grezzoMs, g_caricataMs, g_dipintaMs;
 
 ParametriConnessione creaDatabase(Motore m) {
-    ParametriConnessione p;
-    p.tipo = SQLServer;
-    p.database = QStringLiteral("bench_princ_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(m));
-    if (m == Motore::SQLite) {
-        p.server = QStringLiteral("(local)\\QUINTARIS");
-        p.utente = QStringLiteral("sa");
-    } else {
-        p.server = qEnvironmentVariable("QUINTARIS_TEST_PG") + QStringLiteral("\\QUINTARIS");
-        p.utente = qEnvironmentVariable("QUINTARIS_TEST_PG_USER", QStringLiteral("postgres"));
-        p.password = qEnvironmentVariable("QUINTARIS_TEST_PG_PASSWORD");
-    }
+    ParametriConnessione p = AiutoBench::parametri(
+        m, QStringLiteral("bench_princ_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(m)));
     CreazioneDatabase::crea(p);
     QSqlDatabase db = Connessioni::apri(p);
     // Dates over about six years; only the seeding differs between the engines.
@@ -106,16 +98,6 @@ void BM_Query200Righe(benchmark::State& state, Motore m) {
     g_grezzoMs[m] = totale / double(state.iterations());
 }
 
-class Pittura : public QObject {
-public:
-    bool dipinto = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            dipinto = true;
-        return false;
-    }
-};
-
 // The main window shows the list of the node "Fatture a Cliente" until its first screen is painted.
 void BM_ListaFatture(benchmark::State& state, Motore m, Principale* w) {
     objForm().impostaParametri(g_database.at(m));
@@ -126,7 +108,7 @@ void BM_ListaFatture(benchmark::State& state, Motore m, Principale* w) {
     for (auto _ : state) {
         w->Fg1->hide();
         QCoreApplication::processEvents();
-        Pittura pittura;
+        AiutoBench::Pittura pittura;
         w->Fg1->viewport()->installEventFilter(&pittura);
         t.start();
         w->OpzioneAttiva = QStringLiteral("Fatture a Cliente");
@@ -153,9 +135,7 @@ void BM_ListaFatture(benchmark::State& state, Motore m, Principale* w) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    AiutoBench::preparaAmbiente();
     QApplication app(argc, argv);
     QTemporaryDir cartella;
     Impostazioni::impostaCartellaProgramma(cartella.path());
@@ -167,9 +147,7 @@ int main(int argc, char** argv) {
     });
     NomeProdotto = QStringLiteral("Corvella");
 
-    std::vector<std::pair<Motore, const char*>> motori{{Motore::SQLite, "SQLite"}};
-    if (!qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        motori.push_back({Motore::PostgreSQL, "PostgreSQL"});
+    const auto motori = AiutoBench::motori();
     std::map<Motore, Principale*> finestre;
     for (const auto& [m, nome] : motori) {
         g_database[m] = creaDatabase(m);
@@ -213,12 +191,6 @@ int main(int argc, char** argv) {
     for (auto& [m, w] : finestre)
         delete w;
     Connessioni::chiudiTutte();
-    for (const auto& [m, p] : g_database) {
-        try {
-            CreazioneDatabase::elimina(p);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "removing %s: %s\n", qPrintable(p.database), e.what());
-        }
-    }
+    AiutoBench::eliminaDatabase(g_database);
     return esito;
 }

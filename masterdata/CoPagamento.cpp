@@ -8,14 +8,13 @@
 #include "Messaggi.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
-#include "Transazione.h"
+#include "RigheGriglia.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -105,31 +104,15 @@ CoPagamento::CoPagamento(QN7Form& form, QWidget* parent) : FinestraCodici(form, 
         });
 
     // The instalments.
-    Frame1 = new QGroupBox(QStringLiteral("Dettaglio Rate"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* lRate = new QVBoxLayout(Frame1);
-    Fg1 = new FlexGrid(Frame1);
-    Fg1->setObjectName(QStringLiteral("Fg1"));
-    Fg1->setToolTip(QStringLiteral(
-        "Tasto destro per il Menù rapido / Inserire un numero righe corrispondente a  Nr. Rate"));
-    lRate->addWidget(Fg1);
-    moduloCampi->addRow(Frame1);
-    Adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
-    Adodc1->setObjectName(QStringLiteral("Adodc1"));
-    Adodc1->setGriglia(Fg1);
-    bloccaRighe(true);
+    const GrigliaRighe righe = aggiungiGrigliaRighe(
+        QStringLiteral("Dettaglio Rate"),
+        QStringLiteral(
+            "Tasto destro per il Menù rapido / Inserire un numero righe corrispondente a  Nr. Rate"));
+    Frame1 = righe.frame;
+    Fg1 = righe.griglia;
+    Adodc1 = righe.dati;
 
-    ActiveBar22 = new ActiveBar(this);
-    ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
-    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi"),
-                                   QStringLiteral("Aggiungi riga"));
-    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
-                                   QStringLiteral("Elimina riga selezionata"));
-    ActiveBar22->hide();
-    auto* menu = new QMenu(this);
-    menu->addAction(&ActiveBar22->Tools(0));
-    menu->addAction(&ActiveBar22->Tools(1));
-    Fg1->setMenuRapido(menu);
+    ActiveBar22 = RigheGriglia::creaMenuRapido(this, Fg1, QStringLiteral("ActiveBar22"));
     connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* t) {
         ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
             if (t->Name() == QLatin1String("Aggiungi"))
@@ -204,8 +187,7 @@ void CoPagamento::caricaRighe(const QString& codice) {
 }
 
 void CoPagamento::bloccaRighe(bool bloccata) {
-    Fg1->setEditable(bloccata ? FlexGrid::flexEDNone : FlexGrid::flexEDKbdMouse);
-    Fg1->setSelectionMode(bloccata ? FlexGrid::flexSelectionByRow : FlexGrid::flexSelectionFree);
+    RigheGriglia::blocca(Fg1, bloccata);
 }
 
 void CoPagamento::FormatGRID() {
@@ -290,16 +272,7 @@ void CoPagamento::NUOVO() {
 }
 
 void CoPagamento::Modifica() {
-    const Parametri p{{QStringLiteral("K"), ID}};
-    const bool inUso =
-        form()
-            .GetValore(QStringLiteral("SELECT CodPagamento FROM VEN_Head WHERE CodPagamento = :K LIMIT 1"),
-                       QStringLiteral("CodPagamento"), p)
-            .isValid() ||
-        form()
-            .GetValore(QStringLiteral("SELECT CodPagamento FROM ACQ_Head WHERE CodPagamento = :K LIMIT 1"),
-                       QStringLiteral("CodPagamento"), p)
-            .isValid();
+    const bool inUso = usatoNeiDocumenti(QStringLiteral("CodPagamento"));
     if (inUso &&
         form().MSGYesNO(QStringLiteral("La Condizione di Pagamento risulta essere utilizzata nel ciclo "
                                        "attivo o passivo. Il numero rate non è modificabile.\r\nProseguire?"),
@@ -336,15 +309,7 @@ bool CoPagamento::CheckCAMPI() {
 void CoPagamento::SalvaDati(RecordsetPtr rs1, RecordsetPtr rs2) {
     // The instalments go under the code being saved: the rows of a new term have lived only in
     // the window so far, and are written now, with the head, in the save's transaction.
-    Fg1->FinishEditing();
-    if (RecordsetPtr righe = Adodc1->Recordset()) {
-        const QString codice = Text1->text();
-        const int col = righe->indiceCampo(QStringLiteral("CodPagamento"));
-        for (int i = 0; i < righe->RecordCount() && col >= 0; ++i)
-            if (righe->valore(i, col).toString() != codice)
-                righe->impostaValore(i, col, codice);
-        Adodc1->UpdateBatch();
-    }
+    salvaRighe(Fg1, Adodc1, QStringLiteral("CodPagamento"));
     FinestraCodici::SalvaDati(rs1, rs2);
 }
 
@@ -373,10 +338,5 @@ bool CoPagamento::CheckBeforeDELETE() {
 
 void CoPagamento::eliminaRecord() {
     // The head and its instalments go together.
-    Transazione t(form().parametri());
-    form().EseguiQuery(QStringLiteral("DELETE FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID"),
-                       parametriID());
-    form().EseguiQuery(QStringLiteral("DELETE FROM TAB_CondizioniPagamentoRows WHERE CodPagamento = :ID"),
-                       parametriID());
-    t.conferma();
+    eliminaConRighe(QStringLiteral("TAB_CondizioniPagamentoRows"), QStringLiteral("CodPagamento"));
 }

@@ -1,5 +1,7 @@
 #include "DistintaBase.h"
 
+#include "Arrotondamento.h"
+
 #include "ActiveBar.h"
 #include "Browser.h"
 #include "DatiGriglia.h"
@@ -12,6 +14,7 @@
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
 #include "Report.h"
+#include "RigheGriglia.h"
 #include "Transazione.h"
 
 #include <QFormLayout>
@@ -19,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,9 +54,7 @@ double totaleDistinta(const QList<RigaTotaleDistinta>& righe) {
     for (const RigaTotaleDistinta& r : righe)
         if (r.variante.isEmpty())
             totale += r.qta * r.prezzo;
-    // Half-up to cents; the tiny margin absorbs the binary error of products like 1.005 × 100.
-    const double segno = totale < 0 ? -1.0 : 1.0;
-    return segno * std::floor(std::abs(totale) * 100.0 + 0.5 + 1e-7) / 100.0;
+    return arrotonda(totale);
 }
 
 DistintaBase::DistintaBase(QN7Form& form, QWidget* parent)
@@ -124,17 +124,9 @@ DistintaBase::DistintaBase(QN7Form& form, QWidget* parent)
     Fg1->setEditable(FlexGrid::flexEDNone);
     Fg1->setSelectionMode(FlexGrid::flexSelectionByRow);
 
-    ActiveBar22 = new ActiveBar(this);
-    ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
-    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi riga"),
-                                   QStringLiteral("Aggiungi riga"));
-    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina riga selezionata"),
-                                   QStringLiteral("Elimina riga selezionata"));
-    ActiveBar22->hide();
-    auto* menu = new QMenu(this);
-    menu->addAction(&ActiveBar22->Tools(0));
-    menu->addAction(&ActiveBar22->Tools(1));
-    Fg1->setMenuRapido(menu);
+    ActiveBar22 = RigheGriglia::creaMenuRapido(this, Fg1, QStringLiteral("ActiveBar22"), false,
+                                               QStringLiteral("Aggiungi riga"),
+                                               QStringLiteral("Elimina riga selezionata"));
     connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* t) { ActiveBar22_ToolClick(t); });
 
     connect(

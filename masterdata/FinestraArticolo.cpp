@@ -11,6 +11,7 @@
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
+#include "RigheGriglia.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -63,17 +63,8 @@ CodiciArticolo::CodiciArticolo(FinestraRecord* finestra, int numero, QWidget* co
     dati->setGriglia(griglia);
     blocca(true);
 
-    barra = new ActiveBar(finestra);
-    barra->setObjectName(numero == 1 ? QStringLiteral("ActiveBar22") : QStringLiteral("ActiveBar24"));
-    barra->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi"),
-                             QStringLiteral("Aggiungi riga"));
-    barra->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
-                             QStringLiteral("Elimina riga selezionata"));
-    barra->hide();
-    auto* menu = new QMenu(finestra);
-    menu->addAction(&barra->Tools(0));
-    menu->addAction(&barra->Tools(1));
-    griglia->setMenuRapido(menu);
+    barra = RigheGriglia::creaMenuRapido(
+        finestra, griglia, numero == 1 ? QStringLiteral("ActiveBar22") : QStringLiteral("ActiveBar24"));
     connect(barra, &ActiveBar::ToolClick, this, [this](Strumento* t) { ToolClick(t); });
 
     connect(
@@ -136,8 +127,7 @@ void CodiciArticolo::riformatta() {
 }
 
 void CodiciArticolo::blocca(bool bloccata) {
-    griglia->setEditable(bloccata ? FlexGrid::flexEDNone : FlexGrid::flexEDKbdMouse);
-    griglia->setSelectionMode(bloccata ? FlexGrid::flexSelectionByRow : FlexGrid::flexSelectionFree);
+    RigheGriglia::blocca(griglia, bloccata);
 }
 
 QString CodiciArticolo::motiviVuoti() const {

@@ -1,6 +1,9 @@
 #include "FinestraCodici.h"
 
+#include "DatiGriglia.h"
+#include "FlexGrid.h"
 #include "QN7Form.h"
+#include "Transazione.h"
 
 #include <QLineEdit>
 
@@ -40,4 +43,37 @@ bool FinestraCodici::CheckCAMPI() {
 
 bool FinestraCodici::CheckBeforeDELETE() {
     return nessunRiferimento(m_def.riferimenti, m_def.intestazioneRifiuto, m_def.testoRifiuto);
+}
+
+bool FinestraCodici::usatoNeiDocumenti(const QString& colonna) const {
+    // Column names come from the windows, never from input.
+    const Parametri p{{QStringLiteral("K"), ID}};
+    for (const char* tabella : {"VEN_Head", "ACQ_Head"})
+        if (form()
+                .GetValore(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :K LIMIT 1")
+                               .arg(colonna, QLatin1String(tabella)),
+                           colonna, p)
+                .isValid())
+            return true;
+    return false;
+}
+
+void FinestraCodici::salvaRighe(FlexGrid* griglia, DatiGriglia* righe, const QString& colonna) {
+    griglia->FinishEditing();
+    if (RecordsetPtr rs = righe->Recordset()) {
+        const QString codice = Text1->text();
+        const int col = rs->indiceCampo(colonna);
+        for (int i = 0; i < rs->RecordCount() && col >= 0; ++i)
+            if (rs->valore(i, col).toString() != codice)
+                rs->impostaValore(i, col, codice);
+        righe->UpdateBatch();
+    }
+}
+
+void FinestraCodici::eliminaConRighe(const QString& tabellaRighe, const QString& colonnaRighe) {
+    Transazione t(form().parametri());
+    form().EseguiQuery(QueryElimina, parametriID());
+    form().EseguiQuery(QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(tabellaRighe, colonnaRighe),
+                       parametriID());
+    t.conferma();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class DatiGriglia;
+class FlexGrid;
 class QLineEdit;
 
 // The skeleton of the code tables: a table keyed by a short code the user types (Text1, enabled
@@ -45,6 +47,14 @@ protected:
     QString motivoDescrizione() const;
     // The duplicate reason while a new code is typed that the table holds already.
     QString motivoDuplicato() const;
+
+    // Whether a sales or purchase document (VEN_Head, ACQ_Head) names the code ID in `colonna`.
+    bool usatoNeiDocumenti(const QString& colonna) const;
+    // The rows pending in `righe` (the grid `griglia`'s) go under the typed code, in their
+    // column `colonna`, and are written: the rows of a new code have lived only in the window.
+    void salvaRighe(FlexGrid* griglia, DatiGriglia* righe, const QString& colonna);
+    // The record and its rows in `tabellaRighe` (code in `colonnaRighe`) removed together.
+    void eliminaConRighe(const QString& tabellaRighe, const QString& colonnaRighe);
 
 private:
     Definizione m_def;

@@ -1,14 +1,19 @@
 #include "FinestraTabella.h"
 
+#include "DatiGriglia.h"
 #include "ErroreTrappola.h"
+#include "FlexGrid.h"
 #include "Messaggi.h"
 #include "Modulo.h"
 #include "QN7Form.h"
+#include "RigheGriglia.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 FinestraTabella::FinestraTabella(QN7Form& form, const QString& nomeFinestra, const QString& caption,
                                  const QString& titoloMessaggi, Guida guida, QWidget* parent)
@@ -157,4 +162,23 @@ void FinestraTabella::ActiveBar21_ToolClick(Strumento* Tool) {
                                [] { Modulo::ApriGuidaVideo(); });
     else
         FinestraRecord::ActiveBar21_ToolClick(Tool);
+}
+
+FinestraTabella::GrigliaRighe FinestraTabella::aggiungiGrigliaRighe(const QString& titolo,
+                                                                    const QString& tooltip) {
+    GrigliaRighe g;
+    g.frame = new QGroupBox(titolo, this);
+    g.frame->setObjectName(QStringLiteral("Frame1"));
+    auto* layout = new QVBoxLayout(g.frame);
+    g.griglia = new FlexGrid(g.frame);
+    g.griglia->setObjectName(QStringLiteral("Fg1"));
+    if (!tooltip.isEmpty())
+        g.griglia->setToolTip(tooltip);
+    layout->addWidget(g.griglia);
+    moduloCampi->addRow(g.frame);
+    g.dati = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
+    g.dati->setObjectName(QStringLiteral("Adodc1"));
+    g.dati->setGriglia(g.griglia);
+    RigheGriglia::blocca(g.griglia, true);
+    return g;
 }

@@ -9,8 +9,11 @@
 
 #include <functional>
 
+class DatiGriglia;
+class FlexGrid;
 class QCheckBox;
 class QFormLayout;
+class QGroupBox;
 class QLineEdit;
 class QStatusBar;
 
@@ -64,6 +67,16 @@ protected:
               std::function<QVariant()> scrivi);
 
     QFormLayout* moduloCampi; // the fields, below the toolbar
+
+    // A rows grid in a group box added to the fields: the box "Frame1" captioned `titolo`, the
+    // grid "Fg1" (with `tooltip`, unless empty) and its data control "Adodc1", which keeps the
+    // grid's changes pending; the grid starts locked.
+    struct GrigliaRighe {
+        QGroupBox* frame;
+        FlexGrid* griglia;
+        DatiGriglia* dati;
+    };
+    GrigliaRighe aggiungiGrigliaRighe(const QString& titolo, const QString& tooltip = {});
 
     // A table keyed by a number that "Nuovo" reserves: the window's queries on tabella.chiave,
     // its ordered list being `lista`; a reserved row is abandoned while colonnaNome is NULL.

@@ -11,7 +11,7 @@
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
 #include "Report.h"
-#include "Transazione.h"
+#include "RigheGriglia.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +20,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -148,31 +147,13 @@ Listini::Listini(QN7Form& form, QWidget* parent) : FinestraCodici(form, Def, par
         [this] { return QVariant(Check2->isChecked() ? 1 : 0); });
 
     // The rows.
-    Frame1 = new QGroupBox(QStringLiteral("Dettaglio Articoli"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* lRighe = new QVBoxLayout(Frame1);
-    Fg1 = new FlexGrid(Frame1);
-    Fg1->setObjectName(QStringLiteral("Fg1"));
-    Fg1->setToolTip(QStringLiteral("Tasto Destro per il Menù Rapido"));
-    lRighe->addWidget(Fg1);
-    moduloCampi->addRow(Frame1);
-    Adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
-    Adodc1->setObjectName(QStringLiteral("Adodc1"));
-    Adodc1->setGriglia(Fg1);
-    bloccaRighe(true);
+    const GrigliaRighe righe = aggiungiGrigliaRighe(QStringLiteral("Dettaglio Articoli"),
+                                                    QStringLiteral("Tasto Destro per il Menù Rapido"));
+    Frame1 = righe.frame;
+    Fg1 = righe.griglia;
+    Adodc1 = righe.dati;
 
-    ActiveBar22 = new ActiveBar(this);
-    ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
-    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi"),
-                                   QStringLiteral("Aggiungi riga"));
-    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
-                                   QStringLiteral("Elimina riga selezionata"));
-    ActiveBar22->hide();
-    auto* menu = new QMenu(this);
-    menu->addAction(&ActiveBar22->Tools(0));
-    menu->addSeparator();
-    menu->addAction(&ActiveBar22->Tools(1));
-    Fg1->setMenuRapido(menu);
+    ActiveBar22 = RigheGriglia::creaMenuRapido(this, Fg1, QStringLiteral("ActiveBar22"), true);
     connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* t) {
         ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
             if (t->Name() == QLatin1String("Aggiungi"))
@@ -269,8 +250,7 @@ void Listini::caricaRighe(const QString& codice) {
 }
 
 void Listini::bloccaRighe(bool bloccata) {
-    Fg1->setEditable(bloccata ? FlexGrid::flexEDNone : FlexGrid::flexEDKbdMouse);
-    Fg1->setSelectionMode(bloccata ? FlexGrid::flexSelectionByRow : FlexGrid::flexSelectionFree);
+    RigheGriglia::blocca(Fg1, bloccata);
 }
 
 void Listini::FormatGRID() {
@@ -502,16 +482,7 @@ void Listini::NUOVO() {
 }
 
 void Listini::Modifica() {
-    const Parametri p{{QStringLiteral("K"), ID}};
-    const bool inUso =
-        form()
-            .GetValore(QStringLiteral("SELECT CodListino FROM VEN_Head WHERE CodListino = :K LIMIT 1"),
-                       QStringLiteral("CodListino"), p)
-            .isValid() ||
-        form()
-            .GetValore(QStringLiteral("SELECT CodListino FROM ACQ_Head WHERE CodListino = :K LIMIT 1"),
-                       QStringLiteral("CodListino"), p)
-            .isValid();
+    const bool inUso = usatoNeiDocumenti(QStringLiteral("CodListino"));
     // A notice only: a list in use can still be edited.
     if (inUso)
         Messaggi::avviso(QStringLiteral("Il listino risulta essere utilizzato nel ciclo attivo o passivo."),
@@ -558,15 +529,7 @@ bool Listini::CheckCAMPI() {
 void Listini::SalvaDati(RecordsetPtr rs1, RecordsetPtr rs2) {
     // The rows go under the code being saved: the rows of a new list have lived only in the
     // window so far, and are written now, with the head, in the save's transaction.
-    Fg1->FinishEditing();
-    if (RecordsetPtr righe = Adodc1->Recordset()) {
-        const QString codice = Text1->text();
-        const int col = righe->indiceCampo(QStringLiteral("CodListino"));
-        for (int i = 0; i < righe->RecordCount() && col >= 0; ++i)
-            if (righe->valore(i, col).toString() != codice)
-                righe->impostaValore(i, col, codice);
-        Adodc1->UpdateBatch();
-    }
+    salvaRighe(Fg1, Adodc1, QStringLiteral("CodListino"));
     FinestraCodici::SalvaDati(rs1, rs2);
 }
 
@@ -595,10 +558,7 @@ void Listini::statoIniziale() {
 
 void Listini::eliminaRecord() {
     // The head and its rows go together.
-    Transazione t(form().parametri());
-    form().EseguiQuery(QStringLiteral("DELETE FROM TAB_Listini WHERE CodListino = :ID"), parametriID());
-    form().EseguiQuery(QStringLiteral("DELETE FROM TAB_ListiniRows WHERE CodListino = :ID"), parametriID());
-    t.conferma();
+    eliminaConRighe(QStringLiteral("TAB_ListiniRows"), QStringLiteral("CodListino"));
 }
 
 void Listini::ActiveBar21_ToolClick(Strumento* Tool) {

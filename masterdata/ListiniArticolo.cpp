@@ -10,13 +10,13 @@
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
+#include "RigheGriglia.h"
 #include "Transazione.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,30 +45,12 @@ ListiniArticolo::ListiniArticolo(QN7Form& form, QWidget* parent)
     Text2->setEnabled(false);
     moduloCampi->addRow(QStringLiteral("Descrizione"), Text2);
 
-    Frame1 = new QGroupBox(QStringLiteral("Listini associati all'articolo"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* lRighe = new QVBoxLayout(Frame1);
-    Fg1 = new FlexGrid(Frame1);
-    Fg1->setObjectName(QStringLiteral("Fg1"));
-    lRighe->addWidget(Fg1);
-    moduloCampi->addRow(Frame1);
-    Adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
-    Adodc1->setObjectName(QStringLiteral("Adodc1"));
-    Adodc1->setGriglia(Fg1);
-    bloccaRighe(true);
+    const GrigliaRighe righe = aggiungiGrigliaRighe(QStringLiteral("Listini associati all'articolo"));
+    Frame1 = righe.frame;
+    Fg1 = righe.griglia;
+    Adodc1 = righe.dati;
 
-    ActiveBar22 = new ActiveBar(this);
-    ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
-    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi"),
-                                   QStringLiteral("Aggiungi riga"));
-    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
-                                   QStringLiteral("Elimina riga selezionata"));
-    ActiveBar22->hide();
-    auto* menu = new QMenu(this);
-    menu->addAction(&ActiveBar22->Tools(0));
-    menu->addSeparator();
-    menu->addAction(&ActiveBar22->Tools(1));
-    Fg1->setMenuRapido(menu);
+    ActiveBar22 = RigheGriglia::creaMenuRapido(this, Fg1, QStringLiteral("ActiveBar22"), true);
     connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* t) {
         ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
             if (t->Name() == QLatin1String("Aggiungi"))
@@ -136,8 +118,7 @@ QString ListiniArticolo::condizioneTipi(Parametri& p) const {
 }
 
 void ListiniArticolo::bloccaRighe(bool bloccata) {
-    Fg1->setEditable(bloccata ? FlexGrid::flexEDNone : FlexGrid::flexEDKbdMouse);
-    Fg1->setSelectionMode(bloccata ? FlexGrid::flexSelectionByRow : FlexGrid::flexSelectionFree);
+    RigheGriglia::blocca(Fg1, bloccata);
 }
 
 void ListiniArticolo::strumentiRecordSpenti() {

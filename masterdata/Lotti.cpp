@@ -9,6 +9,7 @@
 #include "Messaggi.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
+#include "RigheGriglia.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -55,17 +55,7 @@ Lotti::Lotti(QWidget* parent) : QDialog(parent) {
     Adodc1->setObjectName(QStringLiteral("Adodc1"));
     Adodc1->setGriglia(Fg1);
 
-    ActiveBar22 = new ActiveBar(this);
-    ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
-    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi"),
-                                   QStringLiteral("Aggiungi riga"));
-    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
-                                   QStringLiteral("Elimina riga selezionata"));
-    ActiveBar22->hide();
-    auto* menu = new QMenu(this);
-    menu->addAction(&ActiveBar22->Tools(0));
-    menu->addAction(&ActiveBar22->Tools(1));
-    Fg1->setMenuRapido(menu);
+    ActiveBar22 = RigheGriglia::creaMenuRapido(this, Fg1, QStringLiteral("ActiveBar22"));
     connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* t) { ToolClick(t); });
 
     ActiveBar23 = new QStatusBar(this);

@@ -1,7 +1,6 @@
 #include "RigheAnagrafica.h"
 
 #include "ActiveBar.h"
-#include "Browser.h"
 #include "DatiGriglia.h"
 #include "ErroreTrappola.h"
 #include "FinestraRecord.h"
@@ -10,8 +9,9 @@
 #include "Messaggi.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
+#include "RigheGriglia.h"
+#include "SportelliBancari.h"
 
-#include <QMenu>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -50,19 +50,9 @@ RigheAnagrafica::RigheAnagrafica(FinestraRecord* finestra, int numero, QWidget* 
     blocca(true);
 
     // The grid's tools: a band that shows only as the grid's shortcut menu.
-    barra = new ActiveBar(finestra);
-    barra->setObjectName(numero == 1 ? QStringLiteral("ActiveBar22") : QStringLiteral("ActiveBar24"));
-    barra->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi"),
-                             QStringLiteral("Aggiungi riga"));
-    barra->addSeparator();
-    barra->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
-                             QStringLiteral("Elimina riga selezionata"));
-    barra->hide();
-    auto* menu = new QMenu(finestra);
-    menu->addAction(&barra->Tools(0));
-    menu->addSeparator();
-    menu->addAction(&barra->Tools(1));
-    griglia->setMenuRapido(menu);
+    barra = RigheGriglia::creaMenuRapido(
+        finestra, griglia, numero == 1 ? QStringLiteral("ActiveBar22") : QStringLiteral("ActiveBar24"), true);
+    barra->insertSeparator(&barra->Tools(1));
     connect(barra, &ActiveBar::ToolClick, this, [this](Strumento* t) { ToolClick(t); });
 
     connect(
@@ -96,8 +86,7 @@ void RigheAnagrafica::carica() {
 }
 
 void RigheAnagrafica::blocca(bool bloccata) {
-    griglia->setEditable(bloccata ? FlexGrid::flexEDNone : FlexGrid::flexEDKbdMouse);
-    griglia->setSelectionMode(bloccata ? FlexGrid::flexSelectionByRow : FlexGrid::flexSelectionFree);
+    RigheGriglia::blocca(griglia, bloccata);
 }
 
 void RigheAnagrafica::scrivi() {
@@ -188,12 +177,7 @@ void BancheAnagrafica::formatta() {
 }
 
 void BancheAnagrafica::sceltaSportello() {
-    Browser b(m_finestra);
-    b.TABFormSQL = QStringLiteral(
-        "SELECT IDAbiCab,CodABI,CodCAB,Citta,Descrizione,Indirizzo FROM TAB_AbiCab ORDER BY Citta");
-    b.TABColsFormName = QStringLiteral("IDAbiCab,CodABI,CodCAB,Città,Descrizione,Indirizzo");
-    b.LoadTable(QStringLiteral("Archivio degli sportelli bancari italiani"), griglia,
-                QStringLiteral("IDAbiCab"));
+    SportelliBancari::scegli(m_finestra, griglia);
     compilaDaSportello(griglia->Row());
 }
 
@@ -211,26 +195,10 @@ void BancheAnagrafica::compilaDaSportello(int riga) {
     const QString testo = griglia->TextMatrix(riga, colDescrizione).trimmed();
     if (!cifre.match(testo).hasMatch())
         return;
-    RecordsetPtr rs = objForm().GetRecordset(
-        QStringLiteral("SELECT IDAbiCab,CodABI,CodCAB,Citta,Descrizione,Indirizzo FROM TAB_AbiCab "
-                       "WHERE IDAbiCab = :id"),
-        {{QStringLiteral("id"), testo.toLongLong()}});
-    if (rs->Eof()) {
-        rs->Close();
+    if (!SportelliBancari::compila(objForm(), griglia, riga, testo.toLongLong()))
         Messaggi::avviso(
             QStringLiteral("Nell'archivio degli sportelli bancari non è presente il numero %1").arg(testo),
             m_finestra->windowTitle(), Messaggi::Tipo::Attenzione);
-        return;
-    }
-    const std::pair<const char*, const char*> copie[] = {{"Descrizione", "Descrizione"},
-                                                         {"Indirizzo", "Indirizzo"},
-                                                         {"Città", "Citta"},
-                                                         {"ABI", "CodABI"},
-                                                         {"CAB", "CodCAB"}};
-    for (const auto& [colonna, campo] : copie)
-        griglia->setTextMatrix(riga, griglia->ColIndex(QString::fromUtf8(colonna)),
-                               rs->testo(QString::fromLatin1(campo)));
-    rs->Close();
 }
 
 // ---- shipping addresses ----

@@ -9,9 +9,9 @@
 #include "Modulo.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
+#include "RigheGriglia.h"
 #include "Transazione.h"
 
-#include <QMenu>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -71,17 +71,7 @@ void SpecificheArticolo::aggiungiTabella(int numero, const QString& scheda, cons
     d->setObjectName(QStringLiteral("Adodc%1").arg(numero));
     d->setGriglia(g);
 
-    auto* b = new ActiveBar(this);
-    b->setObjectName(QString::fromLatin1(barra));
-    b->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi"),
-                         QStringLiteral("Aggiungi riga"));
-    b->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
-                         QStringLiteral("Elimina riga selezionata"));
-    b->hide();
-    auto* menu = new QMenu(this);
-    menu->addAction(&b->Tools(0));
-    menu->addAction(&b->Tools(1));
-    g->setMenuRapido(menu);
+    auto* b = RigheGriglia::creaMenuRapido(this, g, QString::fromLatin1(barra));
 
     const int i = int(m_tabelle.size());
     m_tabelle.append({g, d, b, sql, colonne, lunghezzaCodice});
@@ -130,8 +120,7 @@ void SpecificheArticolo::CaricaGriglie() {
 
 void SpecificheArticolo::blocca(bool bloccate) {
     for (const Tabella& t : std::as_const(m_tabelle)) {
-        t.griglia->setEditable(bloccate ? FlexGrid::flexEDNone : FlexGrid::flexEDKbdMouse);
-        t.griglia->setSelectionMode(bloccate ? FlexGrid::flexSelectionByRow : FlexGrid::flexSelectionFree);
+        RigheGriglia::blocca(t.griglia, bloccate);
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QSysInfo>
@@ -515,11 +516,19 @@ Principale::Principale(QWidget* parent) : QMainWindow(parent) {
     setObjectName(NomeFinestra);
     g_istanza = this;
     costruisciControlli();
-    // Every record window refreshes this list after a save or delete.
+    // Every record window refreshes this list after a save or delete; asked inside a save's
+    // transaction, the list is read once that commits (it reads on a connection of its own).
     QPointer<Principale> io(this);
     FinestraRecord::impostaAggiornamentoLista([io] {
-        if (io)
-            io->EVENTITreeView();
+        auto aggiorna = [io] {
+            if (io)
+                io->EVENTITreeView();
+        };
+        try {
+            Transazione::dopoConferma(objForm().parametri(), aggiorna);
+        } catch (const std::exception&) {
+            aggiorna();
+        }
     });
     // Key preview: the window's key handler sees every keystroke of its controls first.
     qApp->installEventFilter(this);
@@ -640,7 +649,6 @@ void Principale::costruisciControlli() {
     adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::SolaLettura);
     adodc1->setObjectName(QStringLiteral("adodc1"));
 
-    Fg1->installEventFilter(this);
     connect(Fg1, &FlexGrid::DblClick, this, [this] { Fg1_DblClick(); });
     // Rows the list reads later are coloured as they arrive; a re-read order keeps the colours.
     connect(Fg1->model(), &QAbstractItemModel::rowsInserted, this,
@@ -673,6 +681,9 @@ void Principale::Form_Load() {
         Clessidra clessidra;
         setWindowTitle(NomeProdotto + QLatin1Char(' ') + Avvio::versioneBreve() +
                        QStringLiteral(" - Quintaris Software / ") + objForm().NomeDB);
+        // The whole screen, also where no window manager maximizes it.
+        if (const QScreen* schermo = screen())
+            setGeometry(schermo->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
         Text1->setText(QStringLiteral("Menù Principale"));
         Fg1->hide();

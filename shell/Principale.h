@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Connessioni.h"
-
 #include <QDate>
 #include <QMainWindow>
 #include <QPointer>

@@ -5,6 +5,10 @@
 #include "QN7Form.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
 
 ConnessioneAmministrazione::ConnessioneAmministrazione(const QString& server)
     : m_salvati(objForm().parametri()) {
@@ -34,6 +38,25 @@ namespace AmministrazioneFinestre {
 
 void cedi() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+Avanzamento creaAvanzamento(QWidget* finestra, const QString& captionConferma) {
+    Avanzamento a;
+    a.stato = new QPlainTextEdit(finestra);
+    a.stato->setObjectName(QStringLiteral("Text1"));
+    a.stato->setReadOnly(true);
+    a.conferma = new QPushButton(captionConferma, finestra);
+    a.conferma->setObjectName(QStringLiteral("Command1"));
+    a.annulla = new QPushButton(QStringLiteral("Annulla"), finestra);
+    a.annulla->setObjectName(QStringLiteral("Command2"));
+    a.barra = new QStatusBar(finestra);
+    a.barra->setObjectName(QStringLiteral("ActiveBar23"));
+    a.barra->setSizeGripEnabled(false);
+    a.pulsanti = new QHBoxLayout;
+    a.pulsanti->addStretch();
+    a.pulsanti->addWidget(a.conferma);
+    a.pulsanti->addWidget(a.annulla);
+    return a;
 }
 
 } // namespace AmministrazioneFinestre

@@ -4,6 +4,12 @@
 
 #include <QString>
 
+class QHBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+
 // While a database administration window works on a server, objForm points at that server's
 // administration database ("master"), as the windows always did; this guard sets that up and
 // puts the five connection fields back when it goes out of scope, after a failure too.
@@ -26,5 +32,18 @@ namespace AmministrazioneFinestre {
 
 // Lets the progress box repaint between two steps; user input waits until the step ends.
 void cedi();
+
+// The lower part the database windows share: the read-only progress box "Text1", the buttons
+// "Command1" (with `captionConferma`) and "Command2" ("Annulla"), right-aligned in `pulsanti`,
+// and the status bar "ActiveBar23"; all created in that order, owned by `finestra`. The window
+// puts them in its own layout.
+struct Avanzamento {
+    QPlainTextEdit* stato;
+    QPushButton* conferma;
+    QPushButton* annulla;
+    QStatusBar* barra;
+    QHBoxLayout* pulsanti;
+};
+Avanzamento creaAvanzamento(QWidget* finestra, const QString& captionConferma);
 
 } // namespace AmministrazioneFinestre

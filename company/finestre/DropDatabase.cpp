@@ -51,28 +51,20 @@ DropDatabase::DropDatabase(QWidget* parent) : QWidget(parent) {
                    this);
     nome(Label3, "Label3");
     Label3->setWordWrap(true);
-    Text1 = new QPlainTextEdit(this);
-    nome(Text1, "Text1");
-    Text1->setReadOnly(true);
-    Command1 = new QPushButton(QStringLiteral("Cancella database"), this);
-    nome(Command1, "Command1");
-    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
-    nome(Command2, "Command2");
-    ActiveBar23 = new QStatusBar(this);
-    nome(ActiveBar23, "ActiveBar23");
-    ActiveBar23->setSizeGripEnabled(false);
+    const auto avanzamento =
+        AmministrazioneFinestre::creaAvanzamento(this, QStringLiteral("Cancella database"));
+    Text1 = avanzamento.stato;
+    Command1 = avanzamento.conferma;
+    Command2 = avanzamento.annulla;
+    ActiveBar23 = avanzamento.barra;
 
     auto* stato = new QFormLayout;
     stato->addRow(QStringLiteral("Stato"), Text1);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(Command1);
-    pulsanti->addWidget(Command2);
     auto* l = new QVBoxLayout(this);
     l->addWidget(Frame1);
     l->addWidget(Label3);
     l->addLayout(stato, 1);
-    l->addLayout(pulsanti);
+    l->addLayout(avanzamento.pulsanti);
     l->addWidget(ActiveBar23);
     resize(500, 400);
 

@@ -75,34 +75,24 @@ NuovoDB::NuovoDB(QWidget* parent) : QWidget(parent) {
     Text2->setToolTip(QStringLiteral("Testo di Descrizione del Database come promemoria"));
     Labe5 = new QLabel(QStringLiteral("Stato di avanzamento procedura:"), this);
     nome(Labe5, "Labe5");
-    Text1 = new QPlainTextEdit(this);
-    nome(Text1, "Text1");
-    Text1->setReadOnly(true);
-
-    Command1 = new QPushButton(QStringLiteral("Conferma"), this);
-    nome(Command1, "Command1");
+    const auto avanzamento = AmministrazioneFinestre::creaAvanzamento(this, QStringLiteral("Conferma"));
+    Text1 = avanzamento.stato;
+    Command1 = avanzamento.conferma;
     Command1->setToolTip(QStringLiteral("Click per avviare la creazione del Nuovo Database"));
-    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
-    nome(Command2, "Command2");
-    ActiveBar23 = new QStatusBar(this);
-    nome(ActiveBar23, "ActiveBar23");
-    ActiveBar23->setSizeGripEnabled(false);
+    Command2 = avanzamento.annulla;
+    ActiveBar23 = avanzamento.barra;
 
     auto* dati = new QGridLayout;
     dati->addWidget(Label3, 0, 0);
     dati->addWidget(Text3, 0, 1);
     dati->addWidget(Label4, 1, 0);
     dati->addWidget(Text2, 1, 1);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(Command1);
-    pulsanti->addWidget(Command2);
     auto* l = new QVBoxLayout(this);
     l->addWidget(Frame1);
     l->addLayout(dati);
     l->addWidget(Labe5);
     l->addWidget(Text1, 1);
-    l->addLayout(pulsanti);
+    l->addLayout(avanzamento.pulsanti);
     l->addWidget(ActiveBar23);
     resize(520, 460);
 

@@ -11,6 +11,8 @@
 #include "Modulo.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
+#include "RigheGriglia.h"
+#include "SportelliBancari.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -217,17 +218,7 @@ void ParametriAzienda::costruisci() {
     Adodc1->setObjectName(QStringLiteral("Adodc1"));
     Adodc1->setGriglia(Fg1);
     // The grid tools: a band shown only as the grid's shortcut menu.
-    ActiveBar22 = new ActiveBar(this);
-    ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
-    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Aggiungi"), QStringLiteral("Aggiungi"),
-                                   QStringLiteral("Aggiungi riga"));
-    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
-                                   QStringLiteral("Elimina riga selezionata"));
-    ActiveBar22->hide();
-    auto* menu = new QMenu(this);
-    menu->addAction(&ActiveBar22->Tools(0));
-    menu->addAction(&ActiveBar22->Tools(1));
-    Fg1->setMenuRapido(menu);
+    ActiveBar22 = RigheGriglia::creaMenuRapido(this, Fg1, QStringLiteral("ActiveBar22"));
     SSTab1->addTab(banche, QStringLiteral("Banche Ditta"));
 
     // Tab 4: operating site.
@@ -324,12 +315,7 @@ void ParametriAzienda::costruisci() {
     });
     connect(Fg1, &FlexGrid::CellButtonClick, this, [this](int, int) {
         ErroreTrappola::esegui(nome(), QStringLiteral("Fg1_CellButtonClick"), [&] {
-            Browser b(this);
-            b.TABFormSQL = QStringLiteral(
-                "SELECT IDAbiCab,CodABI,CodCAB,Citta,Descrizione,Indirizzo FROM TAB_AbiCab ORDER BY Citta");
-            b.TABColsFormName = QStringLiteral("IDAbiCab,CodABI,CodCAB,Città,Descrizione,Indirizzo");
-            b.LoadTable(QStringLiteral("Archivio degli sportelli bancari italiani"), Fg1,
-                        QStringLiteral("IDAbiCab"));
+            SportelliBancari::scegli(this, Fg1);
             compilaSportello(Fg1->Row());
         });
     });
@@ -510,21 +496,7 @@ void ParametriAzienda::compilaSportello(int riga) {
     const qlonglong id = testo.toLongLong(&ok);
     if (!ok)
         return;
-    RecordsetPtr rs = form().GetRecordset(
-        QStringLiteral(
-            "SELECT IDAbiCab,CodABI,CodCAB,Citta,Descrizione,Indirizzo FROM TAB_AbiCab WHERE IDAbiCab = :id"),
-        {{QStringLiteral("id"), id}});
-    if (rs->Eof())
-        return;
-    const std::pair<const char*, const char*> copie[] = {{"Descrizione", "Descrizione"},
-                                                         {"Indirizzo", "Indirizzo"},
-                                                         {"Città", "Citta"},
-                                                         {"ABI", "CodABI"},
-                                                         {"CAB", "CodCAB"}};
-    for (const auto& [colonnaGriglia, campo] : copie)
-        Fg1->setTextMatrix(riga, Fg1->ColIndex(QString::fromUtf8(colonnaGriglia)),
-                           rs->testo(QString::fromLatin1(campo)));
-    rs->Close();
+    SportelliBancari::compila(form(), Fg1, riga, id);
 }
 
 void ParametriAzienda::mostraErroreRiga(const std::exception& e, const QString& procedura) {

@@ -58,16 +58,11 @@ Restore::Restore(QWidget* parent) : QWidget(parent) {
     nome(Text3, "Text3");
     Text2 = new QLineEdit(this);
     nome(Text2, "Text2");
-    Text1 = new QPlainTextEdit(this);
-    nome(Text1, "Text1");
-    Text1->setReadOnly(true);
-    Command1 = new QPushButton(QStringLiteral("Conferma"), this);
-    nome(Command1, "Command1");
-    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
-    nome(Command2, "Command2");
-    ActiveBar23 = new QStatusBar(this);
-    nome(ActiveBar23, "ActiveBar23");
-    ActiveBar23->setSizeGripEnabled(false);
+    const auto avanzamento = AmministrazioneFinestre::creaAvanzamento(this, QStringLiteral("Conferma"));
+    Text1 = avanzamento.stato;
+    Command1 = avanzamento.conferma;
+    Command2 = avanzamento.annulla;
+    ActiveBar23 = avanzamento.barra;
 
     auto* opzioni = new QHBoxLayout;
     opzioni->addWidget(Option1);
@@ -79,15 +74,11 @@ Restore::Restore(QWidget* parent) : QWidget(parent) {
     dati->addRow(QStringLiteral("Nome nuovo database"), Text3);
     dati->addRow(QStringLiteral("Descrizione"), Text2);
     dati->addRow(QStringLiteral("Stato"), Text1);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(Command1);
-    pulsanti->addWidget(Command2);
     auto* l = new QVBoxLayout(this);
     l->addLayout(opzioni);
     l->addWidget(Frame1);
     l->addLayout(dati, 1);
-    l->addLayout(pulsanti);
+    l->addLayout(avanzamento.pulsanti);
     l->addWidget(ActiveBar23);
     resize(540, 440);
 

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "AmbienteProva.h"
+#include "ProvaFinestre.h"
 
 #include "FinestraAnagrafica.h"
 
 #include <QString>
 #include <QVariant>
 
-class FlexGrid;
-class QLineEdit;
-
 // The party windows on a fresh company database: objForm and objTab point at it, the windows
 // are registered by name as the program registers them, the card templates are beside the
 // program, and the main list's refreshes are counted.
-class ProvaAnagrafiche : public ProvaDatabase {
+class ProvaAnagrafiche : public ProvaFinestre {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -24,19 +21,6 @@ protected:
     void sportello(int id, const QString& abi, const QString& cab, const QString& banca,
                    const QString& indirizzo, const QString& citta);
 
-    // One value of the database (NULL and no row as "<null>"), and a row count.
-    QString valore(const QString& sql, const Parametri& p = {});
-    int conta(const QString& sql, const Parametri& p = {});
-
     // The window on a stored party, as the main window opens it.
     static void apri(FinestraAnagrafica& f, int id);
-    static void premi(FinestraRecord& f, int id);
-    // Types into a box as a user does (what it held is replaced).
-    static void scrivi(QWidget& f, const char* casella, const QString& testo);
-    static QLineEdit* casella(QWidget& f, const char* nome);
-    // Types into a grid cell: the first key opens the editor, Enter ends it.
-    static void scriviCella(FlexGrid* g, int riga, const QString& colonna, const QString& testo);
-    static QString cella(FlexGrid* g, int riga, const QString& colonna);
-
-    int aggiornamentiLista = 0;
 };

@@ -1,4 +1,4 @@
-#include "AmbienteProva.h"
+#include "ProvaFinestre.h"
 
 #include "ActiveBar.h"
 #include "Browser.h"
@@ -41,13 +41,10 @@ public:
     QString aperto;
 };
 
-class ProvaArticoli : public ProvaDatabase {
+class ProvaArticoli : public ProvaFinestre {
 protected:
     void SetUp() override {
-        ProvaDatabase::SetUp();
-        objForm().impostaParametri(db->parametri());
-        objTab().impostaParametri(db->parametri());
-        FinestraRecord::impostaAggiornamentoLista([this] { ++aggiornamenti; });
+        ProvaFinestre::SetUp();
         RegistroFinestre::registra("SpecificheArticolo", [] { return new SpecificheArticolo(objForm()); });
         RegistroFinestre::registra("Listini", [] { return new ListiniProva(objForm()); });
     }
@@ -55,22 +52,11 @@ protected:
         RegistroFinestre::azzera();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Browser::impostaAzioneModale({});
-        FinestraRecord::impostaAggiornamentoLista({});
-        objForm().impostaParametri({});
-        objTab().impostaParametri({});
-        ProvaDatabase::TearDown();
+        ProvaFinestre::TearDown();
     }
 
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
-    // One value ("<null>" for NULL or no row); dates as yyyy-mm-dd, numbers as the engine gives them.
-    QString valore(const QString& s, const Parametri& p = {}) {
-        RecordsetPtr rs = form.GetRecordset(s, p);
-        if (rs->Eof() || rs->Field(0).isNull())
-            return "<null>";
-        return rs->Field(0).toString();
-    }
     double numero(const QString& s) { return form.GetValore(s, "V").toDouble(); }
-    int conta(const QString& s, const Parametri& p = {}) { return form.GetRecordset(s, p)->RecordCount(); }
 
     // The lookup data the item's codes are picked from, one row each.
     void tabelleBase() {
@@ -94,7 +80,6 @@ protected:
             &f, f.profilo() == FinestraArticolo::Profilo::Articolo ? RigaArticolo : RigaServizio,
             {{"ID", cod}});
     }
-    static void premi(FinestraRecord& f, int id) { f.ActiveBar21->Tools(id).trigger(); }
     // Types into a box as a user does and leaves it.
     static void scrivi(QLineEdit* c, const QString& testo) {
         c->selectAll();
@@ -137,8 +122,6 @@ protected:
     static QString motivi(const RisposteProva& r) {
         return r.richieste.isEmpty() ? QString() : r.richieste[0].testo;
     }
-
-    int aggiornamenti = 0;
 };
 
 TEST_P(ProvaArticoli, ArticoloCompletoSalvatoERiletto) {
@@ -182,7 +165,7 @@ TEST_P(ProvaArticoli, ArticoloCompletoSalvatoERiletto) {
     premi(f, 3);
     ASSERT_FALSE(f.inModifica());
     EXPECT_EQ(f.ID.toString(), "ART1");
-    EXPECT_GT(aggiornamenti, 0);
+    EXPECT_GT(aggiornamentiLista, 0);
     const auto c = [&](const char* col) {
         return valore(QString("SELECT %1 FROM MAG_AnagArticoli WHERE CodArt = 'ART1'").arg(col));
     };

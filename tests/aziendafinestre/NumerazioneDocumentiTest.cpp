@@ -1,4 +1,4 @@
-#include "AmbienteProva.h"
+#include "ProvaFinestre.h"
 
 #include "ActiveBar.h"
 #include "Dialetto.h"
@@ -16,13 +16,10 @@ namespace {
 
 const QString SoloNumeri = "I campi possono contenere solo valori numerici\r\n";
 
-class NumerazioneDocumentiProva : public ProvaDatabase {
+class NumerazioneDocumentiProva : public ProvaFinestre {
 protected:
     void SetUp() override {
-        ProvaDatabase::SetUp();
-        objForm().impostaParametri(db->parametri());
-        objTab().impostaParametri(db->parametri());
-        FinestraRecord::impostaAggiornamentoLista([this] { ++aggiornamentiLista; });
+        ProvaFinestre::SetUp();
         form.EseguiQuery(
             "INSERT INTO TAB_Numerazioni (Anno, \"1_Offerte\", \"4_FattureEmesse\", MovMagCar, Protocollo) "
             "VALUES (2024, 3, 40, 7, 11)");
@@ -30,8 +27,7 @@ protected:
     }
     void TearDown() override {
         f.reset();
-        FinestraRecord::impostaAggiornamentoLista({});
-        ProvaDatabase::TearDown();
+        ProvaFinestre::TearDown();
     }
 
     // Opens a year as the main list does: the key is the list cell's text.
@@ -55,7 +51,6 @@ protected:
     }
 
     std::unique_ptr<NumerazioneDocumenti> f;
-    int aggiornamentiLista = 0;
 };
 
 TEST_P(NumerazioneDocumentiProva, AperturaInConsultazione) {

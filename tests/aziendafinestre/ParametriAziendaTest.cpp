@@ -1,4 +1,4 @@
-#include "AmbienteProva.h"
+#include "ProvaFinestre.h"
 
 #include "ActiveBar.h"
 #include "Browser.h"
@@ -36,20 +36,16 @@ QLineEdit* editorAperto(FlexGrid* g) {
     return nullptr;
 }
 
-class ParametriAziendaProva : public ProvaDatabase {
+class ParametriAziendaProva : public ProvaFinestre {
 protected:
     void SetUp() override {
-        ProvaDatabase::SetUp();
-        objForm().impostaParametri(db->parametri());
-        objTab().impostaParametri(db->parametri());
-        FinestraRecord::impostaAggiornamentoLista([this] { ++aggiornamentiLista; });
+        ProvaFinestre::SetUp();
         form.EseguiQuery("UPDATE TAB_ParametriAzienda SET RagioneSociale = 'Azienda Prova'");
     }
     void TearDown() override {
         f.reset();
         Browser::impostaAzioneModale({});
-        FinestraRecord::impostaAggiornamentoLista({});
-        ProvaDatabase::TearDown();
+        ProvaFinestre::TearDown();
     }
 
     // Opens the window as the main list does, on a screen large enough for the grid.
@@ -129,7 +125,6 @@ protected:
     void senzaConti() { form.EseguiQuery("DELETE FROM TAB_PianoDeiConti"); }
 
     std::unique_ptr<ParametriAzienda> f;
-    int aggiornamentiLista = 0;
 };
 
 TEST_P(ParametriAziendaProva, LaValidazioneElencaOgniMotivoENonSalvaNulla) {

@@ -1,4 +1,4 @@
-#include "AmbienteProva.h"
+#include "ProvaFinestre.h"
 
 #include "ActiveBar.h"
 #include "Browser.h"
@@ -24,19 +24,12 @@ namespace {
 
 using Tipo = Messaggi::Tipo;
 
-class Distinte : public ProvaDatabase {
+class Distinte : public ProvaFinestre {
 protected:
     void SetUp() override {
-        ProvaDatabase::SetUp();
-        objForm().impostaParametri(db->parametri());
-        objTab().impostaParametri(db->parametri());
-        FinestraRecord::impostaAggiornamentoLista([this] { ++aggiornamenti; });
+        ProvaFinestre::SetUp();
         RegistroFinestre::registra("Lotti", [] { return new Lotti(); });
-        const QString modello = QStringLiteral("Rpt/Magazzino/distinta.rpt");
-        const QString destinazione = Impostazioni::percorso(modello);
-        QDir().mkpath(QFileInfo(destinazione).absolutePath());
-        QFile::remove(destinazione);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QG_RUNTIME_DIR "/") + modello, destinazione));
+        ASSERT_TRUE(copiaModello(QStringLiteral("Rpt/Magazzino/distinta.rpt")));
     }
     void TearDown() override {
         RegistroFinestre::azzera();
@@ -45,10 +38,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Browser::impostaAzioneModale({});
         Lotti::impostaAzioneModale({});
-        FinestraRecord::impostaAggiornamentoLista({});
-        objForm().impostaParametri({});
-        objTab().impostaParametri({});
-        ProvaDatabase::TearDown();
+        ProvaFinestre::TearDown();
     }
 
     // An item: produzione 0 for finished products, 1 for components.
@@ -95,7 +85,6 @@ protected:
         return form.GetValore(sql, "V", p).toDouble();
     }
 
-    static void premi(FinestraRecord& f, int id) { f.ActiveBar21->Tools(id).trigger(); }
     static void apri(DistintaBase& f, const QString& cod) {
         f.ID = cod;
         objForm().RSxModifica(&f,
@@ -121,9 +110,6 @@ protected:
         // The edit's handlers, then what they queued (the picker writes the row).
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-    }
-    static QString cella(FlexGrid* g, int riga, const QString& colonna) {
-        return g->TextMatrix(riga, g->ColIndex(colonna));
     }
     // Presses the "..." button of a cell.
     static void pulsanteCella(FlexGrid* g, int riga, const QString& colonna) {
@@ -162,7 +148,6 @@ protected:
         QTest::mouseClick(f.Command1, Qt::LeftButton);
     }
 
-    int aggiornamenti = 0;
     int righeMovimento = 0;
 };
 
@@ -238,7 +223,7 @@ TEST_P(Distinte, NuovaDistintaSalvataConTotaleERimozioneRiga) {
     EXPECT_EQ(valore("SELECT CodFiglio FROM Distinta_Child WHERE CodPadre = 'PF1' AND Sequenza = 3"), "C3");
     EXPECT_EQ(f.Fg1->Editable(), FlexGrid::flexEDNone);
     EXPECT_TRUE(f.ActiveBar21->Tools(6).isEnabled());
-    EXPECT_EQ(aggiornamenti, 1);
+    EXPECT_EQ(aggiornamentiLista, 1);
 
     // Removing the second row renumbers the rest and the save stores the new total.
     premi(f, 1);

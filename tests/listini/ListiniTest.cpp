@@ -1,4 +1,4 @@
-#include "AmbienteProva.h"
+#include "ProvaFinestre.h"
 
 #include "ActiveBar.h"
 #include "Browser.h"
@@ -28,18 +28,11 @@ namespace {
 
 using Tipo = Messaggi::Tipo;
 
-class ProvaListini : public ProvaDatabase {
+class ProvaListini : public ProvaFinestre {
 protected:
     void SetUp() override {
-        ProvaDatabase::SetUp();
-        objForm().impostaParametri(db->parametri());
-        objTab().impostaParametri(db->parametri());
-        FinestraRecord::impostaAggiornamentoLista([] {});
-        const QString modello = QStringLiteral("Rpt/Tabelle/ListinoArticoli.rpt");
-        const QString destinazione = Impostazioni::percorso(modello);
-        QDir().mkpath(QFileInfo(destinazione).absolutePath());
-        QFile::remove(destinazione);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QG_RUNTIME_DIR "/") + modello, destinazione))
+        ProvaFinestre::SetUp();
+        ASSERT_TRUE(copiaModello(QStringLiteral("Rpt/Tabelle/ListinoArticoli.rpt")))
             << "the build copies the templates beside the program";
         articolo("VITE M6", "VITE M6", 1);
         articolo("vite m8", "vite m8", 1);
@@ -54,10 +47,7 @@ protected:
         Report::impostaSceltaFilePdf({});
         Browser::impostaAzioneModale({});
         RegistroFinestre::azzera();
-        FinestraRecord::impostaAggiornamentoLista({});
-        objForm().impostaParametri({});
-        objTab().impostaParametri({});
-        ProvaDatabase::TearDown();
+        ProvaFinestre::TearDown();
     }
 
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
@@ -91,28 +81,9 @@ protected:
                      QString::number(rs->Field("PercSconto2").toDouble());
         return r;
     }
-    int conta(const QString& s) { return form.GetRecordset(s)->RecordCount(); }
-
-    static void premi(FinestraRecord& f, int id) { f.ActiveBar21->Tools(id).trigger(); }
     static void vaiA(FlexGrid* g, int riga, const QString& colonna) {
         g->setRow(riga);
         g->setCol(g->ColIndex(colonna));
-    }
-    // Types into a grid cell: the first key opens the editor, Enter ends it.
-    static void scriviCella(FlexGrid* g, int riga, const QString& colonna, const QString& testo) {
-        vaiA(g, riga, colonna);
-        QTest::keyClick(g, testo.at(0).toLatin1());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        ASSERT_NE(editor, nullptr) << "no cell editor for " << colonna.toStdString();
-        QTest::keyClicks(editor, testo.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    static QString cella(FlexGrid* g, int riga, const QString& colonna) {
-        return g->TextMatrix(riga, g->ColIndex(colonna));
     }
     // Clicks the "..." button of a cell.
     static void pulsante(FlexGrid* g, int riga, const QString& colonna) {

@@ -3,6 +3,7 @@
 #include "ConnettoreDati.h"
 #include "Errori.h"
 #include "Transazione.h"
+#include "Arrotondamento.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -170,4 +171,17 @@ TEST(FormatDate, ConversioniPerSQL) {
     EXPECT_THROW(QN7Form::FormatDate(QString("2026-01-07")), ErroreApplicazione);
 }
 
+} // namespace
+
+namespace {
+TEST(Arrotondamento, MetaPerEccessoAlCentesimo) {
+    const struct {
+        double in;
+        int decimali;
+        double atteso;
+    } casi[] = {{1.005, 2, 1.01}, {2.675, 2, 2.68}, {-2.675, 2, -2.68}, {1.004999, 2, 1.0},
+                {0.125, 2, 0.13},  {10.0, 2, 10.0},  {1.23456, 4, 1.2346}, {0.0, 2, 0.0}};
+    for (const auto& c : casi)
+        EXPECT_DOUBLE_EQ(arrotonda(c.in, c.decimali), c.atteso) << c.in;
+}
 } // namespace

@@ -10,6 +10,7 @@
 #include "Principale.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
+#include "Transazione.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,6 +56,7 @@ public:
         show();
     }
     void entraInModifica() { Modifica(); }
+    void aggiornaLista() { EVENTITreeView(); }
 };
 
 // A document window whose "Nuovo" takes the duplicate switch.
@@ -925,6 +927,26 @@ TEST_P(ListePrincipale, NuovoPuliscePrimaLaRigaRiservataAbbandonata) {
     clienti->ID = FinestraRecord::NuovoCodice();
     principale->RichiamaNUOVO();
     EXPECT_EQ(clienti->nuovi, 2);
+    EXPECT_TRUE(risposte.richieste.isEmpty());
+}
+
+TEST_P(ListePrincipale, UnSalvataggioRicaricaLaListaDopoLaSuaTransazione) {
+    RisposteProva risposte;
+    apri();
+    doppioClic("AliIva");
+    FinestraProva iva("AliquoteIVA", "TAB_IVA", "CodIVA");
+    {
+        Transazione t(db->parametri());
+        esegui("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('4', 'Aliquota 4', 4)");
+        iva.aggiornaLista(); // asked from inside the save
+        EXPECT_EQ(colonna("Codice"), (QStringList{"10", "22"}));
+        t.conferma();
+    }
+    EXPECT_EQ(colonna("Codice"), (QStringList{"10", "22", "4"}));
+    // Outside a transaction the list is read at once.
+    esegui("DELETE FROM TAB_IVA WHERE CodIVA = '4'");
+    iva.aggiornaLista();
+    EXPECT_EQ(colonna("Codice"), (QStringList{"10", "22"}));
     EXPECT_TRUE(risposte.richieste.isEmpty());
 }
 

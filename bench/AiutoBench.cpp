@@ -1,0 +1,49 @@
+#include "AiutoBench.h"
+
+#include "CreazioneDatabase.h"
+
+#include <QLocale>
+
+#include <cstdio>
+
+namespace AiutoBench {
+
+void preparaAmbiente() {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+}
+
+std::vector<std::pair<Motore, const char*>> motori() {
+    std::vector<std::pair<Motore, const char*>> m{{Motore::SQLite, "SQLite"}};
+    if (!qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        m.push_back({Motore::PostgreSQL, "PostgreSQL"});
+    return m;
+}
+
+ParametriConnessione parametri(Motore m, const QString& nome) {
+    ParametriConnessione p;
+    p.tipo = SQLServer;
+    p.database = nome;
+    if (m == Motore::SQLite) {
+        p.server = QStringLiteral("(local)\\QUINTARIS");
+        p.utente = QStringLiteral("sa");
+    } else {
+        p.server = qEnvironmentVariable("QUINTARIS_TEST_PG") + QStringLiteral("\\QUINTARIS");
+        p.utente = qEnvironmentVariable("QUINTARIS_TEST_PG_USER", QStringLiteral("postgres"));
+        p.password = qEnvironmentVariable("QUINTARIS_TEST_PG_PASSWORD");
+    }
+    return p;
+}
+
+void eliminaDatabase(const std::map<Motore, ParametriConnessione>& database) {
+    for (const auto& [m, p] : database) {
+        try {
+            CreazioneDatabase::elimina(p);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "removing %s: %s\n", qPrintable(p.database), e.what());
+        }
+    }
+}
+
+} // namespace AiutoBench

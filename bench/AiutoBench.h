@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+// What the benchmark programs share: the engines they run on, the fields of their throw-away
+// company databases, the wait for a first paint and the removal at the end.
+namespace AiutoBench {
+
+// QT_QPA_PLATFORM offscreen unless one is set, and the Italian locale; before the QApplication.
+void preparaAmbiente();
+
+// SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port"), as for the tests.
+std::vector<std::pair<Motore, const char*>> motori();
+
+// The fields of company database `nome` on engine `m` (PostgreSQL user from
+// QUINTARIS_TEST_PG_USER, password from QUINTARIS_TEST_PG_PASSWORD); not yet created.
+ParametriConnessione parametri(Motore m, const QString& nome);
+
+// Removes every database of `database`, reporting a failure on stderr.
+void eliminaDatabase(const std::map<Motore, ParametriConnessione>& database);
+
+// Installed as an event filter, notes the first paint.
+class Pittura : public QObject {
+public:
+    bool dipinto = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            dipinto = true;
+        return false;
+    }
+};
+
+} // namespace AiutoBench
