@@ -5,6 +5,7 @@
 #include "DatiGriglia.h"
 #include "ElencoPaginato.h"
 #include "ErroreTrappola.h"
+#include "Modulo.h"
 #include "Errori.h"
 #include "FinestraRecord.h"
 #include "FlexGrid.h"
@@ -17,6 +18,7 @@
 #include "Transazione.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -571,12 +573,24 @@ void Principale::costruisciControlli() {
     addToolBar(Qt::LeftToolBarArea, ActiveBar21);
     connect(ActiveBar21, &ActiveBar::ToolClick, this, [this](Strumento* s) { ActiveBar21_ToolClick(s); });
 
-    // Tools menu of the company database; it shows once it has tools.
+    // Tools menu of the company databases: the band "Strumenti" with its menu.
     ActiveBar24 = new ActiveBar(this);
     ActiveBar24->setObjectName(QStringLiteral("ActiveBar24"));
     ActiveBar24->setMovable(false);
-    ActiveBar24->hide();
+    Strumento* strumenti = ActiveBar24->aggiungiStrumento(0, QStringLiteral("Strumenti"), QStringLiteral("Strumenti"),
+                                                          QStringLiteral("Strumenti"));
+    ActiveBar24->aggiungiStrumento(1, QStringLiteral("Nuova"), QStringLiteral("Crea nuovo database"),
+                                   QStringLiteral("Crea nuovo database ditta"), strumenti);
+    ActiveBar24->aggiungiStrumento(2, QStringLiteral("Backup"), QStringLiteral("Backup database"),
+                                   QStringLiteral("Backup database ditta"), strumenti);
+    ActiveBar24->aggiungiStrumento(3, QStringLiteral("Restore"), QStringLiteral("Restore database ditta"),
+                                   QStringLiteral("Restore database ditta"), strumenti);
+    ActiveBar24->aggiungiStrumento(4, QStringLiteral("Elimina"), QStringLiteral("Elimina database ditta"),
+                                   QStringLiteral("Elimina database ditta"), strumenti);
+    ActiveBar24->aggiungiStrumento(5, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help on-line"),
+                                   strumenti);
     addToolBar(Qt::TopToolBarArea, ActiveBar24);
+    connect(ActiveBar24, &ActiveBar::ToolClick, this, [this](Strumento* s) { ActiveBar24_ToolClick(s); });
 
     // Status band.
     ActiveBar23 = new ActiveBar(this);
@@ -1184,4 +1198,29 @@ void Principale::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+}
+
+void Principale::ActiveBar24_ToolClick(Strumento* Tool) {
+    Clessidra clessidra;
+    ErroreTrappola::esegui(objectName(), QStringLiteral("ActiveBar24_ToolClick"), [&] {
+        const QString nome = Tool->Name();
+        if (nome == QLatin1String("Help")) {
+            Modulo::ApriGuidaVideo();
+            return;
+        }
+        static const QHash<QString, QString> finestre{{QStringLiteral("Nuova"), QStringLiteral("NuovoDB")},
+                                                      {QStringLiteral("Backup"), QStringLiteral("BackupDatabase")},
+                                                      {QStringLiteral("Restore"), QStringLiteral("Restore")},
+                                                      {QStringLiteral("Elimina"), QStringLiteral("DropDatabase")}};
+        const auto it = finestre.constFind(nome);
+        if (it == finestre.cend())
+            return;
+        // The backup runs in its factory and shows nothing; the restore window gives nothing when
+        // it has no backup to offer (it has already said so).
+        if (QWidget* w = RegistroFinestre::finestra(*it)) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+    });
 }

@@ -1024,3 +1024,31 @@ MOTORI_PROVA(ListePrincipale);
 } // namespace
 
 #include "PrincipaleTest.moc"
+
+namespace {
+
+TEST_P(PrincipaleProva, MenuStrumentiApreLeFinestreDeiDatabase) {
+    QStringList aperte;
+    for (const char* nome : {"NuovoDB", "Restore", "DropDatabase"})
+        RegistroFinestre::registra(nome, [&aperte, nome] {
+            aperte << nome;
+            auto* w = new QWidget();
+            w->setObjectName(nome);
+            return w;
+        });
+    // The backup works inside its factory and has no window to show.
+    RegistroFinestre::registra("BackupDatabase", [&aperte]() -> QWidget* {
+        aperte << "BackupDatabase";
+        return nullptr;
+    });
+    RisposteProva risposte;
+    apri();
+    for (int id : {1, 2, 3, 4})
+        principale->ActiveBar24->Tools(id).trigger();
+    EXPECT_EQ(aperte, (QStringList{"NuovoDB", "BackupDatabase", "Restore", "DropDatabase"}));
+    EXPECT_TRUE(RegistroFinestre::aperta("NuovoDB")->isVisible());
+    EXPECT_EQ(principale->ActiveBar24->Tools(1).Caption(), "Crea nuovo database");
+    EXPECT_TRUE(risposte.richieste.isEmpty());
+}
+
+} // namespace
