@@ -638,7 +638,23 @@ void Principale::costruisciControlli() {
     ActiveBar22 = new ActiveBar(destra);
     ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
     ActiveBar22->setMovable(false);
+    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Nuovo"), QStringLiteral("Nuovo"), QStringLiteral("Aggiungi Nuovo"));
+    ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Proprieta"), QStringLiteral("Proprietà"), QStringLiteral("Proprietà"));
+    ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(2, QStringLiteral("Elimina"), QStringLiteral("Elimina"), QStringLiteral("Elimina"));
+    ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(3, QStringLiteral("Precedente"), QStringLiteral("Precedente"),
+                                   QStringLiteral("Record precedente"));
+    ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(4, QStringLiteral("Successivo"), QStringLiteral("Successivo"),
+                                   QStringLiteral("Record successivo"));
+    ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(6, QStringLiteral("Facilita"), QStringLiteral("Vista facilitata"), QString());
+    ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(8, QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"));
     colonna->addWidget(ActiveBar22);
+    connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* s) { ActiveBar22_ToolClick(s); });
 
     Picture1 = new QWidget(destra);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -1221,6 +1237,35 @@ void Principale::ActiveBar24_ToolClick(Strumento* Tool) {
             w->show();
             w->raise();
             w->activateWindow();
+        }
+    });
+}
+
+void Principale::ActiveBar22_ToolClick(Strumento* Tool) {
+    // The tools act only on a list that a node has loaded.
+    if (!Fg1->isVisible())
+        return;
+    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("ActiveBar22_ToolClick"), [&] {
+        const QString nome = Tool->Name();
+        if (nome == QLatin1String("Nuovo")) {
+            if (OpzioneAttiva == QLatin1String("Parametri azienda") ||
+                OpzioneAttiva == QLatin1String("Scadenzario Clienti") ||
+                OpzioneAttiva == QLatin1String("Scadenzario Fornitori"))
+                return;
+            Fg1_DblClick();
+            RichiamaNUOVO();
+        } else if (nome == QLatin1String("Proprieta")) {
+            Fg1_DblClick();
+        } else if (nome == QLatin1String("Elimina")) {
+            EliminaRECORD();
+        } else if (nome == QLatin1String("Precedente")) {
+            objTab().MoveGrid(this, QStringLiteral("precedente"));
+        } else if (nome == QLatin1String("Successivo")) {
+            objTab().MoveGrid(this, QStringLiteral("successivo"));
+        } else if (nome == QLatin1String("Facilita")) {
+            objTab().VistaAlternata(this);
+        } else if (nome == QLatin1String("Aggiorna")) {
+            EVENTITreeView();
         }
     });
 }

@@ -79,6 +79,7 @@ public:
 
     void TreeView1_DblClick();
     void ActiveBar21_ToolClick(Strumento* Tool);
+    void ActiveBar22_ToolClick(Strumento* Tool);
     void ActiveBar24_ToolClick(Strumento* Tool);
 
     // A node of the tree by key; nullptr when it is not there.

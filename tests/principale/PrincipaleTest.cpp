@@ -1052,3 +1052,32 @@ TEST_P(PrincipaleProva, MenuStrumentiApreLeFinestreDeiDatabase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_P(ListePrincipale, BarraDellaListaNuovoSuListaVuotaEAggiorna) {
+    FinestraProva* iva = nullptr;
+    RegistroFinestre::registra("AliquoteIVA",
+                               [&] { return iva = new FinestraProva("AliquoteIVA", "TAB_IVA", "CodIVA"); });
+    RisposteProva risposte;
+    apri();
+    // No list loaded yet: the tools do nothing.
+    principale->ActiveBar22->Tools(0).trigger();
+    EXPECT_EQ(iva, nullptr);
+
+    esegui("DELETE FROM TAB_IVA");
+    doppioClic("AliIva");
+    ASSERT_TRUE(principale->Fg1->isVisible());
+    // "Nuovo" on an empty list still starts a new record in the window.
+    principale->ActiveBar22->Tools(0).trigger();
+    ASSERT_NE(iva, nullptr);
+    EXPECT_EQ(iva->nuovi, 1);
+
+    esegui("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+    EXPECT_EQ(principale->Fg1->Rows(), 1);
+    principale->ActiveBar22->Tools(8).trigger(); // "Aggiorna"
+    EXPECT_EQ(principale->Fg1->Rows(), 2);
+    EXPECT_TRUE(risposte.richieste.isEmpty());
+}
+
+} // namespace
