@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -186,6 +188,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuintarisGestionale"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    // Qt's own dialogs (message box buttons, file dialogs) speak Italian too.
+    QTranslator traduzioneQt;
+    if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traduzioneQt);
     applicaCartella(QApplication::arguments());
 
     Box::installa();
