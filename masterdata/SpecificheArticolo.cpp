@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 SpecificheArticolo::SpecificheArticolo(QN7Form& form, QWidget* parent)
-    : FinestraRecord(form, QStringLiteral("SpecificheArticolo"), parent) {
+    : FinestraRecordSingolo(form, QStringLiteral("SpecificheArticolo"), parent) {
     setWindowTitle(QStringLiteral("Specifiche Articolo"));
     resize(560, 460);
     ActiveBar21->aggiungiStrumento(9, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"));
@@ -137,20 +137,6 @@ void SpecificheArticolo::quickMenu(int i, Strumento* Tool) {
                 g->RemoveItem(g->Row());
         }
         formatta(i);
-    });
-}
-
-void SpecificheArticolo::ActiveBar21_ToolClick(Strumento* Tool) {
-    ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar21_ToolClick"), [&] {
-        const QString n = Tool->Name();
-        if (n == QLatin1String("Modifica"))
-            Modifica();
-        else if (n == QLatin1String("Salva"))
-            Salva();
-        else if (n == QLatin1String("Annulla"))
-            Annulla();
-        else if (n == QLatin1String("Help"))
-            Modulo::ApriGuidaVideo();
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FinestraRecord.h"
+#include "FinestraRecordSingolo.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +14,7 @@ class QTabWidget;
 // the five grids together; "Salva" writes what is pending in all five in one transaction (a
 // row the database refuses stores nothing and keeps the window in edit mode); "Annulla" drops
 // it. Rows are added and removed through each grid's quick menu.
-class SpecificheArticolo : public FinestraRecord {
+class SpecificheArticolo : public FinestraRecordSingolo {
     Q_OBJECT
 
 public:
@@ -32,7 +32,6 @@ public:
     DatiGriglia *Adodc1, *Adodc2, *Adodc3, *Adodc4, *Adodc5;
 
 protected:
-    void ActiveBar21_ToolClick(Strumento* Tool) override;
     void Modifica() override;
     void Salva() override;
     void Annulla() override;

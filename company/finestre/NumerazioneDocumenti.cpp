@@ -19,7 +19,7 @@ const QString CaptionAccompagnatorie = QStringLiteral("FattureAccomp.");
 } // namespace
 
 NumerazioneDocumenti::NumerazioneDocumenti(QN7Form& form, QWidget* parent)
-    : FinestraRecord(form, QStringLiteral("NumerazioneDocumenti"), parent) {
+    : FinestraRecordSingolo(form, QStringLiteral("NumerazioneDocumenti"), parent) {
     setWindowTitle(QStringLiteral("Numerazione Documenti"));
     TitoloMessaggi = QStringLiteral("Numerazione Documenti");
     CampoChiave = QStringLiteral("Anno");
@@ -102,20 +102,6 @@ void NumerazioneDocumenti::LOADxLettura(RecordsetPtr rs) {
                              QStringLiteral("VisualizzaDispComplMenu"));
         const bool vero = ricevute.isValid() && !ricevute.isNull() && ricevute.toInt() != 0;
         Label1_13->setText(vero ? QStringLiteral("Ricevute fiscali") : CaptionAccompagnatorie);
-    });
-}
-
-void NumerazioneDocumenti::ActiveBar21_ToolClick(Strumento* Tool) {
-    ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar21_ToolClick"), [&] {
-        const QString n = Tool->Name();
-        if (n == QLatin1String("Modifica"))
-            Modifica();
-        else if (n == QLatin1String("Salva"))
-            Salva();
-        else if (n == QLatin1String("Annulla"))
-            Annulla();
-        else if (n == QLatin1String("Help"))
-            Modulo::ApriGuidaVideo();
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FinestraRecord.h"
+#include "FinestraRecordSingolo.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +14,7 @@ class QStatusBar;
 // The numbering editor: the counters of one year's row of TAB_Numerazioni, which the user may
 // overwrite (for example to continue a numbering begun elsewhere); the next document of a series
 // takes the stored counter plus 1. The year itself is never changed.
-class NumerazioneDocumenti : public FinestraRecord {
+class NumerazioneDocumenti : public FinestraRecordSingolo {
     Q_OBJECT
 
 public:
@@ -37,7 +37,6 @@ public:
 
 protected:
     bool CheckCAMPI() override;
-    void ActiveBar21_ToolClick(Strumento* Tool) override;
 
 private:
     // Counter boxes with their columns, in the order the save writes them.

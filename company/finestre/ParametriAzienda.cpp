@@ -68,7 +68,7 @@ bool lunghezzaValida(const QString& testo) {
 } // namespace
 
 ParametriAzienda::ParametriAzienda(QN7Form& form, QWidget* parent)
-    : FinestraRecord(form, NomeFinestra, parent) {
+    : FinestraRecordSingolo(form, NomeFinestra, parent) {
     setWindowTitle(QStringLiteral("Parametri Azienda"));
     TitoloMessaggi = QStringLiteral("Parametri Azienda");
     CampoChiave = QStringLiteral("RagioneSociale");
@@ -377,20 +377,6 @@ void ParametriAzienda::FormatGRID() {
     });
 }
 
-void ParametriAzienda::ActiveBar21_ToolClick(Strumento* Tool) {
-    ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar21_ToolClick"), [&] {
-        const QString n = Tool->Name();
-        if (n == QLatin1String("Modifica"))
-            Modifica();
-        else if (n == QLatin1String("Salva"))
-            Salva();
-        else if (n == QLatin1String("Annulla"))
-            Annulla();
-        else if (n == QLatin1String("Help"))
-            Modulo::ApriGuidaVideo();
-    });
-}
-
 void ParametriAzienda::Modifica() {
     QN7Form::ButtonModifica(this);
     QN7Form::AbilitaControlli(this, true);
@@ -551,5 +537,5 @@ bool ParametriAzienda::eventFilter(QObject* o, QEvent* e) {
         Text5->clear();
         return true;
     }
-    return FinestraRecord::eventFilter(o, e);
+    return FinestraRecordSingolo::eventFilter(o, e);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FinestraRecord.h"
+#include "FinestraRecordSingolo.h"
 
 #include <QList>
 #include <QString>
@@ -25,7 +25,7 @@ class QTabWidget;
 // account-code mask, years in line, switches), the VAT periodicity of SCAD_ParametriIVA and the
 // company's bank accounts of TAB_BancheAzienda in the grid Fg1. A save writes all three in one
 // transaction. The window never inserts or deletes the parameter row.
-class ParametriAzienda : public FinestraRecord {
+class ParametriAzienda : public FinestraRecordSingolo {
     Q_OBJECT
     Q_PROPERTY(QString TABFormSQL MEMBER TABFormSQL)
     Q_PROPERTY(QString TABColsFormName MEMBER TABColsFormName)
@@ -73,7 +73,6 @@ public:
 
 protected:
     bool CheckCAMPI() override;
-    void ActiveBar21_ToolClick(Strumento* Tool) override;
     void Modifica() override;
     void Salva() override;
     void scartaModificheRighe() override;
