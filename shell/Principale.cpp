@@ -3,8 +3,12 @@
 #include "ActiveBar.h"
 #include "Avvio.h"
 #include "DatiGriglia.h"
+#include "Connessioni.h"
+#include "Dialetto.h"
 #include "ElencoPaginato.h"
 #include "ErroreTrappola.h"
+#include "EsportaExcel.h"
+#include "FiltroDati.h"
 #include "Modulo.h"
 #include "Errori.h"
 #include "FinestraRecord.h"
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QCloseEvent>
+#include <QIdentityProxyModel>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -510,6 +515,92 @@ QPixmap immagineLogo() {
 // The years clause binds this name.
 const QString ParametroAnni = QStringLiteral("DataInizioAnni");
 
+// ---- filters ----
+
+// The filters bind the typed text under this name.
+const QString ParametroFiltro = QStringLiteral("ValoreFiltro");
+
+// A list query without its ordering: the text before its first "ORDER BY".
+QString senzaOrdine(const QString& sql) {
+    const qsizetype p = sql.indexOf(QLatin1String("ORDER BY"), 0, Qt::CaseInsensitive);
+    return p < 0 ? sql : sql.left(p);
+}
+
+// The condition of a filter on a field (a name the code has checked): its text, without regard
+// to case, matches the bound pattern, where "!" escapes the typed "%" and "_".
+QString condizioneFiltro(const QString& campo) {
+    return QStringLiteral("LOWER(CAST(%1 AS TEXT)) LIKE LOWER(:%2) ESCAPE '!'").arg(campo, ParametroFiltro);
+}
+
+// The list's bound values plus the pattern: the typed text taken literally, at the beginning of
+// the field, or anywhere in it for a date field (a name containing "Data").
+QVariantMap parametriFiltro(QVariantMap parametri, const QString& campo, const QString& testo) {
+    QString t = testo;
+    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
+    // Names fold to lower case on PostgreSQL, so the test ignores case.
+    if (campo.contains(QLatin1String("Data"), Qt::CaseInsensitive))
+        t.prepend(QLatin1Char('%'));
+    parametri.insert(ParametroFiltro, t + QLatin1Char('%'));
+    return parametri;
+}
+
+// The tables a document or schedule list reads, whose columns the column filter accepts.
+QStringList tabelleLista(TipoLista tipo) {
+    switch (tipo) {
+    case TipoLista::DocVendita:
+        return {QStringLiteral("VEN_Head"), QStringLiteral("VEN_Footer"), QStringLiteral("TAB_Anagrafiche")};
+    case TipoLista::DocAcquisto:
+        return {QStringLiteral("ACQ_Head"), QStringLiteral("ACQ_Footer"), QStringLiteral("TAB_Anagrafiche")};
+    case TipoLista::Movimenti:
+        return {QStringLiteral("MAG_Head"), QStringLiteral("TAB_Anagrafiche")};
+    case TipoLista::Scadenzario1:
+    case TipoLista::Scadenzario2:
+        return {QStringLiteral("Scadenze"), QStringLiteral("TAB_Anagrafiche"),
+                QStringLiteral("TAB_TipologiePagamento")};
+    case TipoLista::Tabella:
+        break;
+    }
+    return {};
+}
+
+// A field typed into the column filter as SQL text: a column ("Campo" or "Tabella.Campo") of
+// the list's tables, spelt as the schema has it; "" for anything else. Only names taken from
+// the schema ever reach the query.
+QString campoDellaLista(TipoLista tipo, const QString& scritto) {
+    const QStringList parti = scritto.trimmed().split(QLatin1Char('.'));
+    if (parti.size() > 2 || parti.last().isEmpty())
+        return {};
+    const QString tabellaScritta = parti.size() == 2 ? parti.first() : QString();
+    const QString colonnaScritta = parti.last();
+    QSqlDatabase db = Connessioni::apri(objForm().parametri());
+    for (const QString& tabella : tabelleLista(tipo)) {
+        if (!tabellaScritta.isEmpty() && tabella.compare(tabellaScritta, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& colonna : Dialetto::colonne(db, tabella))
+            if (colonna.compare(colonnaScritta, Qt::CaseInsensitive) == 0)
+                return tabellaScritta.isEmpty()
+                           ? Dialetto::nome(colonna)
+                           : Dialetto::nome(tabella) + QLatin1Char('.') + Dialetto::nome(colonna);
+    }
+    return {};
+}
+
+// The rows of the list under the grid's headings, for the export.
+class IntestazioniGriglia : public QIdentityProxyModel {
+public:
+    explicit IntestazioniGriglia(FlexGrid* griglia) : m_griglia(griglia) {}
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_griglia->TextMatrix(0, s);
+        return QIdentityProxyModel::headerData(s, o, role);
+    }
+
+private:
+    FlexGrid* m_griglia;
+};
+
 } // namespace
 
 // ---- window ----
@@ -650,11 +741,31 @@ void Principale::costruisciControlli() {
     ActiveBar22->aggiungiStrumento(4, QStringLiteral("Successivo"), QStringLiteral("Successivo"),
                                    QStringLiteral("Record successivo"));
     ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(5, QStringLiteral("A-Z"), QStringLiteral("Ordinamento"),
+                                   QStringLiteral("Ordinamento griglia"));
+    ActiveBar22->addSeparator();
     ActiveBar22->aggiungiStrumento(6, QStringLiteral("Facilita"), QStringLiteral("Vista facilitata"), QString());
     ActiveBar22->addSeparator();
+    // The quick filter: a text box on the band.
+    Filtra = new QLineEdit(ActiveBar22);
+    Filtra->setObjectName(QStringLiteral("Filtra"));
+    Filtra->setPlaceholderText(QStringLiteral("Filtra"));
+    Filtra->setToolTip(QStringLiteral("Testo da filtrare sulla griglia dati"));
+    Filtra->setClearButtonEnabled(false);
+    Filtra->setMaximumWidth(200);
+    ActiveBar22->addWidget(Filtra);
+    ActiveBar22->addSeparator();
     ActiveBar22->aggiungiStrumento(8, QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"));
+    ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(9, QStringLiteral("FiltroDati"), QStringLiteral("FiltroDati"),
+                                   QStringLiteral("Filtro dati personalizzato"));
+    ActiveBar22->addSeparator();
+    ActiveBar22->aggiungiStrumento(10, QStringLiteral("Excel"), QStringLiteral("Esporta in Excel"),
+                                   QStringLiteral("Esporta in Excel i dati nella griglia"));
     colonna->addWidget(ActiveBar22);
     connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* s) { ActiveBar22_ToolClick(s); });
+    // Only the user's changes filter (textEdited): emptying the box from code starts nothing.
+    connect(Filtra, &QLineEdit::textEdited, this, [this] { ActiveBar22_TextChange(); });
 
     Picture1 = new QWidget(destra);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -1027,6 +1138,103 @@ void Principale::svuotaFiltro() {
     }
 }
 
+// ---- filters and export of the list ----
+
+void Principale::caricaFiltrata(const QString& sql, const QVariantMap& parametri) {
+    // The list query changes for this one load only; the columns hidden by the node stay hidden.
+    QStringList nascoste;
+    for (int c = 0; c < Fg1->Cols(); ++c)
+        if (Fg1->ColHidden(c))
+            nascoste << Fg1->ColKey(c);
+    const QString sqlNodo = TABSQL;
+    const QVariantMap parametriNodo = TABParametri;
+    TABSQL = sql;
+    TABParametri = parametri;
+    try {
+        objTab().LoadTable(this);
+    } catch (...) {
+        TABSQL = sqlNodo;
+        TABParametri = parametriNodo;
+        throw;
+    }
+    TABSQL = sqlNodo;
+    TABParametri = parametriNodo;
+    for (const QString& chiave : std::as_const(nascoste)) {
+        const int c = Fg1->ColIndex(chiave);
+        if (c >= 0)
+            Fg1->setColHidden(c, true);
+    }
+}
+
+void Principale::ActiveBar22_TextChange() {
+    if (!Fg1->isVisible() || !Fg1->elenco())
+        return;
+    // Any failure leaves the list as it was; the node's query is kept in every case.
+    const QString sqlNodo = TABSQL;
+    const QString colonneNodo = TABColsName;
+    const QVariantMap parametriNodo = TABParametri;
+    try {
+        const int c = Fg1->Col();
+        // The field of the grid's current column, as the list query names it.
+        const QString campo = Fg1->elenco()->nomiCampi().value(c);
+        if (campo.isEmpty())
+            return;
+        const QString nome = QStringLiteral("filtro.\"%1\"").arg(QString(campo).replace(QLatin1Char('"'),
+                                                                                         QStringLiteral("\"\"")));
+        const QString sql = QStringLiteral("SELECT * FROM (%1) filtro WHERE %2 ORDER BY %3 ASC")
+                                .arg(senzaOrdine(TABSQL), condizioneFiltro(nome), nome);
+        caricaFiltrata(sql, parametriFiltro(TABParametri, campo, Filtra->text()));
+        // The filtered column: its heading is the current cell, in light yellow.
+        Fg1->setCol(c);
+        Fg1->setRow(0);
+        Fg1->setCellBackColor(0, c, FlexGrid::coloreVB(0x80FFFF));
+    } catch (...) {
+    }
+    TABSQL = sqlNodo;
+    TABColsName = colonneNodo;
+    TABParametri = parametriNodo;
+}
+
+bool Principale::filtroDatiDisponibile() const {
+    static const char* const Elenchi[] = {
+        "Movimenti magazzino", "DDT a Cliente",        "DDT a Fornitore",        "DDT da Fornitore",
+        "Fatture a Cliente",   "Note Credito a Cliente", "Note Credito da Fornitore", "Fatture da Fornitore",
+        "Offerte",             "Ordini da Cliente",    "Ordini a Fornitore",     "Scadenzario Clienti",
+        "Scadenzario Fornitori"};
+    if (OpzioneAttiva.isEmpty())
+        return false;
+    if (OpzioneAttiva == CaptionFatAcc)
+        return true;
+    for (const char* l : Elenchi)
+        if (OpzioneAttiva == QString::fromUtf8(l))
+            return true;
+    return false;
+}
+
+void Principale::FiltraColonna(const QString& campo, const QString& testo) {
+    const VoceLista* l = trova(Liste, OpzioneAttiva, CaptionFatAcc);
+    const QString nome = l ? campoDellaLista(l->tipo, campo) : QString();
+    if (nome.isEmpty())
+        throw ErroreDatabase(207, QStringLiteral("Invalid column name '%1'.").arg(campo));
+    const QString sql = senzaOrdine(TABSQL) + QStringLiteral(" AND ") + condizioneFiltro(nome) +
+                        QStringLiteral(" ORDER BY ") + nome + QStringLiteral(" ASC");
+    caricaFiltrata(sql, parametriFiltro(TABParametri, nome, testo));
+}
+
+void Principale::esportaLista() {
+    ElencoPaginato* elenco = Fg1->elenco();
+    if (!elenco)
+        return;
+    // Every row of the list in the grid's order, under the grid's headings (the column keys).
+    {
+        Clessidra clessidra;
+        elenco->caricaTutto();
+    }
+    IntestazioniGriglia modello(Fg1);
+    modello.setSourceModel(elenco);
+    EsportaInExcel(modello, QStringLiteral("CorvellaGridData"), -4143, true);
+}
+
 // ---- closed documents ----
 
 void Principale::ChiudiDocumenti() {
@@ -1262,10 +1470,22 @@ void Principale::ActiveBar22_ToolClick(Strumento* Tool) {
             objTab().MoveGrid(this, QStringLiteral("precedente"));
         } else if (nome == QLatin1String("Successivo")) {
             objTab().MoveGrid(this, QStringLiteral("successivo"));
+        } else if (nome == QLatin1String("A-Z")) {
+            Fg1->Sort(Fg1->Col(), true);
         } else if (nome == QLatin1String("Facilita")) {
             objTab().VistaAlternata(this);
         } else if (nome == QLatin1String("Aggiorna")) {
             EVENTITreeView();
+        } else if (nome == QLatin1String("FiltroDati")) {
+            if (!filtroDatiDisponibile()) {
+                Messaggi::avviso(QStringLiteral("La funzionalità Filtro Dati è disponibile solo per la sezione Gestione"),
+                                 QStringLiteral("Filtro Dati"));
+                return;
+            }
+            FiltroDati finestra(this);
+            finestra.Mostra();
+        } else if (nome == QLatin1String("Excel")) {
+            esportaLista();
         }
     });
 }

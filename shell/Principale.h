@@ -54,6 +54,7 @@ public:
     QLineEdit* Text1;       // caption box
     ActiveBar* ActiveBar21; // side band "Menù"
     ActiveBar* ActiveBar22; // list toolbar (its tools act on Fg1)
+    QLineEdit* Filtra;      // the quick-filter box of the list toolbar
     ActiveBar* ActiveBar23; // status band
     ActiveBar* ActiveBar24; // tools menu
     QWidget* Picture1;
@@ -80,6 +81,18 @@ public:
     void TreeView1_DblClick();
     void ActiveBar21_ToolClick(Strumento* Tool);
     void ActiveBar22_ToolClick(Strumento* Tool);
+    // The user changed the text of the quick filter "Filtra": the list is loaded once with the
+    // rows whose field in the grid's current column begins with the text (contains it, for a
+    // date field), ordered by that field; the node's query stays as it was. Failures are ignored.
+    void ActiveBar22_TextChange();
+    // The column filter of the window FiltroDati: the list is loaded once with the rows whose
+    // field `campo` (a column of the list's tables, optionally "Tabella.Campo") begins with
+    // `testo` (contains it, for a date field), ordered by that field, under the node's column
+    // keys. Throws when the field is not one of the list's or the database refuses the query;
+    // the node's query is put back in every case.
+    void FiltraColonna(const QString& campo, const QString& testo);
+    // Whether the column filter window serves the list of the current node.
+    bool filtroDatiDisponibile() const;
     void ActiveBar24_ToolClick(Strumento* Tool);
 
     // A node of the tree by key; nullptr when it is not there.
@@ -118,6 +131,8 @@ private:
     void apriScadenzario(const QString& finestra, const QString& ruolo);
     void dipingiRighe(int prima, int ultima);
     void svuotaFiltro();
+    void caricaFiltrata(const QString& sql, const QVariantMap& parametri);
+    void esportaLista();
     FinestraRecord* finestraRecord(const QString& nome) const;
 
     QString FiltroAnni;

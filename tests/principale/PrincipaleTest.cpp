@@ -4,6 +4,8 @@
 #include "Avvio.h"
 #include "DatabaseImpostazioni.h"
 #include "ElencoPaginato.h"
+#include "FiltroDati.h"
+#include "Browser.h"
 #include "FinestraRecord.h"
 #include "FlexGrid.h"
 #include "Globali.h"
@@ -1079,5 +1081,217 @@ TEST_P(ListePrincipale, BarraDellaListaNuovoSuListaVuotaEAggiorna) {
     EXPECT_EQ(principale->Fg1->Rows(), 2);
     EXPECT_TRUE(risposte.richieste.isEmpty());
 }
+
+// ---- quick filter, column filter, sort ----
+
+class FiltriPrincipale : public PrincipaleProva {
+protected:
+    void SetUp() override {
+        PrincipaleProva::SetUp();
+        FiltroDati::impostaAzioneModale({});
+        Browser::impostaAzioneModale({});
+    }
+    void TearDown() override {
+        FiltroDati::impostaAzioneModale({});
+        Browser::impostaAzioneModale({});
+        PrincipaleProva::TearDown();
+    }
+    void cliente(int id, const QString& nome, const QVariant& citta) {
+        esegui("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Citta, Cliente) VALUES (:id, :n, :c, 1)",
+               {{"id", id}, {"n", nome}, {"c", citta}});
+        esegui("INSERT INTO TAB_AnagClienti (IDAnagrafica) VALUES (:id)", {{"id", id}});
+    }
+    QLineEdit* filtro() const { return principale->ActiveBar22->findChild<QLineEdit*>("Filtra"); }
+    // Replaces the quick-filter text as the user does: select all, then type (or erase).
+    void scriviFiltro(const QString& testo) {
+        filtro()->setFocus();
+        filtro()->selectAll();
+        if (testo.isEmpty())
+            QTest::keyClick(filtro(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(filtro(), testo);
+    }
+    QStringList ordinata(QStringList v) const {
+        v.sort(Qt::CaseInsensitive);
+        return v;
+    }
+};
+
+TEST_P(FiltriPrincipale, FiltroRapidoPrendeIlTestoAllaLetteraSullaColonnaCorrente) {
+    const char* nomi[] = {"O'Brien 50% Srl", "o'brien 50%bis", "O'Brien 50 Srl", "O'Brien 5000",
+                          "Rossi A_B",       "Rossi AxB",      "Bianchi"};
+    for (int i = 0; i < 7; ++i) // a town on every other one
+        cliente(10 + i, QString::fromUtf8(nomi[i]), i % 2 == 0 ? QVariant("Roma") : QVariant());
+    RisposteProva risposte;
+    apri();
+    ASSERT_NE(filtro(), nullptr);
+    EXPECT_EQ(filtro()->toolTip(), "Testo da filtrare sulla griglia dati");
+    // No list yet: typing filters nothing.
+    QTest::keyClicks(filtro(), "x");
+    EXPECT_FALSE(principale->Fg1->isVisible());
+
+    doppioClic("AnaCli");
+    EXPECT_TRUE(filtro()->text().isEmpty()); // the node emptied the box
+    const QString sqlNodo = principale->TABSQL;
+    const QStringList chiavi = intestazioni();
+    FlexGrid* g = principale->Fg1;
+    const int ragione = g->ColIndex("RagioneSociale");
+    const QColor intestazione = g->CellBackColor(0, ragione);
+    g->setCol(ragione);
+
+    // A quote and a percent sign are plain characters of the text; case does not count.
+    scriviFiltro("o'brien 50%");
+    EXPECT_EQ(colonna("RagioneSociale"), QStringList({"O'Brien 50% Srl", "o'brien 50%bis"}));
+    EXPECT_EQ(principale->TABSQL, sqlNodo);
+    EXPECT_EQ(intestazioni(), chiavi);
+    EXPECT_EQ(g->Row(), 0);
+    EXPECT_EQ(g->Col(), ragione);
+    EXPECT_EQ(g->CellBackColor(0, ragione), Giallo);
+
+    scriviFiltro("rossi a_");
+    EXPECT_EQ(colonna("RagioneSociale"), QStringList({"Rossi A_B"}));
+    scriviFiltro("' OR 1=1 --");
+    EXPECT_TRUE(colonna("RagioneSociale").isEmpty());
+
+    // Another column; an empty box keeps the rows where the field has a value, in its order.
+    g->setCol(g->ColIndex(QString::fromUtf8("Città")));
+    scriviFiltro("");
+    EXPECT_EQ(ordinata(colonna("RagioneSociale")),
+              ordinata({"O'Brien 50 Srl", "O'Brien 50% Srl", "Rossi A_B", "Bianchi"}));
+    EXPECT_EQ(g->CellBackColor(0, ragione), intestazione);
+
+    // "Aggiorna" shows the node's whole list again.
+    principale->ActiveBar22->Tools(8).trigger();
+    EXPECT_EQ(g->Rows(), 8);
+    EXPECT_TRUE(risposte.richieste.isEmpty());
+}
+
+TEST_P(FiltriPrincipale, FiltroRapidoSuUnaDataCercaOvunqueNelCampo) {
+    esegui("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi', 1)");
+    documento("VEN_Head", 1, 2, QDate(2026, 3, 15));
+    documento("VEN_Head", 2, 2, QDate(2026, 4, 3));
+    documento("VEN_Head", 3, 2, QDate(2025, 3, 20));
+    RisposteProva risposte;
+    apri();
+    doppioClic("OrdCli");
+    FlexGrid* g = principale->Fg1;
+    ASSERT_EQ(g->Rows(), 4);
+    EXPECT_TRUE(g->ColHidden(g->ColIndex("IdNoteArticoli")));
+    g->setCol(g->ColIndex("DataDocumento"));
+    scriviFiltro("-03-");
+    EXPECT_EQ(colonna("IDDoc"), QStringList({"3", "1"})); // ordered by the date
+    EXPECT_TRUE(g->ColHidden(g->ColIndex("IdNoteArticoli")));
+    EXPECT_TRUE(risposte.richieste.isEmpty());
+}
+
+TEST_P(FiltriPrincipale, OrdinamentoPerLaColonnaCorrente) {
+    cliente(1, "Bianchi", "Torino");
+    cliente(2, "Verdi", "Ancona");
+    cliente(3, "Rossi", "Milano");
+    RisposteProva risposte;
+    apri();
+    doppioClic("AnaCli");
+    Strumento& az = principale->ActiveBar22->Tools(5);
+    EXPECT_EQ(az.Name(), "A-Z");
+    EXPECT_EQ(az.Caption(), "Ordinamento");
+    EXPECT_EQ(colonna("RagioneSociale"), QStringList({"Bianchi", "Rossi", "Verdi"}));
+    principale->Fg1->setCol(principale->Fg1->ColIndex(QString::fromUtf8("Città")));
+    az.trigger();
+    EXPECT_EQ(colonna("RagioneSociale"), QStringList({"Verdi", "Rossi", "Bianchi"}));
+    EXPECT_TRUE(risposte.richieste.isEmpty());
+}
+
+TEST_P(FiltriPrincipale, FiltroDatiSoloPerLaGestioneEFiltraSuUnCampoDelleTabelleDellaLista) {
+    esegui("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi', 1)");
+    int aperture = 0;
+    FiltroDati::impostaAzioneModale([&](FiltroDati&) { ++aperture; });
+    const QDate oggi = QDate::currentDate();
+    const char* porti[] = {"Franco 100%", "franco 1000", "Assegnato", nullptr};
+    for (int i = 0; i < 4; ++i) {
+        documento("VEN_Head", 20 + i, 4, oggi);
+        esegui("INSERT INTO VEN_Footer (IDDoc, CodPorto) VALUES (:id, :p)",
+               {{"id", 20 + i}, {"p", porti[i] ? QVariant(QString::fromUtf8(porti[i])) : QVariant()}});
+    }
+    apri();
+
+    // Outside the document and schedule lists: the notice, and no window.
+    {
+        RisposteProva risposte;
+        doppioClic("AnaCli");
+        Strumento& t = principale->ActiveBar22->Tools(9);
+        EXPECT_EQ(t.Name(), "FiltroDati");
+        t.trigger();
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::Avviso);
+        EXPECT_EQ(risposte.richieste[0].testo,
+                  QString::fromUtf8("La funzionalità Filtro Dati è disponibile solo per la sezione Gestione"));
+        EXPECT_EQ(risposte.richieste[0].titolo, "Filtro Dati");
+        EXPECT_EQ(aperture, 0);
+    }
+
+    RisposteProva risposte;
+    doppioClic("FatEme");
+    const QString sqlNodo = principale->TABSQL;
+    const QStringList chiavi = intestazioni();
+    QStringList offerti;
+    FiltroDati::impostaAzioneModale([&](FiltroDati& f) {
+        ++aperture;
+        EXPECT_EQ(f.windowTitle(), "Filtro dati");
+        // The picker lists the fields of the sales head and footer; the chosen one lands in Text1.
+        Browser::impostaAzioneModale([&](Browser& b) {
+            EXPECT_EQ(b.windowTitle(), "Selezione Campo Database");
+            for (int r = 1; r < b.Fg1->Rows(); ++r)
+                offerti << b.Fg1->TextMatrix(r, 0);
+            const int r = int(offerti.indexOf(QRegularExpression("^codporto$", QRegularExpression::CaseInsensitiveOption))) + 1;
+            ASSERT_GT(r, 0);
+            b.Fg1->setRow(r);
+            QTest::keyClick(b.Fg1, Qt::Key_Return);
+        });
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        EXPECT_EQ(f.Text1->text().compare("CodPorto", Qt::CaseInsensitive), 0) << f.Text1->text().toStdString();
+
+        // A field the list does not show, with a typed percent sign taken literally.
+        f.Text2->setText("FRANCO 100%");
+        f.ActiveBar22->Tools(0).trigger();
+        EXPECT_EQ(colonna("IDDoc"), QStringList({"20"}));
+        EXPECT_EQ(intestazioni(), chiavi);
+        EXPECT_EQ(principale->TABSQL, sqlNodo);
+
+        // The window stays open: another text starts again from the node's list.
+        f.Text2->setText("franco");
+        f.ActiveBar22->Tools(0).trigger();
+        EXPECT_EQ(ordinata(colonna("IDDoc")), QStringList({"20", "21"}));
+        EXPECT_TRUE(risposte.richieste.isEmpty());
+
+        // Anything but a field of the list's tables is refused with the notice; the list stays.
+        for (const char* campo : {"Inesistente", "CodPorto LIKE '%' OR 1", "IDDoc", "TAB_IVA.CodIVA", ""}) {
+            SCOPED_TRACE(campo);
+            RisposteProva rifiuto;
+            f.Text1->setText(QString::fromUtf8(campo));
+            f.ActiveBar22->Tools(0).trigger();
+            ASSERT_EQ(rifiuto.richieste.size(), 1);
+            EXPECT_EQ(rifiuto.richieste[0].testo, "Selezione non possibile su questo campo per i valori immessi");
+            EXPECT_EQ(rifiuto.richieste[0].titolo, "Filtro Dati");
+            EXPECT_EQ(principale->TABSQL, sqlNodo);
+            EXPECT_EQ(ordinata(colonna("IDDoc")), QStringList({"20", "21"}));
+        }
+        // A qualified name is a field too.
+        f.Text1->setText("VEN_Footer.CodPorto");
+        f.Text2->setText("ass");
+        f.ActiveBar22->Tools(0).trigger();
+        EXPECT_EQ(colonna("IDDoc"), QStringList({"22"}));
+    });
+    principale->ActiveBar22->Tools(9).trigger();
+    EXPECT_EQ(aperture, 1);
+    EXPECT_TRUE(offerti.contains("DataDocumento", Qt::CaseInsensitive));
+    EXPECT_TRUE(offerti.contains("SpeseBolli", Qt::CaseInsensitive));
+    EXPECT_EQ(offerti.filter(QRegularExpression("^iddoc$", QRegularExpression::CaseInsensitiveOption)).size(), 1);
+
+    principale->ActiveBar22->Tools(8).trigger();
+    EXPECT_EQ(principale->Fg1->Rows(), 5);
+    EXPECT_TRUE(risposte.richieste.isEmpty());
+}
+
+MOTORI_PROVA(FiltriPrincipale);
 
 } // namespace

@@ -1,6 +1,12 @@
 #include "AmbienteProva.h"
 
+#include "ActiveBar.h"
 #include "EsportaExcel.h"
+#include "FlexGrid.h"
+#include "Globali.h"
+#include "Principale.h"
+#include "QN7Tab.h"
+#include "RegistroFinestre.h"
 #include "Recordset.h"
 
 #include <QApplication>
@@ -11,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QStandardItemModel>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
 
 namespace {
@@ -255,6 +262,58 @@ TEST_P(EsportaExcelProva, SeNessunaApplicazioneApreIlFoglioLaTrappolaConsigliaEx
         "in procedure EsportaInExcel line: 0 of Form principale\r\n\r\n"
         "PER POTER ESEGUIRE L'ESPORTAZIONE INSTALLARE SUL PROPRIO COMPUTER MICROSOFT EXCEL."));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The "Excel" tool of the main list: every row of the list, under the grid's column keys.
+TEST_P(EsportaExcelProva, LoStrumentoExcelDellaListaPrincipaleEsportaLeRigheSottoLeChiaviDiColonna) {
+    objForm().impostaParametri(db->parametri());
+    objTab().impostaParametri(db->parametri());
+    RegistroFinestre::azzera();
+    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('04', 'Minima 4%', 4)");
+    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('10', 'Ridotta l''aliquota', 10.5)");
+    RisposteProva r;
+    auto principale = std::make_unique<Principale>();
+    principale->show();
+    const auto lista = [&] {
+        principale->TreeView1->setCurrentItem(principale->Nodo("AliIva"));
+        principale->TreeView1_DblClick();
+    };
+    lista();
+    Strumento& excel = principale->ActiveBar22->Tools(10);
+    EXPECT_EQ(excel.Name(), "Excel");
+    EXPECT_EQ(excel.Caption(), "Esporta in Excel");
+    EXPECT_EQ(excel.ToolTipText(), "Esporta in Excel i dati nella griglia");
+    excel.trigger();
+    ASSERT_EQ(aperti.size(), 1);
+    EXPECT_TRUE(QFileInfo(aperti[0]).fileName().startsWith("CorvellaGridData"));
+    const Foglio f(aperti[0]);
+    const QStringList intestazioni{"Codice", "Descrizione", "%AliquotaIVA"};
+    for (int c = 0; c < intestazioni.size(); ++c) {
+        const QString rif = QString(QChar('A' + c)) + "1";
+        EXPECT_EQ(f.valore(rif), intestazioni[c]);
+        EXPECT_TRUE(f.grassetto.value(f.stile(rif)));
+    }
+    const QStringList attesi{"04", "Minima 4%", "4", "10", "Ridotta l'aliquota", "10.5", "22", "Ordinaria", "22"};
+    for (int i = 0; i < attesi.size(); ++i) {
+        const QString rif = QString(QChar('A' + i % 3)) + QString::number(2 + i / 3);
+        EXPECT_EQ(f.valore(rif), attesi[i]) << rif.toStdString();
+    }
+    EXPECT_FALSE(f.grassetto.value(f.stile("A2")));
+    EXPECT_FALSE(f.presente("A5"));
+
+    // An empty list: the notice, and no file.
+    form.EseguiQuery("DELETE FROM TAB_IVA");
+    lista();
+    ASSERT_EQ(principale->Fg1->Rows(), 1);
+    excel.trigger();
+    EXPECT_EQ(aperti.size(), 1);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].testo,
+              "Per esportare i dati in Microsoft Excel è necessario almeno un record nella griglia principale");
+    EXPECT_EQ(r.richieste[0].titolo, "Nessun dato da esportare");
+    principale.reset();
+    RegistroFinestre::azzera();
 }
 
 MOTORI_PROVA(EsportaExcelProva);
