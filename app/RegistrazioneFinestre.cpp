@@ -15,6 +15,7 @@
 #include "Listini.h"
 #include "ListiniArticolo.h"
 #include "DropDatabase.h"
+#include "FattureEmesse/FattureEmesse.h"
 #include "Globali.h"
 #include "Lotti.h"
 #include "NumerazioneDocumenti.h"
@@ -55,4 +56,5 @@ void registraFinestre() {
     RegistroFinestre::registra("ListiniArticolo", [] { return new ListiniArticolo(objForm()); });
     RegistroFinestre::registra("Lotti", [] { return new Lotti(); });
     RegistroFinestre::registra("DistintaBase", [] { return new DistintaBase(objForm()); });
+    RegistroFinestre::registra("FattureEmesse", [] { return new FattureEmesse(objForm()); });
 }

@@ -1,0 +1,148 @@
+#include "CalcoloRighe.h"
+
+#include "Arrotondamento.h"
+#include "QN7Form.h"
+#include "Recordset.h"
+
+namespace CalcoloRighe {
+
+namespace {
+
+bool vero(const QVariant& v) {
+    return v.isValid() && !v.isNull() && v.toDouble() != 0;
+}
+
+double numero(const QVariant& v) {
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+}
+
+bool parametro(QN7Form& form, const QString& colonna) {
+    // Column names come from the fixed list below, never from input.
+    return vero(form.GetValore(QStringLiteral("SELECT %1 FROM TAB_ParametriAzienda").arg(colonna), colonna));
+}
+
+// The customer key as the database holds it; nothing for an empty or non-numeric key.
+std::optional<qlonglong> chiaveCliente(const QVariant& id) {
+    bool ok = false;
+    const qlonglong n = id.toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+ParametriRighe leggiParametri(QN7Form& form) {
+    ParametriRighe p;
+    p.controlliFattoConv = parametro(form, QStringLiteral("ControlliFattoConv"));
+    p.prezziIvati = parametro(form, QStringLiteral("GestisceGerarchiaArticoli"));
+    p.decimali4ValUnit = parametro(form, QStringLiteral("Decimali4ValUnit"));
+    return p;
+}
+
+double aliquotaIVA(QN7Form& form, const QString& codIVA) {
+    if (codIVA.isEmpty())
+        return 0;
+    return numero(form.GetValore(QStringLiteral("SELECT PercIVA FROM TAB_IVA WHERE CodIVA = :cod"),
+                                 QStringLiteral("PercIVA"), {{QStringLiteral("cod"), codIVA}}));
+}
+
+ImportiRiga importi(const Riga& riga, const ParametriRighe& parametri) {
+    ImportiRiga r;
+    if (riga.tipo == Nota)
+        return r;
+    const double q = parametri.controlliFattoConv ? riga.peso : riga.qta;
+    const double u = riga.valoreUnitario;
+    const double d1 = u * riga.sconto1 / 100.0;
+    const double d2 = (u - d1) * riga.sconto2 / 100.0;
+    const double netto = (u - d1 - d2) * q;
+    const double imponibile = parametri.prezziIvati ? netto : arrotonda(netto, 2);
+    const double imposta = imponibile * riga.aliquota / 100.0;
+    if (riga.tipo == Omaggio) {
+        r.imposta = imposta;
+        r.totale = imposta;
+    } else {
+        r.imponibile = imponibile;
+        r.imposta = imposta;
+        r.totale = imponibile + imposta;
+    }
+    return r;
+}
+
+double prezzoNetto(double prezzoIvato, double aliquota) {
+    return prezzoIvato * 100.0 / (aliquota + 100.0);
+}
+
+std::optional<PrezzoListino> prezzoListino(QN7Form& form, const QString& codListino, const QString& codArt) {
+    if (codListino.isEmpty())
+        return std::nullopt;
+    const Parametri p{{QStringLiteral("listino"), codListino}, {QStringLiteral("art"), codArt}};
+    const bool conIVA = vero(form.GetValore(
+        QStringLiteral("SELECT ConIVA FROM TAB_Listini WHERE CodListino = :listino"), QStringLiteral("ConIVA"), p));
+    RecordsetPtr rs = form.GetRecordset(
+        QStringLiteral("SELECT TAB_ListiniRows.Importo, TAB_ListiniRows.PercSconto1, TAB_ListiniRows.PercSconto2 "
+                       "FROM TAB_ListiniRows INNER JOIN TAB_Listini ON TAB_ListiniRows.CodListino = "
+                       "TAB_Listini.CodListino WHERE TAB_ListiniRows.CodArt = :art AND "
+                       "TAB_ListiniRows.CodListino = :listino AND COALESCE(TAB_Listini.ListinoBloccato, 0) <> 1"),
+        p);
+    PrezzoListino prezzo;
+    if (rs->Eof())
+        return prezzo;
+    prezzo.trovato = true;
+    const double importo = numero(rs->Field(QStringLiteral("Importo")));
+    prezzo.sconto1 = numero(rs->Field(QStringLiteral("PercSconto1")));
+    prezzo.sconto2 = numero(rs->Field(QStringLiteral("PercSconto2")));
+    if (conIVA) {
+        // A VAT-inclusive list is netted at the item's own rate, whatever code the row carries.
+        const double aliquota = numero(form.GetValore(
+            QStringLiteral("SELECT PercIVA FROM TAB_IVA INNER JOIN MAG_AnagArticoli ON TAB_IVA.CodIVA = "
+                           "MAG_AnagArticoli.CodIVA WHERE MAG_AnagArticoli.CodArt = :art"),
+            QStringLiteral("PercIVA"), {{QStringLiteral("art"), codArt}}));
+        prezzo.valoreUnitario = prezzoNetto(importo, aliquota);
+    } else {
+        prezzo.valoreUnitario = importo;
+    }
+    return prezzo;
+}
+
+DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& idCliente,
+                         const QString& codListino) {
+    DefaultArticolo a;
+    RecordsetPtr rs = form.GetRecordset(
+        QStringLiteral("SELECT Descrizione, CodUnMisBase, CodUnMisVend, CodIVA, FattoreConversione, PrezzoVendita "
+                       "FROM MAG_AnagArticoli WHERE CodArt = :art"),
+        {{QStringLiteral("art"), codArt}});
+    if (rs->Eof())
+        return a;
+    a.trovato = true;
+    a.descrizione = rs->testo(QStringLiteral("Descrizione"));
+    a.codIVA = rs->testo(QStringLiteral("CodIVA"));
+    const QString unitaVendita = rs->testo(QStringLiteral("CodUnMisVend"));
+    if (!unitaVendita.isEmpty()) {
+        a.unMis = unitaVendita;
+        const QVariant fattore = rs->Field(QStringLiteral("FattoreConversione"));
+        if (!fattore.isNull())
+            a.fattoreConversione = fattore.toDouble();
+    } else {
+        a.unMis = rs->testo(QStringLiteral("CodUnMisBase"));
+        a.fattoreConversione = 1.0;
+    }
+    a.valoreUnitario = numero(rs->Field(QStringLiteral("PrezzoVendita")));
+
+    if (const auto cliente = chiaveCliente(idCliente)) {
+        const QString ivaCliente = form.GetTesto(
+            QStringLiteral("SELECT CodIVADefault FROM TAB_AnagClienti WHERE IDAnagrafica = :id"),
+            QStringLiteral("CodIVADefault"), {{QStringLiteral("id"), *cliente}});
+        if (!ivaCliente.isEmpty())
+            a.codIVA = ivaCliente;
+    }
+
+    if (const auto listino = prezzoListino(form, codListino, codArt)) {
+        a.valoreUnitario = listino->valoreUnitario;
+        a.sconto1 = listino->sconto1;
+        a.sconto2 = listino->sconto2;
+    }
+    return a;
+}
+
+} // namespace CalcoloRighe

@@ -1,0 +1,88 @@
+#include "DescrizioneSpec.h"
+
+#include "ErroreTrappola.h"
+#include "Globali.h"
+#include "QN7Form.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+DescrizioneSpec::AzioneModale g_azione;
+const QString NomeFinestra = QStringLiteral("DescrizioneSpec");
+
+// A key as the windows hold it ("'12'" or "12") as the value to bind.
+QVariant chiave(const QString& testo) {
+    const QString t = QString(testo).remove(QLatin1Char('\'')).trimmed();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(t);
+}
+} // namespace
+
+void DescrizioneSpec::impostaAzioneModale(AzioneModale azione) {
+    g_azione = std::move(azione);
+}
+
+DescrizioneSpec::DescrizioneSpec(QWidget* parent) : QDialog(parent) {
+    setObjectName(NomeFinestra);
+    setWindowTitle(QStringLiteral("Descrizione Specifica Articolo"));
+    setModal(true);
+    resize(520, 300);
+
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Command1 = new QPushButton(QStringLiteral("OK"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAutoDefault(false);
+
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch(1);
+    pulsanti->addWidget(Command1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Text1, 1);
+    layout->addLayout(pulsanti);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void DescrizioneSpec::Mostra() {
+    Text1->setFocus();
+    if (g_azione) {
+        show();
+        g_azione(*this);
+        if (isVisible())
+            close();
+        return;
+    }
+    exec();
+}
+
+void DescrizioneSpec::apri(const QVariant& id, const QString& idRiga, int tipoTab, const QString& testo,
+                           QWidget* parent) {
+    DescrizioneSpec editor(parent);
+    editor.ID = id;
+    editor.IDRiga = idRiga;
+    editor.TipoTab = tipoTab;
+    editor.Text1->setPlainText(testo);
+    editor.Mostra();
+}
+
+void DescrizioneSpec::Command1_Click() {
+    const bool fatto = ErroreTrappola::esegui(NomeFinestra, QStringLiteral("Command1_Click"), [this] {
+        QString testo = Text1->toPlainText();
+        if (testo.isNull())
+            testo = QStringLiteral(""); // an emptied box stores an empty text, not NULL
+        objForm().EseguiQuery(QStringLiteral("UPDATE Note SET NoteArticoli = :testo WHERE IDDoc = :id AND "
+                                             "IDRiga = :riga AND TipoTab = :tipo"),
+                              {{QStringLiteral("testo"), testo},
+                               {QStringLiteral("id"), chiave(ID.toString())},
+                               {QStringLiteral("riga"), chiave(IDRiga)},
+                               {QStringLiteral("tipo"), TipoTab}});
+    });
+    // A failed store keeps the window open with the text typed.
+    if (fatto)
+        accept();
+}

@@ -1,0 +1,132 @@
+#include "DocumentiVendita.h"
+
+#include "Connessioni.h"
+#include "Dialetto.h"
+#include "Errori.h"
+#include "QN7Form.h"
+#include "Transazione.h"
+
+namespace DocumentiVendita {
+
+namespace {
+
+Parametri parametriID(const QVariant& id) {
+    return {{QStringLiteral("ID"), chiave(id)}};
+}
+
+Parametri parametriRiga(const QVariant& id, int riga) {
+    return {{QStringLiteral("ID"), chiave(id)}, {QStringLiteral("Riga"), riga}};
+}
+
+// A column of Report_Default as SQL text; a name the table does not have is refused, so no
+// text from outside the fixed column set reaches a statement.
+QString colonnaLayout(QN7Form& form, const QString& colonna) {
+    const QStringList colonne = Dialetto::colonne(Connessioni::apri(form.parametri()), QStringLiteral("Report_Default"));
+    for (const QString& c : colonne)
+        if (c.compare(colonna, Qt::CaseInsensitive) == 0)
+            return Dialetto::nome(c);
+    throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                                  "requested name or ordinal. (%1)")
+                                       .arg(colonna));
+}
+
+const char* const TestaEPiede =
+    "SELECT * FROM VEN_Head LEFT OUTER JOIN VEN_Footer ON VEN_Head.IDDOC=VEN_Footer.IDDoc ";
+
+} // namespace
+
+QString queryDocumento() {
+    return QString::fromLatin1(TestaEPiede) + QStringLiteral("WHERE VEN_Head.IDDoc = :ID");
+}
+
+RecordsetPtr caricaDocumento(QN7Form& form, const QVariant& id) {
+    return form.GetRecordset(queryDocumento(), parametriID(id));
+}
+
+QString queryElenco() {
+    return QString::fromLatin1(TestaEPiede) +
+           QStringLiteral("WHERE VEN_Head.TipoDocumento = :Tipo "
+                          "ORDER BY VEN_Head.DataDocumento DESC, VEN_Head.NumeroDocumento DESC");
+}
+
+Parametri parametriElenco(int tipoDocumento) {
+    return {{QStringLiteral("Tipo"), tipoDocumento}};
+}
+
+QString queryRighe() {
+    return QStringLiteral(
+        "SELECT IDRIGA,TIPORIGA,CodArt,Descrizione,CodUnMis,CodLotto,CodVariante,Qta,PesoNetto,ValoreUnitario,"
+        "PercSconto1,PercSconto2,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,"
+        "LinkDocRow,LinkDocHead,IDDoc FROM VEN_Rows WHERE IDDoc = :ID ORDER BY IDRiga");
+}
+
+QString colonneRighe() {
+    return QStringLiteral("Nr,Tipo,Articolo,Descrizione,UnMis,Lotto,Variante,Qta,Peso,ValoreUnitario,Sconto1 %,"
+                          "Sconto2 %,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,"
+                          "LinkDocRow,LinkDocHead,IDDoc");
+}
+
+qlonglong chiave(const QVariant& id) {
+    if (!id.isValid() || id.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong k = id.toString().remove(QLatin1Char('\'')).trimmed().toLongLong(&ok);
+    return ok ? k : 0;
+}
+
+QString leggiNota(QN7Form& form, const QVariant& id, int riga) {
+    return form.GetTesto(
+        QStringLiteral("SELECT NoteArticoli FROM Note WHERE IDDoc = :ID AND IDRiga = :Riga AND TipoTab = 1"),
+        QStringLiteral("NoteArticoli"), parametriRiga(id, riga));
+}
+
+void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString& testo) {
+    Transazione t(form.parametri());
+    form.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :Riga AND TipoTab = 1"),
+                     parametriRiga(id, riga));
+    Parametri p = parametriRiga(id, riga);
+    p.insert(QStringLiteral("Testo"), testo);
+    form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
+                                    "VALUES (:ID, :Riga, 1, :Testo)"),
+                     p);
+    t.conferma();
+}
+
+void fotografaNote(QN7Form& form, const QVariant& id) {
+    Transazione t(form.parametri());
+    form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note"));
+    form.EseguiQuery(QStringLiteral("INSERT INTO Temp_Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
+                                    "SELECT IDDoc, IDRiga, TipoTab, NoteArticoli FROM Note "
+                                    "WHERE IDDoc = :ID AND TipoTab = 1"),
+                     parametriID(id));
+    t.conferma();
+}
+
+void ripristinaNote(QN7Form& form, const QVariant& id) {
+    Transazione t(form.parametri());
+    form.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND TipoTab = 1"), parametriID(id));
+    form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
+                                    "SELECT IDDoc, IDRiga, TipoTab, NoteArticoli FROM Temp_Note "
+                                    "WHERE IDDoc = :ID AND TipoTab = 1"),
+                     parametriID(id));
+    t.conferma();
+}
+
+void rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id) {
+    if (chiave(id) == 0)
+        return;
+    form.EseguiQuery(QStringLiteral("DELETE FROM VEN_Head WHERE IDDoc = :ID AND IdAnagrafica IS NULL"),
+                     parametriID(id));
+}
+
+QString layoutPredefinito(QN7Form& form, const QString& colonna) {
+    const QString c = colonnaLayout(form, colonna);
+    return form.GetTesto(QStringLiteral("SELECT %1 AS Layout FROM Report_Default").arg(c), QStringLiteral("Layout"));
+}
+
+void impostaLayoutPredefinito(QN7Form& form, const QString& colonna, const QString& file) {
+    const QString c = colonnaLayout(form, colonna);
+    form.EseguiQuery(QStringLiteral("UPDATE Report_Default SET %1 = :File").arg(c), {{QStringLiteral("File"), file}});
+}
+
+} // namespace DocumentiVendita

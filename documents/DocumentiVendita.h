@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Recordset.h"
+
+#include <QString>
+#include <QVariant>
+
+class QN7Form;
+
+// The records of the sales documents of every kind: head VEN_Head, footer VEN_Footer, rows
+// VEN_Rows, the rows' long texts Note (with their copy Temp_Note while a document is edited)
+// and the default print layouts Report_Default. Statements bind every value; the document key
+// is bound as :ID.
+//
+// Rules the document windows keep: a new document reserves a head holding only its key, whose
+// IDAnagrafica stays NULL until the first save, so leaving such an edit removes only that head;
+// rows are numbered 1..n in the order they stand in the window; the footer is written whole at
+// every save.
+namespace DocumentiVendita {
+
+// Head and footer of one document through a left join (a head without footer comes back with
+// the footer's columns NULL), binding :ID.
+QString queryDocumento();
+RecordsetPtr caricaDocumento(QN7Form& form, const QVariant& id);
+
+// Every document of one kind, newest first (date, then number, descending), binding :Tipo.
+QString queryElenco();
+// Its bound value.
+Parametri parametriElenco(int tipoDocumento);
+
+// The rows of a document in the columns of the rows grid, in row order, binding :ID.
+// QtaFatturata is not among them, so writing the grid back never touches it.
+QString queryRighe();
+// Column keys of the rows grid, one per column of queryRighe.
+QString colonneRighe();
+
+// The key the window holds (a number, its text, or its text between single quotes) as a number;
+// 0 when it names none.
+qlonglong chiave(const QVariant& id);
+
+// A row's long text ("" when it has none).
+QString leggiNota(QN7Form& form, const QVariant& id, int riga);
+// Replaces a row's long text (one transaction).
+void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString& testo);
+// Copies the document's notes aside (Temp_Note is emptied first), and puts them back.
+void fotografaNote(QN7Form& form, const QVariant& id);
+void ripristinaNote(QN7Form& form, const QVariant& id);
+
+// Removes the head of a document never saved (IDAnagrafica NULL); a saved one stays.
+void rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id);
+
+// The default print layout of a series (a column of Report_Default named as the numbering
+// counters, e.g. the one of the invoices); "" when none. The column must be one of the fixed
+// list; anything else is refused.
+QString layoutPredefinito(QN7Form& form, const QString& colonna);
+void impostaLayoutPredefinito(QN7Form& form, const QString& colonna, const QString& file);
+
+} // namespace DocumentiVendita

@@ -1,0 +1,1324 @@
+#include "EditorDocumento.h"
+
+#include "ActiveBar.h"
+#include "CasellaData.h"
+#include "CodeLookupField.h"
+#include "DatiGriglia.h"
+#include "DocumentiVendita.h"
+#include "EliminazioneDocumento.h"
+#include "ErroreTrappola.h"
+#include "FlexGrid.h"
+#include "Globali.h"
+#include "Impostazioni.h"
+#include "Messaggi.h"
+#include "Modulo.h"
+#include "ParametriAzienda.h"
+#include "Principale.h"
+#include "QN7Form.h"
+#include "QN7Tab.h"
+#include "QuantitaEvase.h"
+#include "RegistroFinestre.h"
+#include "Report.h"
+#include "RigheGriglia.h"
+#include "SalvataggioDocumento.h"
+#include "TotaliDocumento.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using C = CampoDocumento;
+
+namespace {
+
+const QString FormatoImporto = QStringLiteral("€ 0#.00");
+const QString FormatoPercentuale = QStringLiteral("% 0#.00");
+
+// Column keys of the rows grid the editor addresses.
+const QString ColNr = QStringLiteral("Nr");
+const QString ColTipo = QStringLiteral("Tipo");
+const QString ColArticolo = QStringLiteral("Articolo");
+const QString ColLotto = QStringLiteral("Lotto");
+const QString ColVariante = QStringLiteral("Variante");
+const QString ColQta = QStringLiteral("Qta");
+const QString ColPeso = QStringLiteral("Peso");
+const QString ColValoreUnitario = QStringLiteral("ValoreUnitario");
+const QString ColCodIVA = QStringLiteral("CodIVA");
+const QString ColCodConto = QStringLiteral("CodConto");
+const QString ColImponibile = QStringLiteral("Imponibile");
+const QString ColImposta = QStringLiteral("Imposta");
+const QString ColTotale = QStringLiteral("Totale");
+const QString ColIDDoc = QStringLiteral("IDDoc");
+const QString ColLinkDocHead = QStringLiteral("LinkDocHead");
+
+// Row kinds: item, service, text row, free goods.
+constexpr int RigaArticolo = 1;
+constexpr int RigaNota = 3;
+
+const QString ListaTipiRiga = QStringLiteral("#1;Articolo|#2;Servizio|#3;Nota|#4;Omaggio");
+
+QVariant chiaveONull(const QString& t) {
+    const qlonglong k = DocumentiVendita::chiave(t);
+    return k == 0 ? QVariant() : QVariant(k);
+}
+
+Parametri chiaveParametro(const QString& nome, const QString& t) {
+    return {{nome, DocumentiVendita::chiave(t)}};
+}
+
+double numeroTesto(const QString& t) {
+    return FlexGrid::numero(t).value_or(0);
+}
+
+// A flag of the company parameters; no row or NULL reads false.
+bool parametroAzienda(QN7Form& form, const QString& colonna) {
+    const QVariant v = form.GetValore(QStringLiteral("SELECT %1 FROM TAB_ParametriAzienda").arg(colonna), colonna);
+    return v.isValid() && !v.isNull() && v.toInt() != 0;
+}
+
+} // namespace
+
+QString EditorDocumento::formatoImporto(double v) {
+    return FlexGrid::formattaNumero(v, FormatoImporto);
+}
+
+QString EditorDocumento::formatoPercentuale(double v) {
+    return FlexGrid::formattaNumero(v, FormatoPercentuale);
+}
+
+EditorDocumento::EditorDocumento(QN7Form& form, ProfiloDocumento profilo, QWidget* parent)
+    : FinestraRecord(form, profilo.nomeFinestra, parent), m_profilo(std::move(profilo)) {
+    setWindowTitle(m_profilo.caption);
+    TitoloMessaggi = m_profilo.titoloMessaggi;
+    CampoChiave = QStringLiteral("IDDoc");
+    QueryLista = DocumentiVendita::queryElenco();
+    resize(1000, 700);
+    costruisciBarra();
+    costruisci();
+    collega();
+    QN7Form::ButtonDefault(this);
+    ActiveBar21->Tools(6).setEnabled(true);
+    strumentiDopoModifica(false);
+    QN7Form::AbilitaControlli(this, false);
+    ErroreTrappola::esegui(nome(), QStringLiteral("Form_Load"), [this] { caricaElencoLayout(); });
+}
+
+// ---- construction ----
+
+void EditorDocumento::costruisciBarra() {
+    // The record tools 0 to 8 come with the base; the document's own follow.
+    ActiveBar21->addSeparator();
+    ActiveBar21->aggiungiStrumento(34, QStringLiteral("Duplica"), QStringLiteral("Duplica"), QStringLiteral("Duplica"));
+    for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
+        if (!f.secondaBanda)
+            ActiveBar21->aggiungiStrumento(f.strumento, f.nome, f.caption, f.tooltip);
+    if (!m_profilo.finestraScadenzario.isEmpty())
+        ActiveBar21->aggiungiStrumento(32, QStringLiteral("Scadenzario"), QStringLiteral("Scadenzario"),
+                                       m_profilo.tooltipScadenzario);
+    ActiveBar21->addSeparator();
+    ActiveBar21->creaStrumento(30, QStringLiteral("fincati"), QStringLiteral("fincati"),
+                               QStringLiteral("fincati disponibili"));
+    fincati = new QComboBox(ActiveBar21);
+    fincati->setObjectName(QStringLiteral("fincati"));
+    fincati->setToolTip(QStringLiteral("fincati disponibili"));
+    fincati->setMinimumContentsLength(16);
+    ActiveBar21->addWidget(fincati);
+    ActiveBar21->addSeparator();
+    ActiveBar21->aggiungiStrumento(10, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"));
+    bool separatore = false;
+    for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
+        if (f.secondaBanda) {
+            if (!separatore)
+                ActiveBar21->addSeparator();
+            separatore = true;
+            ActiveBar21->aggiungiStrumento(f.strumento, f.nome, f.caption, f.tooltip);
+        }
+}
+
+void EditorDocumento::registraCampo(CampoDocumento c, QWidget* w) {
+    w->setObjectName(m_profilo.nome(c));
+    m_campi.insert(c, w);
+}
+
+QLineEdit* EditorDocumento::nuovaCasella(QFormLayout* modulo, CampoDocumento c, bool input, int massimo) {
+    if (!m_profilo.ha(c))
+        return nullptr;
+    auto* t = new QLineEdit(this);
+    registraCampo(c, t);
+    if (massimo > 0)
+        t->setMaxLength(massimo);
+    if (input) {
+        segnaCampoInput(t);
+    } else {
+        t->setReadOnly(true);
+    }
+    t->setEnabled(false);
+    modulo->addRow(m_profilo.controlli.value(c).etichetta, t);
+    return t;
+}
+
+CodeLookupField* EditorDocumento::nuovaRicerca(QFormLayout* modulo, CampoDocumento codice,
+                                               CampoDocumento pulsante, CampoDocumento descrizione) {
+    if (!m_profilo.ha(codice))
+        return nullptr;
+    auto* r = new CodeLookupField(m_profilo.nome(codice), m_profilo.nome(pulsante), m_profilo.nome(descrizione), this);
+    m_ricerche.insert(codice, r);
+    m_campi.insert(codice, r->codice());
+    if (r->pulsante())
+        m_campi.insert(pulsante, r->pulsante());
+    if (r->descrizione())
+        m_campi.insert(descrizione, r->descrizione());
+    modulo->addRow(m_profilo.controlli.value(codice).etichetta, r);
+    return r;
+}
+
+QComboBox* EditorDocumento::nuovaCombo(QFormLayout* modulo, CampoDocumento c, CampoDocumento descrizione,
+                                       const QStringList& voci) {
+    if (!m_profilo.ha(c))
+        return nullptr;
+    auto* riga = new QWidget(this);
+    auto* l = new QHBoxLayout(riga);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* combo = new QComboBox(riga);
+    registraCampo(c, combo);
+    combo->addItem(QString());
+    combo->addItems(voci);
+    segnaCampoInput(combo);
+    combo->setEnabled(false);
+    l->addWidget(combo);
+    if (m_profilo.ha(descrizione)) {
+        auto* d = new QLineEdit(riga);
+        registraCampo(descrizione, d);
+        d->setReadOnly(true);
+        d->setEnabled(false);
+        l->addWidget(d, 1);
+    }
+    modulo->addRow(m_profilo.controlli.value(c).etichetta, riga);
+    return combo;
+}
+
+CasellaData* EditorDocumento::nuovaData(QFormLayout* modulo, CampoDocumento c) {
+    if (!m_profilo.ha(c))
+        return nullptr;
+    auto* d = new CasellaData(this);
+    registraCampo(c, d);
+    segnaCampoInput(d);
+    d->setEnabled(false);
+    modulo->addRow(m_profilo.controlli.value(c).etichetta, d);
+    return d;
+}
+
+QCheckBox* EditorDocumento::nuovaSpunta(QFormLayout* modulo, CampoDocumento c) {
+    if (!m_profilo.ha(c))
+        return nullptr;
+    auto* s = new QCheckBox(m_profilo.controlli.value(c).etichetta, this);
+    registraCampo(c, s);
+    segnaCampoInput(s);
+    s->setEnabled(false);
+    modulo->addRow(s);
+    return s;
+}
+
+QFormLayout* EditorDocumento::nuovoGruppo(QFormLayout* modulo, CampoDocumento c) {
+    if (!m_profilo.ha(c))
+        return modulo;
+    auto* g = new QGroupBox(m_profilo.controlli.value(c).etichetta, this);
+    registraCampo(c, g);
+    auto* f = new QFormLayout(g);
+    modulo->addRow(g);
+    return f;
+}
+
+void EditorDocumento::costruisci() {
+    // Head, above the tabs.
+    auto* testa = new QFormLayout;
+    nuovaRicerca(testa, C::CodiceCliente, C::PulsanteCliente, C::NomeCliente);
+    if (auto* r = ricerca(C::CodiceCliente)) {
+        // The party key is set only by its look-up, loading and imports.
+        r->impostaBackspace(false);
+        if (QLineEdit* nomeParte = r->descrizione()) {
+            nomeParte->setEnabled(true); // reachable for F4, never typed into
+            nomeParte->setToolTip(QStringLiteral("F4 per Inserimento Rapido"));
+            nomeParte->installEventFilter(this);
+        }
+    }
+    if (m_profilo.ha(C::IndirizzoCliente)) {
+        auto* indirizzo = new QPlainTextEdit(this);
+        registraCampo(C::IndirizzoCliente, indirizzo);
+        indirizzo->setReadOnly(true);
+        indirizzo->setMaximumHeight(48);
+        testa->addRow(m_profilo.controlli.value(C::IndirizzoCliente).etichetta, indirizzo);
+    }
+    if (CasellaData* data = nuovaData(testa, C::Data))
+        data->installEventFilter(this);
+    nuovaCasella(testa, C::Numero);
+    nuovaCasella(testa, C::Suffisso);
+    nuovaRicerca(testa, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
+    nuovaRicerca(testa, C::Listino, C::PulsanteListino, C::DescrizioneListino);
+    layoutFinestra->addLayout(testa);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    layoutFinestra->addWidget(SSTab1, 1);
+    auto scheda = [this](const QString& titolo) {
+        auto* w = new QWidget(SSTab1);
+        auto* f = new QFormLayout(w);
+        SSTab1->addTab(w, titolo);
+        return f;
+    };
+
+    // "Dettaglio": rows grid and totals.
+    QFormLayout* dettaglio = scheda(QStringLiteral("Dettaglio"));
+    Fg1 = new FlexGrid(this);
+    Fg1->setObjectName(QStringLiteral("Fg1"));
+    Fg1->setToolTip(QStringLiteral("Tasto Destro sulla griglia per il Menù Rapido"));
+    dettaglio->addRow(Fg1);
+    Adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
+    Adodc1->setObjectName(QStringLiteral("Adodc1"));
+    Adodc1->setGriglia(Fg1);
+    RigheGriglia::blocca(Fg1, true);
+    ActiveBar22 = RigheGriglia::creaMenuRapido(this, Fg1, QStringLiteral("ActiveBar22"));
+    if (m_profilo.ha(C::GuidaGriglia)) {
+        auto* guida = new QLabel(QStringLiteral("<a href=\"#\">") + m_profilo.controlli.value(C::GuidaGriglia).etichetta +
+                                     QStringLiteral("</a>"),
+                                 this);
+        registraCampo(C::GuidaGriglia, guida);
+        connect(guida, &QLabel::linkActivated, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Label2_Click"), [] { Modulo::ApriHelpGriglia(); });
+        });
+        dettaglio->addRow(guida);
+    }
+    for (C c : {C::TotImponibile, C::TotImposta, C::TotDocumento, C::TotDaPagare})
+        if (QLineEdit* t = nuovaCasella(dettaglio, c, false))
+            t->setAlignment(Qt::AlignRight);
+
+    // "Generale".
+    QFormLayout* generale = scheda(QStringLiteral("Generale"));
+    nuovaCasella(generale, C::NostroRif);
+    nuovaCasella(generale, C::VostroRif);
+    nuovaCasella(generale, C::Commento);
+    if (CodeLookupField* dep = nuovaRicerca(generale, C::Deposito, C::PulsanteDeposito, C::DescrizioneDeposito))
+        dep->impostaBackspace(false);
+    if (m_profilo.ha(C::BancaDitta)) {
+        auto* b = new QPushButton(m_profilo.controlli.value(C::BancaDitta).etichetta, this);
+        registraCampo(C::BancaDitta, b);
+        connect(b, &QPushButton::clicked, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Command9_Click"), [this] { apriBancheDitta(); });
+        });
+        generale->addRow(b);
+    }
+    QFormLayout* parametri = nuovoGruppo(generale, C::GruppoParametri);
+    nuovaSpunta(parametri, C::ScadenzeInFattura);
+    nuovaSpunta(parametri, C::StampaNoteArticoli);
+
+    // "Spese/Sconti".
+    QFormLayout* spese = scheda(QStringLiteral("Spese/Sconti"));
+    for (C c : {C::SpeseBolli, C::SpeseIncasso, C::Acconto, C::SpeseSped})
+        if (QLineEdit* t = nuovaCasella(spese, c))
+            t->setAlignment(Qt::AlignRight);
+    QFormLayout* sconto = nuovoGruppo(spese, C::GruppoSconto);
+    for (C c : {C::PercSconto, C::ImportoSconto})
+        if (QLineEdit* t = nuovaCasella(sconto, c))
+            t->setAlignment(Qt::AlignRight);
+    QFormLayout* agente = nuovoGruppo(spese, C::GruppoAgente);
+    nuovaRicerca(agente, C::Agente, C::PulsanteAgente, C::CodiceAgente);
+    nuovaCasella(agente, C::Perc1, true, 8);
+    nuovaCasella(agente, C::Perc2, true, 8);
+
+    // "Trasporto".
+    QFormLayout* trasporto = scheda(QStringLiteral("Trasporto"));
+    nuovaCasella(trasporto, C::Aspetto);
+    nuovaCombo(trasporto, C::Porto, C::DescrizionePorto, {QStringLiteral("01"), QStringLiteral("02")});
+    nuovaCombo(trasporto, C::Trasporto, C::DescrizioneTrasporto,
+               {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+    nuovaRicerca(trasporto, C::Causale, C::PulsanteCausale, C::DescrizioneCausale);
+    nuovaCasella(trasporto, C::OraTrasporto);
+    nuovaData(trasporto, C::DataTrasporto);
+    for (C c : {C::Colli, C::PesoNetto, C::PesoLordo, C::Cubaggio})
+        if (QLineEdit* t = nuovaCasella(trasporto, c))
+            t->setAlignment(Qt::AlignRight);
+    nuovaRicerca(trasporto, C::Vettore, C::PulsanteVettore, C::NomeVettore);
+
+    // "Indirizzi".
+    QFormLayout* indirizzi = scheda(QStringLiteral("Indirizzi"));
+    nuovaRicerca(indirizzi, C::IndirizzoMerce, C::PulsanteIndirizzo, C::DescrizioneIndirizzo);
+    QFormLayout* sped = nuovoGruppo(indirizzi, C::GruppoSpedizione);
+    for (C c : {C::RagSocSped, C::IndirizzoSped, C::CapSped, C::CittaSped, C::ProvSped})
+        nuovaCasella(sped, c);
+
+    ActiveBar23 = new QStatusBar(this);
+    ActiveBar23->setObjectName(QStringLiteral("ActiveBar23"));
+    for (const char* pannello : {"Stato", "INS", "CAPS", "NUM", "SCRL"}) {
+        auto* l = new QLabel(QString::fromLatin1(pannello), ActiveBar23);
+        l->setObjectName(QString::fromLatin1(pannello));
+        ActiveBar23->addPermanentWidget(l);
+    }
+    layoutFinestra->addWidget(ActiveBar23);
+}
+
+void EditorDocumento::collega() {
+    connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* t) {
+        ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
+            if (Fg1->Editable() == FlexGrid::flexEDNone || !Fg1->recordset())
+                return;
+            if (t->Name() == QLatin1String("Aggiungi")) {
+                aggiungiRiga();
+            } else if (t->Name() == QLatin1String("Elimina")) {
+                if (Fg1->Rows() >= 2 && Fg1->Row() >= 1)
+                    Fg1->RemoveItem(Fg1->Row());
+                objTab().LoadFormTable(this, true);
+                FormatGRID();
+                NumeraRighe();
+                Totali();
+            }
+        });
+    });
+
+    // Descriptions that follow their codes (the code bound as :c; no row gives "").
+    auto descrizione = [this](C codice, const QString& sql, const QString& colonna, bool chiaveNumerica = false) {
+        if (CodeLookupField* r = ricerca(codice))
+            r->impostaDescrizione([this, sql, colonna, chiaveNumerica](const QString& c) {
+                return form().GetTesto(sql, colonna,
+                                       {{QStringLiteral("c"), chiaveNumerica ? QVariant(DocumentiVendita::chiave(c))
+                                                                             : QVariant(c)}});
+            }, chiaveNumerica);
+    };
+    descrizione(C::CodiceCliente, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :c"),
+                QStringLiteral("RagioneSociale"), true);
+    descrizione(C::Pagamento,
+                QStringLiteral("SELECT Descrizione FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :c"),
+                QStringLiteral("Descrizione"));
+    descrizione(C::Causale, QStringLiteral("SELECT Descrizione FROM TAB_CausaliTrasporto WHERE CodCauTrasporto = :c"),
+                QStringLiteral("Descrizione"));
+    descrizione(C::Vettore, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :c"),
+                QStringLiteral("RagioneSociale"), true);
+    descrizione(C::Listino, QStringLiteral("SELECT Descrizione FROM TAB_Listini WHERE CodListino = :c"),
+                QStringLiteral("Descrizione"));
+    descrizione(C::Deposito, QStringLiteral("SELECT Descrizione FROM MAG_Depositi WHERE CodDep = :c"),
+                QStringLiteral("Descrizione"));
+
+    if (CodeLookupField* r = ricerca(C::CodiceCliente)) {
+        connect(r, &CodeLookupField::codiceCambiato, this, [this](const QString& k) {
+            ErroreTrappola::esegui(nome(), m_profilo.nome(C::CodiceCliente) + QStringLiteral("_Change"), [&] { cambioParte(k); });
+        });
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Command1_Click"), [this] { ricercaParte(); });
+        });
+    }
+    if (CodeLookupField* r = ricerca(C::Pagamento))
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Command2_Click"), [this] { ricercaPagamento(); });
+        });
+    if (CodeLookupField* r = ricerca(C::Causale))
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
+            r->apriRicerca(QStringLiteral("Causali Trasporto"),
+                           QStringLiteral("SELECT CodCauTrasporto,descrizione FROM TAB_CausaliTrasporto"),
+                           QStringLiteral("CodiceCausale,Descrizione"), QStringLiteral("CodiceCausale"));
+        });
+    if (CodeLookupField* r = ricerca(C::Vettore))
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
+            r->apriRicerca(QStringLiteral("Anagrafica Vettori"),
+                           QStringLiteral("SELECT RagioneSociale,Indirizzo,Cap,Citta,Provincia,IDAnagrafica FROM "
+                                          "TAB_Anagrafiche WHERE Vettore = 1"),
+                           QStringLiteral("RagioneSociale,Indirizzo,CAP,Città,Provincia,IDAnagrafica"),
+                           QStringLiteral("IDAnagrafica"));
+        });
+    if (CodeLookupField* r = ricerca(C::IndirizzoMerce)) {
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Command5_Click"), [this] { ricercaIndirizzo(); });
+        });
+        connect(r, &CodeLookupField::codiceCambiato, this, [this](const QString& k) {
+            ErroreTrappola::esegui(nome(), m_profilo.nome(C::IndirizzoMerce) + QStringLiteral("_Change"), [&] { cambioIndirizzoMerce(k); });
+        });
+    }
+    if (CodeLookupField* r = ricerca(C::Listino))
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [this, r] {
+            r->apriRicerca(QStringLiteral("Listini"),
+                           QStringLiteral("SELECT CodListino,Descrizione,ConIVA,ListinoBloccato,UltimaModifica FROM "
+                                          "TAB_Listini WHERE TipoListino = :Tipo AND ListinoBloccato <> 1 "
+                                          "ORDER BY CodListino"),
+                           QStringLiteral("Codice,Descrizione,ListinoIvato,ListinoBloccato,UltimaVariazione"),
+                           QStringLiteral("Codice"), {{QStringLiteral("Tipo"), m_profilo.tipoListino}});
+        });
+    if (CodeLookupField* r = ricerca(C::Agente)) {
+        r->impostaBackspace(true, [this] {
+            impostaTesto(C::Perc1, QStringLiteral("0"));
+            impostaTesto(C::Perc2, QStringLiteral("0"));
+            impostaTesto(C::CodiceAgente, QString());
+        });
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Command7_Click"), [this] { ricercaAgente(); });
+        });
+    }
+    if (CodeLookupField* r = ricerca(C::Deposito))
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
+            r->apriRicerca(QStringLiteral("Depositi"),
+                           QStringLiteral("SELECT CodDep,Descrizione,Predefinito FROM MAG_Depositi ORDER BY CodDep"),
+                           QStringLiteral("Codice,Descrizione,Predefinito"), QStringLiteral("Codice"));
+        });
+
+    if (auto* data = qobject_cast<CasellaData*>(campo(C::Data)))
+        connect(data, &QDateEdit::dateChanged, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Cal2_Change"), [this] { cambioData(); });
+        });
+
+    if (auto* porto = qobject_cast<QComboBox*>(campo(C::Porto)))
+        connect(porto, &QComboBox::currentIndexChanged, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Combo1_Click"), [this] {
+                descrizioneCombo(C::Porto, C::DescrizionePorto, {QStringLiteral("Franco"), QStringLiteral("Assegnato")});
+            });
+        });
+    if (auto* tr = qobject_cast<QComboBox*>(campo(C::Trasporto)))
+        connect(tr, &QComboBox::currentIndexChanged, this, [this] {
+            ErroreTrappola::esegui(nome(), QStringLiteral("Combo2_Click"), [this] {
+                descrizioneCombo(C::Trasporto, C::DescrizioneTrasporto,
+                                 {QStringLiteral("Mittente"), QStringLiteral("Destinatario"), QStringLiteral("Vettore")});
+            });
+        });
+
+    // Amounts and percentages: checked and formatted when left, then the totals follow.
+    const QList<std::pair<C, bool>> importi = {{C::SpeseBolli, false},   {C::SpeseIncasso, false},
+                                                {C::Acconto, false},      {C::SpeseSped, false},
+                                                {C::ImportoSconto, false}, {C::PercSconto, true}};
+    for (const auto& [c, percentuale] : importi)
+        if (QLineEdit* t = casella(c))
+            connect(t, &QLineEdit::editingFinished, this, [this, c, percentuale, t] {
+                ErroreTrappola::esegui(nome(), t->objectName() + QStringLiteral("_Validate"),
+                                       [&] { validaImporto(c, percentuale); });
+                ErroreTrappola::esegui(nome(), t->objectName() + QStringLiteral("_LostFocus"), [this] { Totali(); });
+            });
+    for (C c : {C::Perc1, C::Perc2})
+        if (QLineEdit* t = casella(c))
+            connect(t, &QLineEdit::editingFinished, this, [this, c, t] {
+                ErroreTrappola::esegui(nome(), t->objectName() + QStringLiteral("_Validate"),
+                                       [&] { validaProvvigione(c); });
+            });
+    for (C c : {C::Colli, C::PesoNetto, C::PesoLordo, C::Cubaggio})
+        if (QLineEdit* t = casella(c))
+            connect(t, &QLineEdit::textChanged, this, [this, c, t] {
+                ErroreTrappola::esegui(nome(), t->objectName() + QStringLiteral("_Change"), [&] { soloNumero(c); });
+            });
+}
+
+// ---- controls by role ----
+
+QLineEdit* EditorDocumento::casella(CampoDocumento c) const {
+    return qobject_cast<QLineEdit*>(campo(c));
+}
+
+QString EditorDocumento::testo(CampoDocumento c) const {
+    QWidget* w = campo(c);
+    if (auto* t = qobject_cast<QLineEdit*>(w))
+        return t->text();
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        return cb->currentText();
+    if (auto* pt = qobject_cast<QPlainTextEdit*>(w))
+        return pt->toPlainText();
+    return QString();
+}
+
+void EditorDocumento::impostaTesto(CampoDocumento c, const QString& t) {
+    QWidget* w = campo(c);
+    if (auto* le = qobject_cast<QLineEdit*>(w)) {
+        le->setText(t);
+    } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        const int i = cb->findText(t);
+        cb->setCurrentIndex(i < 0 ? 0 : i);
+    } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
+        pt->setPlainText(t);
+    }
+}
+
+double EditorDocumento::numeroDi(CampoDocumento c) const {
+    return numeroTesto(testo(c));
+}
+
+QDate EditorDocumento::dataDocumento() const {
+    auto* d = qobject_cast<CasellaData*>(campo(C::Data));
+    return d ? d->valore() : QDate();
+}
+
+bool EditorDocumento::rateIncassate() const {
+    return m_profilo.guardiaRateIncassate &&
+           EliminazioneDocumento::haRateSaldate(form(), int(DocumentiVendita::chiave(ID)),
+                                                m_profilo.regole.tipoAnagraficaScadenze);
+}
+
+// ---- head handlers ----
+
+void EditorDocumento::cambioParte(const QString& chiave) {
+    if (QWidget* indirizzo = campo(C::IndirizzoCliente))
+        form().CaricaCampoAnag(this, chiave, indirizzo);
+    predefinitiParte(chiave);
+}
+
+void EditorDocumento::predefinitiParte(const QString& chiave) {
+    if (m_profilo.tabellaParte.isEmpty())
+        return;
+    // The defaults of the party's role row; a NULL or missing row empties the box.
+    const Parametri p = chiaveParametro(QStringLiteral("k"), chiave);
+    auto predefinito = [&](C c, const QString& colonna) {
+        if (campo(c))
+            impostaTesto(c, form().GetTesto(QStringLiteral("SELECT %1 FROM %2 WHERE IDAnagrafica = :k")
+                                                .arg(colonna, m_profilo.tabellaParte),
+                                            colonna, p));
+    };
+    predefinito(C::Pagamento, QStringLiteral("CodPagamento"));
+    predefinito(C::Listino, QStringLiteral("CodListino"));
+    if (campo(C::Agente)) {
+        predefinito(C::Agente, QStringLiteral("IDAgente"));
+        QCoreApplication::processEvents();
+        UpdateAgente();
+        QCoreApplication::processEvents();
+    }
+}
+
+void EditorDocumento::UpdateAgente() {
+    ErroreTrappola::esegui(nome(), QStringLiteral("UpdateAgente"), [this] {
+        const Parametri p = chiaveParametro(QStringLiteral("a"), testo(C::Agente));
+        impostaTesto(C::CodiceAgente,
+                     form().GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
+                                     QStringLiteral("RagioneSociale"), p));
+        const QList<std::pair<C, QString>> perc = {{C::Perc1, QStringLiteral("Perc1")}, {C::Perc2, QStringLiteral("Perc2")}};
+        for (const auto& [c, colonna] : perc) {
+            const QString t = form().GetTesto(
+                QStringLiteral("SELECT %1 FROM TAB_AnagAgenti WHERE IdAnagrafica = :a").arg(colonna), colonna, p);
+            impostaTesto(c, t.isEmpty() ? QString() : formatoPercentuale(numeroTesto(t)));
+        }
+    });
+}
+
+void EditorDocumento::cambioData() {
+    const QDate data = dataDocumento();
+    if (!data.isValid())
+        return;
+    if (Principale* p = Principale::istanza())
+        p->InsNumerazioneAnno(data.year());
+    QCoreApplication::processEvents();
+    if (m_caricamento)
+        return;
+    // A document moved into another year is offered that year's next number; it is taken only
+    // by the save.
+    if (!testo(C::Numero).isEmpty() && QString::number(data.year()) != dataDocXChange)
+        impostaTesto(C::Numero, QN7Form::NumeroSeiCifre(form().ProssimoNumero(data.year(), m_profilo.regole.serieNumerazione)));
+}
+
+void EditorDocumento::cambioIndirizzoMerce(const QString& chiave) {
+    if (chiave.isEmpty())
+        return;
+    const Parametri p{{QStringLiteral("a"), DocumentiVendita::chiave(testo(C::CodiceCliente))},
+                      {QStringLiteral("i"), DocumentiVendita::chiave(chiave)}};
+    const QString indirizzo = form().GetTesto(
+        QStringLiteral("SELECT Indirizzo FROM TAB_AnagIndirizzi WHERE IDAnagrafica = :a AND IDIndirizzo = :i"),
+        QStringLiteral("Indirizzo"), p);
+    const QString citta = form().GetTesto(
+        QStringLiteral("SELECT Citta FROM TAB_AnagIndirizzi WHERE IDAnagrafica = :a AND IDIndirizzo = :i"),
+        QStringLiteral("Citta"), p);
+    impostaTesto(C::DescrizioneIndirizzo, indirizzo + QStringLiteral(" - ") + citta);
+}
+
+void EditorDocumento::descrizioneCombo(CampoDocumento combo, CampoDocumento descrizione,
+                                       const QStringList& significati) {
+    auto* cb = qobject_cast<QComboBox*>(campo(combo));
+    if (!cb)
+        return;
+    // Entry 0 is the empty one; the codes "01", "02", ... follow in order.
+    const int i = cb->currentIndex();
+    impostaTesto(descrizione, i >= 1 && i <= significati.size() ? significati.at(i - 1) : QString());
+}
+
+void EditorDocumento::validaImporto(CampoDocumento c, bool percentuale) {
+    QString t = testo(c);
+    t.remove(percentuale ? QStringLiteral("%") : QStringLiteral("€"));
+    const double v = FlexGrid::numero(t).value_or(0);
+    impostaTesto(c, percentuale ? formatoPercentuale(v) : formatoImporto(v));
+}
+
+void EditorDocumento::validaProvvigione(CampoDocumento c) {
+    // A number is written formatted; any other text (an already formatted one too) stays.
+    const QString t = testo(c).trimmed();
+    bool ok = false;
+    const double v = QLocale().toDouble(t, &ok);
+    if (ok)
+        impostaTesto(c, formatoPercentuale(v));
+}
+
+void EditorDocumento::soloNumero(CampoDocumento c) {
+    const QString t = testo(c).trimmed();
+    bool ok = false;
+    QLocale().toDouble(t, &ok);
+    if (!t.isEmpty() && !ok)
+        impostaTesto(c, QString());
+}
+
+void EditorDocumento::ricercaParte() {
+    // A document holding rows carried from earlier documents keeps its party.
+    if (Fg1->Rows() > 2) {
+        const int col = Fg1->ColIndex(ColLinkDocHead);
+        double somma = 0;
+        for (int r = 1; r < Fg1->Rows() && col >= 0; ++r)
+            somma += Fg1->ValueMatrix(r, col);
+        if (somma != 0)
+            return;
+    }
+    if (CodeLookupField* r = ricerca(C::CodiceCliente))
+        r->apriRicerca(m_profilo.ricercaParte.caption, m_profilo.ricercaParte.sql, m_profilo.ricercaParte.colonne,
+                       m_profilo.ricercaParte.colonna);
+}
+
+void EditorDocumento::ricercaPagamento() {
+    if (rateIncassate()) {
+        Messaggi::mostra({Messaggi::Tipo::Box, m_profilo.titoloMessaggi,
+                          QStringLiteral("Alcune rate del documento sono chiuse.\r\nE' possibile utilizzare lo "
+                                         "scadenziario attivo per riaprire le rate."),
+                          QStringLiteral("Non è possibile modificare la condizione di pagamento:")});
+        return;
+    }
+    if (CodeLookupField* r = ricerca(C::Pagamento))
+        r->apriRicerca(QStringLiteral("Condizioni di pagamento"),
+                       QStringLiteral("SELECT CodPagamento,Descrizione,NrRate FROM TAB_CondizioniPagamentoHead "
+                                      "ORDER BY CodPagamento"),
+                       QStringLiteral("CodicePagamento,Descrizione,NumeroRate"), QStringLiteral("CodicePagamento"));
+    // The collection costs of the terms now chosen.
+    if (campo(C::SpeseIncasso)) {
+        const QVariant v = form().GetValore(
+            QStringLiteral("SELECT SpeseIncasso FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :c"),
+            QStringLiteral("SpeseIncasso"), {{QStringLiteral("c"), testo(C::Pagamento)}});
+        impostaTesto(C::SpeseIncasso, (!v.isValid() || v.isNull()) ? QString() : formatoImporto(v.toDouble()));
+    }
+}
+
+void EditorDocumento::ricercaIndirizzo() {
+    const QString parte = testo(C::CodiceCliente);
+    if (parte.isEmpty())
+        return;
+    impostaTesto(C::IndirizzoMerce, QString());
+    impostaTesto(C::DescrizioneIndirizzo, QString());
+    if (CodeLookupField* r = ricerca(C::IndirizzoMerce))
+        r->apriRicerca(QStringLiteral("Indirizzi spedizione merce"),
+                       QStringLiteral("SELECT IDIndirizzo,RagioneSociale,RagioneSociale2,Indirizzo,Cap,Citta,provincia "
+                                      "FROM TAB_AnagIndirizzi WHERE IDAnagrafica = :a ORDER BY IDIndirizzo"),
+                       QStringLiteral("Nr,RagioneSociale,RagioneSociale2,Indirizzo,Cap,Citta,provincia"),
+                       QStringLiteral("Nr"), {{QStringLiteral("a"), DocumentiVendita::chiave(parte)}});
+}
+
+void EditorDocumento::ricercaAgente() {
+    if (CodeLookupField* r = ricerca(C::Agente))
+        r->apriRicerca(QStringLiteral("AnagraficaAgenti"),
+                       QStringLiteral("SELECT TAB_Anagrafiche.RagioneSociale,TAB_AnagAgenti.Descrizione,"
+                                      "TAB_AnagAgenti.SubAgente,TAB_AnagAgenti.Perc1,TAB_AnagAgenti.Perc2,"
+                                      "TAB_Anagrafiche.IdAnagrafica FROM TAB_Anagrafiche INNER JOIN TAB_AnagAgenti ON "
+                                      "(TAB_Anagrafiche.IDanagrafica=TAB_AnagAgenti.IDAnagrafica) WHERE Agente = 1 "
+                                      "ORDER BY TAB_Anagrafiche.Ragionesociale"),
+                       QStringLiteral("CodAgente,Descrizione,SubAgente,Perc1,Perc2,IdAnagrafica"),
+                       QStringLiteral("IDAnagrafica"));
+    QCoreApplication::processEvents();
+    UpdateAgente();
+}
+
+void EditorDocumento::apriScheda() {
+    if (m_profilo.finestraParte.isEmpty())
+        return;
+    auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(m_profilo.finestraParte));
+    if (!w)
+        return;
+    QVariant chiave = chiaveONull(testo(C::CodiceCliente));
+    if (chiave.isNull())
+        chiave = form().GetValore(QStringLiteral("SELECT IDAnagrafica FROM %1 ORDER BY IDAnagrafica").arg(m_profilo.tabellaParte),
+                                  QStringLiteral("IDAnagrafica"));
+    if (!chiave.isValid() || chiave.isNull()) {
+        Messaggi::mostra({Messaggi::Tipo::Box, QStringLiteral("Nessun record"),
+                          QStringLiteral("E' necessario almeno un record in anagrafica"), QStringLiteral("Funzione F4:")});
+        return;
+    }
+    if (!w->inModifica())
+        w->ID = chiave;
+    form().RSxModifica(w,
+                       QStringLiteral("SELECT * FROM TAB_Anagrafiche INNER JOIN %1 ON (TAB_Anagrafiche.IdAnagrafica = "
+                                      "%1.IdAnagrafica) WHERE TAB_Anagrafiche.IDAnagrafica = :ID")
+                           .arg(m_profilo.tabellaParte),
+                       {{QStringLiteral("ID"), chiave}});
+}
+
+void EditorDocumento::apriBancheDitta() {
+    if (auto* p = qobject_cast<ParametriAzienda*>(RegistroFinestre::finestra(QStringLiteral("ParametriAzienda"))))
+        p->apri(ParametriAzienda::BancheDitta);
+}
+
+bool EditorDocumento::eventFilter(QObject* o, QEvent* e) {
+    if (o == campo(C::Data) && e->type() == QEvent::FocusIn) {
+        const QDate d = dataDocumento();
+        dataDocXChange = d.isValid() ? QString::number(d.year()) : QString();
+    } else if (o == campo(C::NomeCliente) && e->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
+        ErroreTrappola::esegui(nome(), QStringLiteral("Text1_KeyDown"), [this] { apriScheda(); });
+        return true;
+    }
+    return FinestraRecord::eventFilter(o, e);
+}
+
+// ---- window load: print layouts ----
+
+void EditorDocumento::caricaElencoLayout() {
+    fincati->clear();
+    const QString predefinito = DocumentiVendita::layoutPredefinito(form(), m_profilo.colonnaLayout);
+    if (!predefinito.isEmpty())
+        fincati->addItem(predefinito);
+    // The folder's other files; a name containing the default is the default itself (or a copy).
+    const QString confronto = predefinito.isEmpty() ? QStringLiteral("Null") : predefinito;
+    const QDir cartella(Impostazioni::percorso(QStringLiteral("Rpt/Fincati/") + m_profilo.cartellaLayout));
+    if (cartella.exists()) {
+        const QStringList file = cartella.entryList(QDir::Files, QDir::Name);
+        for (const QString& f : file)
+            if (!f.contains(confronto, Qt::CaseInsensitive))
+                fincati->addItem(f);
+    }
+    fincati->setCurrentIndex(fincati->count() > 0 ? 0 : -1);
+    for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
+        if (!f.soloInModifica)
+            ActiveBar21->Tools(f.strumento).setEnabled(true);
+}
+
+void EditorDocumento::strumentiDopoModifica(bool modifica) {
+    for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
+        if (f.soloInModifica)
+            ActiveBar21->Tools(f.strumento).setEnabled(modifica);
+}
+
+// ---- rows grid ----
+
+void EditorDocumento::caricaRighe() {
+    TABFormSQL = DocumentiVendita::queryRighe();
+    TABColsFormName = DocumentiVendita::colonneRighe();
+    TABFormParametri = {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
+    objTab().LoadFormTable(this, false);
+}
+
+void EditorDocumento::aggiungiRiga() {
+    const int numero = Fg1->Rows(); // rows 1..n are numbered 1..n
+    Fg1->AddItem(QString());
+    const int riga = Fg1->Rows() - 1;
+    Fg1->setRow(riga);
+    Fg1->setValueMatrix(riga, Fg1->ColIndex(ColNr), numero);
+    Fg1->setValueMatrix(riga, Fg1->ColIndex(ColIDDoc), DocumentiVendita::chiave(ID));
+    Fg1->setValueMatrix(riga, Fg1->ColIndex(ColTipo), RigaArticolo);
+    Fg1->setTextMatrix(riga, Fg1->ColIndex(ColCodConto), m_profilo.contoRighe);
+    objTab().LoadFormTable(this, true);
+    FormatGRID();
+}
+
+void EditorDocumento::FormatGRID() {
+    ErroreTrappola::esegui(nome(), QStringLiteral("FormatGRID"), [this] {
+        auto col = [this](const QString& k) { return Fg1->ColIndex(k); };
+        for (const QString& k : {ColArticolo, ColLotto, ColVariante, ColCodIVA})
+            if (col(k) >= 0)
+                Fg1->setColComboList(col(k), QStringLiteral("..."));
+        if (col(ColVariante) >= 0)
+            Fg1->setColHidden(col(ColVariante), !parametroAzienda(form(), QStringLiteral("AbilitaVariante")));
+        if (col(ColPeso) >= 0)
+            Fg1->setColHidden(col(ColPeso), !parametroAzienda(form(), QStringLiteral("ControlliFattoConv")));
+        for (const QString& k : {QStringLiteral("LinkDocHead"), QStringLiteral("LinkDocRow"),
+                                 QStringLiteral("FattoreConversione")})
+            if (col(k) >= 0)
+                Fg1->setColHidden(col(k), true);
+        if (col(ColValoreUnitario) >= 0 && parametroAzienda(form(), QStringLiteral("Decimali4ValUnit")))
+            Fg1->setColFormat(col(ColValoreUnitario), QStringLiteral("#,###.####"));
+        const int tipo = col(ColTipo), conto = col(ColCodConto);
+        if (tipo < 0)
+            return;
+        Fg1->setColComboList(tipo, ListaTipiRiga);
+        // The account follows the row's kind: text rows have none.
+        for (int r = 1; r < Fg1->Rows() && conto >= 0; ++r) {
+            const int k = int(Fg1->ValueMatrix(r, tipo));
+            if (k == RigaNota) {
+                if (!Fg1->TextMatrix(r, conto).isEmpty())
+                    Fg1->setTextMatrix(r, conto, QString());
+            } else if (k >= 1 && k <= 4 && Fg1->TextMatrix(r, conto) != m_profilo.contoRighe) {
+                Fg1->setTextMatrix(r, conto, m_profilo.contoRighe);
+            }
+        }
+    });
+}
+
+void EditorDocumento::NumeraRighe() {
+    ErroreTrappola::esegui(nome(), QStringLiteral("NumeraRighe"), [this] {
+        const int col = Fg1->ColIndex(ColNr);
+        if (col < 0)
+            return;
+        for (int r = 1; r < Fg1->Rows(); ++r)
+            if (Fg1->TextMatrix(r, col) != QString::number(r))
+                Fg1->setValueMatrix(r, col, r);
+    });
+}
+
+void EditorDocumento::Totali() {
+    ErroreTrappola::esegui(nome(), QStringLiteral("Totali"), [this] {
+        TotaliDocumento::Ingressi in;
+        in.righeDati = qMax(0, Fg1->Rows() - 1);
+        auto somma = [this](const QString& k) {
+            const int c = Fg1->ColIndex(k);
+            double s = 0;
+            for (int r = 1; r < Fg1->Rows() && c >= 0; ++r)
+                s += Fg1->ValueMatrix(r, c);
+            return s;
+        };
+        in.sommaImponibile = somma(ColImponibile);
+        in.sommaImposta = somma(ColImposta);
+        in.sommaTotale = somma(ColTotale);
+        in.sommaQta = somma(ColQta);
+        in.speseIncasso = TotaliDocumento::leggiCasella(testo(C::SpeseIncasso));
+        in.speseSpedizione = TotaliDocumento::leggiCasella(testo(C::SpeseSped));
+        in.speseBolli = TotaliDocumento::leggiCasella(testo(C::SpeseBolli));
+        in.importoSconto = TotaliDocumento::leggiCasella(testo(C::ImportoSconto)).value_or(0);
+        in.percSconto = TotaliDocumento::leggiCasella(testo(C::PercSconto)).value_or(0);
+        in.acconto = TotaliDocumento::leggiCasella(testo(C::Acconto));
+        in.parametri = TotaliDocumento::leggiParametri(form());
+        const TotaliDocumento::Totali t = TotaliDocumento::calcola(in);
+        if (t.senzaRighe) {
+            for (C c : {C::TotImponibile, C::TotImposta, C::TotDocumento, C::TotDaPagare})
+                impostaTesto(c, QStringLiteral("0"));
+            return;
+        }
+        IVABoleInc = t.ivaSpese;
+        impostaTesto(C::TotImponibile, formatoImporto(t.imponibile));
+        impostaTesto(C::TotImposta, formatoImporto(t.imposta));
+        impostaTesto(C::TotDocumento, formatoImporto(t.totale));
+        impostaTesto(C::TotDaPagare, formatoImporto(t.daPagare));
+        if (t.acconto)
+            impostaTesto(C::Acconto, formatoImporto(*t.acconto));
+        if (t.numColli)
+            impostaTesto(C::Colli, QLocale().toString(*t.numColli));
+    });
+}
+
+// ---- loading ----
+
+void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
+    ErroreTrappola::esegui(nome(), QStringLiteral("LOADxLettura"), [&] {
+        QN7Form::AbilitaControlli(this, false);
+        m_caricamento = true;
+        const auto fine = qScopeGuard([this] { m_caricamento = false; });
+        ID = DocumentiVendita::chiave(RS->Field(QStringLiteral("IDDoc")));
+        auto testoDi = [&](const char* colonna) { return RS->testo(QString::fromLatin1(colonna)); };
+        auto importoDi = [&](const char* colonna) {
+            const QVariant v = RS->Field(QString::fromLatin1(colonna));
+            return formatoImporto(v.isNull() ? 0.0 : v.toDouble());
+        };
+        auto data = [&](C c, const char* colonna) {
+            if (auto* d = qobject_cast<CasellaData*>(campo(c))) {
+                const QVariant v = RS->Field(QString::fromLatin1(colonna));
+                d->impostaValore(v.isNull() ? QDate() : v.toDate());
+            }
+        };
+        auto spunta = [&](C c, const char* colonna) {
+            if (auto* s = qobject_cast<QCheckBox*>(campo(c))) {
+                const QVariant v = RS->Field(QString::fromLatin1(colonna));
+                s->setChecked(!v.isNull() && v.toInt() != 0);
+            }
+        };
+        // The party first: its defaults are then replaced by what the document stored; the date
+        // before the number, so a number proposed for the date gives way to the stored one.
+        impostaTesto(C::CodiceCliente, testoDi("IDAnagrafica"));
+        data(C::Data, "DataDocumento");
+        impostaTesto(C::Numero, testoDi("NumeroDocumento"));
+        impostaTesto(C::Suffisso, testoDi("Suffisso"));
+        impostaTesto(C::Pagamento, testoDi("CodPagamento"));
+        impostaTesto(C::TotImponibile, importoDi("TotImponibile"));
+        impostaTesto(C::TotImposta, importoDi("TotImposta"));
+        impostaTesto(C::TotDocumento, importoDi("TotDocumento"));
+        impostaTesto(C::NostroRif, testoDi("NostroRif"));
+        impostaTesto(C::VostroRif, testoDi("VostroRif"));
+        impostaTesto(C::Commento, testoDi("Commento"));
+        impostaTesto(C::SpeseBolli, importoDi("SpeseBolli"));
+        impostaTesto(C::SpeseIncasso, importoDi("SpeseIncasso"));
+        impostaTesto(C::SpeseSped, importoDi("SpeseSped"));
+        impostaTesto(C::ImportoSconto, importoDi("ImportoSconto"));
+        {
+            const QVariant v = RS->Field(QStringLiteral("PercSconto"));
+            impostaTesto(C::PercSconto, formatoPercentuale(v.isNull() ? 0.0 : v.toDouble()));
+        }
+        impostaTesto(C::Aspetto, testoDi("aspetto"));
+        impostaTesto(C::Porto, testoDi("CodPorto"));
+        impostaTesto(C::Causale, testoDi("CausaleTrasporto"));
+        impostaTesto(C::OraTrasporto, testoDi("OraTrasporto"));
+        data(C::DataTrasporto, "Datatrasporto");
+        impostaTesto(C::Trasporto, testoDi("CodTrasporto"));
+        for (const auto& [c, colonna] : {std::pair{C::Colli, "TotNumColli"}, std::pair{C::PesoNetto, "TotPesoNetto"},
+                                         std::pair{C::PesoLordo, "TotPesoLordo"}, std::pair{C::Cubaggio, "TotCubaggio"}}) {
+            const QVariant v = RS->Field(QString::fromLatin1(colonna));
+            impostaTesto(c, v.isNull() ? QString() : QLocale().toString(v.toDouble()));
+        }
+        impostaTesto(C::Vettore, testoDi("IDVettore1"));
+        impostaTesto(C::RagSocSped, testoDi("RagSocSped"));
+        impostaTesto(C::IndirizzoSped, testoDi("IndirizzoSped"));
+        impostaTesto(C::CapSped, testoDi("CapSped"));
+        impostaTesto(C::CittaSped, testoDi("CittaSped"));
+        impostaTesto(C::ProvSped, testoDi("ProvSped"));
+        impostaTesto(C::IndirizzoMerce, testoDi("IDIndirizzoMerce"));
+        impostaTesto(C::Listino, testoDi("CodListino"));
+        impostaTesto(C::Deposito, testoDi("CodDep"));
+        spunta(C::StampaNoteArticoli, "StampaNoteArticoli");
+        spunta(C::ScadenzeInFattura, "ScadenzeInFattura");
+        impostaTesto(C::TotDaPagare, importoDi("TotDaPagare"));
+        impostaTesto(C::Acconto, importoDi("Acconto"));
+        impostaTesto(C::CodiceAgente, QString());
+        impostaTesto(C::Agente, testoDi("IDagente"));
+        for (const auto& [c, colonna] : {std::pair{C::Perc1, "Perc1"}, std::pair{C::Perc2, "Perc2"}}) {
+            const QVariant v = RS->Field(QString::fromLatin1(colonna));
+            impostaTesto(c, formatoPercentuale(v.isNull() ? 0.0 : v.toDouble()));
+        }
+        if (!testo(C::Agente).isEmpty())
+            impostaTesto(C::CodiceAgente,
+                         form().GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
+                                         QStringLiteral("RagioneSociale"),
+                                         chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
+        QCoreApplication::processEvents();
+        RS->Close();
+        caricaRighe();
+        if (!inModifica())
+            RigheGriglia::blocca(Fg1, true);
+        FormatGRID();
+    });
+}
+
+// ---- life cycle ----
+
+void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
+    ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar21_ToolClick"), [this, Tool] {
+        const QString n = Tool->Name();
+        for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
+            if (n == f.nome) {
+                if (testo(C::NomeCliente).isEmpty())
+                    Messaggi::mostra({Messaggi::Tipo::Box, f.titoloRifiuto, f.testoRifiuto, f.intestazioneRifiuto});
+                else
+                    importa(f);
+                return;
+            }
+        if (n == QLatin1String("Nuovo"))
+            NUOVO(false);
+        else if (n == QLatin1String("Modifica"))
+            Modifica();
+        else if (n == QLatin1String("Elimina"))
+            ELIMINA();
+        else if (n == QLatin1String("Salva"))
+            Salva();
+        else if (n == QLatin1String("Annulla"))
+            Annulla();
+        else if (n == QLatin1String("Precedente"))
+            Naviga(QStringLiteral("precedente"));
+        else if (n == QLatin1String("Successivo"))
+            Naviga(QStringLiteral("successivo"));
+        else if (n == QLatin1String("Duplica"))
+            DuplicaDocumento();
+        else if (n == QLatin1String("Scadenzario"))
+            scadenzario();
+        else if (n == QLatin1String("Stampa"))
+            stampa();
+        else if (n == QLatin1String("Help"))
+            Modulo::ApriGuidaVideo();
+    });
+}
+
+void EditorDocumento::NUOVO(bool DuplicaDoc) {
+    ErroreTrappola::esegui(nome(), QStringLiteral("NUOVO"), [this, DuplicaDoc] {
+        if (!isVisible())
+            show();
+        Adodc1->CancelBatch();
+        QN7Form::ButtonModifica(this);
+        QN7Form::AbilitaControlli(this, true);
+        form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM VEN_Head"), QStringLiteral("IDDoc"));
+        caricaRighe();
+        RigheGriglia::blocca(Fg1, false);
+        if (!DuplicaDoc) {
+            QN7Form::SvuotaCampi(this);
+            for (C c : {C::Porto, C::Trasporto})
+                impostaTesto(c, QString());
+        }
+        for (C c : {C::Data, C::DataTrasporto})
+            if (auto* d = qobject_cast<CasellaData*>(campo(c)))
+                d->impostaValore(QDate::currentDate());
+        impostaTesto(C::Deposito, form().GetTesto(QStringLiteral("SELECT CodDep FROM MAG_Depositi WHERE Predefinito = 1"),
+                                                  QStringLiteral("CodDep")));
+        if (auto* s = qobject_cast<QCheckBox*>(campo(C::ScadenzeInFattura)))
+            s->setChecked(true);
+        strumentiDopoModifica(true);
+        aggiungiRiga();
+        if (!DuplicaDoc) {
+            for (C c : {C::SpeseBolli, C::SpeseIncasso, C::Acconto, C::SpeseSped, C::ImportoSconto})
+                if (campo(c))
+                    impostaTesto(c, formatoImporto(numeroTesto(QStringLiteral("0") + testo(c))));
+            if (campo(C::PercSconto))
+                impostaTesto(C::PercSconto, formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(C::PercSconto))));
+        }
+        // A new document's number is taken by its first save.
+        if (QWidget* numero = campo(C::Numero))
+            numero->setEnabled(false);
+        for (C c : {C::Perc1, C::Perc2})
+            if (campo(c))
+                impostaTesto(c, formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(c))));
+        Totali();
+    });
+}
+
+void EditorDocumento::Modifica() {
+    if (rateIncassate() &&
+        form().MSGYesNO(QStringLiteral("Il documento presenta rate chiuse. Proseguire?"), m_profilo.titoloMessaggi) !=
+            Messaggi::OK)
+        return;
+    QN7Form::ButtonModifica(this);
+    QN7Form::AbilitaControlli(this, true);
+    objTab().UnlockRighe(this);
+    strumentiDopoModifica(true);
+    DocumentiVendita::fotografaNote(form(), ID);
+}
+
+void EditorDocumento::Salva() {
+    Fg1->FinishEditing();
+    if (Fg1->Cols() > 1)
+        Fg1->setCol(1);
+    bool valido = false;
+    ErroreTrappola::esegui(nome(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
+    if (valido) {
+        // One transaction: rows, head, footer and postings, or nothing; on failure the window
+        // stays in edit mode with what was typed.
+        const bool salvato = ErroreTrappola::esegui(nome(), QStringLiteral("SalvaDati"), [this] {
+            const Parametri p{{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
+            form().RSxSalvare(this, QStringLiteral("SELECT * FROM VEN_Head WHERE IDDoc = :ID"), p,
+                              QStringLiteral("SELECT * FROM VEN_Footer WHERE IDDoc = :ID"), p);
+        });
+        if (salvato) {
+            QN7Form::ButtonDefault(this);
+            QN7Form::AbilitaControlli(this, false);
+            RigheGriglia::blocca(Fg1, true);
+            ricaricaDocumento();
+            EVENTITreeView();
+        }
+    }
+    ActiveBar21->Tools(6).setEnabled(true);
+    strumentiDopoModifica(false);
+    ActiveBar21->Tools(34).setEnabled(true);
+    if (valido && inModifica())
+        strumentiDopoModifica(true);
+}
+
+void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
+    // The rows first, under this document's key and in their grid order; they stay pending
+    // until the save's transaction commits.
+    NumeraRighe();
+    const int colDoc = Fg1->ColIndex(ColIDDoc);
+    const qlonglong k = DocumentiVendita::chiave(ID);
+    for (int r = 1; r < Fg1->Rows() && colDoc >= 0; ++r)
+        if (qlonglong(Fg1->ValueMatrix(r, colDoc)) != k)
+            Fg1->setValueMatrix(r, colDoc, k);
+    DocumentoDaSalvare doc = documentoDaSalvare();
+    // The sources the stored rows had already carried, read before this edit's rows are written.
+    doc.documentiGiaEvasi = QuantitaEvase::documentiEvasi(form(), int(k));
+    Adodc1->UpdateBatch();
+    impostaTesto(C::Numero, registraDocumento(doc));
+}
+
+void EditorDocumento::Annulla() {
+    if (form().MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), nome()) != Messaggi::OK)
+        return;
+    QN7Form::ButtonDefault(this);
+    QN7Form::AbilitaControlli(this, false);
+    ActiveBar21->Tools(6).setEnabled(true);
+    strumentiDopoModifica(false);
+    ActiveBar21->Tools(34).setEnabled(true);
+    Adodc1->CancelBatch();
+    objTab().BloccoRighe(this);
+    DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
+    // A new document's copy holds no notes of its key: the notes typed meanwhile go.
+    DocumentiVendita::ripristinaNote(form(), ID);
+    ricaricaDocumento();
+}
+
+void EditorDocumento::ricaricaDocumento(const QString& direzione) {
+    form().MoveRecord(CampoChiave, this, direzione, QueryLista,
+                      DocumentiVendita::parametriElenco(m_profilo.regole.tipoDocumento));
+}
+
+void EditorDocumento::Naviga(const QString& direzione) {
+    ricaricaDocumento(direzione);
+}
+
+void EditorDocumento::ELIMINA() {
+    ErroreTrappola::esegui(nome(), QStringLiteral("ELIMINA"), [this] {
+        if (rateIncassate()) {
+            Messaggi::mostra({Messaggi::Tipo::Box, m_profilo.titoloMessaggi, m_profilo.testoRateChiuse,
+                              m_profilo.intestazioneRateChiuse});
+            return;
+        }
+        if (EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)))) {
+            Messaggi::mostra({Messaggi::Tipo::Box, m_profilo.titoloMessaggi, m_profilo.testoCollegato,
+                              m_profilo.intestazioneCollegato});
+            return;
+        }
+        if (form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), m_profilo.titoloMessaggi) == Messaggi::OK)
+            eliminaDocumento();
+        ricaricaDocumento();
+        EVENTITreeView();
+    });
+}
+
+void EditorDocumento::scartaModificheRighe() {
+    Adodc1->CancelBatch();
+    // Leaving a document never saved removes its reserved head.
+    DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
+}
+
+void EditorDocumento::statoIniziale() {
+    FinestraRecord::statoIniziale();
+    ActiveBar21->Tools(6).setEnabled(true);
+    strumentiDopoModifica(false);
+    RigheGriglia::blocca(Fg1, true);
+}
+
+bool EditorDocumento::CheckCAMPI() {
+    return verificaMotivi(motiviCheckCAMPI());
+}
+
+QString EditorDocumento::motiviCheckCAMPI() const {
+    const QString a = QStringLiteral("\r\n");
+    QString motivi;
+    if (campo(C::NomeCliente) && testo(C::NomeCliente).isEmpty())
+        motivi += m_profilo.titoloParteMancante + a;
+    if (campo(C::Pagamento) && testo(C::Pagamento).isEmpty())
+        motivi += QStringLiteral("Necessaria la Condizione di pagamento") + a;
+    if (testo(C::OraTrasporto).size() >= 6)
+        motivi += QStringLiteral("Impostare correttamente l'ora trasporto") + a;
+    if (Fg1->Rows() < 2)
+        motivi += QStringLiteral("Inserire almeno una riga nel documento") + a;
+    const int tipo = Fg1->ColIndex(ColTipo), iva = Fg1->ColIndex(ColCodIVA), conto = Fg1->ColIndex(ColCodConto);
+    for (int r = 1; r < Fg1->Rows() && tipo >= 0; ++r) {
+        if (Fg1->TextMatrix(r, tipo) == QLatin1String("3"))
+            continue;
+        if (iva >= 0 && Fg1->TextMatrix(r, iva).isEmpty())
+            motivi += QStringLiteral("Inserire il Codice IVA alla riga %1").arg(r) + a;
+        if (conto >= 0 && Fg1->TextMatrix(r, conto).isEmpty())
+            motivi += QStringLiteral("Inserire la Contropartita alla riga %1").arg(r) + a;
+    }
+    return motivi;
+}
+
+// ---- tools ----
+
+void EditorDocumento::stampa() {
+    form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
+    form().EseguiQuery(QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
+                       {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}});
+    const QString layout = fincati->currentText();
+    // The layout chosen is the default next time, even when the viewer cannot open it.
+    DocumentiVendita::impostaLayoutPredefinito(form(), m_profilo.colonnaLayout, layout);
+    Report::istanza()->LoadReport(m_profilo.percorsoLayout(layout), m_profilo.captionStampa, QString(), QString());
+}
+
+void EditorDocumento::scadenzario() {
+    if (testo(C::NomeCliente).isEmpty() || m_profilo.finestraScadenzario.isEmpty())
+        return;
+    auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(m_profilo.finestraScadenzario));
+    if (!w)
+        return;
+    const QVariant chiave = chiaveONull(testo(C::CodiceCliente));
+    if (!w->inModifica())
+        w->ID = chiave;
+    form().RSxModifica(w, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
+                       {{QStringLiteral("ID"), chiave}});
+}
+
+void EditorDocumento::importa(const FonteImportazione& fonte) {
+    // The import window, once it exists, prepares itself for this document and the source kind.
+    QWidget* w = RegistroFinestre::finestra(QStringLiteral("ImportaDoc"));
+    if (!w)
+        return;
+    QMetaObject::invokeMethod(w, "LoadTesta", Qt::DirectConnection, Q_ARG(QWidget*, this),
+                              Q_ARG(int, fonte.tipoDocumento));
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+}
+
+// ---- save and delete ----
+
+DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
+    auto opzionale = [this](C c) -> std::optional<double> {
+        if (!campo(c) || testo(c).isEmpty())
+            return std::nullopt;
+        return numeroDi(c);
+    };
+    auto data = [this](C c) {
+        auto* d = qobject_cast<CasellaData*>(campo(c));
+        return d ? d->valore() : QDate();
+    };
+    auto spunta = [this](C c) {
+        auto* s = qobject_cast<QCheckBox*>(campo(c));
+        return s && s->isChecked();
+    };
+    DocumentoDaSalvare d;
+    TestaDocumento& t = d.testa;
+    t.idDoc = int(DocumentiVendita::chiave(ID));
+    t.idAnagrafica = chiaveONull(testo(C::CodiceCliente));
+    t.dataDocumento = data(C::Data);
+    t.numeroDocumento = testo(C::Numero);
+    t.suffisso = testo(C::Suffisso);
+    t.codPagamento = testo(C::Pagamento);
+    t.codListino = testo(C::Listino);
+    t.codDep = testo(C::Deposito);
+    t.totImponibile = opzionale(C::TotImponibile);
+    t.totImpostaMostrata = numeroDi(C::TotImposta);
+    t.totDocumentoMostrato = numeroDi(C::TotDocumento);
+    t.totDaPagare = numeroDi(C::TotDaPagare);
+    t.acconto = numeroDi(C::Acconto);
+    t.stampaNoteArticoli = spunta(C::StampaNoteArticoli);
+    t.scadenzeInFattura = spunta(C::ScadenzeInFattura);
+    t.nostroRif = testo(C::NostroRif);
+    t.vostroRif = testo(C::VostroRif);
+    t.commento = testo(C::Commento);
+
+    PiedeDocumento& p = d.piede;
+    p.speseBolli = numeroDi(C::SpeseBolli);
+    p.speseIncasso = numeroDi(C::SpeseIncasso);
+    p.speseSped = numeroDi(C::SpeseSped);
+    p.importoSconto = numeroDi(C::ImportoSconto);
+    p.percSconto = numeroDi(C::PercSconto);
+    p.aspetto = testo(C::Aspetto);
+    p.codPorto = testo(C::Porto);
+    p.causaleTrasporto = testo(C::Causale);
+    p.oraTrasporto = testo(C::OraTrasporto);
+    p.dataTrasporto = data(C::DataTrasporto);
+    p.codTrasporto = testo(C::Trasporto);
+    p.totNumColli = numeroDi(C::Colli);
+    p.totPesoNetto = numeroDi(C::PesoNetto);
+    p.totPesoLordo = numeroDi(C::PesoLordo);
+    p.totCubaggio = numeroDi(C::Cubaggio);
+    p.idVettore1 = chiaveONull(testo(C::Vettore));
+    p.ragSocSped = testo(C::RagSocSped);
+    p.indirizzoSped = testo(C::IndirizzoSped);
+    p.capSped = testo(C::CapSped);
+    p.cittaSped = testo(C::CittaSped);
+    p.provSped = testo(C::ProvSped);
+    p.idIndirizzoMerce = chiaveONull(testo(C::IndirizzoMerce));
+    p.idAgente = chiaveONull(testo(C::Agente));
+    p.perc1 = opzionale(C::Perc1);
+    p.perc2 = opzionale(C::Perc2);
+    return d;
+}
+
+QString EditorDocumento::registraDocumento(const DocumentoDaSalvare& doc) {
+    return SalvataggioDocumento::salva(form(), doc, m_profilo.regole);
+}
+
+void EditorDocumento::eliminaDocumento() {
+    EliminazioneDocumento::elimina(form(), int(DocumentiVendita::chiave(ID)), m_profilo.regole);
+}

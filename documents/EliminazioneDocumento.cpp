@@ -1,0 +1,89 @@
+#include "EliminazioneDocumento.h"
+
+#include "Errori.h"
+#include "PianoScadenze.h"
+#include "QN7Form.h"
+#include "QuantitaEvase.h"
+#include "RegistrazioneMagazzino.h"
+#include "RegistrazionePrimaNota.h"
+#include "RegistrazioniComuni.h"
+#include "Sql.h"
+#include "Transazione.h"
+
+#include "Dialetto.h"
+
+#include <QSqlQuery>
+
+using namespace RegistrazioniComuni;
+
+namespace EliminazioneDocumento {
+
+Rifiuto rateChiuse() {
+    return {QStringLiteral("Non è possibile eliminare il documento:"),
+            QStringLiteral("Il documento presenta rate chiuse.\nE' possibile utilizzare lo scadenziario attivo per "
+                           "riaprire le rate.")};
+}
+
+Rifiuto documentoCollegato() {
+    return {QStringLiteral("Non è possibile eliminare la Fattura:"),
+            QStringLiteral("Esiste una Nota Credito collegata al documento corrente")};
+}
+
+bool haRateSaldate(QN7Form& form, int idDoc, int tipoAnagrafica) {
+    return tipoAnagrafica != 0 && PianoScadenze::importoSaldato(form, idDoc, tipoAnagrafica) != 0;
+}
+
+bool haDocumentiCollegati(QN7Form& form, int idDoc) {
+    QSqlQuery q = Sql::esegui(connessione(form), QStringLiteral("SELECT 1 FROM VEN_Rows WHERE LinkDocHead = :id LIMIT 1"),
+                              {{QStringLiteral("id"), idDoc}});
+    return q.next();
+}
+
+std::optional<Rifiuto> verifica(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
+    if (haRateSaldate(form, idDoc, regole.tipoAnagraficaScadenze))
+        return rateChiuse();
+    if (haDocumentiCollegati(form, idDoc))
+        return documentoCollegato();
+    return std::nullopt;
+}
+
+void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+    if (const auto rifiuto = verifica(form, idDoc, regole))
+        throw ErroreApplicazione(-1, rifiuto->intestazione + QLatin1Char(' ') + rifiuto->testo);
+
+    QuantitaEvase::restituisci(form, idDoc);
+
+    // The number goes back only when it is still its year's last.
+    const Parametri id{{QStringLiteral("id"), idDoc}};
+    {
+        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT NumeroDocumento, DataDocumento FROM VEN_Head WHERE IDDoc = :id"), id);
+        if (q.next() && !regole.serieNumerazione.isEmpty()) {
+            bool numerico = false;
+            const int numero = q.value(0).toString().trimmed().toInt(&numerico);
+            const QDate data = q.value(1).toDate();
+            if (numerico && data.isValid()) {
+                const QString col = Dialetto::nome(QN7Form::colonnaSerie(regole.serieNumerazione));
+                q.finish();
+                Sql::esegui(db,
+                            QStringLiteral("UPDATE TAB_Numerazioni SET %1 = %1 - 1 WHERE Anno = :anno AND %1 = :numero")
+                                .arg(col),
+                            {{QStringLiteral("anno"), data.year()}, {QStringLiteral("numero"), numero}});
+            }
+        }
+    }
+
+    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Head WHERE IDDoc = :id"), id);
+    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Footer WHERE IDDoc = :id"), id);
+    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Rows WHERE IDDoc = :id"), id);
+    if (regole.tipoAnagraficaScadenze != 0)
+        Sql::esegui(db, QStringLiteral("DELETE FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo"),
+                    {{QStringLiteral("id"), idDoc}, {QStringLiteral("tipo"), regole.tipoAnagraficaScadenze}});
+    Sql::esegui(db, QStringLiteral("DELETE FROM Note WHERE IDDoc = :id AND TipoTab = 1"), id);
+    RegistrazioneMagazzino::elimina(form, idDoc, regole.causaleMagazzino);
+    RegistrazionePrimaNota::elimina(form, idDoc, regole.causalePrimaNota);
+    t.conferma();
+}
+
+} // namespace EliminazioneDocumento

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// What a document window gives the rows grid controller (RigheDocumento) it embeds: the head
+// values the rows depend on, its mode, the totals to refresh after a change and the names that
+// differ between document kinds (accounts, titles, the windows opened by name, the long-text
+// editor). The controller names no document kind and no window itself.
+class OspiteRighe {
+public:
+    virtual ~OspiteRighe() = default;
+
+    // The document key (IDDoc) the rows belong to: a number, or its text; null while none.
+    virtual QVariant chiaveDocumento() const = 0;
+    // The document's customer key (empty: none chosen yet).
+    virtual QString chiaveCliente() const = 0;
+    // The document's price list (empty: none) and warehouse codes.
+    virtual QString codiceListino() const = 0;
+    virtual QString codiceDeposito() const = 0;
+    // The account every layout pass gives a row of this kind: a code, "" to empty it, or nothing
+    // to leave the row's account as it is.
+    virtual std::optional<QString> contoTipoRiga(int tipoRiga) const = 0;
+    // True while the document is being edited.
+    virtual bool inModifica() const = 0;
+    // Recomputes the document's totals from the grid.
+    virtual void Totali() = 0;
+
+    // The window's name, as the error messages name it ("Error ... of Form <name>").
+    virtual QString nomeFinestra() const = 0;
+    // Title of the rows' refusals and warnings (the window's caption).
+    virtual QString titoloMessaggi() const = 0;
+    // The card opened by F4 on the item code of a row of this kind; "" for none.
+    virtual QString finestraScheda(int tipoRiga) const = 0;
+    // The window of an item's price lists ("Listini" tool).
+    virtual QString finestraListini() const = 0;
+    // Opens the row long-text editor (F12) modal on a row's Note entry, which exists already:
+    // document key, row number as text, family of the row (1 sales rows) and the current text.
+    virtual void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
+                                     const QString& testo) = 0;
+};

@@ -1,0 +1,220 @@
+#include "PianoScadenze.h"
+
+#include "Arrotondamento.h"
+#include "Errori.h"
+#include "QN7Form.h"
+#include "RegistrazioniComuni.h"
+#include "Sql.h"
+#include "Transazione.h"
+
+#include <QSqlQuery>
+
+using namespace RegistrazioniComuni;
+
+namespace PianoScadenze {
+
+namespace {
+
+[[noreturn]] void nessunRecord() {
+    throw ErroreApplicazione(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been "
+                                                  "deleted. Requested operation requires a current record."));
+}
+
+// The exact shares of the instalments, before they are brought to the cent.
+QList<double> quote(int n, std::optional<int> gestioneIva, double imponibile, double iva) {
+    QList<double> a(n, 0.0);
+    const double q = imponibile / n;
+    switch (gestioneIva.value_or(-1)) {
+    case 0:
+        for (double& x : a)
+            x = q + iva / n;
+        break;
+    case 1:
+        for (double& x : a)
+            x = q;
+        a[0] += iva;
+        break;
+    case 2:
+        if (n == 1) {
+            a[0] = imponibile + iva;
+        } else {
+            a[0] = iva;
+            for (int i = 1; i < n; ++i)
+                a[i] = imponibile / (n - 1);
+        }
+        break;
+    default:
+        break; // unknown handling: nothing is due
+    }
+    return a;
+}
+
+} // namespace
+
+QDate scadenza(const QDate& d, int ggRata, bool fineMese, std::optional<int> giornoFisso) {
+    if (!fineMese)
+        return d.addDays(ggRata);
+    QDate x = QDate(d.year(), d.month(), 1).addMonths(1).addDays(ggRata - 3);
+    x = QDate(x.year(), x.month(), x.daysInMonth());
+    if (giornoFisso)
+        x = x.addDays(*giornoFisso);
+    return x;
+}
+
+QList<Rata> calcola(const Condizioni& c, double daPagare, double iva, const QDate& dataDocumento,
+                    std::optional<int> giornoFisso) {
+    double imponibile = daPagare - iva;
+    if (c.speseIncasso)
+        imponibile += *c.speseIncasso;
+    const bool subito = c.nrRate <= 0;
+    const int n = subito ? 1 : c.nrRate;
+    const QList<double> esatte = quote(n, c.tipoGestioneIva, imponibile, iva);
+
+    // To the cent, half-up; the last instalment takes what the others leave of the whole.
+    double totale = 0, assegnato = 0;
+    for (double x : esatte)
+        totale += x;
+    totale = arrotonda(totale, 2);
+
+    QList<Rata> rate;
+    for (int i = 1; i <= n; ++i) {
+        Rata r;
+        r.nrRata = i;
+        r.importo = i < n ? arrotonda(esatte[i - 1], 2) : arrotonda(totale - assegnato, 2);
+        assegnato += r.importo;
+        if (subito) {
+            r.saldata = true;
+            r.dataScadenza = dataDocumento;
+            r.idTipologiaPagamento = TipologiaPagataSubito;
+        } else {
+            const RigaCondizioni* riga = nullptr;
+            for (const RigaCondizioni& x : c.righe)
+                if (x.nrRata == i)
+                    riga = &x;
+            if (!riga)
+                nessunRecord();
+            r.dataScadenza = scadenza(dataDocumento, riga->ggRata, riga->fineMese, giornoFisso);
+            r.idTipologiaPagamento = riga->idTipologiaPagamento;
+        }
+        rate << r;
+    }
+    return rate;
+}
+
+Condizioni leggiCondizioni(QN7Form& form, const QString& codPagamento) {
+    const QSqlDatabase db = connessione(form);
+    const Parametri p{{QStringLiteral("cod"), codPagamento}};
+    QSqlQuery t = Sql::esegui(db,
+                              QStringLiteral("SELECT NrRate, TipoGestioneIva, SpeseIncasso FROM "
+                                             "TAB_CondizioniPagamentoHead WHERE CodPagamento = :cod"),
+                              p);
+    if (!t.next())
+        nessunRecord();
+    Condizioni c;
+    c.nrRate = t.value(0).isNull() ? 0 : t.value(0).toInt();
+    if (!t.value(1).isNull())
+        c.tipoGestioneIva = t.value(1).toInt();
+    if (!t.value(2).isNull())
+        c.speseIncasso = t.value(2).toDouble();
+    QSqlQuery r = Sql::esegui(db,
+                              QStringLiteral("SELECT NrRata, GgRata, FineMese, IDTipologiaPagamento FROM "
+                                             "TAB_CondizioniPagamentoRows WHERE CodPagamento = :cod ORDER BY NrRata"),
+                              p);
+    while (r.next()) {
+        RigaCondizioni x;
+        x.nrRata = r.value(0).toInt();
+        x.ggRata = r.value(1).isNull() ? 0 : r.value(1).toInt();
+        x.fineMese = !r.value(2).isNull() && r.value(2).toInt() != 0;
+        x.idTipologiaPagamento = r.value(3).isNull() ? QVariant() : QVariant(r.value(3).toInt());
+        c.righe << x;
+    }
+    return c;
+}
+
+std::optional<int> giornoFisso(QN7Form& form, int tipoAnagrafica, const QVariant& idAnagrafica) {
+    const QString tabella = tipoAnagrafica == 2 ? QStringLiteral("TAB_AnagFornitori") : QStringLiteral("TAB_AnagClienti");
+    QSqlQuery q = Sql::esegui(connessione(form),
+                              QStringLiteral("SELECT GGFissoScadenza FROM %1 WHERE IDAnagrafica = :id").arg(tabella),
+                              {{QStringLiteral("id"), idAnagrafica}});
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return q.value(0).toInt();
+}
+
+namespace {
+// The columns of the due and the settled amount on each side.
+QString colonnaDovuto(int tipoAnagrafica) {
+    return tipoAnagrafica == 2 ? QStringLiteral("ImportoAvere") : QStringLiteral("ImportoDare");
+}
+QString colonnaSaldato(int tipoAnagrafica) {
+    return tipoAnagrafica == 2 ? QStringLiteral("ImportoDare") : QStringLiteral("ImportoAvere");
+}
+} // namespace
+
+double importoSaldato(QN7Form& form, int idDoc, int tipoAnagrafica) {
+    QSqlQuery q = Sql::esegui(connessione(form),
+                              QStringLiteral("SELECT SUM(%1) FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo")
+                                  .arg(colonnaSaldato(tipoAnagrafica)),
+                              {{QStringLiteral("id"), idDoc}, {QStringLiteral("tipo"), tipoAnagrafica}});
+    return q.next() ? numero(q.value(0)) : 0.0;
+}
+
+void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate) {
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+    const QString dovuto = colonnaDovuto(d.tipoAnagrafica), saldato = colonnaSaldato(d.tipoAnagrafica);
+    const Parametri chiaveDoc{{QStringLiteral("id"), d.idDoc}, {QStringLiteral("tipo"), d.tipoAnagrafica}};
+
+    auto valori = [&](const Rata& r) {
+        Colonne c{{QStringLiteral("IDTipologiaPagamento"), r.idTipologiaPagamento},
+                  {QStringLiteral("NumeroDocumento"), testo(d.numeroDocumento)},
+                  {QStringLiteral("DataDoc"), data(d.dataDocumento)},
+                  {QStringLiteral("DataScadenza"), data(r.dataScadenza)},
+                  {dovuto, r.importo}};
+        if (r.saldata)
+            c.append({saldato, r.importo});
+        c.append({QStringLiteral("TipoAnagrafica"), d.tipoAnagrafica});
+        c.append({QStringLiteral("IDAnagrafica"), d.idAnagrafica});
+        return c;
+    };
+    auto aggiungi = [&](const QList<Rata>& nuove) {
+        if (nuove.isEmpty())
+            return;
+        conNuoveChiavi(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza"), [&](qlonglong prima) {
+            for (int i = 0; i < nuove.size(); ++i) {
+                Colonne c{{QStringLiteral("IDScadenza"), prima + i},
+                          {QStringLiteral("NrRata"), nuove[i].nrRata},
+                          {QStringLiteral("IDDoc"), d.idDoc}};
+                c.append(valori(nuove[i]));
+                inserisci(db, QStringLiteral("Scadenze"), c);
+            }
+        });
+    };
+
+    if (importoSaldato(form, d.idDoc, d.tipoAnagrafica) == 0) {
+        Sql::esegui(db, QStringLiteral("DELETE FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo"), chiaveDoc);
+        aggiungi(rate);
+    } else {
+        QList<Rata> mancanti;
+        for (const Rata& r : rate) {
+            QSqlQuery q = Sql::esegui(db,
+                                      QStringLiteral("SELECT IDScadenza FROM Scadenze WHERE IDDoc = :id AND "
+                                                     "TipoAnagrafica = :tipo AND NrRata = :nr ORDER BY IDScadenza"),
+                                      {{QStringLiteral("id"), d.idDoc},
+                                       {QStringLiteral("tipo"), d.tipoAnagrafica},
+                                       {QStringLiteral("nr"), r.nrRata}});
+            if (!q.next()) {
+                mancanti << r;
+                continue;
+            }
+            const qlonglong chiave = q.value(0).toLongLong();
+            q.finish();
+            aggiorna(db, QStringLiteral("Scadenze"), valori(r), QStringLiteral("IDScadenza = :chiave"),
+                     {{QStringLiteral("chiave"), chiave}});
+        }
+        aggiungi(mancanti);
+    }
+    t.conferma();
+}
+
+} // namespace PianoScadenze

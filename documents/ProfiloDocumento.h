@@ -1,0 +1,119 @@
+#pragma once
+
+#include "DatiDocumento.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// The fields of a sales document window, by what they hold. The same control name stands for
+// different fields in different document windows, so the editor reaches every head and footer
+// control by its role; the kind's profile says which control (object name) plays each role and
+// with which label. A role the profile leaves out is not built and every step on it is skipped.
+enum class CampoDocumento {
+    // head, above the tabs
+    CodiceCliente, NomeCliente, IndirizzoCliente, PulsanteCliente,
+    Data, Numero, Suffisso,
+    Pagamento, PulsantePagamento, DescrizionePagamento,
+    Listino, PulsanteListino, DescrizioneListino,
+    // "Dettaglio": totals and the grid help
+    TotImponibile, TotImposta, TotDocumento, TotDaPagare, GuidaGriglia,
+    // "Generale"
+    NostroRif, VostroRif, Commento,
+    Deposito, PulsanteDeposito, DescrizioneDeposito,
+    BancaDitta, GruppoParametri, ScadenzeInFattura, StampaNoteArticoli,
+    // "Spese/Sconti"
+    SpeseBolli, SpeseIncasso, Acconto, SpeseSped,
+    GruppoSconto, PercSconto, ImportoSconto,
+    GruppoAgente, Agente, PulsanteAgente, CodiceAgente, Perc1, Perc2,
+    // "Trasporto"
+    Aspetto, Porto, DescrizionePorto, Trasporto, DescrizioneTrasporto,
+    Causale, PulsanteCausale, DescrizioneCausale, OraTrasporto, DataTrasporto,
+    Colli, PesoNetto, PesoLordo, Cubaggio,
+    Vettore, PulsanteVettore, NomeVettore,
+    // "Indirizzi"
+    IndirizzoMerce, PulsanteIndirizzo, DescrizioneIndirizzo,
+    GruppoSpedizione, RagSocSped, IndirizzoSped, CapSped, CittaSped, ProvSped,
+};
+
+inline size_t qHash(CampoDocumento c, size_t seed = 0) noexcept {
+    return ::qHash(static_cast<int>(c), seed);
+}
+
+// One control of the window: its object name and the label beside it (a group box's title,
+// a check box's or button's caption; empty: no label).
+struct ControlloDocumento {
+    QString nome;
+    QString etichetta;
+};
+
+// A tool of the record toolbar that fills the document from earlier documents of one kind.
+struct FonteImportazione {
+    int strumento = 0;        // identifier on the record toolbar
+    QString nome;             // name the click is dispatched on
+    QString caption;
+    QString tooltip;
+    bool secondaBanda = false;  // shown on the second band
+    bool soloInModifica = false; // enabled with edit mode, disabled back in browse mode
+    int tipoDocumento = 0;      // kind of the source documents
+    QString titoloRifiuto;      // message window while no party is chosen
+    QString intestazioneRifiuto;
+    QString testoRifiuto;
+};
+
+// The party look-up of the head (customers, or suppliers).
+struct RicercaParte {
+    QString caption;
+    QString sql;
+    QString colonne;
+    QString colonna; // the column copied into the party key box
+};
+
+// Everything that sets one document kind apart in the shared editor: names, titles, numbering,
+// print layouts, import sources, postings, guards and its control names. The editor names no
+// kind; each kind's window gives its profile.
+struct ProfiloDocumento {
+    QString nomeFinestra;        // object name: title of the cancel and close questions
+    QString caption;             // window caption
+    QString titoloMessaggi;      // title of the validation list, refusals and the delete question
+    RegoleRegistrazione regole;  // kind, numbering series, stock and journal reasons, instalments
+
+    // Print: the default-layout column of Report_Default, the layout folder under Rpt/Fincati
+    // and the viewer's caption.
+    QString colonnaLayout;
+    QString cartellaLayout;
+    QString captionStampa;
+
+    // Account of a new item row (and of every row but text rows at each layout pass).
+    QString contoRighe;
+    // Kind of the price lists the head offers (1 sales, 2 purchase).
+    int tipoListino = 1;
+
+    RicercaParte ricercaParte;
+    QString tabellaParte;        // role table of the party: its default terms, list and agent
+    QString finestraParte;       // the party's card, opened by F4 in the party's name
+    QString titoloParteMancante; // the party's reason in the validation list
+    QString finestraScadenzario; // window of the party's instalments ("" none)
+    QString tooltipScadenzario;
+
+    QList<FonteImportazione> importazioni;
+
+    // Delete guards: the amounts collected on the document's instalments (regole's party kind)
+    // block the delete, the payment-terms look-up and ask before "Modifica"; a later document
+    // that imported rows of this one blocks the delete.
+    bool guardiaRateIncassate = false;
+    QString intestazioneRateChiuse;   // delete refusal while instalments are collected
+    QString testoRateChiuse;
+    QString intestazioneCollegato;    // delete refusal while a later document links it
+    QString testoCollegato;
+
+    // The controls, by role.
+    QHash<CampoDocumento, ControlloDocumento> controlli;
+
+    bool ha(CampoDocumento c) const { return controlli.contains(c); }
+    QString nome(CampoDocumento c) const { return controlli.value(c).nome; }
+
+    // The layout folder below the program folder ("\\Rpt\\Fincati\\<folder>\\"), and a layout
+    // file in it, as the report viewer takes them.
+    QString percorsoLayout(const QString& file = {}) const;
+};

@@ -1,0 +1,77 @@
+#include "RegistrazioniComuni.h"
+
+#include "Errori.h"
+#include "QN7Form.h"
+#include "Sql.h"
+
+#include <QSqlQuery>
+
+namespace RegistrazioniComuni {
+
+QSqlDatabase connessione(QN7Form& form) { return Connessioni::apri(form.parametri()); }
+
+void inserisci(const QSqlDatabase& db, const QString& tabella, const Colonne& colonne) {
+    QStringList nomi, segnaposto;
+    Parametri p;
+    for (int i = 0; i < colonne.size(); ++i) {
+        const QString chiave = QStringLiteral("v%1").arg(i);
+        nomi << colonne[i].first;
+        segnaposto << QLatin1Char(':') + chiave;
+        p.insert(chiave, colonne[i].second);
+    }
+    Sql::esegui(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(tabella, nomi.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", "))),
+                p);
+}
+
+int aggiorna(const QSqlDatabase& db, const QString& tabella, const Colonne& colonne, const QString& condizione,
+             const Parametri& parametriCondizione) {
+    QStringList assegna;
+    Parametri p = parametriCondizione;
+    for (int i = 0; i < colonne.size(); ++i) {
+        const QString chiave = QStringLiteral("v%1").arg(i);
+        assegna << colonne[i].first + QStringLiteral(" = :") + chiave;
+        p.insert(chiave, colonne[i].second);
+    }
+    QSqlQuery q = Sql::esegui(
+        db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tabella, assegna.join(QStringLiteral(", ")), condizione), p);
+    return q.numRowsAffected();
+}
+
+QVariant testo(const QString& s) { return QVariant(s.isNull() ? QStringLiteral("") : s); }
+
+QVariant data(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+
+double numero(const QVariant& v) { return (!v.isValid() || v.isNull()) ? 0.0 : v.toDouble(); }
+
+qlonglong conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
+                         const std::function<void(qlonglong)>& scrivi) {
+    for (int tentativo = 1;; ++tentativo) {
+        Sql::esegui(db, QStringLiteral("SAVEPOINT qg_nuove_chiavi"));
+        try {
+            QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(colonna, tabella));
+            const qlonglong prima = (q.next() && !q.value(0).isNull()) ? q.value(0).toLongLong() + 1 : 1;
+            q.finish();
+            scrivi(prima);
+            Sql::esegui(db, QStringLiteral("RELEASE SAVEPOINT qg_nuove_chiavi"));
+            return prima;
+        } catch (const ErroreDatabase& e) {
+            try {
+                Sql::esegui(db, QStringLiteral("ROLLBACK TO SAVEPOINT qg_nuove_chiavi"));
+                Sql::esegui(db, QStringLiteral("RELEASE SAVEPOINT qg_nuove_chiavi"));
+            } catch (...) {
+            }
+            if (!e.violazioneChiave() || tentativo >= 20)
+                throw;
+        } catch (...) {
+            try {
+                Sql::esegui(db, QStringLiteral("ROLLBACK TO SAVEPOINT qg_nuove_chiavi"));
+                Sql::esegui(db, QStringLiteral("RELEASE SAVEPOINT qg_nuove_chiavi"));
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+}
+
+} // namespace RegistrazioniComuni

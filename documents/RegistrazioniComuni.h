@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+
+class QN7Form;
+
+// What the document save and its postings share: the form's pooled connection (so every
+// statement joins the open transaction), statements built from fixed column lists with bound
+// values, and new keys taken inside the transaction.
+namespace RegistrazioniComuni {
+
+using Colonne = QList<std::pair<QString, QVariant>>;
+
+QSqlDatabase connessione(QN7Form& form);
+
+// "INSERT INTO t (a, b) VALUES (:v0, :v1)" with the values bound; names are fixed fragments.
+void inserisci(const QSqlDatabase& db, const QString& tabella, const Colonne& colonne);
+// "UPDATE t SET a = :v0, b = :v1 WHERE <condizione>" with the condition's own bound values.
+int aggiorna(const QSqlDatabase& db, const QString& tabella, const Colonne& colonne,
+             const QString& condizione, const Parametri& parametriCondizione);
+
+// A text as a bound value: always text, "" for an empty one (a null QString would bind NULL).
+QVariant testo(const QString& s);
+// A date as a bound value: NULL when invalid.
+QVariant data(const QDate& d);
+// A number read from the database: NULL and no row read as 0.
+double numero(const QVariant& v);
+
+// Runs `scrivi` with the first new key of `colonna` (the highest stored + 1; the writer may use
+// the keys after it too). A key taken meanwhile by another workstation rolls back only
+// this step (a savepoint) and the keys are read afresh, so the caller's transaction goes on.
+qlonglong conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
+                         const std::function<void(qlonglong primaChiave)>& scrivi);
+
+} // namespace RegistrazioniComuni

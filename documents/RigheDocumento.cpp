@@ -1,0 +1,959 @@
+#include "RigheDocumento.h"
+
+#include "ActiveBar.h"
+#include "Arrotondamento.h"
+#include "Box.h"
+#include "Browser.h"
+#include "CalcoliRigaGriglia.h"
+#include "CalcoloRighe.h"
+#include "DatiGriglia.h"
+#include "DocumentiVendita.h"
+#include "ErroreTrappola.h"
+#include "Errori.h"
+#include "FinestraRecord.h"
+#include "FlexGrid.h"
+#include "Globali.h"
+#include "ListiniArticolo.h"
+#include "Messaggi.h"
+#include "OspiteRighe.h"
+#include "QN7Form.h"
+#include "QN7Tab.h"
+#include "Recordset.h"
+#include "RegistroFinestre.h"
+#include "Transazione.h"
+
+#include <QHash>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <functional>
+
+using CalcoliRigaGriglia::RigaNumerata;
+
+namespace {
+
+// Row kinds (TipoRiga).
+constexpr int Articolo = 1, Servizio = 2, Nota = 3, Omaggio = 4;
+
+const QString ListaTipi = QStringLiteral("#1;Articolo|#2;Servizio|#3;Nota|#4;Omaggio");
+const QString Pulsante = QStringLiteral("...");
+const QString SelectArticoli =
+    QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,Lotto,NoMovMag,CodCategoria FROM "
+                   "MAG_AnagArticoli WHERE ");
+const QString ColonneArticoli =
+    QStringLiteral("Codice,Descrizione,UnMis,CodIVA,Lotti,NoMovMag,CodCatMerceologica");
+// Items out of production are never offered (a NULL flag keeps the item out too).
+const QString InProduzione = QStringLiteral("FuoriProduzione <> 1");
+
+bool vero(const QVariant& v) {
+    return v.isValid() && !v.isNull() && v.toDouble() != 0;
+}
+
+int tipoIntero(const QString& testo) {
+    bool ok = false;
+    const int k = testo.trimmed().toInt(&ok);
+    if (!ok)
+        throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
+    return k;
+}
+
+// A company switch of the layout pass: no parameters row reads false, a NULL reads as neither.
+QVariant parametroAzienda(QN7Form& form, const QString& colonna) {
+    // Column names come from the fixed list of the callers, never from input.
+    return form.GetValore(QStringLiteral("SELECT %1 FROM TAB_ParametriAzienda").arg(colonna), colonna);
+}
+
+QString testoErrore(const std::exception& e, const QString& procedura, const QString& finestra) {
+    int numero = -2147467259;
+    QString descrizione = QString::fromUtf8(e.what());
+    if (const auto* a = dynamic_cast<const ErroreApplicazione*>(&e)) {
+        numero = a->numero();
+        descrizione = a->testo();
+    }
+    return QStringLiteral("Error %1 (%2) in procedure %3 of Form %4")
+        .arg(numero)
+        .arg(descrizione, procedura, finestra);
+}
+
+QPixmap disegna(const std::function<void(QPainter&)>& f) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    f(g);
+    return p;
+}
+
+} // namespace
+
+QPixmap RigheDocumento::immagineTipo(int tipoRiga) {
+    static const QHash<int, QPixmap> immagini = [] {
+        QHash<int, QPixmap> h;
+        // Item: a closed box.
+        h.insert(Articolo, disegna([](QPainter& g) {
+                     g.setPen(QPen(QColor(90, 60, 20), 1));
+                     g.setBrush(QColor(205, 150, 80));
+                     g.drawRect(2, 5, 12, 9);
+                     g.setBrush(QColor(230, 185, 120));
+                     g.drawRect(1, 2, 14, 3);
+                     g.drawLine(8, 2, 8, 14);
+                 }));
+        // Service: a gear wheel.
+        h.insert(Servizio, disegna([](QPainter& g) {
+                     g.setPen(QPen(QColor(40, 70, 120), 2.5));
+                     for (int i = 0; i < 4; ++i) {
+                         g.save();
+                         g.translate(8, 8);
+                         g.rotate(45.0 * i);
+                         g.drawLine(0, -7, 0, 7);
+                         g.restore();
+                     }
+                     g.setPen(QPen(QColor(40, 70, 120), 1));
+                     g.setBrush(QColor(100, 140, 200));
+                     g.drawEllipse(QPointF(8, 8), 4.5, 4.5);
+                     g.setBrush(Qt::white);
+                     g.drawEllipse(QPointF(8, 8), 1.8, 1.8);
+                 }));
+        // Text row: a written sheet.
+        h.insert(Nota, disegna([](QPainter& g) {
+                     g.setPen(QPen(QColor(110, 110, 110), 1));
+                     g.setBrush(QColor(255, 255, 235));
+                     g.drawRect(3, 1, 10, 14);
+                     g.setPen(QPen(QColor(60, 60, 160), 1));
+                     for (int y = 4; y <= 12; y += 3)
+                         g.drawLine(5, y, 11, y);
+                 }));
+        // Free goods: a wrapped present.
+        h.insert(Omaggio, disegna([](QPainter& g) {
+                     g.setPen(QPen(QColor(130, 20, 20), 1));
+                     g.setBrush(QColor(215, 50, 50));
+                     g.drawRect(2, 6, 12, 9);
+                     g.setPen(QPen(QColor(250, 210, 60), 2));
+                     g.drawLine(8, 6, 8, 15);
+                     g.drawLine(2, 9, 14, 9);
+                     g.setBrush(Qt::NoBrush);
+                     g.drawEllipse(QPointF(6, 4), 2, 1.5);
+                     g.drawEllipse(QPointF(10, 4), 2, 1.5);
+                 }));
+        return h;
+    }();
+    return immagini.value(tipoRiga);
+}
+
+RigheDocumento::RigheDocumento(OspiteRighe& ospite, QN7Form& form, FlexGrid* Fg1, DatiGriglia* Adodc1,
+                               ActiveBar* ActiveBar22, QObject* parent)
+    : QObject(parent ? parent : Fg1), m_ospite(ospite), m_form(form), m_fg1(Fg1), m_adodc1(Adodc1),
+      m_barra(ActiveBar22) {
+    if (!m_barra) {
+        m_barra = new ActiveBar(Fg1->parentWidget());
+        m_barra->setObjectName(QStringLiteral("ActiveBar22"));
+        m_barra->hide();
+    }
+    struct DatiStrumento {
+        int id;
+        const char* nome;
+        const char* caption;
+    };
+    const DatiStrumento strumenti[] = {{0, "Aggiungi", "Aggiungi riga"},
+                                       {1, "Elimina", "Elimina riga selezionata"},
+                                       {2, "Listini", "Listini Articolo"}};
+    m_menu = new QMenu(Fg1);
+    for (const DatiStrumento& s : strumenti) {
+        if (!m_barra->esiste(s.id)) {
+            const QString caption = QString::fromUtf8(s.caption);
+            m_barra->aggiungiStrumento(s.id, QString::fromLatin1(s.nome), caption, caption);
+        }
+        m_menu->addAction(&m_barra->Tools(s.id));
+    }
+    Fg1->setMenuRapido(m_menu);
+    Fg1->setToolTip(QStringLiteral("Tasto Destro sulla griglia per il Menù Rapido"));
+
+    connect(
+        Fg1, &FlexGrid::BeforeEdit, this,
+        [this](int Row, int Col, bool& Cancel) { Fg1_BeforeEdit(Row, Col, Cancel); }, Qt::DirectConnection);
+    connect(Fg1, &FlexGrid::AfterEdit, this, [this](int Row, int Col) { Fg1_AfterEdit(Row, Col); });
+    connect(
+        Fg1, &FlexGrid::KeyDown, this, [this](int& KeyCode, int Shift) { Fg1_KeyDown(KeyCode, Shift); },
+        Qt::DirectConnection);
+    connect(
+        Fg1, &FlexGrid::KeyPressEdit, this,
+        [this](int Row, int Col, int& KeyAscii) { Fg1_KeyPressEdit(Row, Col, KeyAscii); },
+        Qt::DirectConnection);
+    connect(Fg1, &FlexGrid::CellButtonClick, this,
+            [this](int Row, int Col) { Fg1_CellButtonClick(Row, Col); });
+    connect(m_barra, &ActiveBar::ToolClick, this, [this](Strumento* t) { ActiveBar22_ToolClick(t); });
+}
+
+FlexGrid* RigheDocumento::griglia() const {
+    return m_fg1;
+}
+
+ActiveBar* RigheDocumento::barraRighe() const {
+    return m_barra;
+}
+
+// ---- cells ----
+
+int RigheDocumento::righe() const {
+    return m_fg1 ? m_fg1->Rows() : 0;
+}
+
+int RigheDocumento::col(const char* chiave) const {
+    return m_fg1->ColIndex(QString::fromUtf8(chiave));
+}
+
+QString RigheDocumento::testo(int riga, const char* chiave) const {
+    const int c = col(chiave);
+    return c < 0 ? QString() : m_fg1->TextMatrix(riga, c);
+}
+
+double RigheDocumento::valore(int riga, const char* chiave) const {
+    const int c = col(chiave);
+    return c < 0 ? 0.0 : m_fg1->ValueMatrix(riga, c);
+}
+
+void RigheDocumento::scrivi(int riga, const char* chiave, const QVariant& v) {
+    const int c = col(chiave);
+    if (c < 0)
+        return;
+    if (v.typeId() == QMetaType::QString)
+        m_fg1->setTextMatrix(riga, c, v.toString());
+    else
+        m_fg1->setValueMatrix(riga, c, v);
+}
+
+QString RigheDocumento::chiaveColonna(int c) const {
+    return c >= 0 && c < m_fg1->Cols() ? m_fg1->ColKey(c) : QString();
+}
+
+bool RigheDocumento::colonnaE(int c, const char* chiave) const {
+    return chiaveColonna(c).compare(QString::fromUtf8(chiave), Qt::CaseInsensitive) == 0;
+}
+
+qlonglong RigheDocumento::idDoc() const {
+    return DocumentiVendita::chiave(m_ospite.chiaveDocumento());
+}
+
+bool RigheDocumento::importata(int r) const {
+    return valore(r, "LinkDocHead") != 0;
+}
+
+bool RigheDocumento::gestitaALotti(const QString& codArt) const {
+    return vero(m_form.GetValore(QStringLiteral("SELECT Lotto FROM MAG_AnagArticoli WHERE CodArt = :art"),
+                                 QStringLiteral("Lotto"), {{QStringLiteral("art"), codArt}}));
+}
+
+QString RigheDocumento::articoloImportatoDaStessaFonte(double linkDocHead) const {
+    // The stored rows of this document already hold one taken from the same source document.
+    return m_form.GetTesto(
+        QStringLiteral("SELECT CodArt FROM VEN_Rows WHERE IDDoc = :ID AND LinkDocHead = :link "
+                       "ORDER BY IDRiga"),
+        QStringLiteral("CodArt"),
+        {{QStringLiteral("ID"), idDoc()}, {QStringLiteral("link"), qlonglong(linkDocHead)}});
+}
+
+int RigheDocumento::lunghezzaCodice() const {
+    const int l = m_form
+                      .GetTesto(QStringLiteral("SELECT LUNCODICEARTICOLO FROM TAB_ParametriAzienda"),
+                                QStringLiteral("LUNCODICEARTICOLO"))
+                      .trimmed()
+                      .toInt();
+    return qMax(0, l);
+}
+
+// ---- loading and layout ----
+
+void RigheDocumento::CaricaRighe() {
+    objTab().caricaGriglia(m_fg1, m_adodc1, DocumentiVendita::queryRighe(), {{QStringLiteral("ID"), idDoc()}},
+                           DocumentiVendita::colonneRighe(), false);
+    FormatGRID();
+}
+
+void RigheDocumento::applicaColonne() {
+    QN7Tab::applicaColonne(m_fg1, DocumentiVendita::colonneRighe());
+}
+
+void RigheDocumento::FormatGRID() {
+    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("FormatGRID"), [this] {
+        if (!m_fg1 || m_fg1->Cols() == 0)
+            return;
+        for (const char* c : {"Articolo", "Lotto", "Variante", "CodIVA"})
+            if (col(c) >= 0)
+                m_fg1->setColComboList(col(c), Pulsante);
+        // A switch that reads false, or no parameters row, hides its column; NULL hides nothing.
+        const auto nascondi = [this](const char* chiave, const QString& parametro) {
+            const QVariant v = parametroAzienda(m_form, parametro);
+            if (col(chiave) >= 0)
+                m_fg1->setColHidden(col(chiave), !v.isValid() || (!v.isNull() && v.toDouble() == 0));
+        };
+        nascondi("Variante", QStringLiteral("AbilitaVariante"));
+        nascondi("Peso", QStringLiteral("ControlliFattoConv"));
+        for (const char* c : {"LinkDocHead", "LinkDocRow", "FattoreConversione"})
+            if (col(c) >= 0)
+                m_fg1->setColHidden(col(c), true);
+        if (vero(parametroAzienda(m_form, QStringLiteral("Decimali4ValUnit"))))
+            m_fg1->setColFormat(col("ValoreUnitario"), QStringLiteral("#,###.####"));
+        const int tipo = col("Tipo");
+        m_fg1->setColComboList(tipo, ListaTipi);
+        if (righe() > 1 && m_fg1->Row() >= 1)
+            m_fg1->setCol(tipo);
+        for (int r = 1; r < righe(); ++r) {
+            const double k = m_fg1->ValueMatrix(r, tipo);
+            if (k != Articolo && k != Servizio && k != Nota && k != Omaggio)
+                continue;
+            m_fg1->setCellPicture(r, tipo, immagineTipo(int(k)));
+            // Only a different account is written, so an unchanged row stays unchanged.
+            const std::optional<QString> conto = m_ospite.contoTipoRiga(int(k));
+            if (conto && testo(r, "CodConto") != *conto)
+                scrivi(r, "CodConto", *conto);
+        }
+    });
+}
+
+// ---- row numbers ----
+
+void RigheDocumento::NumeraRighe() {
+    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("NumeraRighe"), [this] {
+        if (!m_fg1 || m_fg1->Cols() == 0 || righe() < 2)
+            return;
+        const int nr = col("Nr");
+        const QSet<int> collegate = CalcoliRigaGriglia::righeCollegate(m_form, idDoc());
+        Recordset* rs = m_fg1->recordset();
+        const int campo = rs ? rs->indiceCampo(QStringLiteral("IDRiga")) : -1;
+        QVector<RigaNumerata> righeGriglia;
+        QVector<int> attuali;
+        for (int r = 1; r < righe(); ++r) {
+            const int attuale = int(m_fg1->ValueMatrix(r, nr));
+            RigaNumerata riga{attuale, false};
+            // A stored row a later document points at keeps the number it was stored with.
+            if (campo >= 0) {
+                const QVariant originale = rs->valoreOriginale(r - 1, campo);
+                if (originale.isValid() && !originale.isNull() && collegate.contains(originale.toInt()))
+                    riga = {originale.toInt(), true};
+            }
+            righeGriglia.append(riga);
+            attuali.append(attuale);
+        }
+        const QVector<int> nuovi = CalcoliRigaGriglia::numeraRighe(righeGriglia, collegate);
+        // The long texts are stored under the rows' present numbers: each moves with its row.
+        QVector<QPair<int, int>> spostamenti;
+        QSet<int> visti;
+        for (int i = 0; i < attuali.size(); ++i) {
+            if (attuali[i] <= 0 || visti.contains(attuali[i]))
+                continue;
+            visti.insert(attuali[i]);
+            if (attuali[i] != nuovi[i])
+                spostamenti.append({attuali[i], nuovi[i]});
+        }
+        spostaNote(spostamenti);
+        for (int i = 0; i < nuovi.size(); ++i)
+            if (m_fg1->TextMatrix(i + 1, nr).isEmpty() || attuali[i] != nuovi[i])
+                m_fg1->setValueMatrix(i + 1, nr, nuovi[i]);
+    });
+}
+
+void RigheDocumento::spostaNote(const QVector<QPair<int, int>>& spostamenti) {
+    const qlonglong id = idDoc();
+    if (spostamenti.isEmpty() || id == 0)
+        return;
+    Transazione t(m_form.parametri());
+    const QString sposta = QStringLiteral(
+        "UPDATE Note SET IDRiga = :nuova WHERE IDDoc = :ID AND IDRiga = :riga AND TipoTab = 1");
+    const auto parametri = [id](int riga, int nuova) {
+        return Parametri{
+            {QStringLiteral("ID"), id}, {QStringLiteral("riga"), riga}, {QStringLiteral("nuova"), nuova}};
+    };
+    // Through negative numbers first, so that no two notes ever share a key on the way.
+    for (const auto& [da, a] : spostamenti)
+        m_form.EseguiQuery(sposta, parametri(da, -da));
+    for (const auto& [da, a] : spostamenti) {
+        // A text left at the target number belongs to no row of the document.
+        m_form.EseguiQuery(
+            QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nuova AND TipoTab = 1"),
+            {{QStringLiteral("ID"), id}, {QStringLiteral("nuova"), a}});
+        m_form.EseguiQuery(sposta, parametri(-da, a));
+    }
+    t.conferma();
+}
+
+int RigheDocumento::prossimoNumero(int dopo) const {
+    QSet<int> occupati = CalcoliRigaGriglia::righeCollegate(m_form, idDoc());
+    const int nr = col("Nr");
+    for (int r = 1; r < righe(); ++r)
+        occupati.insert(int(m_fg1->ValueMatrix(r, nr)));
+    int n = dopo + 1;
+    while (occupati.contains(n))
+        ++n;
+    return n;
+}
+
+// ---- edits ----
+
+void RigheDocumento::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
+    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("Fg1_BeforeEdit"), [&] {
+        if (!rigaDati(Row))
+            return;
+        if (colonnaE(Col, "Descrizione"))
+            m_fg1->setEditMaxLength(50);
+        if (colonnaE(Col, "IDDoc") || colonnaE(Col, "Nr"))
+            Cancel = true;
+        if (valore(Row, "Tipo") == Nota && !colonnaE(Col, "Descrizione") && !colonnaE(Col, "Tipo"))
+            Cancel = true;
+        const bool imp = importata(Row);
+        if (imp && (colonnaE(Col, "Lotto") || colonnaE(Col, "Articolo") || colonnaE(Col, "Tipo")))
+            Cancel = true;
+        if (imp && colonnaE(Col, "Qta") &&
+            !articoloImportatoDaStessaFonte(valore(Row, "LinkDocHead")).isEmpty())
+            Cancel = true;
+        // A lot-managed item takes its lot before its quantity.
+        if (colonnaE(Col, "Qta") && testo(Row, "Lotto").isEmpty() && gestitaALotti(testo(Row, "Articolo")))
+            Cancel = true;
+    });
+}
+
+void RigheDocumento::Fg1_KeyPressEdit(int, int Col, int& KeyAscii) {
+    // The decimal comma everywhere but in the description, where a point is a point.
+    if (KeyAscii == '.' && !colonnaE(Col, "Descrizione"))
+        KeyAscii = ',';
+}
+
+void RigheDocumento::Fg1_AfterEdit(int, int) {
+    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("Fg1_AfterEdit"), [this] {
+        const int r = m_fg1->Row();
+        const int c = m_fg1->Col();
+        if (!rigaDati(r))
+            return;
+        const bool imp = importata(r);
+        if (colonnaE(c, "Qta") && imp) {
+            const double residuo = CalcoliRigaGriglia::residuoImportabile(
+                m_form, qlonglong(valore(r, "LinkDocHead")), int(valore(r, "LinkDocRow")));
+            if (valore(r, "Qta") > residuo) {
+                Box::ShowMe(m_ospite.titoloMessaggi(), QStringLiteral("Superata la quantità importabile"),
+                            QStringLiteral("La riga è stata importata:\r\n- La quantità importabile è di ") +
+                                CalcoliRigaGriglia::numeroMessaggio(residuo) + QStringLiteral(" unità"));
+                scrivi(r, "Qta", residuo);
+            }
+        }
+        if (valore(r, "Tipo") == Articolo && colonnaE(c, "Qta") && !imp && !testo(r, "Articolo").isEmpty())
+            controllaGiacenza(r);
+        calcolaImporti(r, colonnaE(c, "ValoreUnitario"));
+        m_ospite.Totali();
+        if (colonnaE(c, "Tipo")) {
+            // A new kind: the row is filled again, keeping its number, kind, source document and key.
+            for (int k = col("Tipo") + 1; k <= m_fg1->Cols() - 3; ++k)
+                m_fg1->setValueMatrix(r, k, QVariant());
+            FormatGRID();
+        }
+    });
+}
+
+void RigheDocumento::controllaGiacenza(int r) {
+    const QString articolo = testo(r, "Articolo");
+    const QString lotto = testo(r, "Lotto");
+    const double qta = valore(r, "Qta") * valore(r, "FattoreConversione");
+    if (lotto.isEmpty()) {
+        if (vero(m_form.GetValore(QStringLiteral("SELECT NoMovMag FROM MAG_AnagArticoli WHERE CodArt = :art"),
+                                  QStringLiteral("NoMovMag"), {{QStringLiteral("art"), articolo}})))
+            return;
+        const QString deposito = m_ospite.codiceDeposito();
+        const auto g = CalcoliRigaGriglia::giacenzaDeposito(m_form, articolo, deposito);
+        if (arrotonda(g.caricato - (g.scaricato + qta), 4) < 0)
+            Box::ShowMe(
+                QStringLiteral("Magazzino"), QStringLiteral("Quantità non disponibile:"),
+                QStringLiteral("E' stata superata la quantità disponibile dell'articolo selezionato\r\n"
+                               "Sono disponibili ") +
+                    CalcoliRigaGriglia::numeroMessaggio(g.disponibile()) +
+                    QStringLiteral(" unità dell'articolo selezionato nel deposito ") + deposito);
+    } else {
+        const auto g = CalcoliRigaGriglia::giacenzaLotto(m_form, articolo, lotto);
+        if (arrotonda(g.caricato - (g.scaricato + qta), 4) < 0)
+            Box::ShowMe(QStringLiteral("Gestione Lotti"),
+                        QStringLiteral("Quantità non disponibile nel lotto:"),
+                        QStringLiteral("E' stata superata la quantità disponibile per il lotto.\r\n"
+                                       "Nel lotto sono disponibili ") +
+                            CalcoliRigaGriglia::numeroMessaggio(g.disponibile()) +
+                            QStringLiteral(" unità dell'articolo selezionato"));
+    }
+}
+
+void RigheDocumento::calcolaImporti(int r, bool prezzoDigitato) {
+    const CalcoloRighe::ParametriRighe parametri = CalcoloRighe::leggiParametri(m_form);
+    const double aliquota = CalcoloRighe::aliquotaIVA(m_form, testo(r, "CodIVA"));
+    double prezzo = valore(r, "ValoreUnitario");
+    if (prezzoDigitato && parametri.prezziIvati) {
+        // The price was typed with its VAT: the row keeps it net.
+        prezzo = CalcoloRighe::prezzoNetto(prezzo, aliquota);
+        scrivi(r, "ValoreUnitario", prezzo);
+    }
+    CalcoloRighe::Riga riga;
+    riga.tipo = int(valore(r, "Tipo"));
+    riga.qta = valore(r, "Qta");
+    riga.peso = valore(r, "Peso");
+    riga.valoreUnitario = prezzo;
+    riga.sconto1 = valore(r, "Sconto1 %");
+    riga.sconto2 = valore(r, "Sconto2 %");
+    riga.aliquota = aliquota;
+    const CalcoloRighe::ImportiRiga importi = CalcoloRighe::importi(riga, parametri);
+    scrivi(r, "Imponibile", importi.imponibile);
+    scrivi(r, "Imposta", importi.imposta);
+    scrivi(r, "Totale", importi.totale);
+}
+
+// ---- item defaults and look-ups ----
+
+void RigheDocumento::GetArticolo() {
+    try {
+        const int r = m_fg1->Row();
+        if (!rigaDati(r))
+            return;
+        const CalcoloRighe::DefaultArticolo a = CalcoloRighe::articolo(
+            m_form, testo(r, "Articolo"), m_ospite.chiaveCliente(), m_ospite.codiceListino());
+        if (a.trovato) {
+            scrivi(r, "Descrizione", a.descrizione);
+            scrivi(r, "CodIVA", a.codIVA);
+            scrivi(r, "UnMis", a.unMis);
+            scrivi(r, "FattoreConversione",
+                   a.fattoreConversione ? QVariant(*a.fattoreConversione) : QVariant());
+            scrivi(r, "Lotto", QVariant());
+            scrivi(r, "Qta", a.qta);
+            scrivi(r, "ValoreUnitario", a.valoreUnitario);
+            if (a.sconto1)
+                scrivi(r, "Sconto1 %", *a.sconto1);
+            if (a.sconto2)
+                scrivi(r, "Sconto2 %", *a.sconto2);
+        }
+        m_fg1->setCol(col("Qta"));
+    } catch (const std::exception& e) {
+        Messaggi::avviso(testoErrore(e, QStringLiteral("GetArticolo"), m_ospite.nomeFinestra()), QString());
+        return;
+    }
+    Fg1_AfterEdit(m_fg1->Row(), m_fg1->Col());
+}
+
+void RigheDocumento::sfogliaArticoli(const QString& condizione, const QVariant& tipoArticolo,
+                                     const QString& testo) {
+    Browser b(m_fg1->window());
+    b.TABFormSQL = SelectArticoli + condizione + QStringLiteral(" ORDER BY CodArt");
+    b.TABColsFormName = ColonneArticoli;
+    b.TABFormParametri = {{QStringLiteral("k"), tipoArticolo}, {QStringLiteral("p"), testo}};
+    b.LoadTable(QStringLiteral("Anagrafica articoli"), m_fg1, QStringLiteral("Codice"));
+}
+
+void RigheDocumento::Fg1_CellButtonClick(int, int) {
+    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("Fg1_CellButtonClick"), [this] {
+        const int r = m_fg1->Row();
+        const int c = m_fg1->Col();
+        if (!rigaDati(r))
+            return;
+        if (colonnaE(c, "CodIVA")) {
+            {
+                Browser b(m_fg1->window());
+                b.TABFormSQL = QStringLiteral(
+                    "SELECT CodIVa,Descrizione,PercIVA FROM TAB_IVA ORDER BY CodIVa,Descrizione");
+                b.TABColsFormName = QStringLiteral("CodiceIVA,Descrizione,PercentualeIVA");
+                b.LoadTable(QStringLiteral("Aliquote IVA"), m_fg1, QStringLiteral("CodiceIVA"));
+            }
+            Fg1_AfterEdit(m_fg1->Row(), m_fg1->Col());
+        } else if (colonnaE(c, "Articolo")) {
+            const int k = tipoIntero(testo(r, "Tipo"));
+            // Free goods may be items or services.
+            const QString tipi = k == Omaggio ? QStringLiteral("(TipoArticolo = 1 OR TipoArticolo = 2)")
+                                              : QStringLiteral("TipoArticolo = :k");
+            {
+                Browser b(m_fg1->window());
+                b.TABFormSQL = SelectArticoli + tipi + QStringLiteral(" AND ") + InProduzione +
+                               QStringLiteral(" ORDER BY CodArt");
+                b.TABColsFormName = ColonneArticoli;
+                if (k != Omaggio)
+                    b.TABFormParametri = {{QStringLiteral("k"), k}};
+                b.LoadTable(QStringLiteral("Anagrafiche"), m_fg1, QStringLiteral("Codice"));
+            }
+            GetArticolo();
+        } else if (colonnaE(c, "Variante")) {
+            Browser b(m_fg1->window());
+            b.TABFormSQL = QStringLiteral("SELECT CodVariante,Descrizione FROM MAG_Varianti");
+            b.TABColsFormName = QStringLiteral("CodVariante,Descrizione");
+            b.LoadTable(QStringLiteral("Varianti Articolo"), m_fg1, QStringLiteral("CodVariante"));
+        } else if (colonnaE(c, "Lotto")) {
+            const QString articolo = testo(r, "Articolo");
+            if (articolo.isEmpty())
+                return;
+            // No such item reads false; a NULL flag counts as set.
+            const QVariant lotto =
+                m_form.GetValore(QStringLiteral("SELECT Lotto FROM MAG_AnagArticoli WHERE CodArt = :art"),
+                                 QStringLiteral("Lotto"), {{QStringLiteral("art"), articolo}});
+            if (lotto.isValid() && (lotto.isNull() || lotto.toDouble() != 0))
+                SHOWQtaLOTTI();
+        }
+    });
+}
+
+void RigheDocumento::SHOWQtaLOTTI() {
+    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("SHOWQtaLOTTI"), [this] {
+        const int r = m_fg1->Row();
+        const QString articolo = testo(r, "Articolo");
+        // The scratch table is private to a connection: it is filled on the one the list reads.
+        QN7Form elenco;
+        elenco.impostaParametri(objTab().parametriGriglie());
+        elenco.EseguiQuery(QStringLiteral("DELETE FROM Temp_SituazLotti"));
+        RecordsetPtr lotti = elenco.GetRecordset(
+            QStringLiteral("SELECT CodLotto FROM MAG_AnagLotti WHERE CodArt = :art ORDER BY CodLotto"),
+            {{QStringLiteral("art"), articolo}});
+        for (; !lotti->Eof(); lotti->MoveNext()) {
+            const QString lotto = lotti->testo(QStringLiteral("CodLotto"));
+            const auto g = CalcoliRigaGriglia::giacenzaLotto(elenco, articolo, lotto);
+            elenco.EseguiQuery(
+                QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt,CodLotto,Qta,QtaOrdinata,"
+                               "QtaImpegnata) VALUES (:art, :lotto, :qta, :caricato, :scaricato)"),
+                {{QStringLiteral("art"), articolo},
+                 {QStringLiteral("lotto"), lotto},
+                 {QStringLiteral("qta"), g.disponibile()},
+                 {QStringLiteral("caricato"), g.caricato},
+                 {QStringLiteral("scaricato"), g.scaricato}});
+        }
+        lotti->Close();
+        {
+            Browser b(m_fg1->window());
+            b.TABFormSQL = QStringLiteral(
+                "SELECT MAG_AnagLotti.CodLotto,MAG_AnagLotti.DataProduzione,MAG_AnagLotti.DataScadenza,"
+                "Temp_SituazLotti.Qta,Temp_SituazLotti.QtaOrdinata,Temp_SituazLotti.QtaImpegnata FROM "
+                "MAG_AnagLotti "
+                "INNER JOIN Temp_SituazLotti ON MAG_AnagLotti.CodLotto = Temp_SituazLotti.CodLotto AND "
+                "MAG_AnagLotti.CodArt = Temp_SituazLotti.CodArt WHERE MAG_AnagLotti.CodArt = :art AND "
+                "COALESCE(MAG_AnagLotti.Escludi, 0) = 0 ORDER BY MAG_AnagLotti.CodLotto");
+            b.TABColsFormName = QStringLiteral(
+                "CodLotto,DataProduzione,DataScadenza,QtaDisponibile,QtaAcquistata,QtaVenduta");
+            b.TABFormParametri = {{QStringLiteral("art"), articolo}};
+            b.LoadTable(QStringLiteral("Situazione Lotti"), m_fg1, QStringLiteral("CodLotto"));
+        }
+        elenco.EseguiQuery(QStringLiteral("DELETE FROM Temp_SituazLotti WHERE CodArt = :art"),
+                           {{QStringLiteral("art"), articolo}});
+        m_fg1->setRow(r);
+        m_fg1->setCol(col("Qta"));
+        Fg1_AfterEdit(r, m_fg1->Col());
+    });
+}
+
+// ---- keys ----
+
+void RigheDocumento::Fg1_KeyDown(int& KeyCode, int) {
+    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("Fg1_KeyDown"), [&] {
+        if (!m_fg1 || m_fg1->Cols() == 0)
+            return;
+        const int r = m_fg1->Row();
+        const int c = m_fg1->Col();
+        const bool modificabile = m_fg1->Editable() != FlexGrid::flexEDNone;
+        switch (KeyCode) {
+        case 45: // Insert
+            if (!modificabile)
+                inserisciRigaNota();
+            break;
+        case 40: // Down
+            if (modificabile && rigaDati(r) && r == righe() - 1) {
+                aggiungiRiga(Articolo, false);
+                m_fg1->setRow(r);
+                applicaColonne();
+                FormatGRID();
+            }
+            break;
+        case 118: // F7
+            if (rigaDati(r))
+                codiceDaBarre();
+            break;
+        case 115: // F4
+            if (rigaDati(r) && colonnaE(c, "Articolo"))
+                apriScheda();
+            break;
+        case 13: // Enter
+            if (rigaDati(r) && colonnaE(c, "Descrizione") && !testo(r, "Descrizione").isEmpty())
+                cercaPerCodice();
+            break;
+        case 116: // F5
+            if (rigaDati(r) && colonnaE(c, "Descrizione"))
+                cercaPerDescrizione();
+            break;
+        case 123: // F12
+            if (modificabile && rigaDati(r) && colonnaE(c, "Articolo") && !testo(r, "Articolo").isEmpty())
+                notaRiga();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void RigheDocumento::codiceDaBarre() {
+    const int r = m_fg1->Row();
+    const QString codice = testo(r, "Descrizione").left(lunghezzaCodice());
+    RecordsetPtr rs = m_form.GetRecordset(
+        QStringLiteral(
+            "SELECT MAG_AnagArticoli.CodArt,MAG_AnagArticoli.Descrizione,MAG_AnagArticoli.CodUnMisBase,"
+            "MAG_AnagArticoli.CodIVA FROM MAG_AnagArticoli INNER JOIN Mag_BarCodeArticoli ON "
+            "MAG_AnagArticoli.CodArt = Mag_BarCodeArticoli.CodArt WHERE Mag_BarCodeArticoli.TextCode = "
+            ":codice"),
+        {{QStringLiteral("codice"), codice}});
+    if (rs->Eof()) {
+        Messaggi::avviso(QStringLiteral("Nessun articolo associato al codice inserito."),
+                         QStringLiteral("ArticoliBarCode"), Messaggi::Tipo::Avviso);
+    } else {
+        scrivi(r, "Articolo", rs->testo(QStringLiteral("CodArt")));
+        scrivi(r, "Descrizione", rs->testo(QStringLiteral("Descrizione")));
+        scrivi(r, "CodIVA", rs->testo(QStringLiteral("CodIVA")));
+        scrivi(r, "UnMis", rs->testo(QStringLiteral("CodUnMisBase")));
+        scrivi(r, "Qta", 0);
+        scrivi(r, "Lotto", QVariant());
+    }
+    rs->Close();
+    GetArticolo();
+}
+
+void RigheDocumento::apriScheda() {
+    const int r = m_fg1->Row();
+    const int k = int(valore(r, "Tipo"));
+    const QString finestra = m_ospite.finestraScheda(k);
+    if (finestra.isEmpty())
+        return;
+    const QString codice = m_form.GetTesto(
+        QStringLiteral("SELECT CodArt FROM MAG_AnagArticoli WHERE TipoArticolo = :k AND LOWER(CodArt) LIKE "
+                       "LOWER(:p) ORDER BY CodArt"),
+        QStringLiteral("CodArt"),
+        {{QStringLiteral("k"), k}, {QStringLiteral("p"), m_fg1->Text() + QStringLiteral("%")}});
+    if (codice.isEmpty())
+        return;
+    auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(finestra));
+    if (!w)
+        return;
+    // A card being edited is only brought forward: its record stays.
+    if (!w->inModifica())
+        w->ID = codice;
+    m_form.RSxModifica(
+        w, QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE TipoArticolo = :k AND CodArt = :ID"),
+        {{QStringLiteral("k"), k}, {QStringLiteral("ID"), w->ID}});
+}
+
+void RigheDocumento::cercaPerCodice() {
+    const int r = m_fg1->Row();
+    const QString descrizione = testo(r, "Descrizione");
+    const Parametri p{{QStringLiteral("p"), descrizione.left(lunghezzaCodice()) + QStringLiteral("%")}};
+    const int n =
+        m_form
+            .GetValore(QStringLiteral("SELECT COUNT(CodArt) AS NumArticoli FROM MAG_AnagArticoli WHERE "
+                                      "LOWER(CodArt) LIKE LOWER(:p) AND ") +
+                           InProduzione,
+                       QStringLiteral("NumArticoli"), p)
+            .toInt();
+    const int articolo = col("Articolo");
+    if (n < 2) {
+        scrivi(
+            r, "Articolo",
+            m_form.GetTesto(
+                QStringLiteral(
+                    "SELECT CodArt FROM MAG_AnagArticoli WHERE LOWER(CodArt) LIKE LOWER(:p) ORDER BY CodArt"),
+                QStringLiteral("CodArt"), p));
+        m_fg1->setCol(articolo);
+    } else {
+        const int k = tipoIntero(testo(r, "Tipo"));
+        m_fg1->setCol(articolo);
+        sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND LOWER(CodArt) LIKE LOWER(:p) AND ") +
+                            InProduzione,
+                        k, descrizione + QStringLiteral("%"));
+    }
+    m_fg1->setRow(r);
+    GetArticolo();
+}
+
+void RigheDocumento::cercaPerDescrizione() {
+    const int r = m_fg1->Row();
+    const int k = tipoIntero(testo(r, "Tipo"));
+    const QString descrizione = testo(r, "Descrizione");
+    m_fg1->setCol(col("Articolo"));
+    sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND LOWER(Descrizione) LIKE LOWER(:p) AND ") +
+                        InProduzione,
+                    k, descrizione + QStringLiteral("%"));
+    m_fg1->setRow(r);
+    GetArticolo();
+}
+
+void RigheDocumento::notaRiga() {
+    const int r = m_fg1->Row();
+    const qlonglong id = idDoc();
+    const int nr = int(valore(r, "Nr"));
+    const QString articolo = testo(r, "Articolo");
+    QString nota = DocumentiVendita::leggiNota(m_form, id, nr);
+    if (nota.isEmpty()) {
+        // A row without its long text starts from the item's additional description.
+        nota =
+            m_form.GetTesto(QStringLiteral("SELECT DescrizioneAgg FROM MAG_AnagArticoli WHERE CodArt = :art"),
+                            QStringLiteral("DescrizioneAgg"), {{QStringLiteral("art"), articolo}});
+        DocumentiVendita::sostituisciNota(m_form, id, nr, nota);
+    }
+    m_ospite.apriDescrizioneRiga(id, QString::number(nr), 1, nota);
+}
+
+// ---- rows toolbar ----
+
+void RigheDocumento::ActiveBar22_ToolClick(Strumento* Tool) {
+    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
+        if (!Tool || !m_fg1 || m_fg1->Cols() == 0)
+            return;
+        const QString nome = Tool->Name();
+        if (nome == QLatin1String("Listini")) {
+            apriListini();
+            return;
+        }
+        // Rows are added and removed only while the document is edited: outside an edit nothing
+        // would ever store the change, while a removed row's long text is gone at once.
+        if (m_fg1->Editable() == FlexGrid::flexEDNone || !m_fg1->recordset())
+            return;
+        if (nome == QLatin1String("Aggiungi")) {
+            aggiungiRiga(Articolo, true);
+        } else if (nome == QLatin1String("Elimina")) {
+            if (righe() < 2 || !rigaDati(m_fg1->Row()))
+                return;
+            eliminaRiga();
+            return;
+        } else {
+            return;
+        }
+        applicaColonne();
+        FormatGRID();
+        m_ospite.Totali();
+        NumeraRighe();
+    });
+}
+
+void RigheDocumento::aggiungiRiga(int tipo, bool daBarra) {
+    int dopo = 0;
+    if (righe() >= 2) {
+        if (daBarra)
+            m_fg1->setRow(righe() - 1);
+        dopo = int(valore(righe() - 1, "Nr"));
+    }
+    // The next free number: never one a later document points at.
+    const int numero = prossimoNumero(dopo);
+    m_fg1->AddItem(QString::number(numero));
+    const int nuova = righe() - 1;
+    scrivi(nuova, "IDDoc", idDoc());
+    scrivi(nuova, "Tipo", tipo);
+    if (daBarra) {
+        if (const std::optional<QString> conto = m_ospite.contoTipoRiga(tipo))
+            scrivi(nuova, "CodConto", *conto);
+        m_fg1->setRow(nuova);
+        m_fg1->scrollTo(m_fg1->currentIndex());
+    }
+}
+
+void RigheDocumento::eliminaRiga() {
+    const int r = m_fg1->Row();
+    const double link = valore(r, "LinkDocHead");
+    if (link != 0 && !articoloImportatoDaStessaFonte(link).isEmpty()) {
+        Box::ShowMe(m_ospite.titoloMessaggi(), QStringLiteral("Non è possibile eliminare la riga:"),
+                    QStringLiteral("La riga è stata importata in un'operazione precedente"));
+        return;
+    }
+    const int nr = int(valore(r, "Nr"));
+    if (idDoc() != 0 && nr > 0)
+        m_form.EseguiQuery(
+            QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nr AND TipoTab = 1"),
+            {{QStringLiteral("ID"), idDoc()}, {QStringLiteral("nr"), nr}});
+    m_fg1->RemoveItem(r);
+    applicaColonne();
+    FormatGRID();
+    m_ospite.Totali();
+    // The rows after it close up, and their long texts follow them.
+    NumeraRighe();
+}
+
+void RigheDocumento::apriListini() {
+    const QString articolo = testo(m_fg1->Row(), "Articolo");
+    if (articolo.isEmpty())
+        return;
+    auto* w = qobject_cast<ListiniArticolo*>(RegistroFinestre::finestra(m_ospite.finestraListini()));
+    if (!w)
+        return;
+    // A price-list window being edited is only brought forward: its pending rows stay.
+    if (!w->inModifica()) {
+        w->ID = articolo;
+        w->TypeListino = ListiniArticolo::TipoListino::Cliente;
+        w->LOADxLettura();
+    }
+    w->show();
+    w->raise();
+}
+
+// ---- Insert key: a text row stored at once ----
+
+void RigheDocumento::inserisciRigaNota() {
+    const qlonglong id = idDoc();
+    Recordset* righeGriglia = m_fg1->recordset();
+    if (id == 0 || !righeGriglia || !m_adodc1)
+        return;
+    const int r = m_fg1->Row();
+    const int n = rigaDati(r) ? int(valore(r, "Nr")) : 0;
+
+    // Everything on the grid's own connection, in one transaction.
+    QN7Form dati;
+    dati.impostaParametri(righeGriglia->connessione());
+    Transazione t(dati.parametri());
+    // What the keys changed in the rows meanwhile is stored with them.
+    m_adodc1->UpdateBatch();
+    const QSet<int> collegate = CalcoliRigaGriglia::righeCollegate(dati, id);
+    QVector<RigaNumerata> memorizzate;
+    int posizione = 0;
+    {
+        RecordsetPtr rs =
+            dati.GetRecordset(QStringLiteral("SELECT IDRiga FROM VEN_Rows WHERE IDDoc = :ID ORDER BY IDRiga"),
+                              {{QStringLiteral("ID"), id}});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const int numero = rs->Field(0).toInt();
+            memorizzate.append({numero, collegate.contains(numero)});
+            if (numero <= n)
+                posizione = memorizzate.size();
+        }
+        rs->Close();
+    }
+    memorizzate.insert(posizione, RigaNumerata{0, false});
+    const QVector<int> nuovi = CalcoliRigaGriglia::numeraRighe(memorizzate, collegate);
+    const int numeroNuova = nuovi[posizione];
+
+    // The stored rows after it move up, each with its long text; through negative numbers, so
+    // that no two rows ever share a key on the way.
+    QVector<QPair<int, int>> spostamenti;
+    for (int i = 0; i < memorizzate.size(); ++i)
+        if (i != posizione && memorizzate[i].numero != nuovi[i])
+            spostamenti.append({memorizzate[i].numero, nuovi[i]});
+    const auto esegui = [&](const QString& sql, int riga, int nuova) {
+        dati.EseguiQuery(
+            sql,
+            {{QStringLiteral("ID"), id}, {QStringLiteral("riga"), riga}, {QStringLiteral("nuova"), nuova}});
+    };
+    const QString righeSql =
+        QStringLiteral("UPDATE VEN_Rows SET IDRiga = :nuova WHERE IDDoc = :ID AND IDRiga = :riga");
+    const QString noteSql = QStringLiteral(
+        "UPDATE Note SET IDRiga = :nuova WHERE IDDoc = :ID AND IDRiga = :riga AND TipoTab = 1");
+    for (const auto& [da, a] : spostamenti) {
+        esegui(righeSql, da, -da);
+        esegui(noteSql, da, -da);
+    }
+    for (const auto& [da, a] : spostamenti) {
+        esegui(righeSql, -da, a);
+        esegui(noteSql, -da, a);
+    }
+    // A text left under the new row's number belonged to no row.
+    dati.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nuova AND TipoTab = 1"),
+                     {{QStringLiteral("ID"), id}, {QStringLiteral("nuova"), numeroNuova}});
+    dati.EseguiQuery(
+        QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga) VALUES (:ID, :nuova, :tipo)"),
+        {{QStringLiteral("ID"), id},
+         {QStringLiteral("nuova"), numeroNuova},
+         {QStringLiteral("tipo"), int(Nota)}});
+    t.conferma();
+
+    CaricaRighe();
+    const int nr = col("Nr");
+    for (int i = 1; i < righe(); ++i)
+        if (int(m_fg1->ValueMatrix(i, nr)) == numeroNuova) {
+            m_fg1->setRow(i);
+            break;
+        }
+}

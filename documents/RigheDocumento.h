@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class ActiveBar;
+class DatiGriglia;
+class FlexGrid;
+class OspiteRighe;
+class QMenu;
+class QN7Form;
+class Strumento;
+
+// The rows grid of a sales document window, as one controller every document window embeds.
+// It works on the window's grid Fg1, bound in batch mode through its data control Adodc1 to
+// the document's VEN_Rows rows (columns keyed Nr, Tipo, Articolo, ... IDDoc), and on the rows
+// toolbar ActiveBar22 ("Aggiungi", "Elimina", "Listini"), shown as the grid's right-click menu
+// while the grid is editable.
+//
+// It holds the grid's behaviour: the layout pass (FormatGRID), the cell buttons (VAT code,
+// item, variant look-ups; the lot-availability list), the item defaults of a chosen item
+// (GetArticolo), the keys (Insert, Down, F7 barcode, F4 card, Enter code, F5 description search,
+// F12 long text), the edit rules (BeforeEdit) and what follows an edit (AfterEdit: imported
+// quantity, stock warnings, row amounts, totals), and the row numbers (NumeraRighe). Row numbers
+// that a later document points at never change, and each row's long text (Note) follows its row.
+// Everything it writes into cells stays pending until the window saves; the long texts and the
+// Insert key (browse mode) act on the database at once.
+//
+// The window supplies what differs between documents through OspiteRighe.
+class RigheDocumento : public QObject {
+    Q_OBJECT
+
+public:
+    // Connects to the grid and the toolbar; the toolbar's three tools are created when missing.
+    RigheDocumento(OspiteRighe& ospite, QN7Form& form, FlexGrid* Fg1, DatiGriglia* Adodc1,
+                   ActiveBar* ActiveBar22, QObject* parent = nullptr);
+
+    FlexGrid* griglia() const;
+    ActiveBar* barraRighe() const;
+
+    // Binds the grid to the rows of the host's document (in row order) and applies the layout
+    // pass; a query the database refuses throws ErroreDatabase.
+    void CaricaRighe();
+    // Re-applies the column keys and headings to the rows the grid holds.
+    void applicaColonne();
+
+    void FormatGRID();
+    void NumeraRighe();
+    void GetArticolo();
+
+    // The grid's events (connected by the constructor; callable by the window).
+    void Fg1_BeforeEdit(int Row, int Col, bool& Cancel);
+    void Fg1_AfterEdit(int Row, int Col);
+    void Fg1_KeyDown(int& KeyCode, int Shift);
+    void Fg1_KeyPressEdit(int Row, int Col, int& KeyAscii);
+    void Fg1_CellButtonClick(int Row, int Col);
+    void ActiveBar22_ToolClick(Strumento* Tool);
+
+    // The picture of a row kind in the Tipo cell (1 item, 2 service, 3 text, 4 free goods).
+    static QPixmap immagineTipo(int tipoRiga);
+
+private:
+    int col(const char* chiave) const;
+    QString testo(int riga, const char* chiave) const;
+    double valore(int riga, const char* chiave) const;
+    void scrivi(int riga, const char* chiave, const QVariant& v);
+    QString chiaveColonna(int c) const;
+    bool colonnaE(int c, const char* chiave) const;
+    qlonglong idDoc() const;
+    bool rigaDati(int r) const { return r >= 1 && r < righe(); }
+    int righe() const;
+    bool importata(int r) const;
+    bool gestitaALotti(const QString& codArt) const;
+    QString articoloImportatoDaStessaFonte(double linkDocHead) const;
+
+    void SHOWQtaLOTTI();
+    void controllaGiacenza(int r);
+    void calcolaImporti(int r, bool prezzoDigitato);
+
+    void inserisciRigaNota();
+    void aggiungiRiga(int tipo, bool conConto);
+    void eliminaRiga();
+    void apriListini();
+    void codiceDaBarre();
+    void apriScheda();
+    void cercaPerCodice();
+    void cercaPerDescrizione();
+    void notaRiga();
+    void sfogliaArticoli(const QString& condizione, const QVariant& tipoArticolo, const QString& testo);
+    int lunghezzaCodice() const;
+    int prossimoNumero(int dopo) const;
+    void spostaNote(const QVector<QPair<int, int>>& spostamenti);
+
+    OspiteRighe& m_ospite;
+    QN7Form& m_form;
+    QPointer<FlexGrid> m_fg1;
+    QPointer<DatiGriglia> m_adodc1;
+    QPointer<ActiveBar> m_barra;
+    QMenu* m_menu = nullptr;
+};

@@ -1,0 +1,192 @@
+#include "SalvataggioDocumento.h"
+
+#include "Arrotondamento.h"
+#include "PianoScadenze.h"
+#include "QN7Form.h"
+#include "QuantitaEvase.h"
+#include "RegistrazioneMagazzino.h"
+#include "RegistrazionePrimaNota.h"
+#include "RegistrazioniComuni.h"
+#include "Sql.h"
+#include "TotaliDocumento.h"
+#include "Transazione.h"
+
+#include <QSqlQuery>
+
+using namespace RegistrazioniComuni;
+
+namespace SalvataggioDocumento {
+
+namespace {
+
+constexpr int SlotIva = 5;
+
+struct TotaleIva
+{
+    QString codice;
+    double imponibile = 0;
+    double imposta = 0;
+};
+
+// The stored rows' taxable and VAT amounts by VAT code (rows without a code left out).
+QList<TotaleIva> totaliPerCodice(const QSqlDatabase& db, int idDoc) {
+    QList<TotaleIva> l;
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("SELECT CodIVA, SUM(Imponibile), SUM(Imposta) FROM VEN_Rows WHERE "
+                                             "IDDoc = :id AND CodIVA <> '' GROUP BY CodIVA ORDER BY CodIVA"),
+                              {{QStringLiteral("id"), idDoc}});
+    while (q.next())
+        l.append({q.value(0).toString(), numero(q.value(1)), numero(q.value(2))});
+    return l;
+}
+
+// Rate (percent) of the company's VAT code for the expenses; 0 when none is set.
+double aliquotaSpese(const QSqlDatabase& db) {
+    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT i.PercIVA FROM TAB_ParametriAzienda p INNER JOIN TAB_IVA i "
+                                                 "ON i.CodIVA = p.CodIVABolli"));
+    return q.next() ? numero(q.value(0)) : 0.0;
+}
+
+QVariant primoValore(const QSqlDatabase& db, const QString& sql, const Parametri& p = {}) {
+    QSqlQuery q = Sql::esegui(db, sql, p);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant opzionale(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+
+} // namespace
+
+QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistrazione& regole) {
+    const TestaDocumento& testa = doc.testa;
+    const PiedeDocumento& piede = doc.piede;
+    const int id = testa.idDoc;
+    const Parametri chiave{{QStringLiteral("id"), id}};
+
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+
+    // The state before this save: a head never saved has no customer.
+    QSqlQuery prima = Sql::esegui(db, QStringLiteral("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id"), chiave);
+    const bool testaPresente = prima.next();
+    const bool giaSalvato = testaPresente && !prima.value(0).isNull();
+    prima.finish();
+    const QSet<int> giaEvasi =
+        doc.documentiGiaEvasi ? *doc.documentiGiaEvasi
+                              : (giaSalvato ? QuantitaEvase::documentiEvasi(form, id) : QSet<int>());
+
+    // The number first, so that everything written below carries it.
+    QString numero = testa.numeroDocumento;
+    if (numero.trimmed().isEmpty())
+        numero = QN7Form::NumeroSeiCifre(form.RegNumeroDoc(regole.serieNumerazione, testa.dataDocumento.year()));
+
+    // VAT of the stored rows: each code's VAT to the cent, summed; then the VAT on the expenses.
+    const QList<TotaleIva> perCodice = totaliPerCodice(db, id);
+    double ivaRighe = 0;
+    for (const TotaleIva& x : perCodice)
+        ivaRighe += arrotonda(x.imposta, 2);
+    ivaRighe = arrotonda(ivaRighe, 2);
+    const double ivaSpese = TotaliDocumento::ivaSuSpese(piede.speseIncasso, piede.speseSped, aliquotaSpese(db));
+    const double totImposta = arrotonda(ivaRighe + ivaSpese, 2);
+    const double totDocumento =
+        arrotonda(arrotonda(testa.totImponibile.value_or(0) + ivaRighe, 2) + ivaSpese, 2);
+
+    // Head.
+    Colonne colonne{{QStringLiteral("TipoDocumento"), regole.tipoDocumento},
+                    {QStringLiteral("IDAnagrafica"), testa.idAnagrafica},
+                    {QStringLiteral("DataDocumento"), data(testa.dataDocumento)},
+                    {QStringLiteral("NumeroDocumento"), testo(numero)},
+                    {QStringLiteral("Suffisso"), testo(testa.suffisso)},
+                    {QStringLiteral("CodPagamento"), testo(testa.codPagamento)}};
+    if (testa.totImponibile)
+        colonne.append({QStringLiteral("TotImponibile"), *testa.totImponibile});
+    colonne.append({{QStringLiteral("TotImposta"), totImposta},
+                    {QStringLiteral("TotDocumento"), totDocumento},
+                    {QStringLiteral("StampaNoteArticoli"), testa.stampaNoteArticoli ? 1 : 0},
+                    {QStringLiteral("ScadenzeInFattura"), testa.scadenzeInFattura ? 1 : 0},
+                    {QStringLiteral("NostroRif"), testo(testa.nostroRif)},
+                    {QStringLiteral("VostroRif"), testo(testa.vostroRif)},
+                    {QStringLiteral("Commento"), testo(testa.commento)},
+                    {QStringLiteral("CodListino"), testo(testa.codListino)},
+                    {QStringLiteral("TotDaPagare"), testa.totDaPagare},
+                    {QStringLiteral("CodDep"), testo(testa.codDep)},
+                    {QStringLiteral("Acconto"), testa.acconto}});
+    // Default banks of the company and of the customer; none found leaves the column as it was.
+    const QVariant bancaDitta = primoValore(
+        db, QStringLiteral("SELECT IDBanca FROM TAB_BancheAzienda WHERE BancaDefault = 1 ORDER BY IDBanca"));
+    if (bancaDitta.isValid() && !bancaDitta.isNull())
+        colonne.append({QStringLiteral("IDBancaDitta"), bancaDitta});
+    const QVariant bancaCliente = primoValore(db,
+                                              QStringLiteral("SELECT IDBanca FROM TAB_BancheClienti WHERE BancaDefault = 1 "
+                                                             "AND IDAnagrafica = :cliente ORDER BY IDBanca"),
+                                              {{QStringLiteral("cliente"), testa.idAnagrafica}});
+    if (bancaCliente.isValid() && !bancaCliente.isNull())
+        colonne.append({QStringLiteral("IDBanca"), bancaCliente});
+    if (testaPresente) {
+        aggiorna(db, QStringLiteral("VEN_Head"), colonne, QStringLiteral("IDDoc = :id"), chiave);
+    } else {
+        colonne.prepend({QStringLiteral("IDDoc"), id});
+        inserisci(db, QStringLiteral("VEN_Head"), colonne);
+    }
+
+    // Footer, written whole, with the VAT breakdown.
+    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Footer WHERE IDDoc = :id"), chiave);
+    Colonne piedeCol{{QStringLiteral("IDDoc"), id},
+                     {QStringLiteral("SpeseBolli"), piede.speseBolli},
+                     {QStringLiteral("SpeseIncasso"), piede.speseIncasso},
+                     {QStringLiteral("SpeseSped"), piede.speseSped},
+                     {QStringLiteral("ImportoSconto"), piede.importoSconto},
+                     {QStringLiteral("PercSconto"), piede.percSconto},
+                     {QStringLiteral("aspetto"), testo(piede.aspetto)},
+                     {QStringLiteral("CodPorto"), testo(piede.codPorto)},
+                     {QStringLiteral("CausaleTrasporto"), testo(piede.causaleTrasporto)},
+                     {QStringLiteral("OraTrasporto"), testo(piede.oraTrasporto)},
+                     {QStringLiteral("Datatrasporto"), data(piede.dataTrasporto)},
+                     {QStringLiteral("CodTrasporto"), testo(piede.codTrasporto)},
+                     {QStringLiteral("TotNumColli"), piede.totNumColli},
+                     {QStringLiteral("TotPesoNetto"), piede.totPesoNetto},
+                     {QStringLiteral("TotPesoLordo"), piede.totPesoLordo},
+                     {QStringLiteral("TotCubaggio"), piede.totCubaggio},
+                     {QStringLiteral("IDVettore1"), piede.idVettore1},
+                     {QStringLiteral("RagSocSped"), testo(piede.ragSocSped)},
+                     {QStringLiteral("IndirizzoSped"), testo(piede.indirizzoSped)},
+                     {QStringLiteral("CapSped"), testo(piede.capSped)},
+                     {QStringLiteral("CittaSped"), testo(piede.cittaSped)},
+                     {QStringLiteral("ProvSped"), testo(piede.provSped)},
+                     {QStringLiteral("IDIndirizzoMerce"), piede.idIndirizzoMerce},
+                     {QStringLiteral("IDagente"), piede.idAgente},
+                     {QStringLiteral("Perc1"), opzionale(piede.perc1)},
+                     {QStringLiteral("Perc2"), opzionale(piede.perc2)}};
+    // The agent's commissions on the taxable total, to the cent.
+    const double imponibile = testa.totImponibile.value_or(0);
+    auto provvigione = [imponibile](const std::optional<double>& perc) {
+        return perc ? QVariant(arrotonda(imponibile * *perc / 100.0, 2)) : QVariant();
+    };
+    piedeCol.append({QStringLiteral("ImpPerc1"), provvigione(piede.perc1)});
+    piedeCol.append({QStringLiteral("ImpPerc2"), provvigione(piede.perc2)});
+    for (int n = 0; n < perCodice.size() && n < SlotIva; ++n) {
+        const QString s = QString::number(n + 1);
+        piedeCol.append({QStringLiteral("CodIVA") + s, perCodice[n].codice});
+        piedeCol.append({QStringLiteral("Imponibile") + s, perCodice[n].imponibile});
+        piedeCol.append({QStringLiteral("Aliquota") + s, perCodice[n].imposta});
+    }
+    inserisci(db, QStringLiteral("VEN_Footer"), piedeCol);
+
+    // Postings, all carrying the number.
+    RegistrazioneMagazzino::registra(form, testa, numero, regole);
+    RegistrazionePrimaNota::registra(form, testa, numero, regole);
+    QuantitaEvase::registra(form, id, giaEvasi);
+    if (regole.tipoAnagraficaScadenze != 0) {
+        const PianoScadenze::Condizioni condizioni = PianoScadenze::leggiCondizioni(form, testa.codPagamento);
+        const auto giorno = PianoScadenze::giornoFisso(form, regole.tipoAnagraficaScadenze, testa.idAnagrafica);
+        const QList<PianoScadenze::Rata> rate =
+            PianoScadenze::calcola(condizioni, testa.totDaPagare, totImposta, testa.dataDocumento, giorno);
+        PianoScadenze::scrivi(form,
+                              {id, regole.tipoAnagraficaScadenze, testa.idAnagrafica, numero, testa.dataDocumento},
+                              rate);
+    }
+
+    t.conferma();
+    return numero;
+}
+
+} // namespace SalvataggioDocumento

@@ -1,0 +1,66 @@
+#include "TotaliDocumento.h"
+
+#include "Arrotondamento.h"
+#include "Errori.h"
+#include "FlexGrid.h"
+#include "QN7Form.h"
+
+namespace TotaliDocumento {
+
+double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota)
+{
+    return arrotonda((speseIncasso + speseSpedizione) * aliquota / 100.0, 2);
+}
+
+ParametriTotali leggiParametri(QN7Form& form)
+{
+    ParametriTotali p;
+    const QVariant aliquota = form.GetValore(
+        QStringLiteral("SELECT PercIVA FROM TAB_IVA INNER JOIN TAB_ParametriAzienda ON "
+                       "TAB_ParametriAzienda.CodIVABolli = TAB_IVA.CodIVA"),
+        QStringLiteral("PercIVA"));
+    if (aliquota.isValid() && !aliquota.isNull())
+        p.aliquotaSpese = aliquota.toDouble();
+    const QVariant colli = form.GetValore(QStringLiteral("SELECT NrColliAutomatico FROM TAB_ParametriAzienda"),
+                                          QStringLiteral("NrColliAutomatico"));
+    p.colliAutomatico = colli.isValid() && !colli.isNull() && colli.toDouble() != 0;
+    return p;
+}
+
+std::optional<double> leggiCasella(const QString& testo)
+{
+    QString t = testo;
+    t.remove(QChar(0x20AC)).remove(QLatin1Char('%'));
+    if (t.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> v = FlexGrid::numero(t);
+    if (!v)
+        throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
+    return v;
+}
+
+Totali calcola(const Ingressi& in)
+{
+    Totali t;
+    if (in.righeDati < 1) {
+        t.senzaRighe = true;
+        return t;
+    }
+    const double incasso = in.speseIncasso.value_or(0);
+    const double spedizione = in.speseSpedizione.value_or(0);
+    const double spese = incasso + spedizione;
+    const double bolli = in.speseBolli.value_or(0);
+
+    t.sconto = arrotonda(in.importoSconto + in.sommaImponibile * in.percSconto / 100.0, 2);
+    t.ivaSpese = ivaSuSpese(incasso, spedizione, in.parametri.aliquotaSpese);
+    t.imponibile = arrotonda(in.sommaImponibile + spese, 2);
+    t.imposta = arrotonda(in.sommaImposta + t.ivaSpese, 2);
+    t.totale = arrotonda(in.sommaTotale + spese + t.ivaSpese - t.sconto + bolli, 2);
+    t.acconto = in.acconto;
+    t.daPagare = in.acconto ? arrotonda(t.totale - *in.acconto, 2) : t.totale;
+    if (in.parametri.colliAutomatico)
+        t.numColli = in.sommaQta;
+    return t;
+}
+
+} // namespace TotaliDocumento

@@ -1,0 +1,579 @@
+#include "ProvaFinestre.h"
+
+#include "ActiveBar.h"
+#include "Browser.h"
+#include "CasellaData.h"
+#include "CodeLookupField.h"
+#include "FattureEmesse/FattureEmesse.h"
+#include "FlexGrid.h"
+#include "Globali.h"
+#include "Impostazioni.h"
+#include "Principale.h"
+#include "RegistroFinestre.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+using C = CampoDocumento;
+
+class Fatture : public ProvaFinestre {
+protected:
+    void SetUp() override {
+        ProvaFinestre::SetUp();
+        // A customer with a VAT number, default terms, price list and agent.
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, PartitaIva, Indirizzo, Cap, Citta, Provincia, "
+            "Cliente, FineValidita) VALUES (1, 'Rossi Srl', '01234567890', 'Via Roma 1', '40100', 'Bologna', 'BO', 1, 0)");
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Agente) VALUES (2, 'AG01', 1)");
+        sql("INSERT INTO TAB_AnagAgenti (IDAnagrafica, Descrizione, Perc1, Perc2) VALUES (2, 'Agente nord', 3, 1.5)");
+        sql("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+            "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)");
+        sql("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, IDTipologiaPagamento) "
+            "VALUES ('RD', 1, 0, 0, 2)");
+        sql("INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) "
+            "VALUES ('L1', 'Listino base', 1, 0, 0)");
+        sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento, CodListino, IDagente) VALUES (1, 'RD', 'L1', 2)");
+        sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+        RegistroFinestre::azzera();
+    }
+    void TearDown() override {
+        Browser::impostaAzioneModale({});
+        RegistroFinestre::azzera();
+        ProvaFinestre::TearDown();
+    }
+    void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
+
+    // A stored invoice of customer 1 with one row, as an earlier save left it.
+    void fattura(int id, const QDate& data, const QString& numero, const QString& pagamento = "RD") {
+        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
+            "CodListino, TotImponibile) VALUES (:id, 4, 1, :d, :n, :p, 'L1', 100)",
+            {{"id", id}, {"d", data}, {"n", numero}, {"p", pagamento}});
+        sql("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, Perc1) VALUES (:id, 0, 3)", {{"id", id}});
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
+            "CodConto, Imponibile, Imposta, Totale) VALUES (:id, 1, 1, 'A1', 'Articolo', 1, 100, '22', '1.001', 100, "
+            "22, 122)",
+            {{"id", id}});
+    }
+    static void apri(FattureEmesse& f, int id) {
+        f.ID = QString::number(id);
+        objForm().RSxModifica(&f,
+                              "SELECT * FROM VEN_Head LEFT OUTER JOIN VEN_Footer ON VEN_Head.IDDOC=VEN_Footer.IDDoc "
+                              "WHERE VEN_Head.IDDoc = :ID",
+                              {{"ID", id}});
+    }
+    static QString testo(FattureEmesse& f, const char* nome) {
+        QWidget* w = f.controllo(nome);
+        if (auto* t = qobject_cast<QLineEdit*>(w))
+            return t->text();
+        if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            return p->toPlainText();
+        return "<none>";
+    }
+    // Picks the first row of the next look-up list.
+    static void scegliPrimaRiga() {
+        Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
+    }
+    static void sceltaCliente(FattureEmesse& f) {
+        scegliPrimaRiga();
+        f.findChild<QPushButton*>("Command1")->click();
+    }
+    // Every table a new invoice may touch, row by row.
+    QStringList tracce() {
+        QStringList t;
+        for (const char* tabella : {"VEN_Head", "VEN_Footer", "VEN_Rows", "Note", "Scadenze", "MAG_Head", "MAG_Rows",
+                                    "PrimaNota_Head", "PrimaNota_Cont", "TAB_Numerazioni"})
+            t << QString("%1:%2").arg(tabella).arg(conta(QString("SELECT * FROM %1").arg(tabella)));
+        return t;
+    }
+};
+
+TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
+    FattureEmesse f(objForm());
+    premi(f, 0);
+    ASSERT_TRUE(f.inModifica());
+    const int id = int(f.ID.toLongLong());
+    ASSERT_EQ(id, 1);
+    // "Nuovo" gives one item row on the invoice's account, today's dates, zero amounts.
+    ASSERT_EQ(f.Fg1->Rows(), 2);
+    EXPECT_EQ(cella(f.Fg1, 1, "Nr"), "1");
+    EXPECT_EQ(cella(f.Fg1, 1, "Tipo"), "1");
+    EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), "1.001");
+    EXPECT_EQ(cella(f.Fg1, 1, "IDDoc"), "1");
+    EXPECT_EQ(f.findChild<CasellaData*>("Cal2")->valore(), QDate::currentDate());
+    EXPECT_FALSE(casella(f, "Text3")->isEnabled());
+    EXPECT_TRUE(casella(f, "Text12")->text().startsWith("€ "));
+    EXPECT_TRUE(f.ActiveBar21->Tools(9).isEnabled());
+
+    f.Fg1->RemoveItem(1);
+    scrivi(f, "Text18", "12:300");
+    const QStringList prima = tracce();
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Fatture a Cliente");
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+        EXPECT_EQ(r.richieste[0].testo, "Necessario il cliente\r\nNecessaria la Condizione di pagamento\r\n"
+                                        "Impostare correttamente l'ora trasporto\r\nInserire almeno una riga nel "
+                                        "documento\r\n");
+    }
+    EXPECT_EQ(tracce(), prima);
+    EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = 1"), "<null>");
+    // Still editing; printing and duplicating are offered, the delivery-note import is not.
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_TRUE(f.ActiveBar21->Tools(3).isEnabled());
+    EXPECT_TRUE(f.ActiveBar21->Tools(6).isEnabled());
+    EXPECT_TRUE(f.ActiveBar21->Tools(34).isEnabled());
+    EXPECT_FALSE(f.ActiveBar21->Tools(9).isEnabled());
+
+    // A five-character time passes; a text row needs neither VAT code nor account, an item row
+    // both, by its row number.
+    scrivi(f, "Text18", "12:30");
+    sceltaCliente(f);
+    f.ActiveBar22->Tools(0).trigger();
+    f.ActiveBar22->Tools(0).trigger();
+    ASSERT_EQ(f.Fg1->Rows(), 3);
+    f.Fg1->setValueMatrix(1, f.Fg1->ColIndex("Tipo"), 3);
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("CodConto"), "");
+    f.Fg1->setTextMatrix(2, f.Fg1->ColIndex("CodConto"), "");
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Inserire il Codice IVA alla riga 2\r\nInserire la Contropartita alla riga 2\r\n");
+    }
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+TEST_P(Fatture, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {
+    fattura(7, QDate(2026, 3, 2), "000003");
+    const QStringList prima = tracce();
+    FattureEmesse f(objForm());
+    apri(f, 7);
+    premi(f, 0);
+    ASSERT_EQ(f.ID.toLongLong(), 8);
+    sceltaCliente(f);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "FattureEmesse");
+        EXPECT_EQ(r.richieste[0].testo, "Si desidera annullare l'operazione?");
+    }
+    EXPECT_EQ(tracce(), prima);
+    // Back on the newest stored invoice, in browse mode.
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(f.ID.toLongLong(), 7);
+    EXPECT_EQ(casella(f, "Text3")->text(), "000003");
+    EXPECT_EQ(f.Fg1->Rows(), 2);
+}
+
+TEST_P(Fatture, ChiusuraInModificaChiedeConIlNomeDellaFinestra) {
+    QPointer<FattureEmesse> f = new FattureEmesse(objForm());
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    premi(*f, 0);
+    ASSERT_EQ(conta("SELECT IDDoc FROM VEN_Head"), 1);
+    {
+        RisposteProva r({Messaggi::Annulla});
+        f->close();
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "FattureEmesse");
+        EXPECT_EQ(r.richieste[0].testo, "Si desidera abbandonare la registrazione?");
+    }
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->inModifica());
+    {
+        RisposteProva r({Messaggi::OK});
+        f->close();
+        EXPECT_EQ(r.richieste.size(), 1);
+    }
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head"), 0) << "the head never saved goes";
+    // In browse mode it closes without a question.
+    fattura(3, QDate(2026, 5, 5), "000001");
+    apri(*f, 3);
+    {
+        RisposteProva r;
+        f->close();
+    }
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head"), 1);
+    delete f.data();
+}
+
+TEST_P(Fatture, DataInUnAltroAnnoProponeIlNumeroSenzaPrenderlo) {
+    const int anno = QDate::currentDate().year();
+    fattura(4, QDate(anno, 2, 10), "000005");
+    sql("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, 7)", {{"a", anno + 1}});
+    FattureEmesse f(objForm());
+    apri(f, 4);
+    premi(f, 1);
+    ASSERT_TRUE(f.inModifica());
+    auto* cal2 = f.findChild<CasellaData*>("Cal2");
+    QFocusEvent entra(QEvent::FocusIn);
+    QApplication::sendEvent(cal2, &entra);
+    EXPECT_EQ(f.dataDocXChange, QString::number(anno));
+
+    cal2->impostaValore(QDate(anno, 3, 1));
+    EXPECT_EQ(casella(f, "Text3")->text(), "000005") << "same year: nothing proposed";
+    cal2->impostaValore(QDate(anno + 1, 1, 15));
+    EXPECT_EQ(casella(f, "Text3")->text(), "000008");
+    EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno + 1}}), "7");
+    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = 4"), "000005");
+    // A year without its numbering row gets the row and the first number.
+    cal2->impostaValore(QDate(anno + 3, 1, 15));
+    EXPECT_EQ(casella(f, "Text3")->text(), "000001");
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+TEST_P(Fatture, IlClienteSceltoPortaPagamentoListinoAgenteEIndirizzo) {
+    FattureEmesse f(objForm());
+    premi(f, 0);
+    casella(f, "Text26")->setText("Spedizione a parte");
+    // Without a customer the imports refuse, each with its own caption.
+    {
+        RisposteProva r;
+        premi(f, 11);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Importazione Ordine");
+        EXPECT_EQ(r.richieste[0].intestazione, "Necessario il cliente:");
+    }
+    QString caption;
+    Browser::impostaAzioneModale([&](Browser& b) {
+        caption = b.windowTitle();
+        QTest::keyClick(b.Fg1, Qt::Key_Return);
+    });
+    f.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(caption, "Anagrafica Clienti");
+    EXPECT_EQ(testo(f, "TextIDAnag"), "1");
+    EXPECT_EQ(testo(f, "Text1"), "Rossi Srl");
+    EXPECT_EQ(testo(f, "Text2").split(QRegularExpression("\r?\n")),
+              QStringList({"Partita IVA: 01234567890", "Via Roma 1 40100 Bologna BO"}));
+    EXPECT_EQ(testo(f, "Text4"), "RD");
+    EXPECT_EQ(testo(f, "Text5"), "Rimessa diretta");
+    EXPECT_EQ(testo(f, "Text33"), "L1");
+    EXPECT_EQ(testo(f, "Text34"), "Listino base");
+    EXPECT_EQ(testo(f, "Text42"), "2");
+    EXPECT_EQ(testo(f, "Text43"), "AG01");
+    EXPECT_EQ(testo(f, "Text40"), "% 03,00");
+    EXPECT_EQ(testo(f, "Text41"), "% 01,50");
+    EXPECT_EQ(testo(f, "Text26"), "Spedizione a parte") << "the specific address is not a default";
+
+    // "Scadenzario" opens the customer's instalments by window name.
+    struct Scadenzario : FinestraRecord {
+        explicit Scadenzario(QN7Form& f) : FinestraRecord(f, "ScadenzarioAttivo") {}
+        QString aperto;
+        void LOADxLettura(RecordsetPtr RS) override { aperto = ID.toString() + ":" + RS->testo("RagioneSociale"); }
+        void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
+    };
+    QPointer<Scadenzario> scadenzario;
+    RegistroFinestre::registra("ScadenzarioAttivo", [&] {
+        scadenzario = new Scadenzario(objForm());
+        return scadenzario.data();
+    });
+    premi(f, 32);
+    ASSERT_TRUE(scadenzario);
+    EXPECT_EQ(scadenzario->aperto, "1:Rossi Srl");
+    delete scadenzario.data();
+
+    // Backspace clears a code and its description; in the agent box the percentages go to 0.
+    QTest::keyClick(casella(f, "Text4"), Qt::Key_Backspace);
+    EXPECT_EQ(testo(f, "Text4"), "");
+    EXPECT_EQ(testo(f, "Text5"), "");
+    QTest::keyClick(casella(f, "Text42"), Qt::Key_Backspace);
+    EXPECT_EQ(testo(f, "Text42"), "");
+    EXPECT_EQ(testo(f, "Text43"), "");
+    EXPECT_EQ(testo(f, "Text40"), "0");
+    // The payment look-up brings the terms back, with their collection costs.
+    scegliPrimaRiga();
+    f.findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(testo(f, "Text4"), "RD");
+    EXPECT_EQ(testo(f, "Text5"), "Rimessa diretta");
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+TEST_P(Fatture, ImportiEPercentualiSiControllanoEFormattanoERicalcolanoITotali) {
+    FattureEmesse f(objForm());
+    premi(f, 0);
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Imponibile"), "100");
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Imposta"), "22");
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Totale"), "122");
+    struct Caso {
+        const char* casella;
+        const char* digitato;
+        const char* mostrato;
+    };
+    const Caso casi[] = {
+        {"Text12", "abc", "€ 00,00"}, {"Text12", "2", "€ 02,00"},  {"Text36", "2,5", "€ 02,50"},
+        {"Text38", "5", "% 05,00"},   {"Text38", "% 05,00", "% 05,00"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.casella) + " " + c.digitato);
+        scrivi(f, c.casella, QString::fromUtf8(c.digitato));
+        EXPECT_EQ(testo(f, c.casella), QString::fromUtf8(c.mostrato));
+    }
+    // 122 + stamp duty 2 - 5 % of 100: 119, less the advance 2,50.
+    EXPECT_EQ(testo(f, "Text6"), "€ 100,00");
+    EXPECT_EQ(testo(f, "Text8"), "€ 119,00");
+    EXPECT_EQ(testo(f, "Text35"), "€ 116,50");
+    // Packages take numbers only.
+    scrivi(f, "Text20", "3");
+    EXPECT_EQ(testo(f, "Text20"), "3");
+    QTest::keyClicks(casella(f, "Text20"), "x");
+    EXPECT_EQ(testo(f, "Text20"), "");
+    // Carriage and transport codes show their meaning; the empty entry empties it.
+    auto* combo1 = f.findChild<QComboBox*>("Combo1");
+    combo1->setCurrentIndex(combo1->findText("02"));
+    EXPECT_EQ(testo(f, "Text15"), "Assegnato");
+    combo1->setCurrentIndex(0);
+    EXPECT_EQ(testo(f, "Text15"), "");
+    auto* combo2 = f.findChild<QComboBox*>("Combo2");
+    combo2->setCurrentIndex(combo2->findText("03"));
+    EXPECT_EQ(testo(f, "Text19"), "Vettore");
+    // Commission boxes: a number is formatted, other text stays.
+    scrivi(f, "Text40", "7");
+    EXPECT_EQ(testo(f, "Text40"), "% 07,00");
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
+    NomeProdotto = "Corvella";
+    QPointer<Principale> principale = new Principale();
+    principale->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+    QPointer<FattureEmesse> f;
+    RegistroFinestre::registra("FattureEmesse", [&] {
+        f = new FattureEmesse(objForm());
+        return f.data();
+    });
+    auto doppioClic = [&](QTreeWidgetItem* n) {
+        QTreeWidget* albero = principale->TreeView1;
+        if (n->parent())
+            n->parent()->setExpanded(true);
+        albero->scrollToItem(n);
+        const QRect r = albero->visualItemRect(n);
+        QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    doppioClic(principale->Nodo("FatEme"));
+    ASSERT_EQ(principale->Fg1->Rows(), 1);
+
+    principale->RichiamaNUOVO();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->inModifica());
+    sceltaCliente(*f);
+    scriviCella(f->Fg1, 1, "Descrizione", "Consulenza");
+    scriviCella(f->Fg1, 1, "CodIVA", "22");
+    f->Fg1->setTextMatrix(1, f->Fg1->ColIndex("Qta"), "1");
+    f->Fg1->setTextMatrix(1, f->Fg1->ColIndex("ValoreUnitario"), "100");
+    f->Fg1->setTextMatrix(1, f->Fg1->ColIndex("Imponibile"), "100");
+    f->Fg1->setTextMatrix(1, f->Fg1->ColIndex("Imposta"), "22");
+    f->Fg1->setTextMatrix(1, f->Fg1->ColIndex("Totale"), "122");
+    f->Totali();
+    {
+        RisposteProva r;
+        premi(*f, 3);
+        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+    }
+    EXPECT_FALSE(f->inModifica());
+    const int id = int(f->ID.toLongLong());
+    EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "1");
+    EXPECT_EQ(valore("SELECT TipoDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "4");
+    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "000001");
+    EXPECT_EQ(valore("SELECT CodPagamento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "RD");
+    EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows WHERE IDDoc = :id AND IDRiga = 1", {{"id", id}}), "Consulenza");
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Footer WHERE IDDoc = :id", {{"id", id}}), 1);
+    EXPECT_EQ(casella(*f, "Text3")->text(), "000001");
+
+    // The main list shows it and opens it.
+    ASSERT_EQ(principale->Fg1->Rows(), 2);
+    EXPECT_EQ(principale->Fg1->TextMatrix(1, principale->Fg1->ColIndex("NumeroDocumento")), "000001");
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QRect riga = principale->Fg1->visualRect(principale->Fg1->model()->index(0, 0));
+    QTest::mouseClick(principale->Fg1->viewport(), Qt::LeftButton, {}, riga.center());
+    QTest::mouseDClick(principale->Fg1->viewport(), Qt::LeftButton, {}, riga.center());
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(casella(*f, "Text3")->text(), "000001");
+    EXPECT_EQ(testo(*f, "Text1"), "Rossi Srl");
+    EXPECT_EQ(cella(f->Fg1, 1, "Descrizione"), "Consulenza");
+    delete f.data();
+    delete principale.data();
+}
+
+TEST_P(Fatture, SalvataggioFallitoNonScriveNienteELasciaLaFatturaInModifica) {
+    const bool pg = db->parametri().motore() == Motore::PostgreSQL;
+    if (pg) {
+        sql("CREATE FUNCTION rifiuta_piede() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$BEGIN RAISE EXCEPTION 'piede rifiutato'; END$$");
+        sql("CREATE TRIGGER rifiuta_piede BEFORE INSERT ON VEN_Footer FOR EACH ROW EXECUTE FUNCTION rifiuta_piede()");
+    } else {
+        sql("CREATE TRIGGER rifiuta_piede BEFORE INSERT ON VEN_Footer BEGIN SELECT RAISE(ABORT, 'piede rifiutato'); END");
+    }
+    FattureEmesse f(objForm());
+    premi(f, 0);
+    sceltaCliente(f);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "FattureEmesse");
+        EXPECT_TRUE(r.richieste[0].testo.contains("piede rifiutato")) << r.richieste[0].testo.toStdString();
+    }
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
+    EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = 1"), "<null>");
+    EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM TAB_Numerazioni WHERE Anno = :a",
+                     {{"a", QDate::currentDate().year()}}),
+              "<null>")
+        << "the number taken went back with the rest";
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(testo(f, "Text1"), "Rossi Srl");
+    EXPECT_EQ(testo(f, "Text3"), "");
+    ASSERT_EQ(f.Fg1->Rows(), 2);
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), "Consulenza");
+    EXPECT_EQ(aggiornamentiLista, 0);
+
+    sql(pg ? "DROP TRIGGER rifiuta_piede ON VEN_Footer" : "DROP TRIGGER rifiuta_piede");
+    {
+        RisposteProva r;
+        premi(f, 3);
+        EXPECT_TRUE(r.richieste.isEmpty());
+    }
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = 1"), "000001");
+    EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows WHERE IDDoc = 1 AND IDRiga = 1"), "Consulenza");
+    EXPECT_EQ(aggiornamentiLista, 1);
+}
+
+TEST_P(Fatture, EliminaRifiutaConRateIncassateOCollegamentiEResttuisceIlNumero) {
+    const int anno = QDate::currentDate().year();
+    fattura(1, QDate(anno, 1, 10), "000001");
+    fattura(2, QDate(anno, 1, 11), "000002");
+    sql("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, 2)", {{"a", anno}});
+    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, ImportoDare, ImportoAvere) "
+        "VALUES (1, 1, 1, 1, 122, 50)");
+    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, LinkDocHead, LinkDocRow) VALUES (99, 1, 1, 2, 1)");
+    FattureEmesse f(objForm());
+    apri(f, 1);
+    {
+        RisposteProva r;
+        premi(f, 2);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile eliminare il documento:");
+    }
+    {
+        // "Modifica" asks first; Cancel keeps browse mode.
+        RisposteProva r({Messaggi::Annulla});
+        premi(f, 1);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Il documento presenta rate chiuse. Proseguire?");
+        EXPECT_FALSE(f.inModifica());
+    }
+    apri(f, 2);
+    {
+        RisposteProva r;
+        premi(f, 2);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile eliminare la Fattura:");
+        EXPECT_EQ(r.richieste[0].testo, "Esiste una Nota Credito collegata al documento corrente");
+    }
+    sql("DELETE FROM VEN_Rows WHERE IDDoc = 99");
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Fatture a Cliente");
+        EXPECT_EQ(r.richieste[0].testo, "Confermi la cancellazione?");
+    }
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDDoc = 2"), 0);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 2"), 0);
+    EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}), "1");
+    EXPECT_EQ(f.ID.toLongLong(), 1) << "the newest left is shown";
+    EXPECT_EQ(aggiornamentiLista, 1) << "refusals reload nothing";
+}
+
+TEST_P(Fatture, NavigazioneTraLeFattureDallaPiuRecente) {
+    fattura(1, QDate(2026, 1, 10), "000001");
+    fattura(2, QDate(2026, 2, 10), "000002");
+    fattura(3, QDate(2026, 2, 10), "000003");
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento) "
+        "VALUES (4, 3, 1, :d, '000009')", {{"d", QDate(2026, 12, 31)}}); // a delivery note is not in the list
+    FattureEmesse f(objForm());
+    apri(f, 2);
+    premi(f, 7); // older
+    EXPECT_EQ(f.ID.toLongLong(), 1);
+    EXPECT_EQ(testo(f, "Text3"), "000001");
+    premi(f, 7); // past the oldest: stays
+    EXPECT_EQ(f.ID.toLongLong(), 1);
+    premi(f, 8);
+    premi(f, 8);
+    EXPECT_EQ(f.ID.toLongLong(), 3);
+    premi(f, 8);
+    EXPECT_EQ(f.ID.toLongLong(), 3);
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), "Articolo");
+    EXPECT_EQ(f.Fg1->Editable(), FlexGrid::flexEDNone) << "browse mode: rows read-only";
+}
+
+TEST_P(Fatture, StampaUsaIlFincatoSceltoELoRendePredefinito) {
+    const QString cartella = "Rpt/Fincati/FattureEmesse";
+    QDir().mkpath(Impostazioni::percorso(cartella));
+    for (const char* nome : {"Base.rpt", "Copia di Base.rpt", "Logo.rpt", "NullaOsta.rpt"}) {
+        QFile file(Impostazioni::percorso(cartella + "/" + nome));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    {
+        FattureEmesse f(objForm());
+        // No default: names containing "Null" are left out.
+        QStringList voci;
+        for (int i = 0; i < f.fincati->count(); ++i)
+            voci << f.fincati->itemText(i);
+        voci.sort();
+        EXPECT_EQ(voci, QStringList({"Base.rpt", "Copia di Base.rpt", "Logo.rpt"}));
+    }
+    sql("UPDATE Report_Default SET \"4_FattureEmesse\" = 'Base.rpt'");
+    fattura(5, QDate(2026, 4, 1), "000009");
+    FattureEmesse f(objForm());
+    QStringList voci;
+    for (int i = 0; i < f.fincati->count(); ++i)
+        voci << f.fincati->itemText(i);
+    ASSERT_EQ(voci.size(), 3);
+    EXPECT_EQ(voci[0], "Base.rpt") << "the default comes first, once";
+    voci.sort();
+    EXPECT_EQ(voci, QStringList({"Base.rpt", "Logo.rpt", "NullaOsta.rpt"}));
+
+    // Printing lists this invoice alone and keeps the layout as the default, even when the
+    // viewer cannot open the (empty) layout file.
+    apri(f, 5);
+    sql("INSERT INTO Report_IdFatture (IDDoc) VALUES (77)");
+    f.fincati->setCurrentIndex(f.fincati->findText("Logo.rpt"));
+    {
+        RisposteProva r;
+        premi(f, 6);
+    }
+    EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM Report_Default"), "Logo.rpt");
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM Report_IdFatture"), "1");
+    EXPECT_EQ(valore("SELECT IDDoc FROM Report_IdFatture"), "5");
+}
+
+MOTORI_PROVA(Fatture);
+
+} // namespace
