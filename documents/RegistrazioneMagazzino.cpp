@@ -72,17 +72,8 @@ int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero, 
 }
 
 void elimina(QN7Form& form, int idDoc, const QString& causale) {
-    if (causale.isEmpty())
-        return;
-    Transazione t(form.parametri());
-    const QSqlDatabase db = connessione(form);
-    const Parametri p{{QStringLiteral("id"), idDoc}, {QStringLiteral("c"), causale}};
-    Sql::esegui(db,
-                QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag IN (SELECT IDMovMag FROM MAG_Head WHERE "
-                               "IDDoc = :id AND CodCausale = :c)"),
-                p);
-    Sql::esegui(db, QStringLiteral("DELETE FROM MAG_Head WHERE IDDoc = :id AND CodCausale = :c"), p);
-    t.conferma();
+    eliminaRegistrazione(form, idDoc, causale, QStringLiteral("MAG_Head"), QStringLiteral("MAG_Rows"),
+                         QStringLiteral("IDMovMag"));
 }
 
 } // namespace RegistrazioneMagazzino

@@ -75,17 +75,8 @@ int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero, 
 }
 
 void elimina(QN7Form& form, int idDoc, const QString& causale) {
-    if (causale.isEmpty())
-        return;
-    Transazione t(form.parametri());
-    const QSqlDatabase db = connessione(form);
-    const Parametri p{{QStringLiteral("id"), idDoc}, {QStringLiteral("c"), causale}};
-    Sql::esegui(db,
-                QStringLiteral("DELETE FROM PrimaNota_Cont WHERE IDPrimaNota IN (SELECT IDPrimaNota FROM "
-                               "PrimaNota_Head WHERE IDDoc = :id AND CodCausale = :c)"),
-                p);
-    Sql::esegui(db, QStringLiteral("DELETE FROM PrimaNota_Head WHERE IDDoc = :id AND CodCausale = :c"), p);
-    t.conferma();
+    eliminaRegistrazione(form, idDoc, causale, QStringLiteral("PrimaNota_Head"), QStringLiteral("PrimaNota_Cont"),
+                         QStringLiteral("IDPrimaNota"));
 }
 
 } // namespace RegistrazionePrimaNota

@@ -3,6 +3,7 @@
 #include "Errori.h"
 #include "QN7Form.h"
 #include "Sql.h"
+#include "Transazione.h"
 
 #include <QSqlQuery>
 
@@ -72,6 +73,21 @@ qlonglong conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const Q
             throw;
         }
     }
+}
+
+void eliminaRegistrazione(QN7Form& form, int idDoc, const QString& causale, const QString& tabellaTesta,
+                          const QString& tabellaRighe, const QString& chiave) {
+    if (causale.isEmpty())
+        return;
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+    const Parametri p{{QStringLiteral("id"), idDoc}, {QStringLiteral("c"), causale}};
+    Sql::esegui(db,
+                QStringLiteral("DELETE FROM %1 WHERE %3 IN (SELECT %3 FROM %2 WHERE IDDoc = :id AND CodCausale = :c)")
+                    .arg(tabellaRighe, tabellaTesta, chiave),
+                p);
+    Sql::esegui(db, QStringLiteral("DELETE FROM %1 WHERE IDDoc = :id AND CodCausale = :c").arg(tabellaTesta), p);
+    t.conferma();
 }
 
 } // namespace RegistrazioniComuni

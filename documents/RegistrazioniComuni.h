@@ -39,4 +39,10 @@ double numero(const QVariant& v);
 qlonglong conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                          const std::function<void(qlonglong primaChiave)>& scrivi);
 
+// Removes the posting of one document with one reason: its rows (in `tabellaRighe`, joined by
+// `chiave`) and its head (`tabellaTesta`, which holds IDDoc and CodCausale). Nothing without
+// a reason. Table and column names are fixed fragments given by the callers.
+void eliminaRegistrazione(QN7Form& form, int idDoc, const QString& causale, const QString& tabellaTesta,
+                          const QString& tabellaRighe, const QString& chiave);
+
 } // namespace RegistrazioniComuni
