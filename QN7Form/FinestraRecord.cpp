@@ -159,7 +159,7 @@ void FinestraRecord::Salva() {
 }
 
 void FinestraRecord::Annulla() {
-    if (m_form.MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), nome()) != Messaggi::OK)
+    if (m_form.MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) != Messaggi::OK)
         return;
     scartaModificheRighe();
     eliminaRigaRiservata();
@@ -185,7 +185,7 @@ void FinestraRecord::statoIniziale() {
 
 void FinestraRecord::closeEvent(QCloseEvent* e) {
     if (inModifica()) {
-        if (m_form.MSGYesNO(QStringLiteral("Si desidera abbandonare la registrazione?"), nome()) !=
+        if (m_form.MSGYesNO(QStringLiteral("Si desidera abbandonare la registrazione?"), titoloDomande()) !=
             Messaggi::OK) {
             e->ignore();
             return;

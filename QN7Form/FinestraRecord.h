@@ -99,6 +99,8 @@ protected:
     virtual void statoIniziale();
     // Re-runs the main window's list.
     void EVENTITreeView();
+    // Title of the cancel and close questions: the window's name.
+    virtual QString titoloDomande() const { return nome(); }
 
     bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
     Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }

@@ -15,8 +15,10 @@
 #include "Listini.h"
 #include "ListiniArticolo.h"
 #include "DropDatabase.h"
+#include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
 #include "Globali.h"
+#include "ImportaDoc.h"
 #include "Lotti.h"
 #include "NumerazioneDocumenti.h"
 #include "NuovoDB.h"
@@ -57,4 +59,6 @@ void registraFinestre() {
     RegistroFinestre::registra("Lotti", [] { return new Lotti(); });
     RegistroFinestre::registra("DistintaBase", [] { return new DistintaBase(objForm()); });
     RegistroFinestre::registra("FattureEmesse", [] { return new FattureEmesse(objForm()); });
+    RegistroFinestre::registra("ImportaDoc", [] { return new ImportaDoc(objForm()); });
+    RegistroFinestre::registra("FattureAccompagnatorie", [] { return new FattureAccompagnatorie(objForm()); });
 }

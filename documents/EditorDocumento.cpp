@@ -4,9 +4,11 @@
 #include "CasellaData.h"
 #include "CodeLookupField.h"
 #include "DatiGriglia.h"
+#include "DescrizioneSpec.h"
 #include "DocumentiVendita.h"
 #include "EliminazioneDocumento.h"
 #include "ErroreTrappola.h"
+#include "Errori.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
@@ -19,6 +21,7 @@
 #include "QuantitaEvase.h"
 #include "RegistroFinestre.h"
 #include "Report.h"
+#include "RigheDocumento.h"
 #include "RigheGriglia.h"
 #include "SalvataggioDocumento.h"
 #include "TotaliDocumento.h"
@@ -46,15 +49,9 @@ namespace {
 const QString FormatoImporto = QStringLiteral("€ 0#.00");
 const QString FormatoPercentuale = QStringLiteral("% 0#.00");
 
-// Column keys of the rows grid the editor addresses.
-const QString ColNr = QStringLiteral("Nr");
+// Column keys of the rows grid the editor reads (the rest is the rows controller's).
 const QString ColTipo = QStringLiteral("Tipo");
-const QString ColArticolo = QStringLiteral("Articolo");
-const QString ColLotto = QStringLiteral("Lotto");
-const QString ColVariante = QStringLiteral("Variante");
 const QString ColQta = QStringLiteral("Qta");
-const QString ColPeso = QStringLiteral("Peso");
-const QString ColValoreUnitario = QStringLiteral("ValoreUnitario");
 const QString ColCodIVA = QStringLiteral("CodIVA");
 const QString ColCodConto = QStringLiteral("CodConto");
 const QString ColImponibile = QStringLiteral("Imponibile");
@@ -63,11 +60,8 @@ const QString ColTotale = QStringLiteral("Totale");
 const QString ColIDDoc = QStringLiteral("IDDoc");
 const QString ColLinkDocHead = QStringLiteral("LinkDocHead");
 
-// Row kinds: item, service, text row, free goods.
-constexpr int RigaArticolo = 1;
-constexpr int RigaNota = 3;
-
-const QString ListaTipiRiga = QStringLiteral("#1;Articolo|#2;Servizio|#3;Nota|#4;Omaggio");
+// Row kinds with an account: item, service, free goods; a text row (3) has none.
+constexpr int RigaArticolo = 1, RigaServizio = 2, RigaNota = 3, RigaOmaggio = 4;
 
 QVariant chiaveONull(const QString& t) {
     const qlonglong k = DocumentiVendita::chiave(t);
@@ -80,12 +74,6 @@ Parametri chiaveParametro(const QString& nome, const QString& t) {
 
 double numeroTesto(const QString& t) {
     return FlexGrid::numero(t).value_or(0);
-}
-
-// A flag of the company parameters; no row or NULL reads false.
-bool parametroAzienda(QN7Form& form, const QString& colonna) {
-    const QVariant v = form.GetValore(QStringLiteral("SELECT %1 FROM TAB_ParametriAzienda").arg(colonna), colonna);
-    return v.isValid() && !v.isNull() && v.toInt() != 0;
 }
 
 } // namespace
@@ -112,7 +100,13 @@ EditorDocumento::EditorDocumento(QN7Form& form, ProfiloDocumento profilo, QWidge
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
     QN7Form::AbilitaControlli(this, false);
-    ErroreTrappola::esegui(nome(), QStringLiteral("Form_Load"), [this] { caricaElencoLayout(); });
+    ErroreTrappola::esegui(trappola(), QStringLiteral("Form_Load"), [this] { caricaElencoLayout(); });
+    ImportazioneRighe::azzeraGiaImportati();
+}
+
+EditorDocumento::~EditorDocumento() {
+    // The rows controller goes first: the grid's last signals must not reach a host half gone.
+    delete m_righe;
 }
 
 // ---- construction ----
@@ -283,20 +277,24 @@ void EditorDocumento::costruisci() {
     QFormLayout* dettaglio = scheda(QStringLiteral("Dettaglio"));
     Fg1 = new FlexGrid(this);
     Fg1->setObjectName(QStringLiteral("Fg1"));
-    Fg1->setToolTip(QStringLiteral("Tasto Destro sulla griglia per il Menù Rapido"));
     dettaglio->addRow(Fg1);
     Adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
     Adodc1->setObjectName(QStringLiteral("Adodc1"));
     Adodc1->setGriglia(Fg1);
     RigheGriglia::blocca(Fg1, true);
-    ActiveBar22 = RigheGriglia::creaMenuRapido(this, Fg1, QStringLiteral("ActiveBar22"));
+    // The rows toolbar is shown only as the grid's right-click menu; the controller fills it
+    // and handles the grid's events.
+    ActiveBar22 = new ActiveBar(this);
+    ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
+    ActiveBar22->hide();
+    m_righe = new RigheDocumento(*this, form(), Fg1, Adodc1, ActiveBar22, this);
     if (m_profilo.ha(C::GuidaGriglia)) {
         auto* guida = new QLabel(QStringLiteral("<a href=\"#\">") + m_profilo.controlli.value(C::GuidaGriglia).etichetta +
                                      QStringLiteral("</a>"),
                                  this);
         registraCampo(C::GuidaGriglia, guida);
         connect(guida, &QLabel::linkActivated, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Label2_Click"), [] { Modulo::ApriHelpGriglia(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Label2_Click"), [] { Modulo::ApriHelpGriglia(); });
         });
         dettaglio->addRow(guida);
     }
@@ -315,7 +313,7 @@ void EditorDocumento::costruisci() {
         auto* b = new QPushButton(m_profilo.controlli.value(C::BancaDitta).etichetta, this);
         registraCampo(C::BancaDitta, b);
         connect(b, &QPushButton::clicked, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Command9_Click"), [this] { apriBancheDitta(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command9_Click"), [this] { apriBancheDitta(); });
         });
         generale->addRow(b);
     }
@@ -369,23 +367,6 @@ void EditorDocumento::costruisci() {
 }
 
 void EditorDocumento::collega() {
-    connect(ActiveBar22, &ActiveBar::ToolClick, this, [this](Strumento* t) {
-        ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
-            if (Fg1->Editable() == FlexGrid::flexEDNone || !Fg1->recordset())
-                return;
-            if (t->Name() == QLatin1String("Aggiungi")) {
-                aggiungiRiga();
-            } else if (t->Name() == QLatin1String("Elimina")) {
-                if (Fg1->Rows() >= 2 && Fg1->Row() >= 1)
-                    Fg1->RemoveItem(Fg1->Row());
-                objTab().LoadFormTable(this, true);
-                FormatGRID();
-                NumeraRighe();
-                Totali();
-            }
-        });
-    });
-
     // Descriptions that follow their codes (the code bound as :c; no row gives "").
     auto descrizione = [this](C codice, const QString& sql, const QString& colonna, bool chiaveNumerica = false) {
         if (CodeLookupField* r = ricerca(codice))
@@ -411,15 +392,15 @@ void EditorDocumento::collega() {
 
     if (CodeLookupField* r = ricerca(C::CodiceCliente)) {
         connect(r, &CodeLookupField::codiceCambiato, this, [this](const QString& k) {
-            ErroreTrappola::esegui(nome(), m_profilo.nome(C::CodiceCliente) + QStringLiteral("_Change"), [&] { cambioParte(k); });
+            ErroreTrappola::esegui(trappola(), m_profilo.nome(C::CodiceCliente) + QStringLiteral("_Change"), [&] { cambioParte(k); });
         });
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Command1_Click"), [this] { ricercaParte(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command1_Click"), [this] { ricercaParte(); });
         });
     }
     if (CodeLookupField* r = ricerca(C::Pagamento))
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Command2_Click"), [this] { ricercaPagamento(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command2_Click"), [this] { ricercaPagamento(); });
         });
     if (CodeLookupField* r = ricerca(C::Causale))
         connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
@@ -437,10 +418,10 @@ void EditorDocumento::collega() {
         });
     if (CodeLookupField* r = ricerca(C::IndirizzoMerce)) {
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Command5_Click"), [this] { ricercaIndirizzo(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command5_Click"), [this] { ricercaIndirizzo(); });
         });
         connect(r, &CodeLookupField::codiceCambiato, this, [this](const QString& k) {
-            ErroreTrappola::esegui(nome(), m_profilo.nome(C::IndirizzoMerce) + QStringLiteral("_Change"), [&] { cambioIndirizzoMerce(k); });
+            ErroreTrappola::esegui(trappola(), m_profilo.nome(C::IndirizzoMerce) + QStringLiteral("_Change"), [&] { cambioIndirizzoMerce(k); });
         });
     }
     if (CodeLookupField* r = ricerca(C::Listino))
@@ -459,7 +440,7 @@ void EditorDocumento::collega() {
             impostaTesto(C::CodiceAgente, QString());
         });
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Command7_Click"), [this] { ricercaAgente(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command7_Click"), [this] { ricercaAgente(); });
         });
     }
     if (CodeLookupField* r = ricerca(C::Deposito))
@@ -471,18 +452,18 @@ void EditorDocumento::collega() {
 
     if (auto* data = qobject_cast<CasellaData*>(campo(C::Data)))
         connect(data, &QDateEdit::dateChanged, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Cal2_Change"), [this] { cambioData(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Cal2_Change"), [this] { cambioData(); });
         });
 
     if (auto* porto = qobject_cast<QComboBox*>(campo(C::Porto)))
         connect(porto, &QComboBox::currentIndexChanged, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Combo1_Click"), [this] {
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Combo1_Click"), [this] {
                 descrizioneCombo(C::Porto, C::DescrizionePorto, {QStringLiteral("Franco"), QStringLiteral("Assegnato")});
             });
         });
     if (auto* tr = qobject_cast<QComboBox*>(campo(C::Trasporto)))
         connect(tr, &QComboBox::currentIndexChanged, this, [this] {
-            ErroreTrappola::esegui(nome(), QStringLiteral("Combo2_Click"), [this] {
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Combo2_Click"), [this] {
                 descrizioneCombo(C::Trasporto, C::DescrizioneTrasporto,
                                  {QStringLiteral("Mittente"), QStringLiteral("Destinatario"), QStringLiteral("Vettore")});
             });
@@ -495,20 +476,20 @@ void EditorDocumento::collega() {
     for (const auto& [c, percentuale] : importi)
         if (QLineEdit* t = casella(c))
             connect(t, &QLineEdit::editingFinished, this, [this, c, percentuale, t] {
-                ErroreTrappola::esegui(nome(), t->objectName() + QStringLiteral("_Validate"),
+                ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_Validate"),
                                        [&] { validaImporto(c, percentuale); });
-                ErroreTrappola::esegui(nome(), t->objectName() + QStringLiteral("_LostFocus"), [this] { Totali(); });
+                ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_LostFocus"), [this] { Totali(); });
             });
     for (C c : {C::Perc1, C::Perc2})
         if (QLineEdit* t = casella(c))
             connect(t, &QLineEdit::editingFinished, this, [this, c, t] {
-                ErroreTrappola::esegui(nome(), t->objectName() + QStringLiteral("_Validate"),
+                ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_Validate"),
                                        [&] { validaProvvigione(c); });
             });
     for (C c : {C::Colli, C::PesoNetto, C::PesoLordo, C::Cubaggio})
         if (QLineEdit* t = casella(c))
             connect(t, &QLineEdit::textChanged, this, [this, c, t] {
-                ErroreTrappola::esegui(nome(), t->objectName() + QStringLiteral("_Change"), [&] { soloNumero(c); });
+                ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_Change"), [&] { soloNumero(c); });
             });
 }
 
@@ -586,7 +567,7 @@ void EditorDocumento::predefinitiParte(const QString& chiave) {
 }
 
 void EditorDocumento::UpdateAgente() {
-    ErroreTrappola::esegui(nome(), QStringLiteral("UpdateAgente"), [this] {
+    ErroreTrappola::esegui(trappola(), QStringLiteral("UpdateAgente"), [this] {
         const Parametri p = chiaveParametro(QStringLiteral("a"), testo(C::Agente));
         impostaTesto(C::CodiceAgente,
                      form().GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
@@ -757,13 +738,28 @@ void EditorDocumento::apriBancheDitta() {
         p->apri(ParametriAzienda::BancheDitta);
 }
 
+void EditorDocumento::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowTitleChange && m_profilo.titoliDallaCaption)
+        TitoloMessaggi = m_profilo.titoloMessaggi = windowTitle();
+    FinestraRecord::changeEvent(e);
+}
+
+QString EditorDocumento::titoloDomande() const {
+    return m_profilo.titoliDallaCaption ? windowTitle() : nome();
+}
+
+ErroreTrappola::Mittente EditorDocumento::trappola() const {
+    const QString finestra = m_profilo.nomeErrori.isEmpty() ? nome() : m_profilo.nomeErrori;
+    return {m_profilo.titoliDallaCaption ? windowTitle() : nome(), finestra};
+}
+
 bool EditorDocumento::eventFilter(QObject* o, QEvent* e) {
     if (o == campo(C::Data) && e->type() == QEvent::FocusIn) {
         const QDate d = dataDocumento();
         dataDocXChange = d.isValid() ? QString::number(d.year()) : QString();
     } else if (o == campo(C::NomeCliente) && e->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
-        ErroreTrappola::esegui(nome(), QStringLiteral("Text1_KeyDown"), [this] { apriScheda(); });
+        ErroreTrappola::esegui(trappola(), QStringLiteral("Text1_KeyDown"), [this] { apriScheda(); });
         return true;
     }
     return FinestraRecord::eventFilter(o, e);
@@ -800,71 +796,76 @@ void EditorDocumento::strumentiDopoModifica(bool modifica) {
 // ---- rows grid ----
 
 void EditorDocumento::caricaRighe() {
+    // The protocol members stay set: the import window re-applies the keys through QN7Tab.
     TABFormSQL = DocumentiVendita::queryRighe();
     TABColsFormName = DocumentiVendita::colonneRighe();
     TABFormParametri = {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
-    objTab().LoadFormTable(this, false);
+    m_righe->CaricaRighe();
 }
 
 void EditorDocumento::aggiungiRiga() {
-    const int numero = Fg1->Rows(); // rows 1..n are numbered 1..n
-    Fg1->AddItem(QString());
-    const int riga = Fg1->Rows() - 1;
-    Fg1->setRow(riga);
-    Fg1->setValueMatrix(riga, Fg1->ColIndex(ColNr), numero);
-    Fg1->setValueMatrix(riga, Fg1->ColIndex(ColIDDoc), DocumentiVendita::chiave(ID));
-    Fg1->setValueMatrix(riga, Fg1->ColIndex(ColTipo), RigaArticolo);
-    Fg1->setTextMatrix(riga, Fg1->ColIndex(ColCodConto), m_profilo.contoRighe);
-    objTab().LoadFormTable(this, true);
-    FormatGRID();
+    m_righe->AggiungiRiga();
 }
 
 void EditorDocumento::FormatGRID() {
-    ErroreTrappola::esegui(nome(), QStringLiteral("FormatGRID"), [this] {
-        auto col = [this](const QString& k) { return Fg1->ColIndex(k); };
-        for (const QString& k : {ColArticolo, ColLotto, ColVariante, ColCodIVA})
-            if (col(k) >= 0)
-                Fg1->setColComboList(col(k), QStringLiteral("..."));
-        if (col(ColVariante) >= 0)
-            Fg1->setColHidden(col(ColVariante), !parametroAzienda(form(), QStringLiteral("AbilitaVariante")));
-        if (col(ColPeso) >= 0)
-            Fg1->setColHidden(col(ColPeso), !parametroAzienda(form(), QStringLiteral("ControlliFattoConv")));
-        for (const QString& k : {QStringLiteral("LinkDocHead"), QStringLiteral("LinkDocRow"),
-                                 QStringLiteral("FattoreConversione")})
-            if (col(k) >= 0)
-                Fg1->setColHidden(col(k), true);
-        if (col(ColValoreUnitario) >= 0 && parametroAzienda(form(), QStringLiteral("Decimali4ValUnit")))
-            Fg1->setColFormat(col(ColValoreUnitario), QStringLiteral("#,###.####"));
-        const int tipo = col(ColTipo), conto = col(ColCodConto);
-        if (tipo < 0)
-            return;
-        Fg1->setColComboList(tipo, ListaTipiRiga);
-        // The account follows the row's kind: text rows have none.
-        for (int r = 1; r < Fg1->Rows() && conto >= 0; ++r) {
-            const int k = int(Fg1->ValueMatrix(r, tipo));
-            if (k == RigaNota) {
-                if (!Fg1->TextMatrix(r, conto).isEmpty())
-                    Fg1->setTextMatrix(r, conto, QString());
-            } else if (k >= 1 && k <= 4 && Fg1->TextMatrix(r, conto) != m_profilo.contoRighe) {
-                Fg1->setTextMatrix(r, conto, m_profilo.contoRighe);
-            }
-        }
-    });
+    m_righe->FormatGRID();
 }
 
 void EditorDocumento::NumeraRighe() {
-    ErroreTrappola::esegui(nome(), QStringLiteral("NumeraRighe"), [this] {
-        const int col = Fg1->ColIndex(ColNr);
-        if (col < 0)
-            return;
-        for (int r = 1; r < Fg1->Rows(); ++r)
-            if (Fg1->TextMatrix(r, col) != QString::number(r))
-                Fg1->setValueMatrix(r, col, r);
-    });
+    m_righe->NumeraRighe();
+}
+
+void EditorDocumento::Fg1_AfterEdit(int Row, int Col) {
+    m_righe->Fg1_AfterEdit(Row, Col);
+}
+
+// ---- rows grid host ----
+
+QString EditorDocumento::chiaveCliente() const {
+    return testo(C::CodiceCliente);
+}
+
+QString EditorDocumento::codiceListino() const {
+    return testo(C::Listino);
+}
+
+QString EditorDocumento::codiceDeposito() const {
+    return testo(C::Deposito);
+}
+
+std::optional<QString> EditorDocumento::contoTipoRiga(int tipoRiga) const {
+    switch (tipoRiga) {
+    case RigaArticolo:
+    case RigaServizio:
+    case RigaOmaggio:
+        return m_profilo.contoRighe;
+    case RigaNota:
+        return QString();
+    default:
+        return std::nullopt;
+    }
+}
+
+QString EditorDocumento::finestraScheda(int tipoRiga) const {
+    // The item and service cards every sales document opens with F4.
+    if (tipoRiga == RigaArticolo)
+        return QStringLiteral("AnagraficaArticoli");
+    if (tipoRiga == RigaServizio)
+        return QStringLiteral("AnagraficaServizi");
+    return QString();
+}
+
+QString EditorDocumento::finestraListini() const {
+    return QStringLiteral("ListiniArticolo");
+}
+
+void EditorDocumento::apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
+                                          const QString& testo) {
+    DescrizioneSpec::apri(id, idRiga, tipoTab, testo, this);
 }
 
 void EditorDocumento::Totali() {
-    ErroreTrappola::esegui(nome(), QStringLiteral("Totali"), [this] {
+    ErroreTrappola::esegui(trappola(), QStringLiteral("Totali"), [this] {
         TotaliDocumento::Ingressi in;
         in.righeDati = qMax(0, Fg1->Rows() - 1);
         auto somma = [this](const QString& k) {
@@ -906,7 +907,7 @@ void EditorDocumento::Totali() {
 // ---- loading ----
 
 void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
-    ErroreTrappola::esegui(nome(), QStringLiteral("LOADxLettura"), [&] {
+    ErroreTrappola::esegui(trappola(), QStringLiteral("LOADxLettura"), [&] {
         QN7Form::AbilitaControlli(this, false);
         m_caricamento = true;
         const auto fine = qScopeGuard([this] { m_caricamento = false; });
@@ -986,17 +987,16 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
                                          chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
         QCoreApplication::processEvents();
         RS->Close();
-        caricaRighe();
+        caricaRighe(); // laid out by the controller
         if (!inModifica())
             RigheGriglia::blocca(Fg1, true);
-        FormatGRID();
     });
 }
 
 // ---- life cycle ----
 
 void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
-    ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar21_ToolClick"), [this, Tool] {
+    ErroreTrappola::esegui(trappola(), QStringLiteral("ActiveBar21_ToolClick"), [this, Tool] {
         const QString n = Tool->Name();
         for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
             if (n == f.nome) {
@@ -1032,7 +1032,7 @@ void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
 }
 
 void EditorDocumento::NUOVO(bool DuplicaDoc) {
-    ErroreTrappola::esegui(nome(), QStringLiteral("NUOVO"), [this, DuplicaDoc] {
+    ErroreTrappola::esegui(trappola(), QStringLiteral("NUOVO"), [this, DuplicaDoc] {
         if (!isVisible())
             show();
         Adodc1->CancelBatch();
@@ -1065,9 +1065,10 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
         // A new document's number is taken by its first save.
         if (QWidget* numero = campo(C::Numero))
             numero->setEnabled(false);
-        for (C c : {C::Perc1, C::Perc2})
-            if (campo(c))
-                impostaTesto(c, formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(c))));
+        if (!DuplicaDoc || m_profilo.riformattaProvvigioniDuplicando)
+            for (C c : {C::Perc1, C::Perc2})
+                if (campo(c))
+                    impostaTesto(c, formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(c))));
         Totali();
     });
 }
@@ -1089,16 +1090,17 @@ void EditorDocumento::Salva() {
     if (Fg1->Cols() > 1)
         Fg1->setCol(1);
     bool valido = false;
-    ErroreTrappola::esegui(nome(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
+    ErroreTrappola::esegui(trappola(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
     if (valido) {
         // One transaction: rows, head, footer and postings, or nothing; on failure the window
         // stays in edit mode with what was typed.
-        const bool salvato = ErroreTrappola::esegui(nome(), QStringLiteral("SalvaDati"), [this] {
+        const bool salvato = ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] {
             const Parametri p{{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
             form().RSxSalvare(this, QStringLiteral("SELECT * FROM VEN_Head WHERE IDDoc = :ID"), p,
                               QStringLiteral("SELECT * FROM VEN_Footer WHERE IDDoc = :ID"), p);
         });
         if (salvato) {
+            ImportazioneRighe::azzeraGiaImportati();
             QN7Form::ButtonDefault(this);
             QN7Form::AbilitaControlli(this, false);
             RigheGriglia::blocca(Fg1, true);
@@ -1130,7 +1132,7 @@ void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
 }
 
 void EditorDocumento::Annulla() {
-    if (form().MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), nome()) != Messaggi::OK)
+    if (form().MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) != Messaggi::OK)
         return;
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
@@ -1138,6 +1140,7 @@ void EditorDocumento::Annulla() {
     strumentiDopoModifica(false);
     ActiveBar21->Tools(34).setEnabled(true);
     Adodc1->CancelBatch();
+    ImportazioneRighe::azzeraGiaImportati();
     objTab().BloccoRighe(this);
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
     // A new document's copy holds no notes of its key: the notes typed meanwhile go.
@@ -1155,7 +1158,7 @@ void EditorDocumento::Naviga(const QString& direzione) {
 }
 
 void EditorDocumento::ELIMINA() {
-    ErroreTrappola::esegui(nome(), QStringLiteral("ELIMINA"), [this] {
+    ErroreTrappola::esegui(trappola(), QStringLiteral("ELIMINA"), [this] {
         if (rateIncassate()) {
             Messaggi::mostra({Messaggi::Tipo::Box, m_profilo.titoloMessaggi, m_profilo.testoRateChiuse,
                               m_profilo.intestazioneRateChiuse});
@@ -1175,6 +1178,7 @@ void EditorDocumento::ELIMINA() {
 
 void EditorDocumento::scartaModificheRighe() {
     Adodc1->CancelBatch();
+    ImportazioneRighe::azzeraGiaImportati();
     // Leaving a document never saved removes its reserved head.
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
 }
@@ -1321,4 +1325,75 @@ QString EditorDocumento::registraDocumento(const DocumentoDaSalvare& doc) {
 
 void EditorDocumento::eliminaDocumento() {
     EliminazioneDocumento::elimina(form(), int(DocumentiVendita::chiave(ID)), m_profilo.regole);
+}
+
+// ---- duplication ----
+
+void EditorDocumento::DuplicaDocumento() {
+    // The duplication reports under the window's name in every kind.
+    ErroreTrappola::esegui(nome(), QStringLiteral("DuplicaDocumento"), [this] {
+        const qlonglong origine = DocumentiVendita::chiave(ID);
+        if (origine == 0)
+            throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
+        // No number: the copy takes the year's next one at its first save.
+        impostaTesto(C::Numero, QString());
+        NUOVO(true);
+        const qlonglong nuovo = DocumentiVendita::chiave(ID);
+        if (nuovo == origine || !inModifica())
+            return; // no new key: NUOVO has said why
+        if (Fg1->Rows() >= 2)
+            Fg1->RemoveItem(1);
+        for (const ImportazioneRighe::RigaGriglia& r : ImportazioneRighe::righeCopiate(form(), origine, nuovo))
+            ImportazioneRighe::aggiungiRiga(Fg1, r);
+        applicaColonneRighe();
+        FormatGRID();
+        // The stored prices are net already: the amounts follow them as they stand.
+        ricalcolaImportiRighe();
+        Totali();
+        ActiveBar21->Tools(34).setEnabled(false);
+    });
+}
+
+// ---- import target ----
+
+qlonglong EditorDocumento::chiaveDestinazione() const {
+    return DocumentiVendita::chiave(ID);
+}
+
+void EditorDocumento::bloccaParte() {
+    if (QWidget* pulsante = campo(C::PulsanteCliente))
+        pulsante->setEnabled(false);
+}
+
+void EditorDocumento::scriviTesta(CampoDocumento ruolo, const QVariant& valore) {
+    if (!campo(ruolo))
+        return;
+    switch (ruolo) {
+    case C::SpeseBolli:
+    case C::SpeseIncasso:
+    case C::SpeseSped:
+    case C::ImportoSconto:
+        impostaTesto(ruolo, formatoImporto(valore.toDouble()));
+        break;
+    case C::PercSconto:
+    case C::Perc1:
+    case C::Perc2:
+        impostaTesto(ruolo, formatoPercentuale(valore.toDouble()));
+        break;
+    default:
+        impostaTesto(ruolo, valore.isNull() ? QString() : valore.toString());
+    }
+    // The agent's name follows its key, as when the document is loaded.
+    if (ruolo == C::Agente)
+        impostaTesto(C::CodiceAgente,
+                     form().GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
+                                     QStringLiteral("RagioneSociale"), chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
+}
+
+void EditorDocumento::applicaColonneRighe() {
+    objTab().LoadFormTable(this, true);
+}
+
+void EditorDocumento::ricalcolaImportiRighe() {
+    ImportazioneRighe::ricalcolaImporti(form(), Fg1);
 }

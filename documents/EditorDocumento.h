@@ -1,7 +1,10 @@
 #pragma once
 
 #include "DatiDocumento.h"
+#include "ErroreTrappola.h"
 #include "FinestraRecord.h"
+#include "ImportazioneRighe.h"
+#include "OspiteRighe.h"
 #include "ProfiloDocumento.h"
 
 #include <QHash>
@@ -21,6 +24,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QStatusBar;
 class QTabWidget;
+class RigheDocumento;
 
 // The document editor every sales document window is built on: the head with its look-ups,
 // the tabs of totals, references, expenses, agent, transport and addresses, the rows grid Fg1
@@ -33,10 +37,13 @@ class QTabWidget;
 // plays each role (CampoDocumento). A kind's window adds only its own behaviour through the
 // virtual steps below.
 //
+// The rows grid's behaviour (layout, keys, cell buttons, edits, row numbers, the rows toolbar and
+// its right-click menu) is the RigheDocumento controller's; the editor is its host (OspiteRighe).
+//
 // The window protocol that other windows and the libraries call by name: ID, TABFormSQL,
 // TABColsFormName, IVABoleInc, dataDocXChange, LOADxLettura, SalvaDati, NUOVO(bool), ELIMINA,
 // CheckCAMPI, Totali, FormatGRID, NumeraRighe, UpdateAgente.
-class EditorDocumento : public FinestraRecord {
+class EditorDocumento : public FinestraRecord, public OspiteRighe, public DestinazioneImportazione {
     Q_OBJECT
     Q_PROPERTY(QString TABFormSQL MEMBER TABFormSQL)
     Q_PROPERTY(QString TABColsFormName MEMBER TABColsFormName)
@@ -46,6 +53,7 @@ class EditorDocumento : public FinestraRecord {
 
 public:
     EditorDocumento(QN7Form& form, ProfiloDocumento profilo, QWidget* parent = nullptr);
+    ~EditorDocumento() override;
 
     // Rows grid query, column keys and bound key (QN7Tab reads them by name).
     QString TABFormSQL;
@@ -67,7 +75,9 @@ public:
     Q_INVOKABLE bool CheckCAMPI() override;
     Q_INVOKABLE void FormatGRID() override;
     Q_INVOKABLE virtual void NumeraRighe();
-    Q_INVOKABLE virtual void Totali();
+    Q_INVOKABLE void Totali() override;
+    // What follows an edit of a row cell (amounts, checks, totals).
+    Q_INVOKABLE void Fg1_AfterEdit(int Row, int Col);
     Q_INVOKABLE void UpdateAgente();
 
     // The control of a role (nullptr when the kind has none), and its text.
@@ -78,16 +88,42 @@ public:
     // The look-up whose code box plays the role.
     CodeLookupField* ricerca(CampoDocumento codice) const { return m_ricerche.value(codice); }
 
-    ActiveBar* ActiveBar22; // rows toolbar
+    ActiveBar* ActiveBar22; // rows toolbar, shown as the grid's right-click menu
     QStatusBar* ActiveBar23;
     QTabWidget* SSTab1;
     FlexGrid* Fg1;
     DatiGriglia* Adodc1;
     QComboBox* fincati; // the print layouts (tool 30)
 
+    // The rows grid controller.
+    RigheDocumento* righe() const { return m_righe; }
+
+    // ---- OspiteRighe ----
+    QVariant chiaveDocumento() const override { return ID; }
+    QString chiaveCliente() const override;
+    QString codiceListino() const override;
+    QString codiceDeposito() const override;
+    std::optional<QString> contoTipoRiga(int tipoRiga) const override;
+    bool inModifica() const override { return FinestraRecord::inModifica(); }
+    QString nomeFinestra() const override { return trappola().finestra; }
+    QString titoloMessaggi() const override { return m_profilo.titoloMessaggi; }
+    QString finestraScheda(int tipoRiga) const override;
+    QString finestraListini() const override;
+    void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab, const QString& testo) override;
+
     // Amount and percentage formats of the boxes.
     static QString formatoImporto(double v);
     static QString formatoPercentuale(double v);
+
+    // ---- DestinazioneImportazione: what the import window writes into ----
+    QString nomeDestinazione() const override { return nome(); }
+    qlonglong chiaveDestinazione() const override;
+    QString chiaveParteDestinazione() const override { return testo(CampoDocumento::CodiceCliente); }
+    FlexGrid* righeDestinazione() const override { return Fg1; }
+    void bloccaParte() override;
+    void scriviTesta(CampoDocumento ruolo, const QVariant& valore) override;
+    void applicaColonneRighe() override;
+    void ricalcolaImportiRighe() override;
 
 protected:
     // ---- steps a kind may replace ----
@@ -100,8 +136,9 @@ protected:
     virtual void eliminaDocumento();
     // The reasons against saving (each followed by a line break).
     virtual QString motiviCheckCAMPI() const;
-    // "Duplica": a kind that duplicates replaces this.
-    virtual void DuplicaDocumento() {}
+    // "Duplica": the document on screen becomes a new, unsaved document with the same head and
+    // the stored rows (their links to earlier documents cut); nothing is stored until "Salva".
+    virtual void DuplicaDocumento();
     // An import tool with the party chosen: opens the import window on this document.
     virtual void importa(const FonteImportazione& fonte);
     // Defaults a chosen party brings (payment terms, price list, agent).
@@ -115,9 +152,15 @@ protected:
     void scartaModificheRighe() override;
     void statoIniziale() override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    // Titles that follow the caption (profile) change with it.
+    void changeEvent(QEvent* e) override;
+    QString titoloDomande() const override;
+    // Title and window name of the error reports.
+    ErroreTrappola::Mittente trappola() const;
 
     // Adds an item row at the end of the grid (number, key, kind, account).
     void aggiungiRiga();
+    // Binds the grid to the document's rows (ID) and lays it out.
     void caricaRighe();
     void ricaricaDocumento(const QString& direzione = QStringLiteral("reload"));
     // Import tools that follow edit mode.
@@ -164,5 +207,6 @@ private:
     ProfiloDocumento m_profilo;
     QHash<CampoDocumento, QWidget*> m_campi;
     QHash<CampoDocumento, CodeLookupField*> m_ricerche;
+    RigheDocumento* m_righe = nullptr;
     bool m_caricamento = false;
 };

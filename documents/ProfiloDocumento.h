@@ -76,6 +76,14 @@ struct ProfiloDocumento {
     QString nomeFinestra;        // object name: title of the cancel and close questions
     QString caption;             // window caption
     QString titoloMessaggi;      // title of the validation list, refusals and the delete question
+    // The titles follow the window's caption, as whoever opens the window sets it: the
+    // validation list, refusals, notices and every question (titoloMessaggi unused).
+    bool titoliDallaCaption = false;
+    // The window's name in its error reports (the text after "of Form"; empty: nomeFinestra).
+    QString nomeErrori;
+    // "Duplica" passes the agent's commission boxes through the percentage format again
+    // (otherwise they keep the text the duplicated document shows).
+    bool riformattaProvvigioniDuplicando = true;
     RegoleRegistrazione regole;  // kind, numbering series, stock and journal reasons, instalments
 
     // Print: the default-layout column of Report_Default, the layout folder under Rpt/Fincati

@@ -4,7 +4,6 @@
 #include "Arrotondamento.h"
 #include "Box.h"
 #include "Browser.h"
-#include "CalcoliRigaGriglia.h"
 #include "CalcoloRighe.h"
 #include "DatiGriglia.h"
 #include "DocumentiVendita.h"
@@ -28,7 +27,7 @@
 #include <QPainterPath>
 #include <functional>
 
-using CalcoliRigaGriglia::RigaNumerata;
+using CalcoloRighe::RigaNumerata;
 
 namespace {
 
@@ -317,7 +316,7 @@ void RigheDocumento::NumeraRighe() {
         if (!m_fg1 || m_fg1->Cols() == 0 || righe() < 2)
             return;
         const int nr = col("Nr");
-        const QSet<int> collegate = CalcoliRigaGriglia::righeCollegate(m_form, idDoc());
+        const QSet<int> collegate = CalcoloRighe::righeCollegate(m_form, idDoc());
         Recordset* rs = m_fg1->recordset();
         const int campo = rs ? rs->indiceCampo(QStringLiteral("IDRiga")) : -1;
         QVector<RigaNumerata> righeGriglia;
@@ -334,7 +333,7 @@ void RigheDocumento::NumeraRighe() {
             righeGriglia.append(riga);
             attuali.append(attuale);
         }
-        const QVector<int> nuovi = CalcoliRigaGriglia::numeraRighe(righeGriglia, collegate);
+        const QVector<int> nuovi = CalcoloRighe::numeraRighe(righeGriglia, collegate);
         // The long texts are stored under the rows' present numbers: each moves with its row.
         QVector<QPair<int, int>> spostamenti;
         QSet<int> visti;
@@ -377,7 +376,7 @@ void RigheDocumento::spostaNote(const QVector<QPair<int, int>>& spostamenti) {
 }
 
 int RigheDocumento::prossimoNumero(int dopo) const {
-    QSet<int> occupati = CalcoliRigaGriglia::righeCollegate(m_form, idDoc());
+    QSet<int> occupati = CalcoloRighe::righeCollegate(m_form, idDoc());
     const int nr = col("Nr");
     for (int r = 1; r < righe(); ++r)
         occupati.insert(int(m_fg1->ValueMatrix(r, nr)));
@@ -425,12 +424,12 @@ void RigheDocumento::Fg1_AfterEdit(int, int) {
             return;
         const bool imp = importata(r);
         if (colonnaE(c, "Qta") && imp) {
-            const double residuo = CalcoliRigaGriglia::residuoImportabile(
+            const double residuo = CalcoloRighe::residuoImportabile(
                 m_form, qlonglong(valore(r, "LinkDocHead")), int(valore(r, "LinkDocRow")));
             if (valore(r, "Qta") > residuo) {
                 Box::ShowMe(m_ospite.titoloMessaggi(), QStringLiteral("Superata la quantità importabile"),
                             QStringLiteral("La riga è stata importata:\r\n- La quantità importabile è di ") +
-                                CalcoliRigaGriglia::numeroMessaggio(residuo) + QStringLiteral(" unità"));
+                                CalcoloRighe::numeroMessaggio(residuo) + QStringLiteral(" unità"));
                 scrivi(r, "Qta", residuo);
             }
         }
@@ -456,22 +455,22 @@ void RigheDocumento::controllaGiacenza(int r) {
                                   QStringLiteral("NoMovMag"), {{QStringLiteral("art"), articolo}})))
             return;
         const QString deposito = m_ospite.codiceDeposito();
-        const auto g = CalcoliRigaGriglia::giacenzaDeposito(m_form, articolo, deposito);
+        const auto g = CalcoloRighe::giacenzaDeposito(m_form, articolo, deposito);
         if (arrotonda(g.caricato - (g.scaricato + qta), 4) < 0)
             Box::ShowMe(
                 QStringLiteral("Magazzino"), QStringLiteral("Quantità non disponibile:"),
                 QStringLiteral("E' stata superata la quantità disponibile dell'articolo selezionato\r\n"
                                "Sono disponibili ") +
-                    CalcoliRigaGriglia::numeroMessaggio(g.disponibile()) +
+                    CalcoloRighe::numeroMessaggio(g.disponibile()) +
                     QStringLiteral(" unità dell'articolo selezionato nel deposito ") + deposito);
     } else {
-        const auto g = CalcoliRigaGriglia::giacenzaLotto(m_form, articolo, lotto);
+        const auto g = CalcoloRighe::giacenzaLotto(m_form, articolo, lotto);
         if (arrotonda(g.caricato - (g.scaricato + qta), 4) < 0)
             Box::ShowMe(QStringLiteral("Gestione Lotti"),
                         QStringLiteral("Quantità non disponibile nel lotto:"),
                         QStringLiteral("E' stata superata la quantità disponibile per il lotto.\r\n"
                                        "Nel lotto sono disponibili ") +
-                            CalcoliRigaGriglia::numeroMessaggio(g.disponibile()) +
+                            CalcoloRighe::numeroMessaggio(g.disponibile()) +
                             QStringLiteral(" unità dell'articolo selezionato"));
     }
 }
@@ -601,7 +600,7 @@ void RigheDocumento::SHOWQtaLOTTI() {
             {{QStringLiteral("art"), articolo}});
         for (; !lotti->Eof(); lotti->MoveNext()) {
             const QString lotto = lotti->testo(QStringLiteral("CodLotto"));
-            const auto g = CalcoliRigaGriglia::giacenzaLotto(elenco, articolo, lotto);
+            const auto g = CalcoloRighe::giacenzaLotto(elenco, articolo, lotto);
             elenco.EseguiQuery(
                 QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt,CodLotto,Qta,QtaOrdinata,"
                                "QtaImpegnata) VALUES (:art, :lotto, :qta, :caricato, :scaricato)"),
@@ -806,20 +805,21 @@ void RigheDocumento::ActiveBar22_ToolClick(Strumento* Tool) {
         if (m_fg1->Editable() == FlexGrid::flexEDNone || !m_fg1->recordset())
             return;
         if (nome == QLatin1String("Aggiungi")) {
-            aggiungiRiga(Articolo, true);
+            AggiungiRiga();
+            m_ospite.Totali();
+            NumeraRighe();
         } else if (nome == QLatin1String("Elimina")) {
             if (righe() < 2 || !rigaDati(m_fg1->Row()))
                 return;
             eliminaRiga();
-            return;
-        } else {
-            return;
         }
-        applicaColonne();
-        FormatGRID();
-        m_ospite.Totali();
-        NumeraRighe();
     });
+}
+
+void RigheDocumento::AggiungiRiga() {
+    aggiungiRiga(Articolo, true);
+    applicaColonne();
+    FormatGRID();
 }
 
 void RigheDocumento::aggiungiRiga(int tipo, bool daBarra) {
@@ -897,7 +897,7 @@ void RigheDocumento::inserisciRigaNota() {
     Transazione t(dati.parametri());
     // What the keys changed in the rows meanwhile is stored with them.
     m_adodc1->UpdateBatch();
-    const QSet<int> collegate = CalcoliRigaGriglia::righeCollegate(dati, id);
+    const QSet<int> collegate = CalcoloRighe::righeCollegate(dati, id);
     QVector<RigaNumerata> memorizzate;
     int posizione = 0;
     {
@@ -913,7 +913,7 @@ void RigheDocumento::inserisciRigaNota() {
         rs->Close();
     }
     memorizzate.insert(posizione, RigaNumerata{0, false});
-    const QVector<int> nuovi = CalcoliRigaGriglia::numeraRighe(memorizzate, collegate);
+    const QVector<int> nuovi = CalcoloRighe::numeraRighe(memorizzate, collegate);
     const int numeroNuova = nuovi[posizione];
 
     // The stored rows after it move up, each with its long text; through negative numbers, so

@@ -50,6 +50,9 @@ public:
     void FormatGRID();
     void NumeraRighe();
     void GetArticolo();
+    // Appends an item row on the row account and lays the grid out again ("Aggiungi" without
+    // the totals and the renumbering that follow it; a new document's first row).
+    void AggiungiRiga();
 
     // The grid's events (connected by the constructor; callable by the window).
     void Fg1_BeforeEdit(int Row, int Col, bool& Cancel);

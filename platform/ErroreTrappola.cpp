@@ -29,12 +29,13 @@ QString testo(const std::exception& e, const QString& procedura, const QString& 
     return testo(NumeroGenerico, QString::fromLocal8Bit(e.what()), procedura, finestra);
 }
 
-void mostra(const std::exception& e, const QString& procedura, const QString& finestra) {
-    mostraTesto(testo(e, procedura, finestra), finestra);
+void mostra(const std::exception& e, const QString& procedura, const Mittente& finestra) {
+    mostraTesto(testo(e, procedura, finestra.finestra), finestra.titolo);
 }
 
-void mostraSconosciuto(const QString& procedura, const QString& finestra) {
-    mostraTesto(testo(NumeroGenerico, QStringLiteral("Unspecified error"), procedura, finestra), finestra);
+void mostraSconosciuto(const QString& procedura, const Mittente& finestra) {
+    mostraTesto(testo(NumeroGenerico, QStringLiteral("Unspecified error"), procedura, finestra.finestra),
+                finestra.titolo);
 }
 
 } // namespace ErroreTrappola

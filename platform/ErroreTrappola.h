@@ -11,6 +11,16 @@
 // procedure ends normally and its caller goes on.
 namespace ErroreTrappola {
 
+// Who reports: the title of the message and the window's name after "of Form". A window
+// name alone stands for both.
+struct Mittente {
+    Mittente(const QString& finestra) : titolo(finestra), finestra(finestra) {}
+    Mittente(const char* finestra) : Mittente(QString::fromUtf8(finestra)) {}
+    Mittente(const QString& titolo, const QString& finestra) : titolo(titolo), finestra(finestra) {}
+    QString titolo;
+    QString finestra;
+};
+
 QString intestazione();
 
 QString testo(int numero, const QString& descrizione, const QString& procedura, const QString& finestra,
@@ -19,11 +29,11 @@ QString testo(int numero, const QString& descrizione, const QString& procedura, 
 // own, any other exception the generic number -2147467259 and its message.
 QString testo(const std::exception& e, const QString& procedura, const QString& finestra);
 
-void mostra(const std::exception& e, const QString& procedura, const QString& finestra);
-void mostraSconosciuto(const QString& procedura, const QString& finestra);
+void mostra(const std::exception& e, const QString& procedura, const Mittente& finestra);
+void mostraSconosciuto(const QString& procedura, const Mittente& finestra);
 
 // Runs f under the trap; false when an error was trapped and shown.
-template <class F> bool esegui(const QString& finestra, const QString& procedura, F&& f) {
+template <class F> bool esegui(const Mittente& finestra, const QString& procedura, F&& f) {
     try {
         std::forward<F>(f)();
         return true;

@@ -855,6 +855,13 @@ void Principale::Form_Load() {
     });
 }
 
+QString CaptionFatAcc(QN7Form& form) {
+    const QVariant v = form.GetValore(QStringLiteral("SELECT VisualizzaDispComplMenu FROM TAB_ParametriAzienda"),
+                                      QStringLiteral("VisualizzaDispComplMenu"));
+    return v.isValid() && !v.isNull() && v.toInt() != 0 ? QStringLiteral("Ricevute fiscali")
+                                                         : QStringLiteral("Fatture accompagnatorie");
+}
+
 bool Principale::parametroVero(const QString& campo) {
     // campo is one of the fixed parameter names of this window.
     const QVariant v =
@@ -895,9 +902,7 @@ void Principale::costruisciAlbero() {
         if (v.caption) {
             caption = QString::fromUtf8(v.caption);
         } else {
-            CaptionFatAcc = parametroVero(QStringLiteral("VisualizzaDispComplMenu"))
-                                ? QStringLiteral("Ricevute fiscali")
-                                : QStringLiteral("Fatture accompagnatorie");
+            CaptionFatAcc = ::CaptionFatAcc(objForm());
             caption = CaptionFatAcc;
         }
         QTreeWidgetItem* padre = v.padre ? Nodo(QString::fromLatin1(v.padre)) : nullptr;

@@ -16,7 +16,13 @@ class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QN7Form;
 class Strumento;
+
+// The caption of the accompanying invoices, read afresh from the company parameter: "Ricevute
+// fiscali" when TAB_ParametriAzienda.VisualizzaDispComplMenu is set, "Fatture accompagnatorie"
+// otherwise. It labels the main window's node and captions the accompanying invoice window.
+QString CaptionFatAcc(QN7Form& form);
 
 // The main window "principale": the navigation tree, the list of the chosen node in Fg1, the
 // way into the record windows (open, new, delete), the closing of fulfilled documents, the side

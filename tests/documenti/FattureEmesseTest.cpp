@@ -4,7 +4,7 @@ namespace {
 
 
 TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
-    FattureEmesse f(objForm());
+    EditorDocumento& f = finestra();
     premi(f, 0);
     ASSERT_TRUE(f.inModifica());
     const int id = int(f.ID.toLongLong());
@@ -27,7 +27,7 @@ TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
         RisposteProva r;
         premi(f, 3);
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].titolo, "Fatture a Cliente");
+        EXPECT_EQ(r.richieste[0].titolo, titolo());
         EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
         EXPECT_EQ(r.richieste[0].testo, "Necessario il cliente\r\nNecessaria la Condizione di pagamento\r\n"
                                         "Impostare correttamente l'ora trasporto\r\nInserire almeno una riga nel "
@@ -66,7 +66,7 @@ TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
 TEST_P(Fatture, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {
     fattura(7, QDate(2026, 3, 2), "000003");
     const QStringList prima = tracce();
-    FattureEmesse f(objForm());
+    EditorDocumento& f = finestra();
     apri(f, 7);
     premi(f, 0);
     ASSERT_EQ(f.ID.toLongLong(), 8);
@@ -76,7 +76,7 @@ TEST_P(Fatture, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {
         RisposteProva r({Messaggi::OK});
         premi(f, 4);
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].titolo, "FattureEmesse");
+        EXPECT_EQ(r.richieste[0].titolo, titoloDomande());
         EXPECT_EQ(r.richieste[0].testo, "Si desidera annullare l'operazione?");
     }
     EXPECT_EQ(tracce(), prima);
@@ -87,8 +87,8 @@ TEST_P(Fatture, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {
     EXPECT_EQ(f.Fg1->Rows(), 2);
 }
 
-TEST_P(Fatture, ChiusuraInModificaChiedeConIlNomeDellaFinestra) {
-    QPointer<FattureEmesse> f = new FattureEmesse(objForm());
+TEST_P(Fatture, ChiusuraInModificaChiedePrimaDiAbbandonare) {
+    QPointer<EditorDocumento> f = nuovaFinestra();
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     premi(*f, 0);
     ASSERT_EQ(conta("SELECT IDDoc FROM VEN_Head"), 1);
@@ -96,7 +96,7 @@ TEST_P(Fatture, ChiusuraInModificaChiedeConIlNomeDellaFinestra) {
         RisposteProva r({Messaggi::Annulla});
         f->close();
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].titolo, "FattureEmesse");
+        EXPECT_EQ(r.richieste[0].titolo, titoloDomande());
         EXPECT_EQ(r.richieste[0].testo, "Si desidera abbandonare la registrazione?");
     }
     EXPECT_TRUE(f->isVisible());
@@ -122,8 +122,8 @@ TEST_P(Fatture, ChiusuraInModificaChiedeConIlNomeDellaFinestra) {
 TEST_P(Fatture, DataInUnAltroAnnoProponeIlNumeroSenzaPrenderlo) {
     const int anno = QDate::currentDate().year();
     fattura(4, QDate(anno, 2, 10), "000005");
-    sql("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, 7)", {{"a", anno + 1}});
-    FattureEmesse f(objForm());
+    sql(QString("INSERT INTO TAB_Numerazioni (Anno, %1) VALUES (:a, 7)").arg(serie()), {{"a", anno + 1}});
+    EditorDocumento& f = finestra();
     apri(f, 4);
     premi(f, 1);
     ASSERT_TRUE(f.inModifica());
@@ -136,7 +136,7 @@ TEST_P(Fatture, DataInUnAltroAnnoProponeIlNumeroSenzaPrenderlo) {
     EXPECT_EQ(casella(f, "Text3")->text(), "000005") << "same year: nothing proposed";
     cal2->impostaValore(QDate(anno + 1, 1, 15));
     EXPECT_EQ(casella(f, "Text3")->text(), "000008");
-    EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno + 1}}), "7");
+    EXPECT_EQ(contatore(anno + 1), "7");
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = 4"), "000005");
     // A year without its numbering row gets the row and the first number.
     cal2->impostaValore(QDate(anno + 3, 1, 15));
@@ -146,7 +146,7 @@ TEST_P(Fatture, DataInUnAltroAnnoProponeIlNumeroSenzaPrenderlo) {
 }
 
 TEST_P(Fatture, IlClienteSceltoPortaPagamentoListinoAgenteEIndirizzo) {
-    FattureEmesse f(objForm());
+    EditorDocumento& f = finestra();
     premi(f, 0);
     casella(f, "Text26")->setText("Spedizione a parte");
     // Without a customer the imports refuse, each with its own caption.
@@ -213,7 +213,7 @@ TEST_P(Fatture, IlClienteSceltoPortaPagamentoListinoAgenteEIndirizzo) {
 }
 
 TEST_P(Fatture, ImportiEPercentualiSiControllanoEFormattanoERicalcolanoITotali) {
-    FattureEmesse f(objForm());
+    EditorDocumento& f = finestra();
     premi(f, 0);
     f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Imponibile"), "100");
     f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Imposta"), "22");
@@ -262,9 +262,9 @@ TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
     QPointer<Principale> principale = new Principale();
     principale->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
-    QPointer<FattureEmesse> f;
-    RegistroFinestre::registra("FattureEmesse", [&] {
-        f = new FattureEmesse(objForm());
+    QPointer<EditorDocumento> f;
+    RegistroFinestre::registra(profilo().nomeFinestra, [&] {
+        f = nuovaFinestra();
         return f.data();
     });
     auto doppioClic = [&](QTreeWidgetItem* n) {
@@ -276,7 +276,7 @@ TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
         QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
     };
-    doppioClic(principale->Nodo("FatEme"));
+    doppioClic(principale->Nodo(nodo()));
     ASSERT_EQ(principale->Fg1->Rows(), 1);
 
     principale->RichiamaNUOVO();
@@ -299,7 +299,7 @@ TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
     EXPECT_FALSE(f->inModifica());
     const int id = int(f->ID.toLongLong());
     EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "1");
-    EXPECT_EQ(valore("SELECT TipoDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "4");
+    EXPECT_EQ(valore("SELECT TipoDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), QString::number(tipo()));
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "000001");
     EXPECT_EQ(valore("SELECT CodPagamento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "RD");
     EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows WHERE IDDoc = :id AND IDRiga = 1", {{"id", id}}), "Consulenza");
@@ -319,6 +319,21 @@ TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
     EXPECT_EQ(casella(*f, "Text3")->text(), "000001");
     EXPECT_EQ(testo(*f, "Text1"), "Rossi Srl");
     EXPECT_EQ(cella(f->Fg1, 1, "Descrizione"), "Consulenza");
+
+    // "Elimina" of the main window deletes the chosen row's document with its postings and
+    // gives its number back.
+    {
+        RisposteProva r({Messaggi::OK});
+        principale->EliminaRECORD();
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, titolo());
+        EXPECT_EQ(r.richieste[0].testo, "Confermi la cancellazione?");
+    }
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), 0);
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id", {{"id", id}}), 0);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDDoc = :id", {{"id", id}}), 0);
+    EXPECT_EQ(contatore(QDate::currentDate().year()), "0");
+    EXPECT_EQ(principale->Fg1->Rows(), 1);
     delete f.data();
     delete principale.data();
 }
@@ -332,7 +347,7 @@ TEST_P(Fatture, SalvataggioFallitoNonScriveNienteELasciaLaFatturaInModifica) {
     } else {
         sql("CREATE TRIGGER rifiuta_piede BEFORE INSERT ON VEN_Footer BEGIN SELECT RAISE(ABORT, 'piede rifiutato'); END");
     }
-    FattureEmesse f(objForm());
+    EditorDocumento& f = finestra();
     premi(f, 0);
     sceltaCliente(f);
     scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
@@ -341,15 +356,15 @@ TEST_P(Fatture, SalvataggioFallitoNonScriveNienteELasciaLaFatturaInModifica) {
         RisposteProva r;
         premi(f, 3);
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].titolo, "FattureEmesse");
+        EXPECT_EQ(r.richieste[0].titolo, titoloDomande());
         EXPECT_TRUE(r.richieste[0].testo.contains("piede rifiutato")) << r.richieste[0].testo.toStdString();
+        const QString finestra = profilo().nomeErrori.isEmpty() ? profilo().nomeFinestra : profilo().nomeErrori;
+        EXPECT_TRUE(r.richieste[0].testo.endsWith(" in procedure SalvaDati line: 0 of Form " + finestra))
+            << r.richieste[0].testo.toStdString();
     }
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
     EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = 1"), "<null>");
-    EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM TAB_Numerazioni WHERE Anno = :a",
-                     {{"a", QDate::currentDate().year()}}),
-              "<null>")
-        << "the number taken went back with the rest";
+    EXPECT_EQ(contatore(QDate::currentDate().year()), "<null>") << "the number taken went back with the rest";
     EXPECT_TRUE(f.inModifica());
     EXPECT_EQ(testo(f, "Text1"), "Rossi Srl");
     EXPECT_EQ(testo(f, "Text3"), "");
@@ -373,11 +388,12 @@ TEST_P(Fatture, EliminaRifiutaConRateIncassateOCollegamentiEResttuisceIlNumero) 
     const int anno = QDate::currentDate().year();
     fattura(1, QDate(anno, 1, 10), "000001");
     fattura(2, QDate(anno, 1, 11), "000002");
-    sql("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, 2)", {{"a", anno}});
+    sql(QString("INSERT INTO TAB_Numerazioni (Anno, %1, %2) VALUES (:a, 2, 2)").arg(serie(), altraSerie()),
+        {{"a", anno}});
     sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, ImportoDare, ImportoAvere) "
         "VALUES (1, 1, 1, 1, 122, 50)");
     sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, LinkDocHead, LinkDocRow) VALUES (99, 1, 1, 2, 1)");
-    FattureEmesse f(objForm());
+    EditorDocumento& f = finestra();
     apri(f, 1);
     {
         RisposteProva r;
@@ -406,12 +422,13 @@ TEST_P(Fatture, EliminaRifiutaConRateIncassateOCollegamentiEResttuisceIlNumero) 
         RisposteProva r({Messaggi::OK});
         premi(f, 2);
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].titolo, "Fatture a Cliente");
+        EXPECT_EQ(r.richieste[0].titolo, titolo());
         EXPECT_EQ(r.richieste[0].testo, "Confermi la cancellazione?");
     }
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDDoc = 2"), 0);
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 2"), 0);
-    EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}), "1");
+    EXPECT_EQ(contatore(anno), "1");
+    EXPECT_EQ(valore(QString("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(altraSerie()), {{"a", anno}}), "2");
     EXPECT_EQ(f.ID.toLongLong(), 1) << "the newest left is shown";
     EXPECT_EQ(aggiornamentiLista, 1) << "refusals reload nothing";
 }
@@ -422,7 +439,10 @@ TEST_P(Fatture, NavigazioneTraLeFattureDallaPiuRecente) {
     fattura(3, QDate(2026, 2, 10), "000003");
     sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento) "
         "VALUES (4, 3, 1, :d, '000009')", {{"d", QDate(2026, 12, 31)}}); // a delivery note is not in the list
-    FattureEmesse f(objForm());
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento) "
+        "VALUES (5, :t, 1, :d, '000008')", // nor the other invoice window's documents
+        {{"t", altroProfilo().regole.tipoDocumento}, {"d", QDate(2026, 12, 30)}});
+    EditorDocumento& f = finestra();
     apri(f, 2);
     premi(f, 7); // older
     EXPECT_EQ(f.ID.toLongLong(), 1);
@@ -439,14 +459,14 @@ TEST_P(Fatture, NavigazioneTraLeFattureDallaPiuRecente) {
 }
 
 TEST_P(Fatture, StampaUsaIlFincatoSceltoELoRendePredefinito) {
-    const QString cartella = "Rpt/Fincati/FattureEmesse";
+    const QString cartella = "Rpt/Fincati/" + profilo().cartellaLayout;
     QDir().mkpath(Impostazioni::percorso(cartella));
     for (const char* nome : {"Base.rpt", "Copia di Base.rpt", "Logo.rpt", "NullaOsta.rpt"}) {
         QFile file(Impostazioni::percorso(cartella + "/" + nome));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     {
-        FattureEmesse f(objForm());
+        EditorDocumento& f = finestra();
         // No default: names containing "Null" are left out.
         QStringList voci;
         for (int i = 0; i < f.fincati->count(); ++i)
@@ -454,9 +474,10 @@ TEST_P(Fatture, StampaUsaIlFincatoSceltoELoRendePredefinito) {
         voci.sort();
         EXPECT_EQ(voci, QStringList({"Base.rpt", "Copia di Base.rpt", "Logo.rpt"}));
     }
-    sql("UPDATE Report_Default SET \"4_FattureEmesse\" = 'Base.rpt'");
+    const QString colonna = QString("\"%1\"").arg(profilo().colonnaLayout);
+    sql(QString("UPDATE Report_Default SET %1 = 'Base.rpt'").arg(colonna));
     fattura(5, QDate(2026, 4, 1), "000009");
-    FattureEmesse f(objForm());
+    EditorDocumento& f = finestra();
     QStringList voci;
     for (int i = 0; i < f.fincati->count(); ++i)
         voci << f.fincati->itemText(i);
@@ -474,11 +495,147 @@ TEST_P(Fatture, StampaUsaIlFincatoSceltoELoRendePredefinito) {
         RisposteProva r;
         premi(f, 6);
     }
-    EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM Report_Default"), "Logo.rpt");
+    EXPECT_EQ(valore(QString("SELECT %1 FROM Report_Default").arg(colonna)), "Logo.rpt");
     EXPECT_EQ(valore("SELECT COUNT(*) FROM Report_IdFatture"), "1");
     EXPECT_EQ(valore("SELECT IDDoc FROM Report_IdFatture"), "5");
 }
 
-MOTORI_PROVA(Fatture);
+TEST_P(Fatture, PrimaFatturaDellAnnoPrendeIlNumeroDellaSuaSerieERegistraConLeSueCausali) {
+    const int anno = QDate::currentDate().year();
+    // The other window's kind has its own counter at 41 this year and a document numbered 41.
+    sql(QString("INSERT INTO TAB_Numerazioni (Anno, %1, %2) VALUES (:a, 0, 41)").arg(serie(), altraSerie()),
+        {{"a", anno}});
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento) "
+        "VALUES (9, :t, 1, :d, '000041')",
+        {{"t", altroProfilo().regole.tipoDocumento}, {"d", QDate(anno, 1, 2)}});
+
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    const int id = int(f.ID.toLongLong());
+    sceltaCliente(f);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        if (volta == 1)
+            premi(f, 1); // a later save of the same document
+        RisposteProva r;
+        premi(f, 3);
+        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_FALSE(f.inModifica());
+
+        const Parametri k{{"id", id}};
+        EXPECT_EQ(valore("SELECT TipoDocumento FROM VEN_Head WHERE IDDoc = :id", k), QString::number(tipo()));
+        EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", k), "000001");
+        EXPECT_EQ(contatore(anno), "1");
+        EXPECT_EQ(valore(QString("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(altraSerie()), {{"a", anno}}),
+                  "41");
+        const bool accompagnatoria = tipo() == 22;
+        EXPECT_EQ(valore("SELECT \"22_FattureAccompagnatorie\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}),
+                  accompagnatoria ? "1" : "41");
+        // One stock movement, numbered like the document; only the invoice records its time.
+        ASSERT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id", k), 1);
+        EXPECT_EQ(valore("SELECT CodCausale FROM MAG_Head WHERE IDDoc = :id", k), "VEND");
+        EXPECT_EQ(valore("SELECT NumDoc FROM MAG_Head WHERE IDDoc = :id", k), "000001");
+        EXPECT_EQ(valore("SELECT UltimaModifica FROM MAG_Head WHERE IDDoc = :id", k) == "<null>", accompagnatoria);
+        // One journal entry with the kind's reason.
+        ASSERT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDDoc = :id", k), 1);
+        EXPECT_EQ(valore("SELECT CodCausale FROM PrimaNota_Head WHERE IDDoc = :id", k),
+                  accompagnatoria ? "FA" : "FE");
+        EXPECT_EQ(valore("SELECT NumeroDocumento FROM PrimaNota_Head WHERE IDDoc = :id", k), "000001");
+    }
+}
+
+TEST_P(Fatture, TotaliConSpeseBolliScontoEAcconto) {
+    sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Imponibile"), "100");
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Imposta"), "22");
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Totale"), "122");
+    for (auto [c, v] : {std::pair{"Text13", "2,5"}, std::pair{"Text37", "7,5"}, std::pair{"Text38", "10"},
+                        std::pair{"Text39", "1"}, std::pair{"Text12", "2"}, std::pair{"Text36", "50"}})
+        scrivi(f, c, v);
+    // Expenses 10 with their VAT 2,20; discount 1 + 10 % of 100; stamp duty 2.
+    EXPECT_EQ(testo(f, "Text6"), "€ 110,00");
+    EXPECT_EQ(testo(f, "Text7"), "€ 24,20");
+    EXPECT_EQ(testo(f, "Text8"), "€ 125,20");
+    EXPECT_EQ(testo(f, "Text35"), "€ 75,20");
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+TEST_P(Fatture, NuovoDaDuplicazioneSegueLaRegolaDelleProvvigioni) {
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    casella(f, "Text40")->setText("7");
+    casella(f, "Text12")->setText("3");
+    f.NUOVO(true);
+    EXPECT_EQ(testo(f, "Text40"), profilo().riformattaProvvigioniDuplicando ? "% 07,00" : "7");
+    EXPECT_EQ(testo(f, "Text12"), "3") << "the footer amounts of a duplicate stay as shown";
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+FINESTRE_FATTURE(Fatture);
+
+// The accompanying invoices' caption rule, and the window as the main window opens it.
+class FattureAccompagnatorieProva : public ProvaFinestre {
+protected:
+    void TearDown() override {
+        RegistroFinestre::azzera();
+        ProvaFinestre::TearDown();
+    }
+    void parametro(int v) { form.EseguiQuery("UPDATE TAB_ParametriAzienda SET VisualizzaDispComplMenu = :v", {{"v", v}}); }
+};
+
+TEST_P(FattureAccompagnatorieProva, LaCaptionSegueIlParametroENeIntitolaIMessaggi) {
+    parametro(0);
+    EXPECT_EQ(CaptionFatAcc(form), "Fatture accompagnatorie");
+    parametro(1);
+    EXPECT_EQ(CaptionFatAcc(form), "Ricevute fiscali") << "read afresh at each call";
+
+    NomeProdotto = "Corvella";
+    QPointer<Principale> principale = new Principale();
+    QPointer<FattureAccompagnatorie> f;
+    RegistroFinestre::registra("FattureAccompagnatorie", [&] {
+        f = new FattureAccompagnatorie(objForm());
+        return f.data();
+    });
+    QTreeWidgetItem* nodo = principale->Nodo("FatAcc");
+    ASSERT_TRUE(nodo);
+    EXPECT_EQ(nodo->text(0), "Ricevute fiscali");
+    principale->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+    nodo->parent()->setExpanded(true);
+    principale->TreeView1->scrollToItem(nodo);
+    const QPoint centro = principale->TreeView1->visualItemRect(nodo).center();
+    QTest::mouseClick(principale->TreeView1->viewport(), Qt::LeftButton, {}, centro);
+    QTest::mouseDClick(principale->TreeView1->viewport(), Qt::LeftButton, {}, centro);
+    principale->RichiamaNUOVO();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), "Ricevute fiscali");
+    f->Fg1->RemoveItem(1);
+    {
+        RisposteProva r;
+        premi(*f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Ricevute fiscali");
+    }
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(*f, 4);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Ricevute fiscali");
+        EXPECT_EQ(r.richieste[0].testo, "Si desidera annullare l'operazione?");
+    }
+    // The main window keeps the caption it read at its load.
+    parametro(0);
+    EXPECT_EQ(principale->captionFatAcc(), "Ricevute fiscali");
+    delete f.data();
+    delete principale.data();
+}
+
+MOTORI_PROVA(FattureAccompagnatorieProva);
 
 } // namespace

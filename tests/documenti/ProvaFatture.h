@@ -1,7 +1,10 @@
 #pragma once
 
 // The invoice window fixture: a customer with terms, price list and agent, a VAT code, and
-// helpers to store invoices, open them and pick from look-ups.
+// helpers to store invoices, open them and pick from look-ups. Every test runs once per engine
+// and per invoice window built on the document editor (the invoice, the accompanying invoice):
+// build the window with finestra(), store documents with fattura(), and take the kind's names
+// and values from profilo() (kind, numbering series, journal reason, window name, titles).
 
 #include "ProvaFinestre.h"
 
@@ -9,6 +12,7 @@
 #include "Browser.h"
 #include "CasellaData.h"
 #include "CodeLookupField.h"
+#include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
 #include "FlexGrid.h"
 #include "Globali.h"
@@ -29,13 +33,49 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <memory>
+#include <tuple>
+#include <vector>
+
 
 using C = CampoDocumento;
 
-class Fatture : public ProvaFinestre {
+// One invoice window of the suite: its name in the test names, its profile and its constructor.
+struct FinestraFatture {
+    const char* nome;
+    ProfiloDocumento (*profilo)();
+    EditorDocumento* (*crea)();
+    // The titles of its messages and of its questions as the test opens it, and the key of its
+    // node in the main window.
+    const char* titolo;
+    const char* titoloDomande;
+    const char* nodo;
+};
+
+inline std::vector<FinestraFatture> finestreFatture() {
+    return {
+        {"FattureEmesse", &FattureEmesse::profilo, []() -> EditorDocumento* { return new FattureEmesse(objForm()); },
+         "Fatture a Cliente", "FattureEmesse", "FatEme"},
+        {"FattureAccompagnatorie", &FattureAccompagnatorie::profilo,
+         []() -> EditorDocumento* { return new FattureAccompagnatorie(objForm()); }, "Fatture accompagnatorie",
+         "Fatture accompagnatorie", "FatAcc"},
+    };
+}
+
+inline void PrintTo(const FinestraFatture& f, std::ostream* os) { *os << f.nome; }
+
+using ParametroFatture = std::tuple<Motore, FinestraFatture>;
+
+inline std::string nomeProvaFatture(const ::testing::TestParamInfo<ParametroFatture>& info) {
+    return std::string(std::get<1>(info.param).nome) + "_" +
+           nomeMotore(::testing::TestParamInfo<Motore>(std::get<0>(info.param), info.index));
+}
+
+class Fatture : public ProvaFinestreDi<ParametroFatture> {
 protected:
     void SetUp() override {
-        ProvaFinestre::SetUp();
+        ProvaFinestreDi::SetUp();
+        m_profilo = std::get<1>(GetParam()).profilo();
         // A customer with a VAT number, default terms, price list and agent.
         sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, PartitaIva, Indirizzo, Cap, Citta, Provincia, "
             "Cliente, FineValidita) VALUES (1, 'Rossi Srl', '01234567890', 'Via Roma 1', '40100', 'Bologna', 'BO', 1, 0)");
@@ -52,31 +92,64 @@ protected:
         RegistroFinestre::azzera();
     }
     void TearDown() override {
+        for (const QPointer<EditorDocumento>& f : m_finestre)
+            delete f.data();
+        m_finestre.clear();
         Browser::impostaAzioneModale({});
         RegistroFinestre::azzera();
-        ProvaFinestre::TearDown();
+        ProvaFinestreDi::TearDown();
+    }
+
+    // The window of the test's kind, new and not shown; the fixture deletes it at the end
+    // unless it went before.
+    EditorDocumento& finestra() { return *nuovaFinestra(); }
+    EditorDocumento* nuovaFinestra() {
+        EditorDocumento* f = std::get<1>(GetParam()).crea();
+        m_finestre.push_back(f);
+        return f;
+    }
+    // The profile of the test's kind and its most used values.
+    const ProfiloDocumento& profilo() const { return m_profilo; }
+    int tipo() const { return m_profilo.regole.tipoDocumento; }
+    // The kind's numbering counter as a quoted column name, for SQL.
+    QString serie() const { return QStringLiteral("\"%1\"").arg(m_profilo.regole.serieNumerazione); }
+    QString titolo() const { return QString::fromUtf8(std::get<1>(GetParam()).titolo); }
+    QString titoloDomande() const { return QString::fromUtf8(std::get<1>(GetParam()).titoloDomande); }
+    QString nodo() const { return QString::fromLatin1(std::get<1>(GetParam()).nodo); }
+    // The profile of the other invoice window of the suite: its documents and counter must
+    // never be touched by this one.
+    ProfiloDocumento altroProfilo() const {
+        for (const FinestraFatture& w : finestreFatture())
+            if (w.profilo().regole.tipoDocumento != tipo())
+                return w.profilo();
+        return {};
+    }
+    QString altraSerie() const { return QStringLiteral("\"%1\"").arg(altroProfilo().regole.serieNumerazione); }
+    // The counter of the kind for a year ("<null>" without the year's row).
+    QString contatore(int anno) {
+        return valore(QStringLiteral("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(serie()), {{"a", anno}});
     }
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
 
-    // A stored invoice of customer 1 with one row, as an earlier save left it.
+    // A stored invoice of the test's kind, of customer 1 with one row, as an earlier save left it.
     void fattura(int id, const QDate& data, const QString& numero, const QString& pagamento = "RD") {
         sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
-            "CodListino, TotImponibile) VALUES (:id, 4, 1, :d, :n, :p, 'L1', 100)",
-            {{"id", id}, {"d", data}, {"n", numero}, {"p", pagamento}});
+            "CodListino, TotImponibile) VALUES (:id, :t, 1, :d, :n, :p, 'L1', 100)",
+            {{"id", id}, {"t", tipo()}, {"d", data}, {"n", numero}, {"p", pagamento}});
         sql("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, Perc1) VALUES (:id, 0, 3)", {{"id", id}});
         sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
             "CodConto, Imponibile, Imposta, Totale) VALUES (:id, 1, 1, 'A1', 'Articolo', 1, 100, '22', '1.001', 100, "
             "22, 122)",
             {{"id", id}});
     }
-    static void apri(FattureEmesse& f, int id) {
+    static void apri(EditorDocumento& f, int id) {
         f.ID = QString::number(id);
         objForm().RSxModifica(&f,
                               "SELECT * FROM VEN_Head LEFT OUTER JOIN VEN_Footer ON VEN_Head.IDDOC=VEN_Footer.IDDoc "
                               "WHERE VEN_Head.IDDoc = :ID",
                               {{"ID", id}});
     }
-    static QString testo(FattureEmesse& f, const char* nome) {
+    static QString testo(EditorDocumento& f, const char* nome) {
         QWidget* w = f.controllo(nome);
         if (auto* t = qobject_cast<QLineEdit*>(w))
             return t->text();
@@ -88,7 +161,7 @@ protected:
     static void scegliPrimaRiga() {
         Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
     }
-    static void sceltaCliente(FattureEmesse& f) {
+    static void sceltaCliente(EditorDocumento& f) {
         scegliPrimaRiga();
         f.findChild<QPushButton*>("Command1")->click();
     }
@@ -100,4 +173,15 @@ protected:
             t << QString("%1:%2").arg(tabella).arg(conta(QString("SELECT * FROM %1").arg(tabella)));
         return t;
     }
+
+private:
+    ProfiloDocumento m_profilo;
+    std::vector<QPointer<EditorDocumento>> m_finestre;
 };
+
+// Instantiates a suite of this fixture over every engine and both invoice windows.
+#define FINESTRE_FATTURE(Classe)                                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Finestre, Classe,                                                                        \
+                             ::testing::Combine(::testing::ValuesIn(motoriProva()),                                   \
+                                                ::testing::ValuesIn(finestreFatture())),                              \
+                             nomeProvaFatture)
