@@ -273,7 +273,7 @@ void RigheDocumento::applicaColonne() {
 }
 
 void RigheDocumento::FormatGRID() {
-    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("FormatGRID"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("FormatGRID"), [this] {
         if (!m_fg1 || m_fg1->Cols() == 0)
             return;
         for (const char* c : {"Articolo", "Lotto", "Variante", "CodIVA"})
@@ -312,7 +312,7 @@ void RigheDocumento::FormatGRID() {
 // ---- row numbers ----
 
 void RigheDocumento::NumeraRighe() {
-    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("NumeraRighe"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("NumeraRighe"), [this] {
         if (!m_fg1 || m_fg1->Cols() == 0 || righe() < 2)
             return;
         const int nr = col("Nr");
@@ -389,7 +389,7 @@ int RigheDocumento::prossimoNumero(int dopo) const {
 // ---- edits ----
 
 void RigheDocumento::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
-    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("Fg1_BeforeEdit"), [&] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("Fg1_BeforeEdit"), [&] {
         if (!rigaDati(Row))
             return;
         if (colonnaE(Col, "Descrizione"))
@@ -417,7 +417,7 @@ void RigheDocumento::Fg1_KeyPressEdit(int, int Col, int& KeyAscii) {
 }
 
 void RigheDocumento::Fg1_AfterEdit(int, int) {
-    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("Fg1_AfterEdit"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("Fg1_AfterEdit"), [this] {
         const int r = m_fg1->Row();
         const int c = m_fg1->Col();
         if (!rigaDati(r))
@@ -539,7 +539,7 @@ void RigheDocumento::sfogliaArticoli(const QString& condizione, const QVariant& 
 }
 
 void RigheDocumento::Fg1_CellButtonClick(int, int) {
-    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("Fg1_CellButtonClick"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("Fg1_CellButtonClick"), [this] {
         const int r = m_fg1->Row();
         const int c = m_fg1->Col();
         if (!rigaDati(r))
@@ -588,7 +588,7 @@ void RigheDocumento::Fg1_CellButtonClick(int, int) {
 }
 
 void RigheDocumento::SHOWQtaLOTTI() {
-    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("SHOWQtaLOTTI"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("SHOWQtaLOTTI"), [this] {
         const int r = m_fg1->Row();
         const QString articolo = testo(r, "Articolo");
         // The scratch table is private to a connection: it is filled on the one the list reads.
@@ -636,7 +636,7 @@ void RigheDocumento::SHOWQtaLOTTI() {
 // ---- keys ----
 
 void RigheDocumento::Fg1_KeyDown(int& KeyCode, int) {
-    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("Fg1_KeyDown"), [&] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("Fg1_KeyDown"), [&] {
         if (!m_fg1 || m_fg1->Cols() == 0)
             return;
         const int r = m_fg1->Row();
@@ -792,7 +792,7 @@ void RigheDocumento::notaRiga() {
 // ---- rows toolbar ----
 
 void RigheDocumento::ActiveBar22_ToolClick(Strumento* Tool) {
-    ErroreTrappola::esegui(m_ospite.nomeFinestra(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
         if (!Tool || !m_fg1 || m_fg1->Cols() == 0)
             return;
         const QString nome = Tool->Name();
@@ -956,4 +956,8 @@ void RigheDocumento::inserisciRigaNota() {
             m_fg1->setRow(i);
             break;
         }
+}
+
+ErroreTrappola::Mittente RigheDocumento::mittente() const {
+    return {m_ospite.titoloMessaggi(), m_ospite.nomeFinestra()};
 }

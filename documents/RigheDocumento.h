@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ErroreTrappola.h"
+
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -66,6 +68,8 @@ public:
     static QPixmap immagineTipo(int tipoRiga);
 
 private:
+    // Title and window name of the trap's error reports, as the host window gives them.
+    ErroreTrappola::Mittente mittente() const;
     int col(const char* chiave) const;
     QString testo(int riga, const char* chiave) const;
     double valore(int riga, const char* chiave) const;
