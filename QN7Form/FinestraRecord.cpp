@@ -113,23 +113,28 @@ void FinestraRecord::eliminaRecord() {
 }
 
 void FinestraRecord::ActiveBar21_ToolClick(Strumento* Tool) {
-    ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar21_ToolClick"), [this, Tool] {
-        const QString n = Tool->Name();
-        if (n == QLatin1String("Nuovo"))
-            NUOVO();
-        else if (n == QLatin1String("Modifica"))
-            Modifica();
-        else if (n == QLatin1String("Elimina"))
-            ELIMINA();
-        else if (n == QLatin1String("Salva"))
-            Salva();
-        else if (n == QLatin1String("Annulla"))
-            Annulla();
-        else if (n == QLatin1String("Precedente"))
-            Naviga(QStringLiteral("precedente"));
-        else if (n == QLatin1String("Successivo"))
-            Naviga(QStringLiteral("successivo"));
-    });
+    ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar21_ToolClick"),
+                           [this, Tool] { strumentoRecord(Tool->Name()); });
+}
+
+bool FinestraRecord::strumentoRecord(const QString& n) {
+    if (n == QLatin1String("Nuovo"))
+        NUOVO();
+    else if (n == QLatin1String("Modifica"))
+        Modifica();
+    else if (n == QLatin1String("Elimina"))
+        ELIMINA();
+    else if (n == QLatin1String("Salva"))
+        Salva();
+    else if (n == QLatin1String("Annulla"))
+        Annulla();
+    else if (n == QLatin1String("Precedente"))
+        Naviga(QStringLiteral("precedente"));
+    else if (n == QLatin1String("Successivo"))
+        Naviga(QStringLiteral("successivo"));
+    else
+        return false;
+    return true;
 }
 
 void FinestraRecord::Modifica() {
@@ -159,7 +164,8 @@ void FinestraRecord::Salva() {
 }
 
 void FinestraRecord::Annulla() {
-    if (m_form.MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) != Messaggi::OK)
+    if (m_form.MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) !=
+        Messaggi::OK)
         return;
     scartaModificheRighe();
     eliminaRigaRiservata();

@@ -89,6 +89,8 @@ protected:
 
     // Toolbar dispatch by tool name; windows with more tools override and call the base.
     virtual void ActiveBar21_ToolClick(Strumento* Tool);
+    // Runs the record tool of that name (Nuovo ... Successivo); false for any other tool.
+    bool strumentoRecord(const QString& nomeStrumento);
     virtual void Modifica();
     virtual void Salva();
     virtual void Annulla();

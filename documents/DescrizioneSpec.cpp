@@ -2,6 +2,7 @@
 
 #include "ErroreTrappola.h"
 #include "Globali.h"
+#include "Modale.h"
 #include "QN7Form.h"
 
 #include <QHBoxLayout>
@@ -50,14 +51,7 @@ DescrizioneSpec::DescrizioneSpec(QWidget* parent) : QDialog(parent) {
 
 void DescrizioneSpec::Mostra() {
     Text1->setFocus();
-    if (g_azione) {
-        show();
-        g_azione(*this);
-        if (isVisible())
-            close();
-        return;
-    }
-    exec();
+    eseguiModale(*this, g_azione);
 }
 
 void DescrizioneSpec::apri(const QVariant& id, const QString& idRiga, int tipoTab, const QString& testo,

@@ -1006,21 +1006,9 @@ void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
                     importa(f);
                 return;
             }
-        if (n == QLatin1String("Nuovo"))
-            NUOVO(false);
-        else if (n == QLatin1String("Modifica"))
-            Modifica();
-        else if (n == QLatin1String("Elimina"))
-            ELIMINA();
-        else if (n == QLatin1String("Salva"))
-            Salva();
-        else if (n == QLatin1String("Annulla"))
-            Annulla();
-        else if (n == QLatin1String("Precedente"))
-            Naviga(QStringLiteral("precedente"));
-        else if (n == QLatin1String("Successivo"))
-            Naviga(QStringLiteral("successivo"));
-        else if (n == QLatin1String("Duplica"))
+        if (strumentoRecord(n))
+            return;
+        if (n == QLatin1String("Duplica"))
             DuplicaDocumento();
         else if (n == QLatin1String("Scadenzario"))
             scadenzario();

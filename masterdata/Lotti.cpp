@@ -7,6 +7,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Messaggi.h"
+#include "Modale.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "RigheGriglia.h"
@@ -105,14 +106,7 @@ void Lotti::LoadGRID(QObject* AssegnaA, const QString& Mycolonna) {
 
 void Lotti::Mostra() {
     Fg1->setFocus();
-    if (g_azione) {
-        show();
-        g_azione(*this);
-        if (isVisible())
-            close();
-        return;
-    }
-    exec();
+    eseguiModale(*this, g_azione);
 }
 
 void Lotti::RiportaValore() {

@@ -6,6 +6,7 @@
 #include "Errori.h"
 #include "FlexGrid.h"
 #include "Globali.h"
+#include "Modale.h"
 #include "QN7Tab.h"
 
 #include <QComboBox>
@@ -77,14 +78,7 @@ void Browser::LoadTable(const QString& CaptionForm, QObject* AssegnaA, const QSt
                                 [&] { objTab().LoadFormTable(this, false); }))
         return;
     Fg1->setFocus();
-    if (g_azione) {
-        show();
-        g_azione(*this);
-        if (isVisible())
-            close();
-        return;
-    }
-    exec();
+    eseguiModale(*this, g_azione);
 }
 
 void Browser::scegli(const QString& procedura) {

@@ -7,6 +7,7 @@
 #include "ErroreTrappola.h"
 #include "Globali.h"
 #include "Messaggi.h"
+#include "Modale.h"
 #include "Principale.h"
 #include "QN7Form.h"
 
@@ -93,14 +94,7 @@ FiltroDati::FiltroDati(Principale* principale) : QDialog(principale), m_principa
 }
 
 void FiltroDati::Mostra() {
-    if (g_azione) {
-        show();
-        g_azione(*this);
-        if (isVisible())
-            close();
-        return;
-    }
-    exec();
+    eseguiModale(*this, g_azione);
 }
 
 void FiltroDati::Command1_Click() {
