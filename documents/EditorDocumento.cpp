@@ -122,13 +122,18 @@ void EditorDocumento::costruisciBarra() {
         ActiveBar21->aggiungiStrumento(32, QStringLiteral("Scadenzario"), QStringLiteral("Scadenzario"),
                                        m_profilo.tooltipScadenzario);
     ActiveBar21->addSeparator();
-    ActiveBar21->creaStrumento(30, QStringLiteral("fincati"), QStringLiteral("fincati"),
-                               QStringLiteral("fincati disponibili"));
+    // Tool 30 is the layout combo: the combo on the band follows the tool's state.
+    Strumento* layout = ActiveBar21->creaStrumento(30, QStringLiteral("fincati"), QStringLiteral("fincati"),
+                                                   QStringLiteral("fincati disponibili"));
     fincati = new QComboBox(ActiveBar21);
     fincati->setObjectName(QStringLiteral("fincati"));
     fincati->setToolTip(QStringLiteral("fincati disponibili"));
     fincati->setMinimumContentsLength(16);
-    ActiveBar21->addWidget(fincati);
+    QAction* sullaBarra = ActiveBar21->addWidget(fincati);
+    fincati->setEnabled(layout->isEnabled());
+    connect(layout, &QAction::enabledChanged, fincati, &QWidget::setEnabled);
+    connect(layout, &QAction::visibleChanged, sullaBarra,
+            [layout, sullaBarra] { sullaBarra->setVisible(layout->isVisible()); });
     ActiveBar21->addSeparator();
     ActiveBar21->aggiungiStrumento(10, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"));
     bool separatore = false;
@@ -139,6 +144,20 @@ void EditorDocumento::costruisciBarra() {
             separatore = true;
             ActiveBar21->aggiungiStrumento(f.strumento, f.nome, f.caption, f.tooltip);
         }
+}
+
+QLabel* EditorDocumento::nuovaEtichetta(const QString& testo) {
+    if (testo.isEmpty())
+        return nullptr;
+    // The captions are one control array: every label is a "Label1", told apart by its Index.
+    auto* l = new QLabel(testo, this);
+    l->setObjectName(QStringLiteral("Label1"));
+    l->setProperty("Index", m_etichette++);
+    return l;
+}
+
+QLabel* EditorDocumento::nuovaEtichetta(CampoDocumento c) {
+    return nuovaEtichetta(m_profilo.controlli.value(c).etichetta);
 }
 
 void EditorDocumento::registraCampo(CampoDocumento c, QWidget* w) {
@@ -159,7 +178,7 @@ QLineEdit* EditorDocumento::nuovaCasella(QFormLayout* modulo, CampoDocumento c, 
         t->setReadOnly(true);
     }
     t->setEnabled(false);
-    modulo->addRow(m_profilo.controlli.value(c).etichetta, t);
+    modulo->addRow(nuovaEtichetta(c), t);
     return t;
 }
 
@@ -174,7 +193,7 @@ CodeLookupField* EditorDocumento::nuovaRicerca(QFormLayout* modulo, CampoDocumen
         m_campi.insert(pulsante, r->pulsante());
     if (r->descrizione())
         m_campi.insert(descrizione, r->descrizione());
-    modulo->addRow(m_profilo.controlli.value(codice).etichetta, r);
+    modulo->addRow(nuovaEtichetta(codice), r);
     return r;
 }
 
@@ -199,7 +218,7 @@ QComboBox* EditorDocumento::nuovaCombo(QFormLayout* modulo, CampoDocumento c, Ca
         d->setEnabled(false);
         l->addWidget(d, 1);
     }
-    modulo->addRow(m_profilo.controlli.value(c).etichetta, riga);
+    modulo->addRow(nuovaEtichetta(c), riga);
     return combo;
 }
 
@@ -210,7 +229,7 @@ CasellaData* EditorDocumento::nuovaData(QFormLayout* modulo, CampoDocumento c) {
     registraCampo(c, d);
     segnaCampoInput(d);
     d->setEnabled(false);
-    modulo->addRow(m_profilo.controlli.value(c).etichetta, d);
+    modulo->addRow(nuovaEtichetta(c), d);
     return d;
 }
 
@@ -253,7 +272,7 @@ void EditorDocumento::costruisci() {
         registraCampo(C::IndirizzoCliente, indirizzo);
         indirizzo->setReadOnly(true);
         indirizzo->setMaximumHeight(48);
-        testa->addRow(m_profilo.controlli.value(C::IndirizzoCliente).etichetta, indirizzo);
+        testa->addRow(nuovaEtichetta(C::IndirizzoCliente), indirizzo);
     }
     if (CasellaData* data = nuovaData(testa, C::Data))
         data->installEventFilter(this);
@@ -277,6 +296,7 @@ void EditorDocumento::costruisci() {
     QFormLayout* dettaglio = scheda(QStringLiteral("Dettaglio"));
     Fg1 = new FlexGrid(this);
     Fg1->setObjectName(QStringLiteral("Fg1"));
+    dettaglio->addRow(nuovaEtichetta(QStringLiteral("Righe documento")));
     dettaglio->addRow(Fg1);
     Adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
     Adodc1->setObjectName(QStringLiteral("Adodc1"));
@@ -368,12 +388,25 @@ void EditorDocumento::costruisci() {
 
 void EditorDocumento::collega() {
     // Descriptions that follow their codes (the code bound as :c; no row gives "").
+    // A failed read is reported under the window's trap ("<code box>_Change"; the price list's
+    // in a plain box) and leaves the description as it was.
     auto descrizione = [this](C codice, const QString& sql, const QString& colonna, bool chiaveNumerica = false) {
         if (CodeLookupField* r = ricerca(codice))
-            r->impostaDescrizione([this, sql, colonna, chiaveNumerica](const QString& c) {
-                return form().GetTesto(sql, colonna,
-                                       {{QStringLiteral("c"), chiaveNumerica ? QVariant(DocumentiVendita::chiave(c))
-                                                                             : QVariant(c)}});
+            r->impostaDescrizione([this, r, codice, sql, colonna, chiaveNumerica](const QString& c) {
+                const QString procedura = m_profilo.nome(codice) + QStringLiteral("_Change");
+                try {
+                    return form().GetTesto(sql, colonna,
+                                           {{QStringLiteral("c"), chiaveNumerica
+                                                                      ? QVariant(DocumentiVendita::chiave(c))
+                                                                      : QVariant(c)}});
+                } catch (const std::exception& e) {
+                    if (codice == C::Listino)
+                        Messaggi::avviso(RigheDocumento::testoErroreSemplice(e, procedura, trappola().finestra),
+                                         QString());
+                    else
+                        ErroreTrappola::mostra(e, procedura, trappola());
+                }
+                return r->descrizione() ? r->descrizione()->text() : QString();
             }, chiaveNumerica);
     };
     descrizione(C::CodiceCliente, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :c"),

@@ -181,6 +181,9 @@ private:
     CasellaData* nuovaData(QFormLayout* modulo, CampoDocumento c);
     QCheckBox* nuovaSpunta(QFormLayout* modulo, CampoDocumento c);
     QFormLayout* nuovoGruppo(QFormLayout* modulo, CampoDocumento c);
+    // The caption of a control (nullptr when it has none), one more item of the label array.
+    QLabel* nuovaEtichetta(const QString& testo);
+    QLabel* nuovaEtichetta(CampoDocumento c);
     void registraCampo(CampoDocumento c, QWidget* w);
 
     // Head handlers.
@@ -209,4 +212,5 @@ private:
     QHash<CampoDocumento, CodeLookupField*> m_ricerche;
     RigheDocumento* m_righe = nullptr;
     bool m_caricamento = false;
+    int m_etichette = 0; // labels of the Label1 array built so far
 };

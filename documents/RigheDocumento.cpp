@@ -62,16 +62,19 @@ QVariant parametroAzienda(QN7Form& form, const QString& colonna) {
     return form.GetValore(QStringLiteral("SELECT %1 FROM TAB_ParametriAzienda").arg(colonna), colonna);
 }
 
-QString testoErrore(const std::exception& e, const QString& procedura, const QString& finestra) {
+// "Error <n> (<description>) in procedure <dove>" of an exception.
+QString erroreIn(const std::exception& e, const QString& dove) {
     int numero = -2147467259;
     QString descrizione = QString::fromUtf8(e.what());
     if (const auto* a = dynamic_cast<const ErroreApplicazione*>(&e)) {
         numero = a->numero();
         descrizione = a->testo();
     }
-    return QStringLiteral("Error %1 (%2) in procedure %3 of Form %4")
-        .arg(numero)
-        .arg(descrizione, procedura, finestra);
+    return QStringLiteral("Error %1 (%2) in procedure %3").arg(numero).arg(descrizione, dove);
+}
+
+QString testoErrore(const std::exception& e, const QString& procedura, const QString& finestra) {
+    return erroreIn(e, procedura + QStringLiteral(" of Form ") + finestra);
 }
 
 QPixmap disegna(const std::function<void(QPainter&)>& f) {
@@ -505,8 +508,9 @@ void RigheDocumento::GetArticolo() {
         const int r = m_fg1->Row();
         if (!rigaDati(r))
             return;
-        const CalcoloRighe::DefaultArticolo a = CalcoloRighe::articolo(
-            m_form, testo(r, "Articolo"), m_ospite.chiaveCliente(), m_ospite.codiceListino());
+        // The item's own data and sale price first; the price list is applied after.
+        const CalcoloRighe::DefaultArticolo a =
+            CalcoloRighe::articolo(m_form, testo(r, "Articolo"), m_ospite.chiaveCliente(), QString());
         if (a.trovato) {
             scrivi(r, "Descrizione", a.descrizione);
             scrivi(r, "CodIVA", a.codIVA);
@@ -516,10 +520,7 @@ void RigheDocumento::GetArticolo() {
             scrivi(r, "Lotto", QVariant());
             scrivi(r, "Qta", a.qta);
             scrivi(r, "ValoreUnitario", a.valoreUnitario);
-            if (a.sconto1)
-                scrivi(r, "Sconto1 %", *a.sconto1);
-            if (a.sconto2)
-                scrivi(r, "Sconto2 %", *a.sconto2);
+            ARTLISTINO();
         }
         m_fg1->setCol(col("Qta"));
     } catch (const std::exception& e) {
@@ -527,6 +528,30 @@ void RigheDocumento::GetArticolo() {
         return;
     }
     Fg1_AfterEdit(m_fg1->Row(), m_fg1->Col());
+}
+
+void RigheDocumento::ARTLISTINO() {
+    // Its own report: the message window under the window's object name, with the text
+    // "... in procedure ARTLISTINO: <line> of <window>"; the row keeps what it holds.
+    const auto* finestra = dynamic_cast<const QObject*>(&m_ospite);
+    const QString nome = finestra ? finestra->objectName() : m_ospite.nomeFinestra();
+    try {
+        const int r = m_fg1->Row();
+        const auto listino = CalcoloRighe::prezzoListino(m_form, m_ospite.codiceListino(), testo(r, "Articolo"));
+        if (!listino)
+            return;
+        scrivi(r, "ValoreUnitario", listino->valoreUnitario);
+        scrivi(r, "Sconto1 %", listino->sconto1);
+        scrivi(r, "Sconto2 %", listino->sconto2);
+    } catch (const std::exception& e) {
+        Messaggi::mostra({Messaggi::Tipo::Box, nome, erroreIn(e, QStringLiteral("ARTLISTINO: 0 of ") + nome),
+                          ErroreTrappola::intestazione()});
+    }
+}
+
+QString RigheDocumento::testoErroreSemplice(const std::exception& e, const QString& procedura,
+                                            const QString& finestra) {
+    return testoErrore(e, procedura, finestra);
 }
 
 void RigheDocumento::sfogliaArticoli(const QString& condizione, const QVariant& tipoArticolo,

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
+
 class ActiveBar;
 class DatiGriglia;
 class FlexGrid;
@@ -64,6 +66,10 @@ public:
     void Fg1_CellButtonClick(int Row, int Col);
     void ActiveBar22_ToolClick(Strumento* Tool);
 
+    // The text of the plain error box some procedures show instead of the trap's message window:
+    // "Error <n> (<description>) in procedure <procedure> of Form <window>".
+    static QString testoErroreSemplice(const std::exception& e, const QString& procedura, const QString& finestra);
+
     // The picture of a row kind in the Tipo cell (1 item, 2 service, 3 text, 4 free goods).
     static QPixmap immagineTipo(int tipoRiga);
 
@@ -83,6 +89,8 @@ private:
     bool gestitaALotti(const QString& codArt) const;
     QString articoloImportatoDaStessaFonte(double linkDocHead) const;
 
+    // The document's price list applied to the current row's price and discounts.
+    void ARTLISTINO();
     void SHOWQtaLOTTI();
     void controllaGiacenza(int r);
     void calcolaImporti(int r, bool prezzoDigitato);

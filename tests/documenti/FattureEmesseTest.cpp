@@ -1,5 +1,11 @@
 #include "ProvaFatture.h"
 
+#include "ParametriAzienda.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
 namespace {
 
 
@@ -498,6 +504,146 @@ TEST_P(Fatture, StampaUsaIlFincatoSceltoELoRendePredefinito) {
     EXPECT_EQ(valore(QString("SELECT %1 FROM Report_Default").arg(colonna)), "Logo.rpt");
     EXPECT_EQ(valore("SELECT COUNT(*) FROM Report_IdFatture"), "1");
     EXPECT_EQ(valore("SELECT IDDoc FROM Report_IdFatture"), "5");
+}
+
+TEST_P(Fatture, LaComboDeiFincatiSegueLoStrumentoELeEtichetteSonoUnArray) {
+    EditorDocumento& f = finestra();
+    Strumento& layout = f.ActiveBar21->Tools(30);
+    EXPECT_TRUE(layout.isEnabled());
+    EXPECT_TRUE(f.fincati->isEnabled());
+    layout.setEnabled(false);
+    EXPECT_FALSE(f.fincati->isEnabled());
+    layout.setEnabled(true);
+    // Edit and browse mode leave the layout tool alone.
+    premi(f, 0);
+    EXPECT_TRUE(layout.isEnabled());
+    EXPECT_TRUE(f.fincati->isEnabled());
+
+    // Every caption beside a control is one "Label1", numbered from 0 in order.
+    QStringList etichette;
+    QList<int> indici;
+    for (QLabel* l : f.findChildren<QLabel*>("Label1")) {
+        etichette << l->text();
+        indici << l->property("Index").toInt();
+    }
+    std::sort(indici.begin(), indici.end());
+    ASSERT_FALSE(indici.isEmpty());
+    EXPECT_EQ(indici.first(), 0);
+    EXPECT_EQ(indici.last(), indici.size() - 1);
+    for (const char* c : {"Cliente", "Documento del", "Condizione di pagamento", "Righe documento", "Ora trasporto",
+                          "Perc 2", "Prov."})
+        EXPECT_TRUE(etichette.contains(c)) << c;
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+TEST_P(Fatture, PagamentoBloccatoDaRateIncassate) {
+    fattura(1, QDate(2026, 3, 1), "000001");
+    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, ImportoDare, ImportoAvere) "
+        "VALUES (1, 1, 1, 1, 122, 50)");
+    EditorDocumento& f = finestra();
+    apri(f, 1);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 1);
+    }
+    ASSERT_TRUE(f.inModifica());
+    bool aperta = false;
+    Browser::impostaAzioneModale([&](Browser& b) {
+        aperta = true;
+        b.close();
+    });
+    {
+        RisposteProva r;
+        f.findChild<QPushButton*>("Command2")->click();
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, titolo());
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile modificare la condizione di pagamento:");
+        EXPECT_EQ(r.richieste[0].testo, "Alcune rate del documento sono chiuse.\r\nE' possibile utilizzare lo "
+                                        "scadenziario attivo per riaprire le rate.");
+    }
+    EXPECT_FALSE(aperta);
+    EXPECT_EQ(testo(f, "Text4"), "RD");
+    // Once nothing is collected the look-up opens.
+    sql("UPDATE Scadenze SET ImportoAvere = 0");
+    f.findChild<QPushButton*>("Command2")->click();
+    EXPECT_TRUE(aperta);
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+TEST_P(Fatture, F4SulNomeApreLaSchedaDelClienteEBancheDittaIParametri) {
+    struct Scheda : FinestraRecord {
+        explicit Scheda(QN7Form& f) : FinestraRecord(f, "AnagraficaClienti") {}
+        QStringList aperte;
+        void LOADxLettura(RecordsetPtr RS) override { aperte << ID.toString() + ":" + RS->testo("RagioneSociale"); }
+        void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
+    };
+    QPointer<Scheda> scheda;
+    RegistroFinestre::registra("AnagraficaClienti", [&] {
+        scheda = new Scheda(objForm());
+        return scheda.data();
+    });
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    // No customer at all: the notice, and no card.
+    sql("DELETE FROM TAB_AnagClienti");
+    {
+        RisposteProva r;
+        QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Nessun record");
+        EXPECT_EQ(r.richieste[0].intestazione, "Funzione F4:");
+        EXPECT_EQ(r.richieste[0].testo, "E' necessario almeno un record in anagrafica");
+    }
+    EXPECT_TRUE(!scheda || scheda->aperte.isEmpty());
+    // No customer chosen: the lowest customer key; a chosen customer: that one.
+    sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) VALUES (1, 'RD')");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES (7, 'Aldo', 1, 0)");
+    sql("INSERT INTO TAB_AnagClienti (IDAnagrafica) VALUES (7)");
+    QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
+    sceltaCliente(f);
+    ASSERT_EQ(testo(f, "TextIDAnag"), "7");
+    QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
+    ASSERT_TRUE(scheda);
+    EXPECT_EQ(scheda->aperte, QStringList({"1:Rossi Srl", "7:Aldo"}));
+    delete scheda.data();
+
+    // "Seleziona Banca Azienda" opens the company parameters on the company banks.
+    QPointer<ParametriAzienda> parametri;
+    RegistroFinestre::registra("ParametriAzienda", [&] {
+        parametri = new ParametriAzienda(objForm());
+        return parametri.data();
+    });
+    f.findChild<QPushButton*>("Command9")->click();
+    ASSERT_TRUE(parametri);
+    EXPECT_EQ(parametri->SSTab1->currentIndex(), int(ParametriAzienda::BancheDitta));
+    delete parametri.data();
+    RisposteProva r({Messaggi::OK});
+    f.close();
+}
+
+TEST_P(Fatture, ErroreNelListinoDiTestaInUnMessaggioSemplice) {
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    sql("DROP TABLE TAB_Listini");
+    {
+        RisposteProva r;
+        sceltaCliente(f);
+        ASSERT_EQ(r.richieste.size(), 1);
+        const Messaggi::Richiesta& m = r.richieste[0];
+        EXPECT_EQ(m.tipo, Messaggi::Tipo::Avviso);
+        EXPECT_EQ(m.titolo, "");
+        const QString nome = profilo().nomeErrori.isEmpty() ? profilo().nomeFinestra : profilo().nomeErrori;
+        EXPECT_TRUE(m.testo.startsWith("Error ")) << m.testo.toStdString();
+        EXPECT_TRUE(m.testo.endsWith(") in procedure Text33_Change of Form " + nome)) << m.testo.toStdString();
+    }
+    // The handler ends there; the other defaults of the customer still arrive.
+    EXPECT_EQ(testo(f, "Text33"), "L1");
+    EXPECT_EQ(testo(f, "Text34"), "");
+    EXPECT_EQ(testo(f, "Text4"), "RD");
+    RisposteProva r({Messaggi::OK});
+    f.close();
 }
 
 TEST_P(Fatture, PrimaFatturaDellAnnoPrendeIlNumeroDellaSuaSerieERegistraConLeSueCausali) {

@@ -108,6 +108,53 @@ TEST_P(RigheFatture, TastiEControlliDelleRigheNellaFattura) {
     f.close();
 }
 
+TEST_P(RigheFatture, GetArticoloEARTLISTINORiportanoIPropriErrori) {
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    sceltaCliente(f);
+    ASSERT_EQ(testo(f, "Text33"), "L1");
+    // The price list cannot be read: its own report under the window's name; the row keeps the
+    // item's own price and is still computed.
+    sql("DROP TABLE TAB_ListiniRows");
+    {
+        RisposteProva r;
+        scriviCella(f.Fg1, 1, "Descrizione", "ART1");
+        tasto(f.Fg1, 1, "Descrizione", Qt::Key_Return);
+        ASSERT_EQ(r.richieste.size(), 1);
+        const Messaggi::Richiesta& m = r.richieste[0];
+        EXPECT_EQ(m.tipo, Messaggi::Tipo::Box);
+        EXPECT_EQ(m.titolo, profilo().nomeFinestra);
+        EXPECT_EQ(m.intestazione, "Si è verificato il seguente errore:");
+        EXPECT_TRUE(m.testo.startsWith("Error ")) << m.testo.toStdString();
+        EXPECT_TRUE(m.testo.endsWith(") in procedure ARTLISTINO: 0 of " + profilo().nomeFinestra))
+            << m.testo.toStdString();
+    }
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), "Vite inox");
+    EXPECT_EQ(cella(f.Fg1, 1, "ValoreUnitario"), "2,5");
+    EXPECT_EQ(cella(f.Fg1, 1, "Totale"), "3,05");
+
+    // The item defaults cannot be read: a plain box naming the window as its error reports do;
+    // the row is not recomputed.
+    sql("DROP TABLE TAB_AnagClienti");
+    tasto(f.Fg1, 1, "Descrizione", Qt::Key_Down);
+    ASSERT_EQ(f.Fg1->Rows(), 3);
+    {
+        RisposteProva r;
+        scriviCella(f.Fg1, 2, "Descrizione", "ART1");
+        tasto(f.Fg1, 2, "Descrizione", Qt::Key_Return);
+        ASSERT_EQ(r.richieste.size(), 1);
+        const Messaggi::Richiesta& m = r.richieste[0];
+        EXPECT_EQ(m.tipo, Messaggi::Tipo::Avviso);
+        EXPECT_EQ(m.titolo, "");
+        const QString nome = profilo().nomeErrori.isEmpty() ? profilo().nomeFinestra : profilo().nomeErrori;
+        EXPECT_TRUE(m.testo.endsWith(") in procedure GetArticolo of Form " + nome)) << m.testo.toStdString();
+    }
+    EXPECT_EQ(cella(f.Fg1, 2, "Descrizione"), "ART1") << "nothing of the item is copied";
+    EXPECT_EQ(cella(f.Fg1, 2, "Totale"), "0");
+    RisposteProva chiusura({Messaggi::OK});
+    f.close();
+}
+
 TEST_P(RigheFatture, EliminareUnaRigaCentraleTieneOgniNotaConLaSuaRiga) {
     fattura(5, QDate(2026, 3, 2), "000007");
     sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, Descrizione) VALUES (5, 2, 3, 'due')");
