@@ -90,13 +90,15 @@ std::optional<PrezzoListino> prezzoListino(QN7Form& form, const QString& codList
     if (codListino.isEmpty())
         return std::nullopt;
     const Parametri p{{QStringLiteral("listino"), codListino}, {QStringLiteral("art"), codArt}};
-    const bool conIVA = vero(form.GetValore(
-        QStringLiteral("SELECT ConIVA FROM TAB_Listini WHERE CodListino = :listino"), QStringLiteral("ConIVA"), p));
+    const bool conIVA =
+        vero(form.GetValore(QStringLiteral("SELECT ConIVA FROM TAB_Listini WHERE CodListino = :listino"),
+                            QStringLiteral("ConIVA"), p));
     RecordsetPtr rs = form.GetRecordset(
-        QStringLiteral("SELECT TAB_ListiniRows.Importo, TAB_ListiniRows.PercSconto1, TAB_ListiniRows.PercSconto2 "
-                       "FROM TAB_ListiniRows INNER JOIN TAB_Listini ON TAB_ListiniRows.CodListino = "
-                       "TAB_Listini.CodListino WHERE TAB_ListiniRows.CodArt = :art AND "
-                       "TAB_ListiniRows.CodListino = :listino AND COALESCE(TAB_Listini.ListinoBloccato, 0) <> 1"),
+        QStringLiteral(
+            "SELECT TAB_ListiniRows.Importo, TAB_ListiniRows.PercSconto1, TAB_ListiniRows.PercSconto2 "
+            "FROM TAB_ListiniRows INNER JOIN TAB_Listini ON TAB_ListiniRows.CodListino = "
+            "TAB_Listini.CodListino WHERE TAB_ListiniRows.CodArt = :art AND "
+            "TAB_ListiniRows.CodListino = :listino AND COALESCE(TAB_Listini.ListinoBloccato, 0) <> 1"),
         p);
     PrezzoListino prezzo;
     if (rs->Eof())
@@ -122,8 +124,9 @@ DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& i
                          const QString& codListino) {
     DefaultArticolo a;
     RecordsetPtr rs = form.GetRecordset(
-        QStringLiteral("SELECT Descrizione, CodUnMisBase, CodUnMisVend, CodIVA, FattoreConversione, PrezzoVendita "
-                       "FROM MAG_AnagArticoli WHERE CodArt = :art"),
+        QStringLiteral(
+            "SELECT Descrizione, CodUnMisBase, CodUnMisVend, CodIVA, FattoreConversione, PrezzoVendita "
+            "FROM MAG_AnagArticoli WHERE CodArt = :art"),
         {{QStringLiteral("art"), codArt}});
     if (rs->Eof())
         return a;

@@ -20,11 +20,10 @@ enum TipoRiga { Articolo = 1, Servizio = 2, Nota = 3, Omaggio = 4 };
 
 // Company switches that drive the row amounts, read afresh at each use (no parameters row or a
 // NULL switch reads false).
-struct ParametriRighe
-{
-    bool controlliFattoConv = false;  // the billed quantity is the row's weight, not its quantity
-    bool prezziIvati = false;         // GestisceGerarchiaArticoli: unit prices typed with VAT, amounts unrounded
-    bool decimali4ValUnit = false;    // unit prices shown with four decimals
+struct ParametriRighe {
+    bool controlliFattoConv = false; // the billed quantity is the row's weight, not its quantity
+    bool prezziIvati = false;      // GestisceGerarchiaArticoli: unit prices typed with VAT, amounts unrounded
+    bool decimali4ValUnit = false; // unit prices shown with four decimals
 };
 ParametriRighe leggiParametri(QN7Form& form);
 
@@ -32,19 +31,17 @@ ParametriRighe leggiParametri(QN7Form& form);
 double aliquotaIVA(QN7Form& form, const QString& codIVA);
 
 // The numeric values of a row's cells (an empty cell is 0).
-struct Riga
-{
+struct Riga {
     int tipo = Articolo;
     double qta = 0;
     double peso = 0;
-    double valoreUnitario = 0;  // net of VAT
-    double sconto1 = 0;         // percent
-    double sconto2 = 0;         // percent, applied after the first
-    double aliquota = 0;        // VAT rate of the row's code, percent
+    double valoreUnitario = 0; // net of VAT
+    double sconto1 = 0;        // percent
+    double sconto2 = 0;        // percent, applied after the first
+    double aliquota = 0;       // VAT rate of the row's code, percent
 };
 
-struct ImportiRiga
-{
+struct ImportiRiga {
     double imponibile = 0;
     double imposta = 0;
     double totale = 0;
@@ -61,10 +58,9 @@ ImportiRiga importi(const Riga& riga, const ParametriRighe& parametri);
 double prezzoNetto(double prezzoIvato, double aliquota);
 
 // The price a price list gives an item.
-struct PrezzoListino
-{
-    bool trovato = false;        // false: the item is not in the list, or the list is blocked
-    double valoreUnitario = 0;   // net of VAT (a VAT-inclusive list is netted at the item's own rate)
+struct PrezzoListino {
+    bool trovato = false;      // false: the item is not in the list, or the list is blocked
+    double valoreUnitario = 0; // net of VAT (a VAT-inclusive list is netted at the item's own rate)
     double sconto1 = 0;
     double sconto2 = 0;
 };
@@ -74,16 +70,15 @@ std::optional<PrezzoListino> prezzoListino(QN7Form& form, const QString& codList
 
 // What choosing an item puts into a row. When the item exists the row also gets the lot emptied
 // and the quantity 1; kind, variant, weight, account, notes and source links stay as they are.
-struct DefaultArticolo
-{
-    bool trovato = false;                      // false: nothing is copied into the row
+struct DefaultArticolo {
+    bool trovato = false; // false: nothing is copied into the row
     QString descrizione;
-    QString codIVA;                            // the customer's default VAT code when it has one
-    QString unMis;                             // sales unit, or the base unit when there is none
-    std::optional<double> fattoreConversione;  // empty: the item's factor is not set
+    QString codIVA;                           // the customer's default VAT code when it has one
+    QString unMis;                            // sales unit, or the base unit when there is none
+    std::optional<double> fattoreConversione; // empty: the item's factor is not set
     double qta = 1;
-    double valoreUnitario = 0;                 // the item's sale price, or the price list's
-    std::optional<double> sconto1;             // set only when the document has a price list
+    double valoreUnitario = 0;     // the item's sale price, or the price list's
+    std::optional<double> sconto1; // set only when the document has a price list
     std::optional<double> sconto2;
 };
 // idCliente is the document's customer key (empty: none); codListino the document's price list.

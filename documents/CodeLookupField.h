@@ -45,8 +45,8 @@ public:
 
     // The look-up list (the shared Browser, modal): its query with bound values, the
     // comma-separated column keys and the column whose value becomes the code.
-    void apriRicerca(const QString& caption, const QString& sql, const QString& colonne, const QString& colonna,
-                     const QVariantMap& parametri = {});
+    void apriRicerca(const QString& caption, const QString& sql, const QString& colonne,
+                     const QString& colonna, const QVariantMap& parametri = {});
 
 signals:
     // The "..." button was pressed; the window decides whether and which list opens.

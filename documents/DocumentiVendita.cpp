@@ -21,13 +21,15 @@ Parametri parametriRiga(const QVariant& id, int riga) {
 // A column of Report_Default as SQL text; a name the table does not have is refused, so no
 // text from outside the fixed column set reaches a statement.
 QString colonnaLayout(QN7Form& form, const QString& colonna) {
-    const QStringList colonne = Dialetto::colonne(Connessioni::apri(form.parametri()), QStringLiteral("Report_Default"));
+    const QStringList colonne =
+        Dialetto::colonne(Connessioni::apri(form.parametri()), QStringLiteral("Report_Default"));
     for (const QString& c : colonne)
         if (c.compare(colonna, Qt::CaseInsensitive) == 0)
             return Dialetto::nome(c);
-    throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                                  "requested name or ordinal. (%1)")
-                                       .arg(colonna));
+    throw ErroreApplicazione(3265,
+                             QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                            "requested name or ordinal. (%1)")
+                                 .arg(colonna));
 }
 
 const char* const TestaEPiede =
@@ -55,15 +57,17 @@ Parametri parametriElenco(int tipoDocumento) {
 
 QString queryRighe() {
     return QStringLiteral(
-        "SELECT IDRIGA,TIPORIGA,CodArt,Descrizione,CodUnMis,CodLotto,CodVariante,Qta,PesoNetto,ValoreUnitario,"
+        "SELECT "
+        "IDRIGA,TIPORIGA,CodArt,Descrizione,CodUnMis,CodLotto,CodVariante,Qta,PesoNetto,ValoreUnitario,"
         "PercSconto1,PercSconto2,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,"
         "LinkDocRow,LinkDocHead,IDDoc FROM VEN_Rows WHERE IDDoc = :ID ORDER BY IDRiga");
 }
 
 QString colonneRighe() {
-    return QStringLiteral("Nr,Tipo,Articolo,Descrizione,UnMis,Lotto,Variante,Qta,Peso,ValoreUnitario,Sconto1 %,"
-                          "Sconto2 %,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,"
-                          "LinkDocRow,LinkDocHead,IDDoc");
+    return QStringLiteral(
+        "Nr,Tipo,Articolo,Descrizione,UnMis,Lotto,Variante,Qta,Peso,ValoreUnitario,Sconto1 %,"
+        "Sconto2 %,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,"
+        "LinkDocRow,LinkDocHead,IDDoc");
 }
 
 qlonglong chiave(const QVariant& id) {
@@ -121,12 +125,14 @@ void rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id) {
 
 QString layoutPredefinito(QN7Form& form, const QString& colonna) {
     const QString c = colonnaLayout(form, colonna);
-    return form.GetTesto(QStringLiteral("SELECT %1 AS Layout FROM Report_Default").arg(c), QStringLiteral("Layout"));
+    return form.GetTesto(QStringLiteral("SELECT %1 AS Layout FROM Report_Default").arg(c),
+                         QStringLiteral("Layout"));
 }
 
 void impostaLayoutPredefinito(QN7Form& form, const QString& colonna, const QString& file) {
     const QString c = colonnaLayout(form, colonna);
-    form.EseguiQuery(QStringLiteral("UPDATE Report_Default SET %1 = :File").arg(c), {{QStringLiteral("File"), file}});
+    form.EseguiQuery(QStringLiteral("UPDATE Report_Default SET %1 = :File").arg(c),
+                     {{QStringLiteral("File"), file}});
 }
 
 } // namespace DocumentiVendita

@@ -114,7 +114,8 @@ EditorDocumento::~EditorDocumento() {
 void EditorDocumento::costruisciBarra() {
     // The record tools 0 to 8 come with the base; the document's own follow.
     ActiveBar21->addSeparator();
-    ActiveBar21->aggiungiStrumento(34, QStringLiteral("Duplica"), QStringLiteral("Duplica"), QStringLiteral("Duplica"));
+    ActiveBar21->aggiungiStrumento(34, QStringLiteral("Duplica"), QStringLiteral("Duplica"),
+                                   QStringLiteral("Duplica"));
     for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
         if (!f.secondaBanda)
             ActiveBar21->aggiungiStrumento(f.strumento, f.nome, f.caption, f.tooltip);
@@ -135,7 +136,8 @@ void EditorDocumento::costruisciBarra() {
     connect(layout, &QAction::visibleChanged, sullaBarra,
             [layout, sullaBarra] { sullaBarra->setVisible(layout->isVisible()); });
     ActiveBar21->addSeparator();
-    ActiveBar21->aggiungiStrumento(10, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"));
+    ActiveBar21->aggiungiStrumento(10, QStringLiteral("Help"), QStringLiteral("Help"),
+                                   QStringLiteral("Help"));
     bool separatore = false;
     for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
         if (f.secondaBanda) {
@@ -186,7 +188,8 @@ CodeLookupField* EditorDocumento::nuovaRicerca(QFormLayout* modulo, CampoDocumen
                                                CampoDocumento pulsante, CampoDocumento descrizione) {
     if (!m_profilo.ha(codice))
         return nullptr;
-    auto* r = new CodeLookupField(m_profilo.nome(codice), m_profilo.nome(pulsante), m_profilo.nome(descrizione), this);
+    auto* r = new CodeLookupField(m_profilo.nome(codice), m_profilo.nome(pulsante),
+                                  m_profilo.nome(descrizione), this);
     m_ricerche.insert(codice, r);
     m_campi.insert(codice, r->codice());
     if (r->pulsante())
@@ -309,12 +312,14 @@ void EditorDocumento::costruisci() {
     ActiveBar22->hide();
     m_righe = new RigheDocumento(*this, form(), Fg1, Adodc1, ActiveBar22, this);
     if (m_profilo.ha(C::GuidaGriglia)) {
-        auto* guida = new QLabel(QStringLiteral("<a href=\"#\">") + m_profilo.controlli.value(C::GuidaGriglia).etichetta +
-                                     QStringLiteral("</a>"),
-                                 this);
+        auto* guida =
+            new QLabel(QStringLiteral("<a href=\"#\">") +
+                           m_profilo.controlli.value(C::GuidaGriglia).etichetta + QStringLiteral("</a>"),
+                       this);
         registraCampo(C::GuidaGriglia, guida);
         connect(guida, &QLabel::linkActivated, this, [this] {
-            ErroreTrappola::esegui(trappola(), QStringLiteral("Label2_Click"), [] { Modulo::ApriHelpGriglia(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Label2_Click"),
+                                   [] { Modulo::ApriHelpGriglia(); });
         });
         dettaglio->addRow(guida);
     }
@@ -327,13 +332,15 @@ void EditorDocumento::costruisci() {
     nuovaCasella(generale, C::NostroRif);
     nuovaCasella(generale, C::VostroRif);
     nuovaCasella(generale, C::Commento);
-    if (CodeLookupField* dep = nuovaRicerca(generale, C::Deposito, C::PulsanteDeposito, C::DescrizioneDeposito))
+    if (CodeLookupField* dep =
+            nuovaRicerca(generale, C::Deposito, C::PulsanteDeposito, C::DescrizioneDeposito))
         dep->impostaBackspace(false);
     if (m_profilo.ha(C::BancaDitta)) {
         auto* b = new QPushButton(m_profilo.controlli.value(C::BancaDitta).etichetta, this);
         registraCampo(C::BancaDitta, b);
         connect(b, &QPushButton::clicked, this, [this] {
-            ErroreTrappola::esegui(trappola(), QStringLiteral("Command9_Click"), [this] { apriBancheDitta(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command9_Click"),
+                                   [this] { apriBancheDitta(); });
         });
         generale->addRow(b);
     }
@@ -390,33 +397,40 @@ void EditorDocumento::collega() {
     // Descriptions that follow their codes (the code bound as :c; no row gives "").
     // A failed read is reported under the window's trap ("<code box>_Change"; the price list's
     // in a plain box) and leaves the description as it was.
-    auto descrizione = [this](C codice, const QString& sql, const QString& colonna, bool chiaveNumerica = false) {
+    auto descrizione = [this](C codice, const QString& sql, const QString& colonna,
+                              bool chiaveNumerica = false) {
         if (CodeLookupField* r = ricerca(codice))
-            r->impostaDescrizione([this, r, codice, sql, colonna, chiaveNumerica](const QString& c) {
-                const QString procedura = m_profilo.nome(codice) + QStringLiteral("_Change");
-                try {
-                    return form().GetTesto(sql, colonna,
-                                           {{QStringLiteral("c"), chiaveNumerica
-                                                                      ? QVariant(DocumentiVendita::chiave(c))
-                                                                      : QVariant(c)}});
-                } catch (const std::exception& e) {
-                    if (codice == C::Listino)
-                        Messaggi::avviso(RigheDocumento::testoErroreSemplice(e, procedura, trappola().finestra),
-                                         QString());
-                    else
-                        ErroreTrappola::mostra(e, procedura, trappola());
-                }
-                return r->descrizione() ? r->descrizione()->text() : QString();
-            }, chiaveNumerica);
+            r->impostaDescrizione(
+                [this, r, codice, sql, colonna, chiaveNumerica](const QString& c) {
+                    const QString procedura = m_profilo.nome(codice) + QStringLiteral("_Change");
+                    try {
+                        return form().GetTesto(
+                            sql, colonna,
+                            {{QStringLiteral("c"),
+                              chiaveNumerica ? QVariant(DocumentiVendita::chiave(c)) : QVariant(c)}});
+                    } catch (const std::exception& e) {
+                        if (codice == C::Listino)
+                            Messaggi::avviso(
+                                RigheDocumento::testoErroreSemplice(e, procedura, trappola().finestra),
+                                QString());
+                        else
+                            ErroreTrappola::mostra(e, procedura, trappola());
+                    }
+                    return r->descrizione() ? r->descrizione()->text() : QString();
+                },
+                chiaveNumerica);
     };
-    descrizione(C::CodiceCliente, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :c"),
+    descrizione(C::CodiceCliente,
+                QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :c"),
                 QStringLiteral("RagioneSociale"), true);
     descrizione(C::Pagamento,
                 QStringLiteral("SELECT Descrizione FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :c"),
                 QStringLiteral("Descrizione"));
-    descrizione(C::Causale, QStringLiteral("SELECT Descrizione FROM TAB_CausaliTrasporto WHERE CodCauTrasporto = :c"),
+    descrizione(C::Causale,
+                QStringLiteral("SELECT Descrizione FROM TAB_CausaliTrasporto WHERE CodCauTrasporto = :c"),
                 QStringLiteral("Descrizione"));
-    descrizione(C::Vettore, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :c"),
+    descrizione(C::Vettore,
+                QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :c"),
                 QStringLiteral("RagioneSociale"), true);
     descrizione(C::Listino, QStringLiteral("SELECT Descrizione FROM TAB_Listini WHERE CodListino = :c"),
                 QStringLiteral("Descrizione"));
@@ -425,7 +439,8 @@ void EditorDocumento::collega() {
 
     if (CodeLookupField* r = ricerca(C::CodiceCliente)) {
         connect(r, &CodeLookupField::codiceCambiato, this, [this](const QString& k) {
-            ErroreTrappola::esegui(trappola(), m_profilo.nome(C::CodiceCliente) + QStringLiteral("_Change"), [&] { cambioParte(k); });
+            ErroreTrappola::esegui(trappola(), m_profilo.nome(C::CodiceCliente) + QStringLiteral("_Change"),
+                                   [&] { cambioParte(k); });
         });
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
             ErroreTrappola::esegui(trappola(), QStringLiteral("Command1_Click"), [this] { ricercaParte(); });
@@ -433,7 +448,8 @@ void EditorDocumento::collega() {
     }
     if (CodeLookupField* r = ricerca(C::Pagamento))
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
-            ErroreTrappola::esegui(trappola(), QStringLiteral("Command2_Click"), [this] { ricercaPagamento(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command2_Click"),
+                                   [this] { ricercaPagamento(); });
         });
     if (CodeLookupField* r = ricerca(C::Causale))
         connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
@@ -443,28 +459,32 @@ void EditorDocumento::collega() {
         });
     if (CodeLookupField* r = ricerca(C::Vettore))
         connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
-            r->apriRicerca(QStringLiteral("Anagrafica Vettori"),
-                           QStringLiteral("SELECT RagioneSociale,Indirizzo,Cap,Citta,Provincia,IDAnagrafica FROM "
-                                          "TAB_Anagrafiche WHERE Vettore = 1"),
-                           QStringLiteral("RagioneSociale,Indirizzo,CAP,Città,Provincia,IDAnagrafica"),
-                           QStringLiteral("IDAnagrafica"));
+            r->apriRicerca(
+                QStringLiteral("Anagrafica Vettori"),
+                QStringLiteral("SELECT RagioneSociale,Indirizzo,Cap,Citta,Provincia,IDAnagrafica FROM "
+                               "TAB_Anagrafiche WHERE Vettore = 1"),
+                QStringLiteral("RagioneSociale,Indirizzo,CAP,Città,Provincia,IDAnagrafica"),
+                QStringLiteral("IDAnagrafica"));
         });
     if (CodeLookupField* r = ricerca(C::IndirizzoMerce)) {
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
-            ErroreTrappola::esegui(trappola(), QStringLiteral("Command5_Click"), [this] { ricercaIndirizzo(); });
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command5_Click"),
+                                   [this] { ricercaIndirizzo(); });
         });
         connect(r, &CodeLookupField::codiceCambiato, this, [this](const QString& k) {
-            ErroreTrappola::esegui(trappola(), m_profilo.nome(C::IndirizzoMerce) + QStringLiteral("_Change"), [&] { cambioIndirizzoMerce(k); });
+            ErroreTrappola::esegui(trappola(), m_profilo.nome(C::IndirizzoMerce) + QStringLiteral("_Change"),
+                                   [&] { cambioIndirizzoMerce(k); });
         });
     }
     if (CodeLookupField* r = ricerca(C::Listino))
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this, r] {
-            r->apriRicerca(QStringLiteral("Listini"),
-                           QStringLiteral("SELECT CodListino,Descrizione,ConIVA,ListinoBloccato,UltimaModifica FROM "
-                                          "TAB_Listini WHERE TipoListino = :Tipo AND ListinoBloccato <> 1 "
-                                          "ORDER BY CodListino"),
-                           QStringLiteral("Codice,Descrizione,ListinoIvato,ListinoBloccato,UltimaVariazione"),
-                           QStringLiteral("Codice"), {{QStringLiteral("Tipo"), m_profilo.tipoListino}});
+            r->apriRicerca(
+                QStringLiteral("Listini"),
+                QStringLiteral("SELECT CodListino,Descrizione,ConIVA,ListinoBloccato,UltimaModifica FROM "
+                               "TAB_Listini WHERE TipoListino = :Tipo AND ListinoBloccato <> 1 "
+                               "ORDER BY CodListino"),
+                QStringLiteral("Codice,Descrizione,ListinoIvato,ListinoBloccato,UltimaVariazione"),
+                QStringLiteral("Codice"), {{QStringLiteral("Tipo"), m_profilo.tipoListino}});
         });
     if (CodeLookupField* r = ricerca(C::Agente)) {
         r->impostaBackspace(true, [this] {
@@ -478,9 +498,10 @@ void EditorDocumento::collega() {
     }
     if (CodeLookupField* r = ricerca(C::Deposito))
         connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
-            r->apriRicerca(QStringLiteral("Depositi"),
-                           QStringLiteral("SELECT CodDep,Descrizione,Predefinito FROM MAG_Depositi ORDER BY CodDep"),
-                           QStringLiteral("Codice,Descrizione,Predefinito"), QStringLiteral("Codice"));
+            r->apriRicerca(
+                QStringLiteral("Depositi"),
+                QStringLiteral("SELECT CodDep,Descrizione,Predefinito FROM MAG_Depositi ORDER BY CodDep"),
+                QStringLiteral("Codice,Descrizione,Predefinito"), QStringLiteral("Codice"));
         });
 
     if (auto* data = qobject_cast<CasellaData*>(campo(C::Data)))
@@ -491,27 +512,30 @@ void EditorDocumento::collega() {
     if (auto* porto = qobject_cast<QComboBox*>(campo(C::Porto)))
         connect(porto, &QComboBox::currentIndexChanged, this, [this] {
             ErroreTrappola::esegui(trappola(), QStringLiteral("Combo1_Click"), [this] {
-                descrizioneCombo(C::Porto, C::DescrizionePorto, {QStringLiteral("Franco"), QStringLiteral("Assegnato")});
+                descrizioneCombo(C::Porto, C::DescrizionePorto,
+                                 {QStringLiteral("Franco"), QStringLiteral("Assegnato")});
             });
         });
     if (auto* tr = qobject_cast<QComboBox*>(campo(C::Trasporto)))
         connect(tr, &QComboBox::currentIndexChanged, this, [this] {
             ErroreTrappola::esegui(trappola(), QStringLiteral("Combo2_Click"), [this] {
-                descrizioneCombo(C::Trasporto, C::DescrizioneTrasporto,
-                                 {QStringLiteral("Mittente"), QStringLiteral("Destinatario"), QStringLiteral("Vettore")});
+                descrizioneCombo(
+                    C::Trasporto, C::DescrizioneTrasporto,
+                    {QStringLiteral("Mittente"), QStringLiteral("Destinatario"), QStringLiteral("Vettore")});
             });
         });
 
     // Amounts and percentages: checked and formatted when left, then the totals follow.
-    const QList<std::pair<C, bool>> importi = {{C::SpeseBolli, false},   {C::SpeseIncasso, false},
-                                                {C::Acconto, false},      {C::SpeseSped, false},
-                                                {C::ImportoSconto, false}, {C::PercSconto, true}};
+    const QList<std::pair<C, bool>> importi = {{C::SpeseBolli, false},    {C::SpeseIncasso, false},
+                                               {C::Acconto, false},       {C::SpeseSped, false},
+                                               {C::ImportoSconto, false}, {C::PercSconto, true}};
     for (const auto& [c, percentuale] : importi)
         if (QLineEdit* t = casella(c))
             connect(t, &QLineEdit::editingFinished, this, [this, c, percentuale, t] {
                 ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_Validate"),
                                        [&] { validaImporto(c, percentuale); });
-                ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_LostFocus"), [this] { Totali(); });
+                ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_LostFocus"),
+                                       [this] { Totali(); });
             });
     for (C c : {C::Perc1, C::Perc2})
         if (QLineEdit* t = casella(c))
@@ -522,7 +546,8 @@ void EditorDocumento::collega() {
     for (C c : {C::Colli, C::PesoNetto, C::PesoLordo, C::Cubaggio})
         if (QLineEdit* t = casella(c))
             connect(t, &QLineEdit::textChanged, this, [this, c, t] {
-                ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_Change"), [&] { soloNumero(c); });
+                ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_Change"),
+                                       [&] { soloNumero(c); });
             });
 }
 
@@ -603,12 +628,15 @@ void EditorDocumento::UpdateAgente() {
     ErroreTrappola::esegui(trappola(), QStringLiteral("UpdateAgente"), [this] {
         const Parametri p = chiaveParametro(QStringLiteral("a"), testo(C::Agente));
         impostaTesto(C::CodiceAgente,
-                     form().GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
-                                     QStringLiteral("RagioneSociale"), p));
-        const QList<std::pair<C, QString>> perc = {{C::Perc1, QStringLiteral("Perc1")}, {C::Perc2, QStringLiteral("Perc2")}};
+                     form().GetTesto(
+                         QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
+                         QStringLiteral("RagioneSociale"), p));
+        const QList<std::pair<C, QString>> perc = {{C::Perc1, QStringLiteral("Perc1")},
+                                                   {C::Perc2, QStringLiteral("Perc2")}};
         for (const auto& [c, colonna] : perc) {
             const QString t = form().GetTesto(
-                QStringLiteral("SELECT %1 FROM TAB_AnagAgenti WHERE IdAnagrafica = :a").arg(colonna), colonna, p);
+                QStringLiteral("SELECT %1 FROM TAB_AnagAgenti WHERE IdAnagrafica = :a").arg(colonna), colonna,
+                p);
             impostaTesto(c, t.isEmpty() ? QString() : formatoPercentuale(numeroTesto(t)));
         }
     });
@@ -626,7 +654,8 @@ void EditorDocumento::cambioData() {
     // A document moved into another year is offered that year's next number; it is taken only
     // by the save.
     if (!testo(C::Numero).isEmpty() && QString::number(data.year()) != dataDocXChange)
-        impostaTesto(C::Numero, QN7Form::NumeroSeiCifre(form().ProssimoNumero(data.year(), m_profilo.regole.serieNumerazione)));
+        impostaTesto(C::Numero, QN7Form::NumeroSeiCifre(
+                                    form().ProssimoNumero(data.year(), m_profilo.regole.serieNumerazione)));
 }
 
 void EditorDocumento::cambioIndirizzoMerce(const QString& chiave) {
@@ -635,7 +664,8 @@ void EditorDocumento::cambioIndirizzoMerce(const QString& chiave) {
     const Parametri p{{QStringLiteral("a"), DocumentiVendita::chiave(testo(C::CodiceCliente))},
                       {QStringLiteral("i"), DocumentiVendita::chiave(chiave)}};
     const QString indirizzo = form().GetTesto(
-        QStringLiteral("SELECT Indirizzo FROM TAB_AnagIndirizzi WHERE IDAnagrafica = :a AND IDIndirizzo = :i"),
+        QStringLiteral(
+            "SELECT Indirizzo FROM TAB_AnagIndirizzi WHERE IDAnagrafica = :a AND IDIndirizzo = :i"),
         QStringLiteral("Indirizzo"), p);
     const QString citta = form().GetTesto(
         QStringLiteral("SELECT Citta FROM TAB_AnagIndirizzi WHERE IDAnagrafica = :a AND IDIndirizzo = :i"),
@@ -688,29 +718,32 @@ void EditorDocumento::ricercaParte() {
             return;
     }
     if (CodeLookupField* r = ricerca(C::CodiceCliente))
-        r->apriRicerca(m_profilo.ricercaParte.caption, m_profilo.ricercaParte.sql, m_profilo.ricercaParte.colonne,
-                       m_profilo.ricercaParte.colonna);
+        r->apriRicerca(m_profilo.ricercaParte.caption, m_profilo.ricercaParte.sql,
+                       m_profilo.ricercaParte.colonne, m_profilo.ricercaParte.colonna);
 }
 
 void EditorDocumento::ricercaPagamento() {
     if (rateIncassate()) {
-        Messaggi::mostra({Messaggi::Tipo::Box, m_profilo.titoloMessaggi,
-                          QStringLiteral("Alcune rate del documento sono chiuse.\r\nE' possibile utilizzare lo "
-                                         "scadenziario attivo per riaprire le rate."),
-                          QStringLiteral("Non è possibile modificare la condizione di pagamento:")});
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, m_profilo.titoloMessaggi,
+             QStringLiteral("Alcune rate del documento sono chiuse.\r\nE' possibile utilizzare lo "
+                            "scadenziario attivo per riaprire le rate."),
+             QStringLiteral("Non è possibile modificare la condizione di pagamento:")});
         return;
     }
     if (CodeLookupField* r = ricerca(C::Pagamento))
-        r->apriRicerca(QStringLiteral("Condizioni di pagamento"),
-                       QStringLiteral("SELECT CodPagamento,Descrizione,NrRate FROM TAB_CondizioniPagamentoHead "
-                                      "ORDER BY CodPagamento"),
-                       QStringLiteral("CodicePagamento,Descrizione,NumeroRate"), QStringLiteral("CodicePagamento"));
+        r->apriRicerca(
+            QStringLiteral("Condizioni di pagamento"),
+            QStringLiteral("SELECT CodPagamento,Descrizione,NrRate FROM TAB_CondizioniPagamentoHead "
+                           "ORDER BY CodPagamento"),
+            QStringLiteral("CodicePagamento,Descrizione,NumeroRate"), QStringLiteral("CodicePagamento"));
     // The collection costs of the terms now chosen.
     if (campo(C::SpeseIncasso)) {
         const QVariant v = form().GetValore(
             QStringLiteral("SELECT SpeseIncasso FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :c"),
             QStringLiteral("SpeseIncasso"), {{QStringLiteral("c"), testo(C::Pagamento)}});
-        impostaTesto(C::SpeseIncasso, (!v.isValid() || v.isNull()) ? QString() : formatoImporto(v.toDouble()));
+        impostaTesto(C::SpeseIncasso,
+                     (!v.isValid() || v.isNull()) ? QString() : formatoImporto(v.toDouble()));
     }
 }
 
@@ -721,23 +754,25 @@ void EditorDocumento::ricercaIndirizzo() {
     impostaTesto(C::IndirizzoMerce, QString());
     impostaTesto(C::DescrizioneIndirizzo, QString());
     if (CodeLookupField* r = ricerca(C::IndirizzoMerce))
-        r->apriRicerca(QStringLiteral("Indirizzi spedizione merce"),
-                       QStringLiteral("SELECT IDIndirizzo,RagioneSociale,RagioneSociale2,Indirizzo,Cap,Citta,provincia "
-                                      "FROM TAB_AnagIndirizzi WHERE IDAnagrafica = :a ORDER BY IDIndirizzo"),
-                       QStringLiteral("Nr,RagioneSociale,RagioneSociale2,Indirizzo,Cap,Citta,provincia"),
-                       QStringLiteral("Nr"), {{QStringLiteral("a"), DocumentiVendita::chiave(parte)}});
+        r->apriRicerca(
+            QStringLiteral("Indirizzi spedizione merce"),
+            QStringLiteral("SELECT IDIndirizzo,RagioneSociale,RagioneSociale2,Indirizzo,Cap,Citta,provincia "
+                           "FROM TAB_AnagIndirizzi WHERE IDAnagrafica = :a ORDER BY IDIndirizzo"),
+            QStringLiteral("Nr,RagioneSociale,RagioneSociale2,Indirizzo,Cap,Citta,provincia"),
+            QStringLiteral("Nr"), {{QStringLiteral("a"), DocumentiVendita::chiave(parte)}});
 }
 
 void EditorDocumento::ricercaAgente() {
     if (CodeLookupField* r = ricerca(C::Agente))
-        r->apriRicerca(QStringLiteral("AnagraficaAgenti"),
-                       QStringLiteral("SELECT TAB_Anagrafiche.RagioneSociale,TAB_AnagAgenti.Descrizione,"
-                                      "TAB_AnagAgenti.SubAgente,TAB_AnagAgenti.Perc1,TAB_AnagAgenti.Perc2,"
-                                      "TAB_Anagrafiche.IdAnagrafica FROM TAB_Anagrafiche INNER JOIN TAB_AnagAgenti ON "
-                                      "(TAB_Anagrafiche.IDanagrafica=TAB_AnagAgenti.IDAnagrafica) WHERE Agente = 1 "
-                                      "ORDER BY TAB_Anagrafiche.Ragionesociale"),
-                       QStringLiteral("CodAgente,Descrizione,SubAgente,Perc1,Perc2,IdAnagrafica"),
-                       QStringLiteral("IDAnagrafica"));
+        r->apriRicerca(
+            QStringLiteral("AnagraficaAgenti"),
+            QStringLiteral("SELECT TAB_Anagrafiche.RagioneSociale,TAB_AnagAgenti.Descrizione,"
+                           "TAB_AnagAgenti.SubAgente,TAB_AnagAgenti.Perc1,TAB_AnagAgenti.Perc2,"
+                           "TAB_Anagrafiche.IdAnagrafica FROM TAB_Anagrafiche INNER JOIN TAB_AnagAgenti ON "
+                           "(TAB_Anagrafiche.IDanagrafica=TAB_AnagAgenti.IDAnagrafica) WHERE Agente = 1 "
+                           "ORDER BY TAB_Anagrafiche.Ragionesociale"),
+            QStringLiteral("CodAgente,Descrizione,SubAgente,Perc1,Perc2,IdAnagrafica"),
+            QStringLiteral("IDAnagrafica"));
     QCoreApplication::processEvents();
     UpdateAgente();
 }
@@ -750,24 +785,28 @@ void EditorDocumento::apriScheda() {
         return;
     QVariant chiave = chiaveONull(testo(C::CodiceCliente));
     if (chiave.isNull())
-        chiave = form().GetValore(QStringLiteral("SELECT IDAnagrafica FROM %1 ORDER BY IDAnagrafica").arg(m_profilo.tabellaParte),
-                                  QStringLiteral("IDAnagrafica"));
+        chiave = form().GetValore(
+            QStringLiteral("SELECT IDAnagrafica FROM %1 ORDER BY IDAnagrafica").arg(m_profilo.tabellaParte),
+            QStringLiteral("IDAnagrafica"));
     if (!chiave.isValid() || chiave.isNull()) {
         Messaggi::mostra({Messaggi::Tipo::Box, QStringLiteral("Nessun record"),
-                          QStringLiteral("E' necessario almeno un record in anagrafica"), QStringLiteral("Funzione F4:")});
+                          QStringLiteral("E' necessario almeno un record in anagrafica"),
+                          QStringLiteral("Funzione F4:")});
         return;
     }
     if (!w->inModifica())
         w->ID = chiave;
-    form().RSxModifica(w,
-                       QStringLiteral("SELECT * FROM TAB_Anagrafiche INNER JOIN %1 ON (TAB_Anagrafiche.IdAnagrafica = "
-                                      "%1.IdAnagrafica) WHERE TAB_Anagrafiche.IDAnagrafica = :ID")
-                           .arg(m_profilo.tabellaParte),
-                       {{QStringLiteral("ID"), chiave}});
+    form().RSxModifica(
+        w,
+        QStringLiteral("SELECT * FROM TAB_Anagrafiche INNER JOIN %1 ON (TAB_Anagrafiche.IdAnagrafica = "
+                       "%1.IdAnagrafica) WHERE TAB_Anagrafiche.IDAnagrafica = :ID")
+            .arg(m_profilo.tabellaParte),
+        {{QStringLiteral("ID"), chiave}});
 }
 
 void EditorDocumento::apriBancheDitta() {
-    if (auto* p = qobject_cast<ParametriAzienda*>(RegistroFinestre::finestra(QStringLiteral("ParametriAzienda"))))
+    if (auto* p =
+            qobject_cast<ParametriAzienda*>(RegistroFinestre::finestra(QStringLiteral("ParametriAzienda"))))
         p->apri(ParametriAzienda::BancheDitta);
 }
 
@@ -989,8 +1028,9 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         impostaTesto(C::OraTrasporto, testoDi("OraTrasporto"));
         data(C::DataTrasporto, "Datatrasporto");
         impostaTesto(C::Trasporto, testoDi("CodTrasporto"));
-        for (const auto& [c, colonna] : {std::pair{C::Colli, "TotNumColli"}, std::pair{C::PesoNetto, "TotPesoNetto"},
-                                         std::pair{C::PesoLordo, "TotPesoLordo"}, std::pair{C::Cubaggio, "TotCubaggio"}}) {
+        for (const auto& [c, colonna] :
+             {std::pair{C::Colli, "TotNumColli"}, std::pair{C::PesoNetto, "TotPesoNetto"},
+              std::pair{C::PesoLordo, "TotPesoLordo"}, std::pair{C::Cubaggio, "TotCubaggio"}}) {
             const QVariant v = RS->Field(QString::fromLatin1(colonna));
             impostaTesto(c, v.isNull() ? QString() : QLocale().toString(v.toDouble()));
         }
@@ -1014,10 +1054,12 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
             impostaTesto(c, formatoPercentuale(v.isNull() ? 0.0 : v.toDouble()));
         }
         if (!testo(C::Agente).isEmpty())
-            impostaTesto(C::CodiceAgente,
-                         form().GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
-                                         QStringLiteral("RagioneSociale"),
-                                         chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
+            impostaTesto(
+                C::CodiceAgente,
+                form().GetTesto(
+                    QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
+                    QStringLiteral("RagioneSociale"),
+                    chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
         QCoreApplication::processEvents();
         RS->Close();
         caricaRighe(); // laid out by the controller
@@ -1034,7 +1076,8 @@ void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
         for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
             if (n == f.nome) {
                 if (testo(C::NomeCliente).isEmpty())
-                    Messaggi::mostra({Messaggi::Tipo::Box, f.titoloRifiuto, f.testoRifiuto, f.intestazioneRifiuto});
+                    Messaggi::mostra(
+                        {Messaggi::Tipo::Box, f.titoloRifiuto, f.testoRifiuto, f.intestazioneRifiuto});
                 else
                     importa(f);
                 return;
@@ -1070,8 +1113,9 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
         for (C c : {C::Data, C::DataTrasporto})
             if (auto* d = qobject_cast<CasellaData*>(campo(c)))
                 d->impostaValore(QDate::currentDate());
-        impostaTesto(C::Deposito, form().GetTesto(QStringLiteral("SELECT CodDep FROM MAG_Depositi WHERE Predefinito = 1"),
-                                                  QStringLiteral("CodDep")));
+        impostaTesto(C::Deposito,
+                     form().GetTesto(QStringLiteral("SELECT CodDep FROM MAG_Depositi WHERE Predefinito = 1"),
+                                     QStringLiteral("CodDep")));
         if (auto* s = qobject_cast<QCheckBox*>(campo(C::ScadenzeInFattura)))
             s->setChecked(true);
         strumentiDopoModifica(true);
@@ -1081,7 +1125,8 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
                 if (campo(c))
                     impostaTesto(c, formatoImporto(numeroTesto(QStringLiteral("0") + testo(c))));
             if (campo(C::PercSconto))
-                impostaTesto(C::PercSconto, formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(C::PercSconto))));
+                impostaTesto(C::PercSconto,
+                             formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(C::PercSconto))));
         }
         // A new document's number is taken by its first save.
         if (QWidget* numero = campo(C::Numero))
@@ -1095,9 +1140,8 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
 }
 
 void EditorDocumento::Modifica() {
-    if (rateIncassate() &&
-        form().MSGYesNO(QStringLiteral("Il documento presenta rate chiuse. Proseguire?"), m_profilo.titoloMessaggi) !=
-            Messaggi::OK)
+    if (rateIncassate() && form().MSGYesNO(QStringLiteral("Il documento presenta rate chiuse. Proseguire?"),
+                                           m_profilo.titoloMessaggi) != Messaggi::OK)
         return;
     QN7Form::ButtonModifica(this);
     QN7Form::AbilitaControlli(this, true);
@@ -1153,7 +1197,8 @@ void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
 }
 
 void EditorDocumento::Annulla() {
-    if (form().MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) != Messaggi::OK)
+    if (form().MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) !=
+        Messaggi::OK)
         return;
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
@@ -1190,7 +1235,8 @@ void EditorDocumento::ELIMINA() {
                               m_profilo.intestazioneCollegato});
             return;
         }
-        if (form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), m_profilo.titoloMessaggi) == Messaggi::OK)
+        if (form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), m_profilo.titoloMessaggi) ==
+            Messaggi::OK)
             eliminaDocumento();
         ricaricaDocumento();
         EVENTITreeView();
@@ -1226,7 +1272,8 @@ QString EditorDocumento::motiviCheckCAMPI() const {
         motivi += QStringLiteral("Impostare correttamente l'ora trasporto") + a;
     if (Fg1->Rows() < 2)
         motivi += QStringLiteral("Inserire almeno una riga nel documento") + a;
-    const int tipo = Fg1->ColIndex(ColTipo), iva = Fg1->ColIndex(ColCodIVA), conto = Fg1->ColIndex(ColCodConto);
+    const int tipo = Fg1->ColIndex(ColTipo), iva = Fg1->ColIndex(ColCodIVA),
+              conto = Fg1->ColIndex(ColCodConto);
     for (int r = 1; r < Fg1->Rows() && tipo >= 0; ++r) {
         if (Fg1->TextMatrix(r, tipo) == QLatin1String("3"))
             continue;
@@ -1242,12 +1289,14 @@ QString EditorDocumento::motiviCheckCAMPI() const {
 
 void EditorDocumento::stampa() {
     form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
-    form().EseguiQuery(QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
-                       {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}});
+    form().EseguiQuery(
+        QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
+        {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}});
     const QString layout = fincati->currentText();
     // The layout chosen is the default next time, even when the viewer cannot open it.
     DocumentiVendita::impostaLayoutPredefinito(form(), m_profilo.colonnaLayout, layout);
-    Report::istanza()->LoadReport(m_profilo.percorsoLayout(layout), m_profilo.captionStampa, QString(), QString());
+    Report::istanza()->LoadReport(m_profilo.percorsoLayout(layout), m_profilo.captionStampa, QString(),
+                                  QString());
 }
 
 void EditorDocumento::scadenzario() {
@@ -1259,7 +1308,8 @@ void EditorDocumento::scadenzario() {
     const QVariant chiave = chiaveONull(testo(C::CodiceCliente));
     if (!w->inModifica())
         w->ID = chiave;
-    form().RSxModifica(w, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
+    form().RSxModifica(w,
+                       QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
                        {{QStringLiteral("ID"), chiave}});
 }
 
@@ -1364,7 +1414,8 @@ void EditorDocumento::DuplicaDocumento() {
             return; // no new key: NUOVO has said why
         if (Fg1->Rows() >= 2)
             Fg1->RemoveItem(1);
-        for (const ImportazioneRighe::RigaGriglia& r : ImportazioneRighe::righeCopiate(form(), origine, nuovo))
+        for (const ImportazioneRighe::RigaGriglia& r :
+             ImportazioneRighe::righeCopiate(form(), origine, nuovo))
             ImportazioneRighe::aggiungiRiga(Fg1, r);
         applicaColonneRighe();
         FormatGRID();
@@ -1407,8 +1458,10 @@ void EditorDocumento::scriviTesta(CampoDocumento ruolo, const QVariant& valore) 
     // The agent's name follows its key, as when the document is loaded.
     if (ruolo == C::Agente)
         impostaTesto(C::CodiceAgente,
-                     form().GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
-                                     QStringLiteral("RagioneSociale"), chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
+                     form().GetTesto(
+                         QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
+                         QStringLiteral("RagioneSociale"),
+                         chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
 }
 
 void EditorDocumento::applicaColonneRighe() {

@@ -109,7 +109,8 @@ public:
     QString titoloMessaggi() const override { return m_profilo.titoloMessaggi; }
     QString finestraScheda(int tipoRiga) const override;
     QString finestraListini() const override;
-    void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab, const QString& testo) override;
+    void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
+                             const QString& testo) override;
 
     // Amount and percentage formats of the boxes.
     static QString formatoImporto(double v);

@@ -20,8 +20,9 @@ namespace EliminazioneDocumento {
 
 Rifiuto rateChiuse() {
     return {QStringLiteral("Non è possibile eliminare il documento:"),
-            QStringLiteral("Il documento presenta rate chiuse.\nE' possibile utilizzare lo scadenziario attivo per "
-                           "riaprire le rate.")};
+            QStringLiteral(
+                "Il documento presenta rate chiuse.\nE' possibile utilizzare lo scadenziario attivo per "
+                "riaprire le rate.")};
 }
 
 Rifiuto documentoCollegato() {
@@ -34,7 +35,8 @@ bool haRateSaldate(QN7Form& form, int idDoc, int tipoAnagrafica) {
 }
 
 bool haDocumentiCollegati(QN7Form& form, int idDoc) {
-    QSqlQuery q = Sql::esegui(connessione(form), QStringLiteral("SELECT 1 FROM VEN_Rows WHERE LinkDocHead = :id LIMIT 1"),
+    QSqlQuery q = Sql::esegui(connessione(form),
+                              QStringLiteral("SELECT 1 FROM VEN_Rows WHERE LinkDocHead = :id LIMIT 1"),
                               {{QStringLiteral("id"), idDoc}});
     return q.next();
 }
@@ -58,7 +60,8 @@ void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
     // The number goes back only when it is still its year's last.
     const Parametri id{{QStringLiteral("id"), idDoc}};
     {
-        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT NumeroDocumento, DataDocumento FROM VEN_Head WHERE IDDoc = :id"), id);
+        QSqlQuery q = Sql::esegui(
+            db, QStringLiteral("SELECT NumeroDocumento, DataDocumento FROM VEN_Head WHERE IDDoc = :id"), id);
         if (q.next() && !regole.serieNumerazione.isEmpty()) {
             bool numerico = false;
             const int numero = q.value(0).toString().trimmed().toInt(&numerico);
@@ -67,7 +70,8 @@ void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
                 const QString col = Dialetto::nome(QN7Form::colonnaSerie(regole.serieNumerazione));
                 q.finish();
                 Sql::esegui(db,
-                            QStringLiteral("UPDATE TAB_Numerazioni SET %1 = %1 - 1 WHERE Anno = :anno AND %1 = :numero")
+                            QStringLiteral(
+                                "UPDATE TAB_Numerazioni SET %1 = %1 - 1 WHERE Anno = :anno AND %1 = :numero")
                                 .arg(col),
                             {{QStringLiteral("anno"), data.year()}, {QStringLiteral("numero"), numero}});
             }

@@ -13,8 +13,7 @@ class QN7Form;
 namespace EliminazioneDocumento {
 
 // A refusal as the window shows it: heading and text of the message window.
-struct Rifiuto
-{
+struct Rifiuto {
     QString intestazione;
     QString testo;
 };

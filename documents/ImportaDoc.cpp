@@ -109,16 +109,19 @@ void ImportaDoc::Fg1_DblClick() {
             return;
         const QString nome = m_fonte.nomeTipo;
         if (giaImportato(giaImportati(), chiave)) {
-            Box::ShowMe(QStringLiteral("Importazione ") + nome, QStringLiteral("Documento ") + nome + QStringLiteral(" già importato:"),
+            Box::ShowMe(QStringLiteral("Importazione ") + nome,
+                        QStringLiteral("Documento ") + nome + QStringLiteral(" già importato:"),
                         QStringLiteral("Il documento selezionato è stato già importato"));
             return;
         }
         giaImportati() += QLatin1Char('-') + QString::number(chiave);
         if (giaRegistrato(m_form, m_fonte, d->chiaveDestinazione(), chiave)) {
-            Box::ShowMe(QStringLiteral("Importazione ") + nome, nome + QStringLiteral(" non importabile:"),
-                        QStringLiteral("Il documento è stato già importato precedentemente.\r\nPer variare le quantità è "
-                                       "necessario cancellare il documento in ") +
-                            d->nomeDestinazione() + QStringLiteral(" e ripetere l'operazione."));
+            Box::ShowMe(
+                QStringLiteral("Importazione ") + nome, nome + QStringLiteral(" non importabile:"),
+                QStringLiteral(
+                    "Il documento è stato già importato precedentemente.\r\nPer variare le quantità è "
+                    "necessario cancellare il documento in ") +
+                    d->nomeDestinazione() + QStringLiteral(" e ripetere l'operazione."));
             return;
         }
         importa(chiave, riga);
@@ -180,12 +183,14 @@ void ImportaDoc::guardiaAttivazione() {
         QString testo;
         if (m_fonte.tipo == 2 && m_fonte.vendita()) {
             coppia = {QStringLiteral("FattureEmesse"), QStringLiteral("DDTEmessi")};
-            testo = QStringLiteral("L'operazione di IMPORT non è consentita se le finestre di Fatture Emesse e D.d.t. "
-                                   "Emessi sono aperte in modifica.");
+            testo = QStringLiteral(
+                "L'operazione di IMPORT non è consentita se le finestre di Fatture Emesse e D.d.t. "
+                "Emessi sono aperte in modifica.");
         } else if (m_fonte.tipo == 11) {
             coppia = {QStringLiteral("FattureRicevute"), QStringLiteral("DDTRicevuti")};
-            testo = QStringLiteral("L'operazione di IMPORT non è consentita se le finestre di Fatture Ricevute e D.d.t. "
-                                   "Ricevuti sono aperte in modifica.");
+            testo = QStringLiteral(
+                "L'operazione di IMPORT non è consentita se le finestre di Fatture Ricevute e D.d.t. "
+                "Ricevuti sono aperte in modifica.");
         } else {
             return;
         }
@@ -195,7 +200,8 @@ void ImportaDoc::guardiaAttivazione() {
             if (!w || !w->isVisible() || !w->inModifica())
                 return;
         }
-        Messaggi::avviso(testo + QStringLiteral("\r\nChiudere uno dei documenti aperti e riprovare"), windowTitle());
+        Messaggi::avviso(testo + QStringLiteral("\r\nChiudere uno dei documenti aperti e riprovare"),
+                         windowTitle());
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
 }

@@ -46,10 +46,10 @@ public:
     QString TABColsFormName2;
     QVariantMap TABFormParametri2;
 
-    FlexGrid* Fg1;      // documents
+    FlexGrid* Fg1; // documents
     DatiGriglia* Adodc1;
     QLabel* Label1;
-    FlexGrid* Fg2;      // rows of the document clicked
+    FlexGrid* Fg2; // rows of the document clicked
     DatiGriglia* Adodc2;
 
     const ImportazioneRighe::FonteDocumenti& fonte() const { return m_fonte; }

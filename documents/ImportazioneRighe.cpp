@@ -18,10 +18,11 @@ namespace {
 constexpr int RigaNota = 3;
 
 // The columns a row is read with, for the import and for the copy.
-const QString ColonneRighe = QStringLiteral(
-    "IDRiga,TipoRiga,CodArt,Descrizione,CodUnMis,Qta,QtaFatturata,CodLotto,CodVariante,PesoNetto,ValoreUnitario,"
-    "PercSconto1,PercSconto2,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,LinkDocHead,"
-    "IDDoc");
+const QString ColonneRighe = QStringLiteral("IDRiga,TipoRiga,CodArt,Descrizione,CodUnMis,Qta,QtaFatturata,"
+                                            "CodLotto,CodVariante,PesoNetto,ValoreUnitario,"
+                                            "PercSconto1,PercSconto2,CodIVA,CodConto,Imponibile,Imposta,"
+                                            "Totale,Annotazioni,FattoreConversione,LinkDocHead,"
+                                            "IDDoc");
 
 QString testoDi(const QSqlQuery& q, const char* colonna) {
     const QVariant v = q.value(QString::fromLatin1(colonna));
@@ -59,7 +60,8 @@ RigaGriglia riga(const QSqlQuery& q, const QVariant& nr, double quantita, const 
           << std::pair{QStringLiteral("FattoreConversione"), QVariant(numeroDi(q, "FattoreConversione"))}
           << std::pair{QStringLiteral("LinkDocRow"), linkRiga};
     }
-    r << std::pair{QStringLiteral("LinkDocHead"), linkTesta} << std::pair{QStringLiteral("IDDoc"), QVariant(destinazione)};
+    r << std::pair{QStringLiteral("LinkDocHead"), linkTesta}
+      << std::pair{QStringLiteral("IDDoc"), QVariant(destinazione)};
     return r;
 }
 
@@ -73,26 +75,39 @@ QString tabella(const FonteDocumenti& f, const char* nome) {
 FonteDocumenti fonte(int tipoDocumento) {
     const QString ven = QStringLiteral("VEN_"), acq = QStringLiteral("ACQ_");
     switch (tipoDocumento) {
-    case 1: return {1, ven, QStringLiteral("Offerta"), QStringLiteral("Importazione Offerte a Cliente")};
-    case 2: return {2, ven, QStringLiteral("Ordine da Cliente"), QStringLiteral("Importazione Ordini da Cliente")};
-    case 3: return {3, ven, QStringLiteral("DDT"), QStringLiteral("Importazione DDT Emessi")};
-    case 4: return {4, ven, QStringLiteral("Fattura"), QStringLiteral("Importazione Fatture a Cliente")};
-    case 22: return {22, ven, QStringLiteral("Fattura Acc."), QStringLiteral("Importazione Fatture Accompagnatorie")};
-    case 11: return {11, acq, QStringLiteral("Ordini a Fornitore"), QStringLiteral("Importazione Ordini a Fornitore")};
-    case 12: return {12, acq, QStringLiteral("DDT"), QStringLiteral("Importazione DDT Ricevuti")};
-    case 13: return {13, acq, QStringLiteral("Fattura"), QStringLiteral("Importazione Fatture da Fornitore")};
-    default: return {tipoDocumento, {}, {}, {}};
+    case 1:
+        return {1, ven, QStringLiteral("Offerta"), QStringLiteral("Importazione Offerte a Cliente")};
+    case 2:
+        return {2, ven, QStringLiteral("Ordine da Cliente"),
+                QStringLiteral("Importazione Ordini da Cliente")};
+    case 3:
+        return {3, ven, QStringLiteral("DDT"), QStringLiteral("Importazione DDT Emessi")};
+    case 4:
+        return {4, ven, QStringLiteral("Fattura"), QStringLiteral("Importazione Fatture a Cliente")};
+    case 22:
+        return {22, ven, QStringLiteral("Fattura Acc."),
+                QStringLiteral("Importazione Fatture Accompagnatorie")};
+    case 11:
+        return {11, acq, QStringLiteral("Ordini a Fornitore"),
+                QStringLiteral("Importazione Ordini a Fornitore")};
+    case 12:
+        return {12, acq, QStringLiteral("DDT"), QStringLiteral("Importazione DDT Ricevuti")};
+    case 13:
+        return {13, acq, QStringLiteral("Fattura"), QStringLiteral("Importazione Fatture da Fornitore")};
+    default:
+        return {tipoDocumento, {}, {}, {}};
     }
 }
 
 QString queryElenco(const FonteDocumenti& f) {
     const QString h = tabella(f, "Head"), r = tabella(f, "Rows");
     const QString suffisso = f.vendita() ? h + QStringLiteral(".Suffisso,") : QString();
-    return QStringLiteral("SELECT DISTINCT %1.DataDocumento,%1.NumeroDocumento,%3TAB_Anagrafiche.RagioneSociale,"
-                          "%1.IDDoc FROM %1 LEFT OUTER JOIN TAB_Anagrafiche ON %1.IDAnagrafica = "
-                          "TAB_Anagrafiche.IDAnagrafica LEFT OUTER JOIN %2 ON %1.IDDoc = %2.IDDoc "
-                          "WHERE %1.TipoDocumento = :Tipo AND %1.IDAnagrafica = :Parte AND %2.Qta > %2.QtaFatturata "
-                          "ORDER BY %1.DataDocumento DESC, %1.NumeroDocumento DESC")
+    return QStringLiteral(
+               "SELECT DISTINCT %1.DataDocumento,%1.NumeroDocumento,%3TAB_Anagrafiche.RagioneSociale,"
+               "%1.IDDoc FROM %1 LEFT OUTER JOIN TAB_Anagrafiche ON %1.IDAnagrafica = "
+               "TAB_Anagrafiche.IDAnagrafica LEFT OUTER JOIN %2 ON %1.IDDoc = %2.IDDoc "
+               "WHERE %1.TipoDocumento = :Tipo AND %1.IDAnagrafica = :Parte AND %2.Qta > %2.QtaFatturata "
+               "ORDER BY %1.DataDocumento DESC, %1.NumeroDocumento DESC")
         .arg(h, r, suffisso);
 }
 
@@ -108,8 +123,9 @@ Parametri parametriElenco(const FonteDocumenti& f, const QString& chiaveParte) {
 }
 
 QString queryRigheAperte(const FonteDocumenti& f) {
-    return QStringLiteral("SELECT IDRiga,CodArt,Descrizione,CodUnMis,Qta,QtaFatturata,ValoreUnitario,IDDoc FROM %1 "
-                          "WHERE IDDoc = :ID AND Qta > QtaFatturata ORDER BY IDRiga")
+    return QStringLiteral(
+               "SELECT IDRiga,CodArt,Descrizione,CodUnMis,Qta,QtaFatturata,ValoreUnitario,IDDoc FROM %1 "
+               "WHERE IDDoc = :ID AND Qta > QtaFatturata ORDER BY IDRiga")
         .arg(tabella(f, "Rows"));
 }
 
@@ -149,9 +165,10 @@ RigaGriglia rigaRiferimento(const QString& testo, qlonglong sorgente, qlonglong 
 }
 
 QList<RigaGriglia> righeCopiate(QN7Form& form, qlonglong origine, qlonglong nuovo) {
-    QSqlQuery q = Sql::esegui(RegistrazioniComuni::connessione(form),
-                              QStringLiteral("SELECT %1 FROM VEN_Rows WHERE IDDoc = :ID ORDER BY IDRiga").arg(ColonneRighe),
-                              {{QStringLiteral("ID"), origine}});
+    QSqlQuery q = Sql::esegui(
+        RegistrazioniComuni::connessione(form),
+        QStringLiteral("SELECT %1 FROM VEN_Rows WHERE IDDoc = :ID ORDER BY IDRiga").arg(ColonneRighe),
+        {{QStringLiteral("ID"), origine}});
     QList<RigaGriglia> righe;
     while (q.next())
         righe << riga(q, q.value(QStringLiteral("IDRiga")), numeroDi(q, "Qta"), 0, 0, nuovo);
@@ -172,7 +189,8 @@ void aggiungiRiga(FlexGrid* griglia, const RigaGriglia& riga) {
 
 void ricalcolaImporti(QN7Form& form, FlexGrid* griglia) {
     auto col = [griglia](const char* k) { return griglia->ColIndex(QString::fromLatin1(k)); };
-    const int tipo = col("Tipo"), imponibile = col("Imponibile"), imposta = col("Imposta"), totale = col("Totale");
+    const int tipo = col("Tipo"), imponibile = col("Imponibile"), imposta = col("Imposta"),
+              totale = col("Totale");
     if (tipo < 0 || imponibile < 0 || imposta < 0 || totale < 0)
         return;
     const CalcoloRighe::ParametriRighe parametri = CalcoloRighe::leggiParametri(form);
@@ -204,40 +222,47 @@ void ricalcolaImporti(QN7Form& form, FlexGrid* griglia) {
 }
 
 bool giaRegistrato(QN7Form& form, const FonteDocumenti& f, qlonglong destinazione, qlonglong sorgente) {
-    QSqlQuery q = Sql::esegui(RegistrazioniComuni::connessione(form),
-                              QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDDoc = :d AND LinkDocHead = :s AND "
-                                             "COALESCE(CodArt, '') <> ''")
-                                  .arg(tabella(f, "Rows")),
-                              {{QStringLiteral("d"), destinazione}, {QStringLiteral("s"), sorgente}});
+    QSqlQuery q =
+        Sql::esegui(RegistrazioniComuni::connessione(form),
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDDoc = :d AND LinkDocHead = :s AND "
+                                   "COALESCE(CodArt, '') <> ''")
+                        .arg(tabella(f, "Rows")),
+                    {{QStringLiteral("d"), destinazione}, {QStringLiteral("s"), sorgente}});
     return q.next() && q.value(0).toLongLong() > 0;
 }
 
-QList<std::pair<CampoDocumento, QVariant>> valoriTesta(QN7Form& form, const FonteDocumenti& f, qlonglong sorgente) {
+QList<std::pair<CampoDocumento, QVariant>> valoriTesta(QN7Form& form, const FonteDocumenti& f,
+                                                       qlonglong sorgente) {
     using C = CampoDocumento;
     QList<std::pair<CampoDocumento, QVariant>> valori;
     const QSqlDatabase db = RegistrazioniComuni::connessione(form);
     const QString h = tabella(f, "Head");
     if (QList<int>{1, 2, 3, 11, 12}.contains(f.tipo)) {
-        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT CodPagamento, CodListino FROM %1 WHERE IDDoc = :k").arg(h),
-                                  {{QStringLiteral("k"), sorgente}});
+        QSqlQuery q =
+            Sql::esegui(db, QStringLiteral("SELECT CodPagamento, CodListino FROM %1 WHERE IDDoc = :k").arg(h),
+                        {{QStringLiteral("k"), sorgente}});
         const bool trovata = q.next();
         valori << std::pair{C::Pagamento, QVariant(trovata ? testoDi(q, "CodPagamento") : QString())}
                << std::pair{C::Listino, QVariant(trovata ? testoDi(q, "CodListino") : QString())};
     }
-    QSqlQuery q = Sql::esegui(db,
-                              QStringLiteral("SELECT * FROM %1 INNER JOIN %2 ON %1.IDDoc = %2.IDDoc WHERE %1.IDDoc = :k")
-                                  .arg(h, tabella(f, "Footer")),
-                              {{QStringLiteral("k"), sorgente}});
+    QSqlQuery q = Sql::esegui(
+        db,
+        QStringLiteral("SELECT * FROM %1 INNER JOIN %2 ON %1.IDDoc = %2.IDDoc WHERE %1.IDDoc = :k")
+            .arg(h, tabella(f, "Footer")),
+        {{QStringLiteral("k"), sorgente}});
     if (!q.next())
         return valori;
     const QSqlRecord rec = q.record();
     const QList<std::pair<const char*, C>> coppie = {
-        {"NostroRif", C::NostroRif},     {"VostroRif", C::VostroRif},         {"Commento", C::Commento},
-        {"IDIndirizzoMerce", C::IndirizzoMerce}, {"SpeseBolli", C::SpeseBolli}, {"SpeseIncasso", C::SpeseIncasso},
-        {"SpeseSped", C::SpeseSped},     {"ImportoSconto", C::ImportoSconto}, {"PercSconto", C::PercSconto},
-        {"IDagente", C::Agente},         {"Perc1", C::Perc1},                 {"Perc2", C::Perc2},
-        {"RagSocSped", C::RagSocSped},   {"IndirizzoSped", C::IndirizzoSped}, {"CapSped", C::CapSped},
-        {"CittaSped", C::CittaSped},     {"ProvSped", C::ProvSped}};
+        {"NostroRif", C::NostroRif},   {"VostroRif", C::VostroRif},
+        {"Commento", C::Commento},     {"IDIndirizzoMerce", C::IndirizzoMerce},
+        {"SpeseBolli", C::SpeseBolli}, {"SpeseIncasso", C::SpeseIncasso},
+        {"SpeseSped", C::SpeseSped},   {"ImportoSconto", C::ImportoSconto},
+        {"PercSconto", C::PercSconto}, {"IDagente", C::Agente},
+        {"Perc1", C::Perc1},           {"Perc2", C::Perc2},
+        {"RagSocSped", C::RagSocSped}, {"IndirizzoSped", C::IndirizzoSped},
+        {"CapSped", C::CapSped},       {"CittaSped", C::CittaSped},
+        {"ProvSped", C::ProvSped}};
     for (const auto& [colonna, ruolo] : coppie) {
         const int i = rec.indexOf(QString::fromLatin1(colonna));
         if (i < 0)
@@ -253,10 +278,11 @@ std::optional<Avviso> avvisoSaldata(QN7Form& form, const FonteDocumenti& f, qlon
     if (f.tipo != 22 && f.tipo != 13)
         return std::nullopt;
     const bool vendita = f.tipo == 22;
-    QSqlQuery q = Sql::esegui(RegistrazioniComuni::connessione(form),
-                              QStringLiteral("SELECT SUM(ImportoAvere), SUM(ImportoDare) FROM Scadenze WHERE IDDoc = :k "
-                                             "AND TipoAnagrafica = :t"),
-                              {{QStringLiteral("k"), sorgente}, {QStringLiteral("t"), vendita ? 1 : 2}});
+    QSqlQuery q = Sql::esegui(
+        RegistrazioniComuni::connessione(form),
+        QStringLiteral("SELECT SUM(ImportoAvere), SUM(ImportoDare) FROM Scadenze WHERE IDDoc = :k "
+                       "AND TipoAnagrafica = :t"),
+        {{QStringLiteral("k"), sorgente}, {QStringLiteral("t"), vendita ? 1 : 2}});
     const bool riga = q.next();
     const double avere = riga ? RegistrazioniComuni::numero(q.value(0)) : 0;
     const double dare = riga ? RegistrazioniComuni::numero(q.value(1)) : 0;

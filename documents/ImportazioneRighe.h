@@ -51,9 +51,9 @@ namespace ImportazioneRighe {
 // A kind of source document: its table family and names.
 struct FonteDocumenti {
     int tipo = 0;
-    QString prefisso;  // "VEN_" (sales) or "ACQ_" (purchase); empty: a kind not supported
-    QString nomeTipo;  // in the reference row and the messages ("Ordine da Cliente")
-    QString caption;   // of the import window
+    QString prefisso; // "VEN_" (sales) or "ACQ_" (purchase); empty: a kind not supported
+    QString nomeTipo; // in the reference row and the messages ("Ordine da Cliente")
+    QString caption;  // of the import window
     bool valida() const { return !prefisso.isEmpty(); }
     bool vendita() const { return prefisso == QLatin1String("VEN_"); }
 };
@@ -107,7 +107,8 @@ bool giaRegistrato(QN7Form& form, const FonteDocumenti& f, qlonglong destinazion
 // and price list (orders, delivery notes, invoices of both families), then references, comment,
 // goods address, expenses, cash discount, agent and commissions, shipping address, each only
 // when the source holds a value (columns the family lacks are skipped).
-QList<std::pair<CampoDocumento, QVariant>> valoriTesta(QN7Form& form, const FonteDocumenti& f, qlonglong sorgente);
+QList<std::pair<CampoDocumento, QVariant>> valoriTesta(QN7Form& form, const FonteDocumenti& f,
+                                                       qlonglong sorgente);
 
 // The notice after importing an invoice whose instalments are all settled (accompanying
 // invoices into a credit note, received invoices into a received credit note).

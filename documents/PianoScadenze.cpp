@@ -116,10 +116,11 @@ Condizioni leggiCondizioni(QN7Form& form, const QString& codPagamento) {
         c.tipoGestioneIva = t.value(1).toInt();
     if (!t.value(2).isNull())
         c.speseIncasso = t.value(2).toDouble();
-    QSqlQuery r = Sql::esegui(db,
-                              QStringLiteral("SELECT NrRata, GgRata, FineMese, IDTipologiaPagamento FROM "
-                                             "TAB_CondizioniPagamentoRows WHERE CodPagamento = :cod ORDER BY NrRata"),
-                              p);
+    QSqlQuery r =
+        Sql::esegui(db,
+                    QStringLiteral("SELECT NrRata, GgRata, FineMese, IDTipologiaPagamento FROM "
+                                   "TAB_CondizioniPagamentoRows WHERE CodPagamento = :cod ORDER BY NrRata"),
+                    p);
     while (r.next()) {
         RigaCondizioni x;
         x.nrRata = r.value(0).toInt();
@@ -132,10 +133,12 @@ Condizioni leggiCondizioni(QN7Form& form, const QString& codPagamento) {
 }
 
 std::optional<int> giornoFisso(QN7Form& form, int tipoAnagrafica, const QVariant& idAnagrafica) {
-    const QString tabella = tipoAnagrafica == 2 ? QStringLiteral("TAB_AnagFornitori") : QStringLiteral("TAB_AnagClienti");
-    QSqlQuery q = Sql::esegui(connessione(form),
-                              QStringLiteral("SELECT GGFissoScadenza FROM %1 WHERE IDAnagrafica = :id").arg(tabella),
-                              {{QStringLiteral("id"), idAnagrafica}});
+    const QString tabella =
+        tipoAnagrafica == 2 ? QStringLiteral("TAB_AnagFornitori") : QStringLiteral("TAB_AnagClienti");
+    QSqlQuery q =
+        Sql::esegui(connessione(form),
+                    QStringLiteral("SELECT GGFissoScadenza FROM %1 WHERE IDAnagrafica = :id").arg(tabella),
+                    {{QStringLiteral("id"), idAnagrafica}});
     if (!q.next() || q.value(0).isNull())
         return std::nullopt;
     return q.value(0).toInt();
@@ -152,10 +155,11 @@ QString colonnaSaldato(int tipoAnagrafica) {
 } // namespace
 
 double importoSaldato(QN7Form& form, int idDoc, int tipoAnagrafica) {
-    QSqlQuery q = Sql::esegui(connessione(form),
-                              QStringLiteral("SELECT SUM(%1) FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo")
-                                  .arg(colonnaSaldato(tipoAnagrafica)),
-                              {{QStringLiteral("id"), idDoc}, {QStringLiteral("tipo"), tipoAnagrafica}});
+    QSqlQuery q = Sql::esegui(
+        connessione(form),
+        QStringLiteral("SELECT SUM(%1) FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo")
+            .arg(colonnaSaldato(tipoAnagrafica)),
+        {{QStringLiteral("id"), idDoc}, {QStringLiteral("tipo"), tipoAnagrafica}});
     return q.next() ? numero(q.value(0)) : 0.0;
 }
 
@@ -192,17 +196,19 @@ void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate) {
     };
 
     if (importoSaldato(form, d.idDoc, d.tipoAnagrafica) == 0) {
-        Sql::esegui(db, QStringLiteral("DELETE FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo"), chiaveDoc);
+        Sql::esegui(db, QStringLiteral("DELETE FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo"),
+                    chiaveDoc);
         aggiungi(rate);
     } else {
         QList<Rata> mancanti;
         for (const Rata& r : rate) {
-            QSqlQuery q = Sql::esegui(db,
-                                      QStringLiteral("SELECT IDScadenza FROM Scadenze WHERE IDDoc = :id AND "
-                                                     "TipoAnagrafica = :tipo AND NrRata = :nr ORDER BY IDScadenza"),
-                                      {{QStringLiteral("id"), d.idDoc},
-                                       {QStringLiteral("tipo"), d.tipoAnagrafica},
-                                       {QStringLiteral("nr"), r.nrRata}});
+            QSqlQuery q =
+                Sql::esegui(db,
+                            QStringLiteral("SELECT IDScadenza FROM Scadenze WHERE IDDoc = :id AND "
+                                           "TipoAnagrafica = :tipo AND NrRata = :nr ORDER BY IDScadenza"),
+                            {{QStringLiteral("id"), d.idDoc},
+                             {QStringLiteral("tipo"), d.tipoAnagrafica},
+                             {QStringLiteral("nr"), r.nrRata}});
             if (!q.next()) {
                 mancanti << r;
                 continue;

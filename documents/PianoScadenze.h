@@ -14,31 +14,28 @@ class QN7Form;
 namespace PianoScadenze {
 
 // One row of the payment terms (TAB_CondizioniPagamentoRows).
-struct RigaCondizioni
-{
+struct RigaCondizioni {
     int nrRata = 0;
-    int ggRata = 0;                       // days
-    bool fineMese = false;                // due at a month end
-    QVariant idTipologiaPagamento;        // payment type; null: none
+    int ggRata = 0;                // days
+    bool fineMese = false;         // due at a month end
+    QVariant idTipologiaPagamento; // payment type; null: none
 };
 
 // The payment terms (TAB_CondizioniPagamentoHead and its rows).
-struct Condizioni
-{
-    int nrRate = 0;                        // 0: paid at once
-    std::optional<int> tipoGestioneIva;    // 0 spread, 1 with the first, 2 first is the VAT alone
-    std::optional<double> speseIncasso;    // collection costs added to the instalments
+struct Condizioni {
+    int nrRate = 0;                     // 0: paid at once
+    std::optional<int> tipoGestioneIva; // 0 spread, 1 with the first, 2 first is the VAT alone
+    std::optional<double> speseIncasso; // collection costs added to the instalments
     QList<RigaCondizioni> righe;
 };
 
 // One planned instalment.
-struct Rata
-{
+struct Rata {
     int nrRata = 0;
     QDate dataScadenza;
     QVariant idTipologiaPagamento;
-    double importo = 0;          // to the cent; the instalments add up to the whole amount
-    bool saldata = false;        // paid at once: settled on the document date
+    double importo = 0;   // to the cent; the instalments add up to the whole amount
+    bool saldata = false; // paid at once: settled on the document date
 };
 
 // Payment type of the single instalment of terms without instalments.
@@ -60,10 +57,9 @@ Condizioni leggiCondizioni(QN7Form& form, const QString& codPagamento);
 std::optional<int> giornoFisso(QN7Form& form, int tipoAnagrafica, const QVariant& idAnagrafica);
 
 // The document the instalments belong to.
-struct Documento
-{
+struct Documento {
     int idDoc = 0;
-    int tipoAnagrafica = 1;     // 1 customer (due in ImportoDare), 2 supplier (due in ImportoAvere)
+    int tipoAnagrafica = 1; // 1 customer (due in ImportoDare), 2 supplier (due in ImportoAvere)
     QVariant idAnagrafica;
     QString numeroDocumento;
     QDate dataDocumento;

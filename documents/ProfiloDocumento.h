@@ -12,28 +12,78 @@
 // with which label. A role the profile leaves out is not built and every step on it is skipped.
 enum class CampoDocumento {
     // head, above the tabs
-    CodiceCliente, NomeCliente, IndirizzoCliente, PulsanteCliente,
-    Data, Numero, Suffisso,
-    Pagamento, PulsantePagamento, DescrizionePagamento,
-    Listino, PulsanteListino, DescrizioneListino,
+    CodiceCliente,
+    NomeCliente,
+    IndirizzoCliente,
+    PulsanteCliente,
+    Data,
+    Numero,
+    Suffisso,
+    Pagamento,
+    PulsantePagamento,
+    DescrizionePagamento,
+    Listino,
+    PulsanteListino,
+    DescrizioneListino,
     // "Dettaglio": totals and the grid help
-    TotImponibile, TotImposta, TotDocumento, TotDaPagare, GuidaGriglia,
+    TotImponibile,
+    TotImposta,
+    TotDocumento,
+    TotDaPagare,
+    GuidaGriglia,
     // "Generale"
-    NostroRif, VostroRif, Commento,
-    Deposito, PulsanteDeposito, DescrizioneDeposito,
-    BancaDitta, GruppoParametri, ScadenzeInFattura, StampaNoteArticoli,
+    NostroRif,
+    VostroRif,
+    Commento,
+    Deposito,
+    PulsanteDeposito,
+    DescrizioneDeposito,
+    BancaDitta,
+    GruppoParametri,
+    ScadenzeInFattura,
+    StampaNoteArticoli,
     // "Spese/Sconti"
-    SpeseBolli, SpeseIncasso, Acconto, SpeseSped,
-    GruppoSconto, PercSconto, ImportoSconto,
-    GruppoAgente, Agente, PulsanteAgente, CodiceAgente, Perc1, Perc2,
+    SpeseBolli,
+    SpeseIncasso,
+    Acconto,
+    SpeseSped,
+    GruppoSconto,
+    PercSconto,
+    ImportoSconto,
+    GruppoAgente,
+    Agente,
+    PulsanteAgente,
+    CodiceAgente,
+    Perc1,
+    Perc2,
     // "Trasporto"
-    Aspetto, Porto, DescrizionePorto, Trasporto, DescrizioneTrasporto,
-    Causale, PulsanteCausale, DescrizioneCausale, OraTrasporto, DataTrasporto,
-    Colli, PesoNetto, PesoLordo, Cubaggio,
-    Vettore, PulsanteVettore, NomeVettore,
+    Aspetto,
+    Porto,
+    DescrizionePorto,
+    Trasporto,
+    DescrizioneTrasporto,
+    Causale,
+    PulsanteCausale,
+    DescrizioneCausale,
+    OraTrasporto,
+    DataTrasporto,
+    Colli,
+    PesoNetto,
+    PesoLordo,
+    Cubaggio,
+    Vettore,
+    PulsanteVettore,
+    NomeVettore,
     // "Indirizzi"
-    IndirizzoMerce, PulsanteIndirizzo, DescrizioneIndirizzo,
-    GruppoSpedizione, RagSocSped, IndirizzoSped, CapSped, CittaSped, ProvSped,
+    IndirizzoMerce,
+    PulsanteIndirizzo,
+    DescrizioneIndirizzo,
+    GruppoSpedizione,
+    RagSocSped,
+    IndirizzoSped,
+    CapSped,
+    CittaSped,
+    ProvSped,
 };
 
 inline size_t qHash(CampoDocumento c, size_t seed = 0) noexcept {
@@ -49,14 +99,14 @@ struct ControlloDocumento {
 
 // A tool of the record toolbar that fills the document from earlier documents of one kind.
 struct FonteImportazione {
-    int strumento = 0;        // identifier on the record toolbar
-    QString nome;             // name the click is dispatched on
+    int strumento = 0; // identifier on the record toolbar
+    QString nome;      // name the click is dispatched on
     QString caption;
     QString tooltip;
-    bool secondaBanda = false;  // shown on the second band
+    bool secondaBanda = false;   // shown on the second band
     bool soloInModifica = false; // enabled with edit mode, disabled back in browse mode
-    int tipoDocumento = 0;      // kind of the source documents
-    QString titoloRifiuto;      // message window while no party is chosen
+    int tipoDocumento = 0;       // kind of the source documents
+    QString titoloRifiuto;       // message window while no party is chosen
     QString intestazioneRifiuto;
     QString testoRifiuto;
 };
@@ -73,9 +123,9 @@ struct RicercaParte {
 // print layouts, import sources, postings, guards and its control names. The editor names no
 // kind; each kind's window gives its profile.
 struct ProfiloDocumento {
-    QString nomeFinestra;        // object name: title of the cancel and close questions
-    QString caption;             // window caption
-    QString titoloMessaggi;      // title of the validation list, refusals and the delete question
+    QString nomeFinestra;   // object name: title of the cancel and close questions
+    QString caption;        // window caption
+    QString titoloMessaggi; // title of the validation list, refusals and the delete question
     // The titles follow the window's caption, as whoever opens the window sets it: the
     // validation list, refusals, notices and every question (titoloMessaggi unused).
     bool titoliDallaCaption = false;
@@ -84,7 +134,7 @@ struct ProfiloDocumento {
     // "Duplica" passes the agent's commission boxes through the percentage format again
     // (otherwise they keep the text the duplicated document shows).
     bool riformattaProvvigioniDuplicando = true;
-    RegoleRegistrazione regole;  // kind, numbering series, stock and journal reasons, instalments
+    RegoleRegistrazione regole; // kind, numbering series, stock and journal reasons, instalments
 
     // Print: the default-layout column of Report_Default, the layout folder under Rpt/Fincati
     // and the viewer's caption.
@@ -110,9 +160,9 @@ struct ProfiloDocumento {
     // block the delete, the payment-terms look-up and ask before "Modifica"; a later document
     // that imported rows of this one blocks the delete.
     bool guardiaRateIncassate = false;
-    QString intestazioneRateChiuse;   // delete refusal while instalments are collected
+    QString intestazioneRateChiuse; // delete refusal while instalments are collected
     QString testoRateChiuse;
-    QString intestazioneCollegato;    // delete refusal while a later document links it
+    QString intestazioneCollegato; // delete refusal while a later document links it
     QString testoCollegato;
 
     // The controls, by role.

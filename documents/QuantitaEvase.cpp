@@ -20,25 +20,27 @@ const char* const RigheCollegate =
 // Moves the quantities of the document's rows linked to one source, in one statement: segno
 // +1 carries them, -1 takes them back.
 void sposta(const QSqlDatabase& db, int idDoc, int sorgente, int segno) {
-    Sql::esegui(db,
-                QStringLiteral("UPDATE VEN_Rows SET QtaFatturata = COALESCE(QtaFatturata, 0) %1 "
-                               "(SELECT COALESCE(SUM(r.Qta), 0) %2 AND r.LinkDocRow = VEN_Rows.IDRiga) "
-                               "WHERE VEN_Rows.IDDoc = :sorgente AND VEN_Rows.IDRiga IN (SELECT r.LinkDocRow %3)")
-                    .arg(segno > 0 ? QStringLiteral("+") : QStringLiteral("-"),
-                         QString::fromLatin1(RigheCollegate).arg(1), QString::fromLatin1(RigheCollegate).arg(2)),
-                {{QStringLiteral("sorgente"), sorgente},
-                 {QStringLiteral("id1"), idDoc},
-                 {QStringLiteral("sorgente1"), sorgente},
-                 {QStringLiteral("id2"), idDoc},
-                 {QStringLiteral("sorgente2"), sorgente}});
+    Sql::esegui(
+        db,
+        QStringLiteral("UPDATE VEN_Rows SET QtaFatturata = COALESCE(QtaFatturata, 0) %1 "
+                       "(SELECT COALESCE(SUM(r.Qta), 0) %2 AND r.LinkDocRow = VEN_Rows.IDRiga) "
+                       "WHERE VEN_Rows.IDDoc = :sorgente AND VEN_Rows.IDRiga IN (SELECT r.LinkDocRow %3)")
+            .arg(segno > 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                 QString::fromLatin1(RigheCollegate).arg(1), QString::fromLatin1(RigheCollegate).arg(2)),
+        {{QStringLiteral("sorgente"), sorgente},
+         {QStringLiteral("id1"), idDoc},
+         {QStringLiteral("sorgente1"), sorgente},
+         {QStringLiteral("id2"), idDoc},
+         {QStringLiteral("sorgente2"), sorgente}});
 }
 
 QList<int> sorgenti(const QSqlDatabase& db, int idDoc) {
     QList<int> l;
-    QSqlQuery q = Sql::esegui(db,
-                              QStringLiteral("SELECT DISTINCT LinkDocHead FROM VEN_Rows WHERE IDDoc = :id AND "
-                                             "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(TipoRiga, 0) <> 3"),
-                              {{QStringLiteral("id"), idDoc}});
+    QSqlQuery q =
+        Sql::esegui(db,
+                    QStringLiteral("SELECT DISTINCT LinkDocHead FROM VEN_Rows WHERE IDDoc = :id AND "
+                                   "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(TipoRiga, 0) <> 3"),
+                    {{QStringLiteral("id"), idDoc}});
     while (q.next())
         l << q.value(0).toInt();
     return l;
@@ -48,10 +50,11 @@ QList<int> sorgenti(const QSqlDatabase& db, int idDoc) {
 
 QSet<int> documentiEvasi(QN7Form& form, int idDoc) {
     QSet<int> s;
-    QSqlQuery q = Sql::esegui(connessione(form),
-                              QStringLiteral("SELECT DISTINCT LinkDocHead FROM VEN_Rows WHERE IDDoc = :id AND "
-                                             "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(CodArt, '') <> ''"),
-                              {{QStringLiteral("id"), idDoc}});
+    QSqlQuery q =
+        Sql::esegui(connessione(form),
+                    QStringLiteral("SELECT DISTINCT LinkDocHead FROM VEN_Rows WHERE IDDoc = :id AND "
+                                   "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(CodArt, '') <> ''"),
+                    {{QStringLiteral("id"), idDoc}});
     while (q.next())
         s.insert(q.value(0).toInt());
     return s;

@@ -11,7 +11,8 @@ using namespace RegistrazioniComuni;
 
 namespace RegistrazioneMagazzino {
 
-int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero, const RegoleRegistrazione& regole) {
+int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
+             const RegoleRegistrazione& regole) {
     if (regole.causaleMagazzino.isEmpty())
         return 0;
     Transazione t(form.parametri());
@@ -29,32 +30,37 @@ int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero, 
 
     qlonglong mov = 0;
     {
-        QSqlQuery q = Sql::esegui(db,
-                                  QStringLiteral("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id AND CodCausale = :c "
-                                                 "ORDER BY IDMovMag"),
-                                  {{QStringLiteral("id"), testa.idDoc}, {QStringLiteral("c"), regole.causaleMagazzino}});
+        QSqlQuery q = Sql::esegui(
+            db,
+            QStringLiteral("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id AND CodCausale = :c "
+                           "ORDER BY IDMovMag"),
+            {{QStringLiteral("id"), testa.idDoc}, {QStringLiteral("c"), regole.causaleMagazzino}});
         if (q.next())
             mov = q.value(0).toLongLong();
     }
     if (mov > 0) {
-        aggiorna(db, QStringLiteral("MAG_Head"), testata, QStringLiteral("IDMovMag = :mov"), {{QStringLiteral("mov"), mov}});
-        Sql::esegui(db, QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :mov"), {{QStringLiteral("mov"), mov}});
+        aggiorna(db, QStringLiteral("MAG_Head"), testata, QStringLiteral("IDMovMag = :mov"),
+                 {{QStringLiteral("mov"), mov}});
+        Sql::esegui(db, QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :mov"),
+                    {{QStringLiteral("mov"), mov}});
     } else {
-        mov = conNuoveChiavi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"), [&](qlonglong chiave) {
-            Colonne c{{QStringLiteral("IDMovMag"), chiave}};
-            c.append(testata);
-            inserisci(db, QStringLiteral("MAG_Head"), c);
-        });
+        mov =
+            conNuoveChiavi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"), [&](qlonglong chiave) {
+                Colonne c{{QStringLiteral("IDMovMag"), chiave}};
+                c.append(testata);
+                inserisci(db, QStringLiteral("MAG_Head"), c);
+            });
     }
 
     // The rows in one statement. A missing or zero conversion factor counts as 1; a row whose
     // link was left empty counts as typed.
-    const QString fattore =
-        QStringLiteral("CASE WHEN COALESCE(r.FattoreConversione, 0) = 0 THEN 1 ELSE r.FattoreConversione END");
+    const QString fattore = QStringLiteral(
+        "CASE WHEN COALESCE(r.FattoreConversione, 0) = 0 THEN 1 ELSE r.FattoreConversione END");
     Sql::esegui(
         db,
         QStringLiteral(
-            "INSERT INTO MAG_Rows (IDRiga, CodArt, Descrizione, CodUnMis, Qta, CodLotto, CodVariante, ValUnit, "
+            "INSERT INTO MAG_Rows (IDRiga, CodArt, Descrizione, CodUnMis, Qta, CodLotto, CodVariante, "
+            "ValUnit, "
             "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow, IDMovMag) "
             "SELECT r.IDRiga, r.CodArt, r.Descrizione, r.CodUnMis, r.Qta * %1, r.CodLotto, r.CodVariante, "
             "r.ValoreUnitario / %1, r.PercSconto1, r.PercSconto2, r.CodIVA, r.Imponibile, r.Imposta, "

@@ -13,7 +13,8 @@ namespace RegistrazioneMagazzino {
 // already, of items that move stock; quantities in the base unit. The head is written also
 // when no row qualifies. `numero` is the document number. Returns the movement key; 0 when the
 // rules give no stock reason.
-int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero, const RegoleRegistrazione& regole);
+int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
+             const RegoleRegistrazione& regole);
 
 // Removes the document's movement of that reason, head and rows.
 void elimina(QN7Form& form, int idDoc, const QString& causale);

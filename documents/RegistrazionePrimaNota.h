@@ -11,7 +11,8 @@ namespace RegistrazionePrimaNota {
 
 // Writes the entry; `numero` is the document number. Returns the entry key; 0 when the rules
 // give no journal reason.
-int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero, const RegoleRegistrazione& regole);
+int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
+             const RegoleRegistrazione& regole);
 
 // Removes the document's entry of that reason and its lines.
 void elimina(QN7Form& form, int idDoc, const QString& causale);

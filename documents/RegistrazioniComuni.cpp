@@ -9,7 +9,9 @@
 
 namespace RegistrazioniComuni {
 
-QSqlDatabase connessione(QN7Form& form) { return Connessioni::apri(form.parametri()); }
+QSqlDatabase connessione(QN7Form& form) {
+    return Connessioni::apri(form.parametri());
+}
 
 void inserisci(const QSqlDatabase& db, const QString& tabella, const Colonne& colonne) {
     QStringList nomi, segnaposto;
@@ -20,13 +22,14 @@ void inserisci(const QSqlDatabase& db, const QString& tabella, const Colonne& co
         segnaposto << QLatin1Char(':') + chiave;
         p.insert(chiave, colonne[i].second);
     }
-    Sql::esegui(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(tabella, nomi.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", "))),
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(tabella, nomi.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", "))),
                 p);
 }
 
-int aggiorna(const QSqlDatabase& db, const QString& tabella, const Colonne& colonne, const QString& condizione,
-             const Parametri& parametriCondizione) {
+int aggiorna(const QSqlDatabase& db, const QString& tabella, const Colonne& colonne,
+             const QString& condizione, const Parametri& parametriCondizione) {
     QStringList assegna;
     Parametri p = parametriCondizione;
     for (int i = 0; i < colonne.size(); ++i) {
@@ -34,16 +37,24 @@ int aggiorna(const QSqlDatabase& db, const QString& tabella, const Colonne& colo
         assegna << colonne[i].first + QStringLiteral(" = :") + chiave;
         p.insert(chiave, colonne[i].second);
     }
-    QSqlQuery q = Sql::esegui(
-        db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tabella, assegna.join(QStringLiteral(", ")), condizione), p);
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(tabella, assegna.join(QStringLiteral(", ")), condizione),
+                              p);
     return q.numRowsAffected();
 }
 
-QVariant testo(const QString& s) { return QVariant(s.isNull() ? QStringLiteral("") : s); }
+QVariant testo(const QString& s) {
+    return QVariant(s.isNull() ? QStringLiteral("") : s);
+}
 
-QVariant data(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+QVariant data(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
+}
 
-double numero(const QVariant& v) { return (!v.isValid() || v.isNull()) ? 0.0 : v.toDouble(); }
+double numero(const QVariant& v) {
+    return (!v.isValid() || v.isNull()) ? 0.0 : v.toDouble();
+}
 
 qlonglong conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                          const std::function<void(qlonglong)>& scrivi) {
@@ -82,11 +93,13 @@ void eliminaRegistrazione(QN7Form& form, int idDoc, const QString& causale, cons
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
     const Parametri p{{QStringLiteral("id"), idDoc}, {QStringLiteral("c"), causale}};
-    Sql::esegui(db,
-                QStringLiteral("DELETE FROM %1 WHERE %3 IN (SELECT %3 FROM %2 WHERE IDDoc = :id AND CodCausale = :c)")
-                    .arg(tabellaRighe, tabellaTesta, chiave),
+    Sql::esegui(
+        db,
+        QStringLiteral("DELETE FROM %1 WHERE %3 IN (SELECT %3 FROM %2 WHERE IDDoc = :id AND CodCausale = :c)")
+            .arg(tabellaRighe, tabellaTesta, chiave),
+        p);
+    Sql::esegui(db, QStringLiteral("DELETE FROM %1 WHERE IDDoc = :id AND CodCausale = :c").arg(tabellaTesta),
                 p);
-    Sql::esegui(db, QStringLiteral("DELETE FROM %1 WHERE IDDoc = :id AND CodCausale = :c").arg(tabellaTesta), p);
     t.conferma();
 }
 

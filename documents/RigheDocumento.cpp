@@ -537,7 +537,8 @@ void RigheDocumento::ARTLISTINO() {
     const QString nome = finestra ? finestra->objectName() : m_ospite.nomeFinestra();
     try {
         const int r = m_fg1->Row();
-        const auto listino = CalcoloRighe::prezzoListino(m_form, m_ospite.codiceListino(), testo(r, "Articolo"));
+        const auto listino =
+            CalcoloRighe::prezzoListino(m_form, m_ospite.codiceListino(), testo(r, "Articolo"));
         if (!listino)
             return;
         scrivi(r, "ValoreUnitario", listino->valoreUnitario);

@@ -68,7 +68,8 @@ public:
 
     // The text of the plain error box some procedures show instead of the trap's message window:
     // "Error <n> (<description>) in procedure <procedure> of Form <window>".
-    static QString testoErroreSemplice(const std::exception& e, const QString& procedura, const QString& finestra);
+    static QString testoErroreSemplice(const std::exception& e, const QString& procedura,
+                                       const QString& finestra);
 
     // The picture of a row kind in the Tipo cell (1 item, 2 service, 3 text, 4 free goods).
     static QPixmap immagineTipo(int tipoRiga);

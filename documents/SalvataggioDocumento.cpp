@@ -21,8 +21,7 @@ namespace {
 
 constexpr int SlotIva = 5;
 
-struct TotaleIva
-{
+struct TotaleIva {
     QString codice;
     double imponibile = 0;
     double imposta = 0;
@@ -31,10 +30,11 @@ struct TotaleIva
 // The stored rows' taxable and VAT amounts by VAT code (rows without a code left out).
 QList<TotaleIva> totaliPerCodice(const QSqlDatabase& db, int idDoc) {
     QList<TotaleIva> l;
-    QSqlQuery q = Sql::esegui(db,
-                              QStringLiteral("SELECT CodIVA, SUM(Imponibile), SUM(Imposta) FROM VEN_Rows WHERE "
-                                             "IDDoc = :id AND CodIVA <> '' GROUP BY CodIVA ORDER BY CodIVA"),
-                              {{QStringLiteral("id"), idDoc}});
+    QSqlQuery q =
+        Sql::esegui(db,
+                    QStringLiteral("SELECT CodIVA, SUM(Imponibile), SUM(Imposta) FROM VEN_Rows WHERE "
+                                   "IDDoc = :id AND CodIVA <> '' GROUP BY CodIVA ORDER BY CodIVA"),
+                    {{QStringLiteral("id"), idDoc}});
     while (q.next())
         l.append({q.value(0).toString(), numero(q.value(1)), numero(q.value(2))});
     return l;
@@ -42,8 +42,9 @@ QList<TotaleIva> totaliPerCodice(const QSqlDatabase& db, int idDoc) {
 
 // Rate (percent) of the company's VAT code for the expenses; 0 when none is set.
 double aliquotaSpese(const QSqlDatabase& db) {
-    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT i.PercIVA FROM TAB_ParametriAzienda p INNER JOIN TAB_IVA i "
-                                                 "ON i.CodIVA = p.CodIVABolli"));
+    QSqlQuery q =
+        Sql::esegui(db, QStringLiteral("SELECT i.PercIVA FROM TAB_ParametriAzienda p INNER JOIN TAB_IVA i "
+                                       "ON i.CodIVA = p.CodIVABolli"));
     return q.next() ? numero(q.value(0)) : 0.0;
 }
 
@@ -52,7 +53,9 @@ QVariant primoValore(const QSqlDatabase& db, const QString& sql, const Parametri
     return q.next() ? q.value(0) : QVariant();
 }
 
-QVariant opzionale(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant opzionale(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
 
 } // namespace
 
@@ -66,18 +69,20 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     const QSqlDatabase db = connessione(form);
 
     // The state before this save: a head never saved has no customer.
-    QSqlQuery prima = Sql::esegui(db, QStringLiteral("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id"), chiave);
+    QSqlQuery prima =
+        Sql::esegui(db, QStringLiteral("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id"), chiave);
     const bool testaPresente = prima.next();
     const bool giaSalvato = testaPresente && !prima.value(0).isNull();
     prima.finish();
-    const QSet<int> giaEvasi =
-        doc.documentiGiaEvasi ? *doc.documentiGiaEvasi
-                              : (giaSalvato ? QuantitaEvase::documentiEvasi(form, id) : QSet<int>());
+    const QSet<int> giaEvasi = doc.documentiGiaEvasi
+                                   ? *doc.documentiGiaEvasi
+                                   : (giaSalvato ? QuantitaEvase::documentiEvasi(form, id) : QSet<int>());
 
     // The number first, so that everything written below carries it.
     QString numero = testa.numeroDocumento;
     if (numero.trimmed().isEmpty())
-        numero = QN7Form::NumeroSeiCifre(form.RegNumeroDoc(regole.serieNumerazione, testa.dataDocumento.year()));
+        numero =
+            QN7Form::NumeroSeiCifre(form.RegNumeroDoc(regole.serieNumerazione, testa.dataDocumento.year()));
 
     // VAT of the stored rows: each code's VAT to the cent, summed; then the VAT on the expenses.
     const QList<TotaleIva> perCodice = totaliPerCodice(db, id);
@@ -85,7 +90,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     for (const TotaleIva& x : perCodice)
         ivaRighe += arrotonda(x.imposta, 2);
     ivaRighe = arrotonda(ivaRighe, 2);
-    const double ivaSpese = TotaliDocumento::ivaSuSpese(piede.speseIncasso, piede.speseSped, aliquotaSpese(db));
+    const double ivaSpese =
+        TotaliDocumento::ivaSuSpese(piede.speseIncasso, piede.speseSped, aliquotaSpese(db));
     const double totImposta = arrotonda(ivaRighe + ivaSpese, 2);
     const double totDocumento =
         arrotonda(arrotonda(testa.totImponibile.value_or(0) + ivaRighe, 2) + ivaSpese, 2);
@@ -115,10 +121,11 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         db, QStringLiteral("SELECT IDBanca FROM TAB_BancheAzienda WHERE BancaDefault = 1 ORDER BY IDBanca"));
     if (bancaDitta.isValid() && !bancaDitta.isNull())
         colonne.append({QStringLiteral("IDBancaDitta"), bancaDitta});
-    const QVariant bancaCliente = primoValore(db,
-                                              QStringLiteral("SELECT IDBanca FROM TAB_BancheClienti WHERE BancaDefault = 1 "
-                                                             "AND IDAnagrafica = :cliente ORDER BY IDBanca"),
-                                              {{QStringLiteral("cliente"), testa.idAnagrafica}});
+    const QVariant bancaCliente =
+        primoValore(db,
+                    QStringLiteral("SELECT IDBanca FROM TAB_BancheClienti WHERE BancaDefault = 1 "
+                                   "AND IDAnagrafica = :cliente ORDER BY IDBanca"),
+                    {{QStringLiteral("cliente"), testa.idAnagrafica}});
     if (bancaCliente.isValid() && !bancaCliente.isNull())
         colonne.append({QStringLiteral("IDBanca"), bancaCliente});
     if (testaPresente) {
@@ -177,12 +184,12 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     QuantitaEvase::registra(form, id, giaEvasi);
     if (regole.tipoAnagraficaScadenze != 0) {
         const PianoScadenze::Condizioni condizioni = PianoScadenze::leggiCondizioni(form, testa.codPagamento);
-        const auto giorno = PianoScadenze::giornoFisso(form, regole.tipoAnagraficaScadenze, testa.idAnagrafica);
+        const auto giorno =
+            PianoScadenze::giornoFisso(form, regole.tipoAnagraficaScadenze, testa.idAnagrafica);
         const QList<PianoScadenze::Rata> rate =
             PianoScadenze::calcola(condizioni, testa.totDaPagare, totImposta, testa.dataDocumento, giorno);
-        PianoScadenze::scrivi(form,
-                              {id, regole.tipoAnagraficaScadenze, testa.idAnagrafica, numero, testa.dataDocumento},
-                              rate);
+        PianoScadenze::scrivi(
+            form, {id, regole.tipoAnagraficaScadenze, testa.idAnagrafica, numero, testa.dataDocumento}, rate);
     }
 
     t.conferma();

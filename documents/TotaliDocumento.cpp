@@ -7,28 +7,26 @@
 
 namespace TotaliDocumento {
 
-double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota)
-{
+double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota) {
     return arrotonda((speseIncasso + speseSpedizione) * aliquota / 100.0, 2);
 }
 
-ParametriTotali leggiParametri(QN7Form& form)
-{
+ParametriTotali leggiParametri(QN7Form& form) {
     ParametriTotali p;
-    const QVariant aliquota = form.GetValore(
-        QStringLiteral("SELECT PercIVA FROM TAB_IVA INNER JOIN TAB_ParametriAzienda ON "
-                       "TAB_ParametriAzienda.CodIVABolli = TAB_IVA.CodIVA"),
-        QStringLiteral("PercIVA"));
+    const QVariant aliquota =
+        form.GetValore(QStringLiteral("SELECT PercIVA FROM TAB_IVA INNER JOIN TAB_ParametriAzienda ON "
+                                      "TAB_ParametriAzienda.CodIVABolli = TAB_IVA.CodIVA"),
+                       QStringLiteral("PercIVA"));
     if (aliquota.isValid() && !aliquota.isNull())
         p.aliquotaSpese = aliquota.toDouble();
-    const QVariant colli = form.GetValore(QStringLiteral("SELECT NrColliAutomatico FROM TAB_ParametriAzienda"),
-                                          QStringLiteral("NrColliAutomatico"));
+    const QVariant colli =
+        form.GetValore(QStringLiteral("SELECT NrColliAutomatico FROM TAB_ParametriAzienda"),
+                       QStringLiteral("NrColliAutomatico"));
     p.colliAutomatico = colli.isValid() && !colli.isNull() && colli.toDouble() != 0;
     return p;
 }
 
-std::optional<double> leggiCasella(const QString& testo)
-{
+std::optional<double> leggiCasella(const QString& testo) {
     QString t = testo;
     t.remove(QChar(0x20AC)).remove(QLatin1Char('%'));
     if (t.trimmed().isEmpty())
@@ -39,8 +37,7 @@ std::optional<double> leggiCasella(const QString& testo)
     return v;
 }
 
-Totali calcola(const Ingressi& in)
-{
+Totali calcola(const Ingressi& in) {
     Totali t;
     if (in.righeDati < 1) {
         t.senzaRighe = true;

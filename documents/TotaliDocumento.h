@@ -15,10 +15,9 @@ namespace TotaliDocumento {
 double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota);
 
 // The company parameters the totals use, read afresh at each use.
-struct ParametriTotali
-{
-    double aliquotaSpese = 0;      // rate of CodIVABolli; 0 when the code names no VAT row
-    bool colliAutomatico = false;  // NrColliAutomatico: packages = sum of the row quantities
+struct ParametriTotali {
+    double aliquotaSpese = 0;     // rate of CodIVABolli; 0 when the code names no VAT row
+    bool colliAutomatico = false; // NrColliAutomatico: packages = sum of the row quantities
 };
 ParametriTotali leggiParametri(QN7Form& form);
 
@@ -28,9 +27,8 @@ std::optional<double> leggiCasella(const QString& testo);
 
 // What the totals start from: the sums of the rows grid's columns and the head boxes
 // (nothing = the box is empty).
-struct Ingressi
-{
-    int righeDati = 0;            // data rows of the grid (heading row excluded)
+struct Ingressi {
+    int righeDati = 0; // data rows of the grid (heading row excluded)
     double sommaImponibile = 0;
     double sommaImposta = 0;
     double sommaTotale = 0;
@@ -45,19 +43,18 @@ struct Ingressi
 };
 
 // What the window shows.
-struct Totali
-{
+struct Totali {
     // No data rows: the taxable, VAT, total and to-pay boxes show "0" (unformatted) and nothing
     // else changes (packages, advance and the expenses' VAT keep their values).
     bool senzaRighe = false;
-    double imponibile = 0;                // rows' taxable + expenses
-    double imposta = 0;                   // rows' VAT + VAT on expenses
-    double totale = 0;                    // + expenses and their VAT + stamp duty - cash discount
-    double daPagare = 0;                  // total - advance
-    std::optional<double> acconto;        // nothing: the advance box stays empty
-    std::optional<double> numColli;       // set only when the package count is automatic
-    double ivaSpese = 0;                  // IVABoleInc: VAT on collection and shipping costs
-    double sconto = 0;                    // cash discount: amount + percentage of the rows' taxable
+    double imponibile = 0;          // rows' taxable + expenses
+    double imposta = 0;             // rows' VAT + VAT on expenses
+    double totale = 0;              // + expenses and their VAT + stamp duty - cash discount
+    double daPagare = 0;            // total - advance
+    std::optional<double> acconto;  // nothing: the advance box stays empty
+    std::optional<double> numColli; // set only when the package count is automatic
+    double ivaSpese = 0;            // IVABoleInc: VAT on collection and shipping costs
+    double sconto = 0;              // cash discount: amount + percentage of the rows' taxable
 };
 
 // The cash discount lowers only the total and the amount to pay; the stamp duty is added to

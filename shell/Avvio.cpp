@@ -35,11 +35,14 @@ std::function<void()> g_termina;
 
 QString versione() {
     const QStringList p = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    return QStringLiteral("%1.%2.%3").arg(p.value(0, QStringLiteral("1")), p.value(1, QStringLiteral("0")),
-                                          p.value(2, QStringLiteral("0")));
+    return QStringLiteral("%1.%2.%3")
+        .arg(p.value(0, QStringLiteral("1")), p.value(1, QStringLiteral("0")),
+             p.value(2, QStringLiteral("0")));
 }
 
-QString versioneBreve() { return versione().section(QLatin1Char('.'), 0, 1); }
+QString versioneBreve() {
+    return versione().section(QLatin1Char('.'), 0, 1);
+}
 
 void puntaImpostazioni() {
     DatabaseImpostazioni::creaSeManca();
@@ -50,9 +53,15 @@ void puntaImpostazioni() {
     objForm().PasswordDB = p.password;
 }
 
-void impostaApriPrincipale(std::function<void()> f) { g_principale = std::move(f); }
-void impostaApriNuovoDB(std::function<void()> f) { g_nuovoDB = std::move(f); }
-void impostaTermina(std::function<void()> f) { g_termina = std::move(f); }
+void impostaApriPrincipale(std::function<void()> f) {
+    g_principale = std::move(f);
+}
+void impostaApriNuovoDB(std::function<void()> f) {
+    g_nuovoDB = std::move(f);
+}
+void impostaTermina(std::function<void()> f) {
+    g_termina = std::move(f);
+}
 
 void apriPrincipale() {
     if (g_principale)
@@ -194,7 +203,8 @@ Login::Login(QWidget* parent) : QWidget(parent) {
     resize(520, 260);
 
     connect(Combo1, &QComboBox::activated, this, [this] {
-        ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Combo1_Click"), [this] { Combo1_Click(); });
+        ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Combo1_Click"),
+                               [this] { Combo1_Click(); });
     });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -220,7 +230,8 @@ void Login::Form_Activate() {
     m_inAttivazione = true;
     try {
         Avvio::puntaImpostazioni();
-        setWindowTitle(NomeProdotto + QLatin1Char(' ') + Avvio::versioneBreve() + QStringLiteral(" - Avvio applicazione"));
+        setWindowTitle(NomeProdotto + QLatin1Char(' ') + Avvio::versioneBreve() +
+                       QStringLiteral(" - Avvio applicazione"));
 
         Combo1->clear();
         for (const auto& u : DatabaseImpostazioni::utenti())
@@ -259,10 +270,11 @@ void Login::Form_Activate() {
         GETVarConn(SQLServer, Text4->text(), Combo2->currentText(), m_uid, m_passwordSQL);
     } catch (const std::exception& e) {
         // The activation's trap reminds how the installation must be set up.
-        Box::ShowMe(QStringLiteral("Login"), ErroreTrappola::intestazione(),
-                    ErroreTrappola::testo(e, QStringLiteral("Form_Activate"), QStringLiteral("Login")) +
-                        QStringLiteral("\r\n\r\nATTENZIONE!\r\nPER POTER INSTALLARE IL PROGRAMMA E' NECESSARIO "
-                                       "IMPOSTARE LA PASSWORD NULL DELL'UTENTE SA DI SQL"));
+        Box::ShowMe(
+            QStringLiteral("Login"), ErroreTrappola::intestazione(),
+            ErroreTrappola::testo(e, QStringLiteral("Form_Activate"), QStringLiteral("Login")) +
+                QStringLiteral("\r\n\r\nATTENZIONE!\r\nPER POTER INSTALLARE IL PROGRAMMA E' NECESSARIO "
+                               "IMPOSTARE LA PASSWORD NULL DELL'UTENTE SA DI SQL"));
     }
     m_inAttivazione = false;
 }
@@ -270,14 +282,16 @@ void Login::Form_Activate() {
 void Login::Combo1_Click() {
     Avvio::puntaImpostazioni();
     Text1->setText(objForm().GetTesto(QStringLiteral("SELECT UserDescri FROM Users WHERE UserName = :u"),
-                                      QStringLiteral("UserDescri"), {{QStringLiteral("u"), Combo1->currentText()}}));
+                                      QStringLiteral("UserDescri"),
+                                      {{QStringLiteral("u"), Combo1->currentText()}}));
 }
 
 void Login::Combo2_Click() {
     ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Combo2_Click"), [&] {
         Avvio::puntaImpostazioni();
-        RecordsetPtr rs = objForm().GetRecordset(QStringLiteral("SELECT * FROM Databases WHERE DataBaseName = :d"),
-                                                 {{QStringLiteral("d"), Combo2->currentText()}});
+        RecordsetPtr rs =
+            objForm().GetRecordset(QStringLiteral("SELECT * FROM Databases WHERE DataBaseName = :d"),
+                                   {{QStringLiteral("d"), Combo2->currentText()}});
         if (!rs->Eof()) {
             Text2->setText(rs->testo(QStringLiteral("DBDescrizione")));
             Text4->setText(rs->testo(QStringLiteral("Server")));
@@ -316,7 +330,8 @@ void Login::Command1_Click() {
         }
     });
     if (errata) {
-        Box::ShowMe(QStringLiteral("Login Applicazione"), QStringLiteral("Non è possibile effettuare l'accesso:"),
+        Box::ShowMe(QStringLiteral("Login Applicazione"),
+                    QStringLiteral("Non è possibile effettuare l'accesso:"),
                     QStringLiteral("Password errata"));
         // Back from the message window the login reloads its lists, as on every activation.
         Form_Activate();

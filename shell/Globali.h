@@ -11,6 +11,6 @@ QN7Form& objForm();
 QN7Tab& objTab();
 void rilasciaOggetti();
 
-extern QString NomeProdotto;  // product name, set by the splash window
-extern QString InfoSistema;   // operating-system description, set by the main window
+extern QString NomeProdotto;     // product name, set by the splash window
+extern QString InfoSistema;      // operating-system description, set by the main window
 extern QString CartellaIniziale; // first folder of the folder picker

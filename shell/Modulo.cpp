@@ -21,8 +21,12 @@ void apri(const QUrl& u) {
 }
 } // namespace
 
-void impostaApriIndirizzo(std::function<void(const QUrl&)> f) { g_apri = std::move(f); }
-void impostaSceltaCartella(std::function<QString(const QString&, const QString&)> f) { g_scelta = std::move(f); }
+void impostaApriIndirizzo(std::function<void(const QUrl&)> f) {
+    g_apri = std::move(f);
+}
+void impostaSceltaCartella(std::function<QString(const QString&, const QString&)> f) {
+    g_scelta = std::move(f);
+}
 
 QUrl indirizzoGuida(const QString& pagina) {
     QString base = Impostazioni::indirizzoGuida();
@@ -31,12 +35,16 @@ QUrl indirizzoGuida(const QString& pagina) {
     return QUrl(base + pagina);
 }
 
-void ApriHelpGriglia() { apri(indirizzoGuida(QStringLiteral("/help-funzionalita-griglia-corvella.aspx"))); }
+void ApriHelpGriglia() {
+    apri(indirizzoGuida(QStringLiteral("/help-funzionalita-griglia-corvella.aspx")));
+}
 
-void ApriGuidaVideo() { apri(indirizzoGuida(QStringLiteral("/help-video-guide-primo-utilizzo-corvella.aspx"))); }
+void ApriGuidaVideo() {
+    apri(indirizzoGuida(QStringLiteral("/help-video-guide-primo-utilizzo-corvella.aspx")));
+}
 
-QString BrowseForFolder(QWidget* proprietario, const QString& cartellaIniziale, const QString& titolo, bool includiFile,
-                        bool nuovoStile) {
+QString BrowseForFolder(QWidget* proprietario, const QString& cartellaIniziale, const QString& titolo,
+                        bool includiFile, bool nuovoStile) {
     Q_UNUSED(nuovoStile);
     QString iniziale = cartellaIniziale;
     iniziale.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -2,31 +2,31 @@
 
 #include "ActiveBar.h"
 #include "Avvio.h"
-#include "DatiGriglia.h"
 #include "Connessioni.h"
+#include "DatiGriglia.h"
 #include "Dialetto.h"
 #include "ElencoPaginato.h"
 #include "ErroreTrappola.h"
+#include "Errori.h"
 #include "EsportaExcel.h"
 #include "FiltroDati.h"
-#include "Modulo.h"
-#include "Errori.h"
 #include "FinestraRecord.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "Messaggi.h"
+#include "Modulo.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
 #include "Transazione.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QCloseEvent>
-#include <QIdentityProxyModel>
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QHash>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -668,8 +668,8 @@ void Principale::costruisciControlli() {
     ActiveBar24 = new ActiveBar(this);
     ActiveBar24->setObjectName(QStringLiteral("ActiveBar24"));
     ActiveBar24->setMovable(false);
-    Strumento* strumenti = ActiveBar24->aggiungiStrumento(0, QStringLiteral("Strumenti"), QStringLiteral("Strumenti"),
-                                                          QStringLiteral("Strumenti"));
+    Strumento* strumenti = ActiveBar24->aggiungiStrumento(
+        0, QStringLiteral("Strumenti"), QStringLiteral("Strumenti"), QStringLiteral("Strumenti"));
     ActiveBar24->aggiungiStrumento(1, QStringLiteral("Nuova"), QStringLiteral("Crea nuovo database"),
                                    QStringLiteral("Crea nuovo database ditta"), strumenti);
     ActiveBar24->aggiungiStrumento(2, QStringLiteral("Backup"), QStringLiteral("Backup database"),
@@ -678,8 +678,8 @@ void Principale::costruisciControlli() {
                                    QStringLiteral("Restore database ditta"), strumenti);
     ActiveBar24->aggiungiStrumento(4, QStringLiteral("Elimina"), QStringLiteral("Elimina database ditta"),
                                    QStringLiteral("Elimina database ditta"), strumenti);
-    ActiveBar24->aggiungiStrumento(5, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help on-line"),
-                                   strumenti);
+    ActiveBar24->aggiungiStrumento(5, QStringLiteral("Help"), QStringLiteral("Help"),
+                                   QStringLiteral("Help on-line"), strumenti);
     addToolBar(Qt::TopToolBarArea, ActiveBar24);
     connect(ActiveBar24, &ActiveBar::ToolClick, this, [this](Strumento* s) { ActiveBar24_ToolClick(s); });
 
@@ -729,11 +729,14 @@ void Principale::costruisciControlli() {
     ActiveBar22 = new ActiveBar(destra);
     ActiveBar22->setObjectName(QStringLiteral("ActiveBar22"));
     ActiveBar22->setMovable(false);
-    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Nuovo"), QStringLiteral("Nuovo"), QStringLiteral("Aggiungi Nuovo"));
+    ActiveBar22->aggiungiStrumento(0, QStringLiteral("Nuovo"), QStringLiteral("Nuovo"),
+                                   QStringLiteral("Aggiungi Nuovo"));
     ActiveBar22->addSeparator();
-    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Proprieta"), QStringLiteral("Proprietà"), QStringLiteral("Proprietà"));
+    ActiveBar22->aggiungiStrumento(1, QStringLiteral("Proprieta"), QStringLiteral("Proprietà"),
+                                   QStringLiteral("Proprietà"));
     ActiveBar22->addSeparator();
-    ActiveBar22->aggiungiStrumento(2, QStringLiteral("Elimina"), QStringLiteral("Elimina"), QStringLiteral("Elimina"));
+    ActiveBar22->aggiungiStrumento(2, QStringLiteral("Elimina"), QStringLiteral("Elimina"),
+                                   QStringLiteral("Elimina"));
     ActiveBar22->addSeparator();
     ActiveBar22->aggiungiStrumento(3, QStringLiteral("Precedente"), QStringLiteral("Precedente"),
                                    QStringLiteral("Record precedente"));
@@ -744,7 +747,8 @@ void Principale::costruisciControlli() {
     ActiveBar22->aggiungiStrumento(5, QStringLiteral("A-Z"), QStringLiteral("Ordinamento"),
                                    QStringLiteral("Ordinamento griglia"));
     ActiveBar22->addSeparator();
-    ActiveBar22->aggiungiStrumento(6, QStringLiteral("Facilita"), QStringLiteral("Vista facilitata"), QString());
+    ActiveBar22->aggiungiStrumento(6, QStringLiteral("Facilita"), QStringLiteral("Vista facilitata"),
+                                   QString());
     ActiveBar22->addSeparator();
     // The quick filter: a text box on the band.
     Filtra = new QLineEdit(ActiveBar22);
@@ -755,7 +759,8 @@ void Principale::costruisciControlli() {
     Filtra->setMaximumWidth(200);
     ActiveBar22->addWidget(Filtra);
     ActiveBar22->addSeparator();
-    ActiveBar22->aggiungiStrumento(8, QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"));
+    ActiveBar22->aggiungiStrumento(8, QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"),
+                                   QStringLiteral("Aggiorna"));
     ActiveBar22->addSeparator();
     ActiveBar22->aggiungiStrumento(9, QStringLiteral("FiltroDati"), QStringLiteral("FiltroDati"),
                                    QStringLiteral("Filtro dati personalizzato"));
@@ -856,10 +861,11 @@ void Principale::Form_Load() {
 }
 
 QString CaptionFatAcc(QN7Form& form) {
-    const QVariant v = form.GetValore(QStringLiteral("SELECT VisualizzaDispComplMenu FROM TAB_ParametriAzienda"),
-                                      QStringLiteral("VisualizzaDispComplMenu"));
+    const QVariant v =
+        form.GetValore(QStringLiteral("SELECT VisualizzaDispComplMenu FROM TAB_ParametriAzienda"),
+                       QStringLiteral("VisualizzaDispComplMenu"));
     return v.isValid() && !v.isNull() && v.toInt() != 0 ? QStringLiteral("Ricevute fiscali")
-                                                         : QStringLiteral("Fatture accompagnatorie");
+                                                        : QStringLiteral("Fatture accompagnatorie");
 }
 
 bool Principale::parametroVero(const QString& campo) {
@@ -1184,8 +1190,8 @@ void Principale::ActiveBar22_TextChange() {
         const QString campo = Fg1->elenco()->nomiCampi().value(c);
         if (campo.isEmpty())
             return;
-        const QString nome = QStringLiteral("filtro.\"%1\"").arg(QString(campo).replace(QLatin1Char('"'),
-                                                                                         QStringLiteral("\"\"")));
+        const QString nome = QStringLiteral("filtro.\"%1\"")
+                                 .arg(QString(campo).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
         const QString sql = QStringLiteral("SELECT * FROM (%1) filtro WHERE %2 ORDER BY %3 ASC")
                                 .arg(senzaOrdine(TABSQL), condizioneFiltro(nome), nome);
         caricaFiltrata(sql, parametriFiltro(TABParametri, campo, Filtra->text()));
@@ -1202,9 +1208,10 @@ void Principale::ActiveBar22_TextChange() {
 
 bool Principale::filtroDatiDisponibile() const {
     static const char* const Elenchi[] = {
-        "Movimenti magazzino", "DDT a Cliente",        "DDT a Fornitore",        "DDT da Fornitore",
-        "Fatture a Cliente",   "Note Credito a Cliente", "Note Credito da Fornitore", "Fatture da Fornitore",
-        "Offerte",             "Ordini da Cliente",    "Ordini a Fornitore",     "Scadenzario Clienti",
+        "Movimenti magazzino",       "DDT a Cliente",        "DDT a Fornitore",
+        "DDT da Fornitore",          "Fatture a Cliente",    "Note Credito a Cliente",
+        "Note Credito da Fornitore", "Fatture da Fornitore", "Offerte",
+        "Ordini da Cliente",         "Ordini a Fornitore",   "Scadenzario Clienti",
         "Scadenzario Fornitori"};
     if (OpzioneAttiva.isEmpty())
         return false;
@@ -1437,10 +1444,11 @@ void Principale::ActiveBar24_ToolClick(Strumento* Tool) {
             Modulo::ApriGuidaVideo();
             return;
         }
-        static const QHash<QString, QString> finestre{{QStringLiteral("Nuova"), QStringLiteral("NuovoDB")},
-                                                      {QStringLiteral("Backup"), QStringLiteral("BackupDatabase")},
-                                                      {QStringLiteral("Restore"), QStringLiteral("Restore")},
-                                                      {QStringLiteral("Elimina"), QStringLiteral("DropDatabase")}};
+        static const QHash<QString, QString> finestre{
+            {QStringLiteral("Nuova"), QStringLiteral("NuovoDB")},
+            {QStringLiteral("Backup"), QStringLiteral("BackupDatabase")},
+            {QStringLiteral("Restore"), QStringLiteral("Restore")},
+            {QStringLiteral("Elimina"), QStringLiteral("DropDatabase")}};
         const auto it = finestre.constFind(nome);
         if (it == finestre.cend())
             return;
@@ -1483,8 +1491,9 @@ void Principale::ActiveBar22_ToolClick(Strumento* Tool) {
             EVENTITreeView();
         } else if (nome == QLatin1String("FiltroDati")) {
             if (!filtroDatiDisponibile()) {
-                Messaggi::avviso(QStringLiteral("La funzionalità Filtro Dati è disponibile solo per la sezione Gestione"),
-                                 QStringLiteral("Filtro Dati"));
+                Messaggi::avviso(
+                    QStringLiteral("La funzionalità Filtro Dati è disponibile solo per la sezione Gestione"),
+                    QStringLiteral("Filtro Dati"));
                 return;
             }
             FiltroDati finestra(this);

@@ -14,14 +14,22 @@ QHash<QString, QPointer<QWidget>>& istanze() {
     static QHash<QString, QPointer<QWidget>> i;
     return i;
 }
-QString chiave(const QString& nome) { return nome.toLower(); }
+QString chiave(const QString& nome) {
+    return nome.toLower();
+}
 } // namespace
 
-void registra(const QString& nome, Fabbrica f) { fabbriche().insert(chiave(nome), std::move(f)); }
+void registra(const QString& nome, Fabbrica f) {
+    fabbriche().insert(chiave(nome), std::move(f));
+}
 
-bool registrata(const QString& nome) { return fabbriche().contains(chiave(nome)); }
+bool registrata(const QString& nome) {
+    return fabbriche().contains(chiave(nome));
+}
 
-QWidget* aperta(const QString& nome) { return istanze().value(chiave(nome)).data(); }
+QWidget* aperta(const QString& nome) {
+    return istanze().value(chiave(nome)).data();
+}
 
 QWidget* finestra(const QString& nome) {
     if (QWidget* w = aperta(nome))

@@ -24,7 +24,8 @@ QHash<CampoDocumento, ControlloDocumento> FattureEmesse::controlli() {
         {C::TotImposta, {QStringLiteral("Text7"), QStringLiteral("Totale imposta")}},
         {C::TotDocumento, {QStringLiteral("Text8"), QStringLiteral("Totale documento")}},
         {C::TotDaPagare, {QStringLiteral("Text35"), QStringLiteral("Totale da pagare")}},
-        {C::GuidaGriglia, {QStringLiteral("Label2"), QStringLiteral("? Guida alle funzionalità rapide della Griglia")}},
+        {C::GuidaGriglia,
+         {QStringLiteral("Label2"), QStringLiteral("? Guida alle funzionalità rapide della Griglia")}},
 
         {C::NostroRif, {QStringLiteral("Text9"), QStringLiteral("Nostro riferimento")}},
         {C::VostroRif, {QStringLiteral("Text10"), QStringLiteral("Vostro Riferimento")}},
@@ -72,7 +73,8 @@ QHash<CampoDocumento, ControlloDocumento> FattureEmesse::controlli() {
         {C::IndirizzoMerce, {QStringLiteral("Text32"), QStringLiteral("Indirizzo di spedizione merce")}},
         {C::PulsanteIndirizzo, {QStringLiteral("Command5"), {}}},
         {C::DescrizioneIndirizzo, {QStringLiteral("Text31"), {}}},
-        {C::GruppoSpedizione, {QStringLiteral("Frame1"), QStringLiteral("Indirizzo di spedizione merce specifico")}},
+        {C::GruppoSpedizione,
+         {QStringLiteral("Frame1"), QStringLiteral("Indirizzo di spedizione merce specifico")}},
         {C::RagSocSped, {QStringLiteral("Text26"), QStringLiteral("Ragione sociale")}},
         {C::IndirizzoSped, {QStringLiteral("Text27"), QStringLiteral("Indirizzo")}},
         {C::CapSped, {QStringLiteral("Text28"), QStringLiteral("C.a.p.")}},
@@ -101,13 +103,14 @@ ProfiloDocumento FattureEmesse::profilo() {
     p.contoRighe = QStringLiteral("1.001");
     p.tipoListino = 1;
 
-    p.ricercaParte = {QStringLiteral("Anagrafica Clienti"),
-                      QStringLiteral("SELECT RagioneSociale,RagioneSociale2,PartitaIva,CodiceFiscale,Indirizzo,Citta,"
-                                     "CAP,Provincia,Telefono,IDAnagrafica FROM TAB_Anagrafiche WHERE Cliente = 1 AND "
-                                     "FineValidita = 0 ORDER BY RagioneSociale"),
-                      QStringLiteral("RagioneSociale,RagioneSocialeAgg,PartitaIva,CodiceFiscale,Indirizzo,Città,CAP,"
-                                     "Provincia,Telefono,IDAnagrafica"),
-                      QStringLiteral("IDAnagrafica")};
+    p.ricercaParte = {
+        QStringLiteral("Anagrafica Clienti"),
+        QStringLiteral("SELECT RagioneSociale,RagioneSociale2,PartitaIva,CodiceFiscale,Indirizzo,Citta,"
+                       "CAP,Provincia,Telefono,IDAnagrafica FROM TAB_Anagrafiche WHERE Cliente = 1 AND "
+                       "FineValidita = 0 ORDER BY RagioneSociale"),
+        QStringLiteral("RagioneSociale,RagioneSocialeAgg,PartitaIva,CodiceFiscale,Indirizzo,Città,CAP,"
+                       "Provincia,Telefono,IDAnagrafica"),
+        QStringLiteral("IDAnagrafica")};
     p.tabellaParte = QStringLiteral("TAB_AnagClienti");
     p.finestraParte = QStringLiteral("AnagraficaClienti");
     p.titoloParteMancante = QStringLiteral("Necessario il cliente");
@@ -116,22 +119,29 @@ ProfiloDocumento FattureEmesse::profilo() {
 
     const QString necessario = QStringLiteral("Necessario il cliente:");
     p.importazioni = {
-        {9, QStringLiteral("ImportaDDT"), QStringLiteral("Importa D.d.t."), QStringLiteral("Importazione D.d.t."),
-         false, true, 3, QStringLiteral("Importazione D.d.t."), necessario,
-         QStringLiteral("Occorre inserire prima il cliente per effettuare la procedura di importazione D.d.t.")},
-        {11, QStringLiteral("ImportaOrdine"), QStringLiteral("Importa Ordine"), QStringLiteral("Importazione Ordine"),
-         true, false, 2, QStringLiteral("Importazione Ordine"), necessario,
-         QStringLiteral("Occorre inserire prima il cliente per effettuare la procedura di importazione Ordine da "
-                        "Cliente")},
-        {31, QStringLiteral("ImportaOfferta"), QStringLiteral("Importa Offerta"), QStringLiteral("Importa Offerta"),
-         true, false, 1, QStringLiteral("Importazione Offerta Contab. Lavori"), necessario,
-         QStringLiteral("Occorre inserire prima il cliente per effettuare la procedura di importazione Offerta")},
+        {9, QStringLiteral("ImportaDDT"), QStringLiteral("Importa D.d.t."),
+         QStringLiteral("Importazione D.d.t."), false, true, 3, QStringLiteral("Importazione D.d.t."),
+         necessario,
+         QStringLiteral(
+             "Occorre inserire prima il cliente per effettuare la procedura di importazione D.d.t.")},
+        {11, QStringLiteral("ImportaOrdine"), QStringLiteral("Importa Ordine"),
+         QStringLiteral("Importazione Ordine"), true, false, 2, QStringLiteral("Importazione Ordine"),
+         necessario,
+         QStringLiteral(
+             "Occorre inserire prima il cliente per effettuare la procedura di importazione Ordine da "
+             "Cliente")},
+        {31, QStringLiteral("ImportaOfferta"), QStringLiteral("Importa Offerta"),
+         QStringLiteral("Importa Offerta"), true, false, 1,
+         QStringLiteral("Importazione Offerta Contab. Lavori"), necessario,
+         QStringLiteral(
+             "Occorre inserire prima il cliente per effettuare la procedura di importazione Offerta")},
     };
 
     p.guardiaRateIncassate = true;
     p.intestazioneRateChiuse = QStringLiteral("Non è possibile eliminare il documento:");
-    p.testoRateChiuse = QStringLiteral("Il documento presenta rate chiuse.\r\nE' possibile utilizzare lo scadenziario "
-                                       "attivo per riaprire le rate.");
+    p.testoRateChiuse =
+        QStringLiteral("Il documento presenta rate chiuse.\r\nE' possibile utilizzare lo scadenziario "
+                       "attivo per riaprire le rate.");
     p.intestazioneCollegato = QStringLiteral("Non è possibile eliminare la Fattura:");
     p.testoCollegato = QStringLiteral("Esiste una Nota Credito collegata al documento corrente");
 

@@ -38,7 +38,10 @@ TEST(CalcoliRighe, Casi) {
 
     const CasoRiga casi[] = {
         {"cascaded discounts", {1, 3, 0, 100, 10, 5, 22}, nessuno, {256.5, 56.43, 312.93}},
-        {"four decimals add nothing to the amounts", {1, 3, 0, 100, 10, 5, 22}, decimali4, {256.5, 56.43, 312.93}},
+        {"four decimals add nothing to the amounts",
+         {1, 3, 0, 100, 10, 5, 22},
+         decimali4,
+         {256.5, 56.43, 312.93}},
         {"service row", {2, 3, 0, 100, 10, 5, 22}, nessuno, {256.5, 56.43, 312.93}},
         {"half cent rounds up", {1, 1, 0, 0.125, 0, 0, 0}, nessuno, {0.13, 0, 0.13}},
         {"half cent rounds up with four decimals", {1, 1, 0, 0.125, 0, 0, 0}, decimali4, {0.13, 0, 0.13}},
@@ -49,7 +52,9 @@ TEST(CalcoliRighe, Casi) {
         {"text row carries nothing with four decimals", {3, 0, 0, 0, 0, 0, 0}, decimali4, {0, 0, 0}},
         {"billed by weight", {1, 3, 2.5, 10, 0, 0, 10}, peso, {25, 2.5, 27.5}},
         {"quantity ignored when billed by weight", {1, 3, 0, 10, 0, 0, 10}, peso, {0, 0, 0}},
-        {"VAT-inclusive prices keep their precision", {1, 3, 0, netto10, 0, 0, 22}, ivati,
+        {"VAT-inclusive prices keep their precision",
+         {1, 3, 0, netto10, 0, 0, 22},
+         ivati,
          {3 * netto10, 3 * netto10 * 0.22, 30}},
         {"unknown VAT code gives no VAT", {1, 2, 0, 7.5, 0, 0, 0}, nessuno, {15, 0, 15}},
     };
@@ -152,13 +157,21 @@ class CalcoliDatabase : public ProvaDatabase {
 protected:
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
     void iva(const QString& cod, double perc) {
-        sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :c, :p)", {{"c", cod}, {"p", perc}});
+        sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :c, :p)",
+            {{"c", cod}, {"p", perc}});
     }
     void articolo(const QString& cod, const QVariant& codIVA, const QVariant& unVend, const QVariant& fattore,
                   double prezzo) {
-        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, CodUnMisVend, "
-            "FattoreConversione, PrezzoVendita, FuoriProduzione) VALUES (:c, 1, :d, :iva, 'PZ', :uv, :f, :p, 0)",
-            {{"c", cod}, {"d", "Articolo " + cod}, {"iva", codIVA}, {"uv", unVend}, {"f", fattore}, {"p", prezzo}});
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, "
+            "CodUnMisVend, "
+            "FattoreConversione, PrezzoVendita, FuoriProduzione) VALUES (:c, 1, :d, :iva, 'PZ', :uv, :f, :p, "
+            "0)",
+            {{"c", cod},
+             {"d", "Articolo " + cod},
+             {"iva", codIVA},
+             {"uv", unVend},
+             {"f", fattore},
+             {"p", prezzo}});
     }
     void listino(const QString& cod, int conIVA, int bloccato = 0) {
         sql("INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) "
@@ -171,7 +184,8 @@ protected:
             {{"a", art}, {"i", importo}, {"s1", s1}, {"s2", s2}, {"l", lis}});
     }
     void cliente(int id, const QVariant& codIVA) {
-        sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodIVADefault) VALUES (:id, :iva)", {{"id", id}, {"iva", codIVA}});
+        sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodIVADefault) VALUES (:id, :iva)",
+            {{"id", id}, {"iva", codIVA}});
     }
 };
 
@@ -275,7 +289,8 @@ TEST_P(CalcoliDatabase, ParametriAzienda) {
     EXPECT_FALSE(t.colliAutomatico);
 
     iva("22", 22);
-    sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22', NrColliAutomatico = 1, GestisceGerarchiaArticoli = 1, "
+    sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22', NrColliAutomatico = 1, "
+        "GestisceGerarchiaArticoli = 1, "
         "ControlliFattoConv = 0, Decimali4ValUnit = 1");
     const ParametriRighe p = CalcoloRighe::leggiParametri(form);
     EXPECT_TRUE(p.prezziIvati);
@@ -317,7 +332,8 @@ protected:
                       {{"d", doc}, {"r", riga}});
     }
     // Opens the editor, replaces its text with what the user types and presses "OK" (or not).
-    bool scriviEConferma(const QVariant& id, const QString& riga, const QString& nuovo, bool conferma = true) {
+    bool scriviEConferma(const QVariant& id, const QString& riga, const QString& nuovo,
+                         bool conferma = true) {
         bool chiusa = false;
         DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& f) {
             EXPECT_EQ(f.windowTitle(), "Descrizione Specifica Articolo");

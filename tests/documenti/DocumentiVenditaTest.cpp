@@ -33,7 +33,8 @@ TEST_P(Documenti, TestaEPiedeElencoDelTipoEAbbandono) {
     EXPECT_EQ(DocumentiVendita::caricaDocumento(form, 2)->Field("SpeseBolli").toDouble(), 2.0);
 
     // One kind, newest first: date, then number.
-    RecordsetPtr elenco = form.GetRecordset(DocumentiVendita::queryElenco(), DocumentiVendita::parametriElenco(4));
+    RecordsetPtr elenco =
+        form.GetRecordset(DocumentiVendita::queryElenco(), DocumentiVendita::parametriElenco(4));
     QStringList ordine;
     for (; !elenco->Eof(); elenco->MoveNext())
         ordine << elenco->testo("NumeroDocumento");

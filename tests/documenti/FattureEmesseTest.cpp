@@ -8,7 +8,6 @@
 
 namespace {
 
-
 TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     EditorDocumento& f = finestra();
     premi(f, 0);
@@ -35,9 +34,10 @@ TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].titolo, titolo());
         EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
-        EXPECT_EQ(r.richieste[0].testo, "Necessario il cliente\r\nNecessaria la Condizione di pagamento\r\n"
-                                        "Impostare correttamente l'ora trasporto\r\nInserire almeno una riga nel "
-                                        "documento\r\n");
+        EXPECT_EQ(r.richieste[0].testo,
+                  "Necessario il cliente\r\nNecessaria la Condizione di pagamento\r\n"
+                  "Impostare correttamente l'ora trasporto\r\nInserire almeno una riga nel "
+                  "documento\r\n");
     }
     EXPECT_EQ(tracce(), prima);
     EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = 1"), "<null>");
@@ -62,7 +62,8 @@ TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
         RisposteProva r;
         premi(f, 3);
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].testo, "Inserire il Codice IVA alla riga 2\r\nInserire la Contropartita alla riga 2\r\n");
+        EXPECT_EQ(r.richieste[0].testo,
+                  "Inserire il Codice IVA alla riga 2\r\nInserire la Contropartita alla riga 2\r\n");
     }
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
     RisposteProva r({Messaggi::OK});
@@ -188,7 +189,9 @@ TEST_P(Fatture, IlClienteSceltoPortaPagamentoListinoAgenteEIndirizzo) {
     struct Scadenzario : FinestraRecord {
         explicit Scadenzario(QN7Form& f) : FinestraRecord(f, "ScadenzarioAttivo") {}
         QString aperto;
-        void LOADxLettura(RecordsetPtr RS) override { aperto = ID.toString() + ":" + RS->testo("RagioneSociale"); }
+        void LOADxLettura(RecordsetPtr RS) override {
+            aperto = ID.toString() + ":" + RS->testo("RagioneSociale");
+        }
         void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
     };
     QPointer<Scadenzario> scadenzario;
@@ -230,7 +233,7 @@ TEST_P(Fatture, ImportiEPercentualiSiControllanoEFormattanoERicalcolanoITotali) 
         const char* mostrato;
     };
     const Caso casi[] = {
-        {"Text12", "abc", "€ 00,00"}, {"Text12", "2", "€ 02,00"},  {"Text36", "2,5", "€ 02,50"},
+        {"Text12", "abc", "€ 00,00"}, {"Text12", "2", "€ 02,00"},       {"Text36", "2,5", "€ 02,50"},
         {"Text38", "5", "% 05,00"},   {"Text38", "% 05,00", "% 05,00"},
     };
     for (const Caso& c : casi) {
@@ -300,15 +303,18 @@ TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
     {
         RisposteProva r;
         premi(*f, 3);
-        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
     }
     EXPECT_FALSE(f->inModifica());
     const int id = int(f->ID.toLongLong());
     EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "1");
-    EXPECT_EQ(valore("SELECT TipoDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), QString::number(tipo()));
+    EXPECT_EQ(valore("SELECT TipoDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}),
+              QString::number(tipo()));
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "000001");
     EXPECT_EQ(valore("SELECT CodPagamento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "RD");
-    EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows WHERE IDDoc = :id AND IDRiga = 1", {{"id", id}}), "Consulenza");
+    EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows WHERE IDDoc = :id AND IDRiga = 1", {{"id", id}}),
+              "Consulenza");
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Footer WHERE IDDoc = :id", {{"id", id}}), 1);
     EXPECT_EQ(casella(*f, "Text3")->text(), "000001");
 
@@ -349,9 +355,11 @@ TEST_P(Fatture, SalvataggioFallitoNonScriveNienteELasciaLaFatturaInModifica) {
     if (pg) {
         sql("CREATE FUNCTION rifiuta_piede() RETURNS trigger LANGUAGE plpgsql AS "
             "$$BEGIN RAISE EXCEPTION 'piede rifiutato'; END$$");
-        sql("CREATE TRIGGER rifiuta_piede BEFORE INSERT ON VEN_Footer FOR EACH ROW EXECUTE FUNCTION rifiuta_piede()");
+        sql("CREATE TRIGGER rifiuta_piede BEFORE INSERT ON VEN_Footer FOR EACH ROW EXECUTE FUNCTION "
+            "rifiuta_piede()");
     } else {
-        sql("CREATE TRIGGER rifiuta_piede BEFORE INSERT ON VEN_Footer BEGIN SELECT RAISE(ABORT, 'piede rifiutato'); END");
+        sql("CREATE TRIGGER rifiuta_piede BEFORE INSERT ON VEN_Footer BEGIN SELECT RAISE(ABORT, 'piede "
+            "rifiutato'); END");
     }
     EditorDocumento& f = finestra();
     premi(f, 0);
@@ -364,7 +372,8 @@ TEST_P(Fatture, SalvataggioFallitoNonScriveNienteELasciaLaFatturaInModifica) {
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].titolo, titoloDomande());
         EXPECT_TRUE(r.richieste[0].testo.contains("piede rifiutato")) << r.richieste[0].testo.toStdString();
-        const QString finestra = profilo().nomeErrori.isEmpty() ? profilo().nomeFinestra : profilo().nomeErrori;
+        const QString finestra =
+            profilo().nomeErrori.isEmpty() ? profilo().nomeFinestra : profilo().nomeErrori;
         EXPECT_TRUE(r.richieste[0].testo.endsWith(" in procedure SalvaDati line: 0 of Form " + finestra))
             << r.richieste[0].testo.toStdString();
     }
@@ -434,7 +443,9 @@ TEST_P(Fatture, EliminaRifiutaConRateIncassateOCollegamentiEResttuisceIlNumero) 
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDDoc = 2"), 0);
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 2"), 0);
     EXPECT_EQ(contatore(anno), "1");
-    EXPECT_EQ(valore(QString("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(altraSerie()), {{"a", anno}}), "2");
+    EXPECT_EQ(
+        valore(QString("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(altraSerie()), {{"a", anno}}),
+        "2");
     EXPECT_EQ(f.ID.toLongLong(), 1) << "the newest left is shown";
     EXPECT_EQ(aggiornamentiLista, 1) << "refusals reload nothing";
 }
@@ -444,7 +455,8 @@ TEST_P(Fatture, NavigazioneTraLeFattureDallaPiuRecente) {
     fattura(2, QDate(2026, 2, 10), "000002");
     fattura(3, QDate(2026, 2, 10), "000003");
     sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento) "
-        "VALUES (4, 3, 1, :d, '000009')", {{"d", QDate(2026, 12, 31)}}); // a delivery note is not in the list
+        "VALUES (4, 3, 1, :d, '000009')",
+        {{"d", QDate(2026, 12, 31)}}); // a delivery note is not in the list
     sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento) "
         "VALUES (5, :t, 1, :d, '000008')", // nor the other invoice window's documents
         {{"t", altroProfilo().regole.tipoDocumento}, {"d", QDate(2026, 12, 30)}});
@@ -530,8 +542,8 @@ TEST_P(Fatture, LaComboDeiFincatiSegueLoStrumentoELeEtichetteSonoUnArray) {
     ASSERT_FALSE(indici.isEmpty());
     EXPECT_EQ(indici.first(), 0);
     EXPECT_EQ(indici.last(), indici.size() - 1);
-    for (const char* c : {"Cliente", "Documento del", "Condizione di pagamento", "Righe documento", "Ora trasporto",
-                          "Perc 2", "Prov."})
+    for (const char* c : {"Cliente", "Documento del", "Condizione di pagamento", "Righe documento",
+                          "Ora trasporto", "Perc 2", "Prov."})
         EXPECT_TRUE(etichette.contains(c)) << c;
     RisposteProva r({Messaggi::OK});
     f.close();
@@ -559,8 +571,9 @@ TEST_P(Fatture, PagamentoBloccatoDaRateIncassate) {
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].titolo, titolo());
         EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile modificare la condizione di pagamento:");
-        EXPECT_EQ(r.richieste[0].testo, "Alcune rate del documento sono chiuse.\r\nE' possibile utilizzare lo "
-                                        "scadenziario attivo per riaprire le rate.");
+        EXPECT_EQ(r.richieste[0].testo,
+                  "Alcune rate del documento sono chiuse.\r\nE' possibile utilizzare lo "
+                  "scadenziario attivo per riaprire le rate.");
     }
     EXPECT_FALSE(aperta);
     EXPECT_EQ(testo(f, "Text4"), "RD");
@@ -576,7 +589,9 @@ TEST_P(Fatture, F4SulNomeApreLaSchedaDelClienteEBancheDittaIParametri) {
     struct Scheda : FinestraRecord {
         explicit Scheda(QN7Form& f) : FinestraRecord(f, "AnagraficaClienti") {}
         QStringList aperte;
-        void LOADxLettura(RecordsetPtr RS) override { aperte << ID.toString() + ":" + RS->testo("RagioneSociale"); }
+        void LOADxLettura(RecordsetPtr RS) override {
+            aperte << ID.toString() + ":" + RS->testo("RagioneSociale");
+        }
         void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
     };
     QPointer<Scheda> scheda;
@@ -599,7 +614,8 @@ TEST_P(Fatture, F4SulNomeApreLaSchedaDelClienteEBancheDittaIParametri) {
     EXPECT_TRUE(!scheda || scheda->aperte.isEmpty());
     // No customer chosen: the lowest customer key; a chosen customer: that one.
     sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) VALUES (1, 'RD')");
-    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES (7, 'Aldo', 1, 0)");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES (7, "
+        "'Aldo', 1, 0)");
     sql("INSERT INTO TAB_AnagClienti (IDAnagrafica) VALUES (7)");
     QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
     sceltaCliente(f);
@@ -636,7 +652,8 @@ TEST_P(Fatture, ErroreNelListinoDiTestaInUnMessaggioSemplice) {
         EXPECT_EQ(m.titolo, "");
         const QString nome = profilo().nomeErrori.isEmpty() ? profilo().nomeFinestra : profilo().nomeErrori;
         EXPECT_TRUE(m.testo.startsWith("Error ")) << m.testo.toStdString();
-        EXPECT_TRUE(m.testo.endsWith(") in procedure Text33_Change of Form " + nome)) << m.testo.toStdString();
+        EXPECT_TRUE(m.testo.endsWith(") in procedure Text33_Change of Form " + nome))
+            << m.testo.toStdString();
     }
     // The handler ends there; the other defaults of the customer still arrive.
     EXPECT_EQ(testo(f, "Text33"), "L1");
@@ -667,23 +684,27 @@ TEST_P(Fatture, PrimaFatturaDellAnnoPrendeIlNumeroDellaSuaSerieERegistraConLeSue
             premi(f, 1); // a later save of the same document
         RisposteProva r;
         premi(f, 3);
-        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
         EXPECT_FALSE(f.inModifica());
 
         const Parametri k{{"id", id}};
         EXPECT_EQ(valore("SELECT TipoDocumento FROM VEN_Head WHERE IDDoc = :id", k), QString::number(tipo()));
         EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", k), "000001");
         EXPECT_EQ(contatore(anno), "1");
-        EXPECT_EQ(valore(QString("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(altraSerie()), {{"a", anno}}),
+        EXPECT_EQ(valore(QString("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(altraSerie()),
+                         {{"a", anno}}),
                   "41");
         const bool accompagnatoria = tipo() == 22;
-        EXPECT_EQ(valore("SELECT \"22_FattureAccompagnatorie\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}),
+        EXPECT_EQ(valore("SELECT \"22_FattureAccompagnatorie\" FROM TAB_Numerazioni WHERE Anno = :a",
+                         {{"a", anno}}),
                   accompagnatoria ? "1" : "41");
         // One stock movement, numbered like the document; only the invoice records its time.
         ASSERT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id", k), 1);
         EXPECT_EQ(valore("SELECT CodCausale FROM MAG_Head WHERE IDDoc = :id", k), "VEND");
         EXPECT_EQ(valore("SELECT NumDoc FROM MAG_Head WHERE IDDoc = :id", k), "000001");
-        EXPECT_EQ(valore("SELECT UltimaModifica FROM MAG_Head WHERE IDDoc = :id", k) == "<null>", accompagnatoria);
+        EXPECT_EQ(valore("SELECT UltimaModifica FROM MAG_Head WHERE IDDoc = :id", k) == "<null>",
+                  accompagnatoria);
         // One journal entry with the kind's reason.
         ASSERT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDDoc = :id", k), 1);
         EXPECT_EQ(valore("SELECT CodCausale FROM PrimaNota_Head WHERE IDDoc = :id", k),
@@ -732,7 +753,9 @@ protected:
         RegistroFinestre::azzera();
         ProvaFinestre::TearDown();
     }
-    void parametro(int v) { form.EseguiQuery("UPDATE TAB_ParametriAzienda SET VisualizzaDispComplMenu = :v", {{"v", v}}); }
+    void parametro(int v) {
+        form.EseguiQuery("UPDATE TAB_ParametriAzienda SET VisualizzaDispComplMenu = :v", {{"v", v}});
+    }
 };
 
 TEST_P(FattureAccompagnatorieProva, LaCaptionSegueIlParametroENeIntitolaIMessaggi) {

@@ -37,7 +37,6 @@
 #include <tuple>
 #include <vector>
 
-
 using C = CampoDocumento;
 
 // One invoice window of the suite: its name in the test names, its profile and its constructor.
@@ -54,15 +53,18 @@ struct FinestraFatture {
 
 inline std::vector<FinestraFatture> finestreFatture() {
     return {
-        {"FattureEmesse", &FattureEmesse::profilo, []() -> EditorDocumento* { return new FattureEmesse(objForm()); },
-         "Fatture a Cliente", "FattureEmesse", "FatEme"},
+        {"FattureEmesse", &FattureEmesse::profilo,
+         []() -> EditorDocumento* { return new FattureEmesse(objForm()); }, "Fatture a Cliente",
+         "FattureEmesse", "FatEme"},
         {"FattureAccompagnatorie", &FattureAccompagnatorie::profilo,
-         []() -> EditorDocumento* { return new FattureAccompagnatorie(objForm()); }, "Fatture accompagnatorie",
-         "Fatture accompagnatorie", "FatAcc"},
+         []() -> EditorDocumento* { return new FattureAccompagnatorie(objForm()); },
+         "Fatture accompagnatorie", "Fatture accompagnatorie", "FatAcc"},
     };
 }
 
-inline void PrintTo(const FinestraFatture& f, std::ostream* os) { *os << f.nome; }
+inline void PrintTo(const FinestraFatture& f, std::ostream* os) {
+    *os << f.nome;
+}
 
 using ParametroFatture = std::tuple<Motore, FinestraFatture>;
 
@@ -77,17 +79,22 @@ protected:
         ProvaFinestreDi::SetUp();
         m_profilo = std::get<1>(GetParam()).profilo();
         // A customer with a VAT number, default terms, price list and agent.
-        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, PartitaIva, Indirizzo, Cap, Citta, Provincia, "
-            "Cliente, FineValidita) VALUES (1, 'Rossi Srl', '01234567890', 'Via Roma 1', '40100', 'Bologna', 'BO', 1, 0)");
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, PartitaIva, Indirizzo, Cap, Citta, "
+            "Provincia, "
+            "Cliente, FineValidita) VALUES (1, 'Rossi Srl', '01234567890', 'Via Roma 1', '40100', 'Bologna', "
+            "'BO', 1, 0)");
         sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Agente) VALUES (2, 'AG01', 1)");
-        sql("INSERT INTO TAB_AnagAgenti (IDAnagrafica, Descrizione, Perc1, Perc2) VALUES (2, 'Agente nord', 3, 1.5)");
+        sql("INSERT INTO TAB_AnagAgenti (IDAnagrafica, Descrizione, Perc1, Perc2) VALUES (2, 'Agente nord', "
+            "3, 1.5)");
         sql("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
             "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)");
-        sql("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, IDTipologiaPagamento) "
+        sql("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+            "IDTipologiaPagamento) "
             "VALUES ('RD', 1, 0, 0, 2)");
         sql("INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) "
             "VALUES ('L1', 'Listino base', 1, 0, 0)");
-        sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento, CodListino, IDagente) VALUES (1, 'RD', 'L1', 2)");
+        sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento, CodListino, IDagente) VALUES (1, 'RD', "
+            "'L1', 2)");
         sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
         RegistroFinestre::azzera();
     }
@@ -124,30 +131,37 @@ protected:
                 return w.profilo();
         return {};
     }
-    QString altraSerie() const { return QStringLiteral("\"%1\"").arg(altroProfilo().regole.serieNumerazione); }
+    QString altraSerie() const {
+        return QStringLiteral("\"%1\"").arg(altroProfilo().regole.serieNumerazione);
+    }
     // The counter of the kind for a year ("<null>" without the year's row).
     QString contatore(int anno) {
-        return valore(QStringLiteral("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(serie()), {{"a", anno}});
+        return valore(QStringLiteral("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(serie()),
+                      {{"a", anno}});
     }
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
 
     // A stored invoice of the test's kind, of customer 1 with one row, as an earlier save left it.
     void fattura(int id, const QDate& data, const QString& numero, const QString& pagamento = "RD") {
-        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
+        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+            "CodPagamento, "
             "CodListino, TotImponibile) VALUES (:id, :t, 1, :d, :n, :p, 'L1', 100)",
             {{"id", id}, {"t", tipo()}, {"d", data}, {"n", numero}, {"p", pagamento}});
         sql("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, Perc1) VALUES (:id, 0, 3)", {{"id", id}});
-        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
-            "CodConto, Imponibile, Imposta, Totale) VALUES (:id, 1, 1, 'A1', 'Articolo', 1, 100, '22', '1.001', 100, "
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
+            "CodIVA, "
+            "CodConto, Imponibile, Imposta, Totale) VALUES (:id, 1, 1, 'A1', 'Articolo', 1, 100, '22', "
+            "'1.001', 100, "
             "22, 122)",
             {{"id", id}});
     }
     static void apri(EditorDocumento& f, int id) {
         f.ID = QString::number(id);
-        objForm().RSxModifica(&f,
-                              "SELECT * FROM VEN_Head LEFT OUTER JOIN VEN_Footer ON VEN_Head.IDDOC=VEN_Footer.IDDoc "
-                              "WHERE VEN_Head.IDDoc = :ID",
-                              {{"ID", id}});
+        objForm().RSxModifica(
+            &f,
+            "SELECT * FROM VEN_Head LEFT OUTER JOIN VEN_Footer ON VEN_Head.IDDOC=VEN_Footer.IDDoc "
+            "WHERE VEN_Head.IDDoc = :ID",
+            {{"ID", id}});
     }
     static QString testo(EditorDocumento& f, const char* nome) {
         QWidget* w = f.controllo(nome);
@@ -168,8 +182,8 @@ protected:
     // Every table a new invoice may touch, row by row.
     QStringList tracce() {
         QStringList t;
-        for (const char* tabella : {"VEN_Head", "VEN_Footer", "VEN_Rows", "Note", "Scadenze", "MAG_Head", "MAG_Rows",
-                                    "PrimaNota_Head", "PrimaNota_Cont", "TAB_Numerazioni"})
+        for (const char* tabella : {"VEN_Head", "VEN_Footer", "VEN_Rows", "Note", "Scadenze", "MAG_Head",
+                                    "MAG_Rows", "PrimaNota_Head", "PrimaNota_Cont", "TAB_Numerazioni"})
             t << QString("%1:%2").arg(tabella).arg(conta(QString("SELECT * FROM %1").arg(tabella)));
         return t;
     }
@@ -180,8 +194,8 @@ private:
 };
 
 // Instantiates a suite of this fixture over every engine and both invoice windows.
-#define FINESTRE_FATTURE(Classe)                                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Finestre, Classe,                                                                        \
-                             ::testing::Combine(::testing::ValuesIn(motoriProva()),                                   \
-                                                ::testing::ValuesIn(finestreFatture())),                              \
-                             nomeProvaFatture)
+#define FINESTRE_FATTURE(Classe)                                                                             \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Finestre, Classe,                                                                                    \
+        ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(finestreFatture())),      \
+        nomeProvaFatture)

@@ -13,8 +13,10 @@ class RigheFatture : public Fatture {
 protected:
     void SetUp() override {
         Fatture::SetUp();
-        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, DescrizioneAgg, CodIVA, CodUnMisBase, "
-            "PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES ('ART1', 1, 'Vite inox', 'Acciaio A2', '22', "
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, DescrizioneAgg, CodIVA, "
+            "CodUnMisBase, "
+            "PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES ('ART1', 1, 'Vite inox', 'Acciaio A2', "
+            "'22', "
             "'PZ', 2.5, 0, 0, 0)");
         sql("INSERT INTO Mag_BarCodeArticoli (CodArt, TextCode) VALUES ('ART1', '8001234567890')");
         sql("INSERT INTO TAB_ListiniRows (CodListino, CodArt, Importo, PercSconto1, PercSconto2) "
@@ -178,11 +180,13 @@ TEST_P(RigheFatture, EliminareUnaRigaCentraleTieneOgniNotaConLaSuaRiga) {
     {
         RisposteProva r;
         premi(f, 3);
-        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
     }
     EXPECT_FALSE(f.inModifica());
     const QString righe = "SELECT IDRiga, Descrizione FROM VEN_Rows WHERE IDDoc = :id ORDER BY IDRiga";
-    const QString note = "SELECT IDRiga, NoteArticoli FROM Note WHERE IDDoc = :id AND TipoTab = 1 ORDER BY IDRiga";
+    const QString note =
+        "SELECT IDRiga, NoteArticoli FROM Note WHERE IDDoc = :id AND TipoTab = 1 ORDER BY IDRiga";
     EXPECT_EQ(salvate(righe, 5, "IDRiga", "Descrizione"), QStringList({"1:Articolo", "2:tre"}));
     EXPECT_EQ(salvate(note, 5, "IDRiga", "NoteArticoli"), QStringList({"1:nota 1", "2:nota 3"}));
     EXPECT_EQ(righeGriglia(f.Fg1), QStringList({"1:Articolo", "2:tre"}));
@@ -203,7 +207,8 @@ TEST_P(RigheFatture, PrimoSalvataggioDiUnaFatturaDigitataERisalvataggioSenzaModi
         scriviCella(f.Fg1, 1, "Qta", "2");
         EXPECT_EQ(testo(f, "Text8"), "€ 07,32");
         premi(f, 3);
-        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
     }
     ASSERT_FALSE(f.inModifica());
     const int id = int(f.ID.toLongLong());
@@ -220,19 +225,21 @@ TEST_P(RigheFatture, PrimoSalvataggioDiUnaFatturaDigitataERisalvataggioSenzaModi
     EXPECT_DOUBLE_EQ(numero("SELECT Imponibile1 FROM VEN_Footer WHERE IDDoc = :id", k), 6);
     EXPECT_DOUBLE_EQ(numero("SELECT Aliquota1 FROM VEN_Footer WHERE IDDoc = :id", k), 1.32);
     EXPECT_EQ(valore("SELECT CodIVA2 FROM VEN_Footer WHERE IDDoc = :id", k), "<null>");
-    EXPECT_EQ(salvate("SELECT IDRiga, CodArt FROM VEN_Rows WHERE IDDoc = :id ORDER BY IDRiga", id, "IDRiga", "CodArt"),
+    EXPECT_EQ(salvate("SELECT IDRiga, CodArt FROM VEN_Rows WHERE IDDoc = :id ORDER BY IDRiga", id, "IDRiga",
+                      "CodArt"),
               QStringList({"1:ART1"}));
     EXPECT_DOUBLE_EQ(numero("SELECT Qta FROM VEN_Rows WHERE IDDoc = :id", k), 2);
     EXPECT_EQ(valore("SELECT CodConto FROM VEN_Rows WHERE IDDoc = :id", k), profilo().contoRighe);
     // One stock movement, one journal entry on the customer's account, one instalment.
-    EXPECT_EQ(salvate("SELECT CodCausale, NumDoc FROM MAG_Head WHERE IDDoc = :id", id, "CodCausale", "NumDoc"),
-              QStringList({profilo().regole.causaleMagazzino + ":000042"}));
+    EXPECT_EQ(
+        salvate("SELECT CodCausale, NumDoc FROM MAG_Head WHERE IDDoc = :id", id, "CodCausale", "NumDoc"),
+        QStringList({profilo().regole.causaleMagazzino + ":000042"}));
     EXPECT_DOUBLE_EQ(numero("SELECT MAG_Rows.Qta FROM MAG_Rows INNER JOIN MAG_Head ON MAG_Head.IDMovMag = "
                             "MAG_Rows.IDMovMag WHERE MAG_Head.IDDoc = :id AND MAG_Rows.CodArt = 'ART1'",
                             k),
                      2);
-    EXPECT_EQ(salvate("SELECT CodCausale, NumeroDocumento FROM PrimaNota_Head WHERE IDDoc = :id", id, "CodCausale",
-                      "NumeroDocumento"),
+    EXPECT_EQ(salvate("SELECT CodCausale, NumeroDocumento FROM PrimaNota_Head WHERE IDDoc = :id", id,
+                      "CodCausale", "NumeroDocumento"),
               QStringList({profilo().regole.causalePrimaNota + ":000042"}));
     const QString righePrimaNota = "FROM PrimaNota_Cont c INNER JOIN PrimaNota_Head h ON h.IDPrimaNota = "
                                    "c.IDPrimaNota WHERE h.IDDoc = :id";
@@ -253,7 +260,8 @@ TEST_P(RigheFatture, PrimoSalvataggioDiUnaFatturaDigitataERisalvataggioSenzaModi
     {
         RisposteProva r;
         premi(f, 3);
-        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
     }
     EXPECT_FALSE(f.inModifica());
     EXPECT_EQ(contatore(anno), "42");

@@ -27,18 +27,24 @@ protected:
     // Customer order `id` of customer 1: an open row (10 ordered, 4 invoiced), a text row and
     // a row already fully invoiced.
     void ordine(int id, const QString& numeroDoc) {
-        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, Suffisso, "
-            "CodPagamento, CodListino, NostroRif) VALUES (:id, 2, 1, :d, :n, '/A', 'RD', 'L1', 'Ordine tel.')",
+        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+            "Suffisso, "
+            "CodPagamento, CodListino, NostroRif) VALUES (:id, 2, 1, :d, :n, '/A', 'RD', 'L1', 'Ordine "
+            "tel.')",
             {{"id", id}, {"d", QDate(2026, 3, 15)}, {"n", numeroDoc}});
-        sql("INSERT INTO VEN_Footer (IDDoc, SpeseSped, IDagente, Perc1) VALUES (:id, 7.5, 2, 4)", {{"id", id}});
-        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, ValoreUnitario, "
-            "PercSconto1, CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (:id, 1, 1, 'A1', 'Articolo', 10, 4, "
+        sql("INSERT INTO VEN_Footer (IDDoc, SpeseSped, IDagente, Perc1) VALUES (:id, 7.5, 2, 4)",
+            {{"id", id}});
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+            "ValoreUnitario, "
+            "PercSconto1, CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (:id, 1, 1, 'A1', "
+            "'Articolo', 10, 4, "
             "10, 10, '22', '1.001', 90, 19.8, 109.8)",
             {{"id", id}});
         sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, Descrizione, QtaFatturata) "
             "VALUES (:id, 2, 3, 'Consegna al piano', 0)",
             {{"id", id}});
-        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, ValoreUnitario, "
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+            "ValoreUnitario, "
             "CodIVA) VALUES (:id, 3, 1, 'A2', 'Evasa', 5, 5, 3, '22')",
             {{"id", id}});
     }
@@ -113,7 +119,8 @@ TEST_P(Importazione, OrdineApertoInFatturaUnaVoltaSolaEQuantitaRiportateEResttui
     {
         RisposteProva r;
         premi(f, 3);
-        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
     }
     ASSERT_FALSE(f.inModifica());
     EXPECT_EQ(giaImportati(), "") << "a save ends the edit";
@@ -134,8 +141,10 @@ TEST_P(Importazione, OrdineApertoInFatturaUnaVoltaSolaEQuantitaRiportateEResttui
         doppioClic(imp->Fg1, 1);
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].intestazione, "Ordine da Cliente non importabile:");
-        EXPECT_EQ(r.richieste[0].testo, "Il documento è stato già importato precedentemente.\r\nPer variare le quantità "
-                                        "è necessario cancellare il documento in " + profilo().nomeFinestra + " e ripetere l'operazione.");
+        EXPECT_EQ(r.richieste[0].testo,
+                  "Il documento è stato già importato precedentemente.\r\nPer variare le quantità "
+                  "è necessario cancellare il documento in " +
+                      profilo().nomeFinestra + " e ripetere l'operazione.");
     }
     EXPECT_EQ(f.Fg1->Rows(), 4);
     imp->close();
@@ -166,7 +175,8 @@ TEST_P(Importazione, DuplicaSalvaConIlNumeroSeguenteELeSueRegistrazioni) {
     fattura(7, QDate(2026, 3, 2), "000003");
     // Its item row came from the order; a text row follows.
     sql("UPDATE VEN_Rows SET LinkDocHead = 50, LinkDocRow = 1 WHERE IDDoc = 7");
-    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, Descrizione, Qta, CodIVA) VALUES (7, 2, 3, 'Nota', 2, '22')");
+    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, Descrizione, Qta, CodIVA) VALUES (7, 2, 3, 'Nota', "
+        "2, '22')");
 
     EditorDocumento& f = finestra();
     apri(f, 7);
@@ -191,7 +201,8 @@ TEST_P(Importazione, DuplicaSalvaConIlNumeroSeguenteELeSueRegistrazioni) {
     {
         RisposteProva r;
         premi(f, 3);
-        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
     }
     ASSERT_FALSE(f.inModifica());
     EXPECT_TRUE(f.ActiveBar21->Tools(34).isEnabled());
@@ -226,16 +237,20 @@ TEST_P(Importazione, AnnullaDopoDuplicaNonLasciaTracce) {
 
 TEST_P(Importazione, OrdineAFornitoreDalleTabelleAcquisti) {
     sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore) VALUES (3, 'Bianchi Spa', 1)");
-    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento) "
+    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+        "CodPagamento) "
         "VALUES (60, 11, 3, :d, '000004', 'RD')",
         {{"d", QDate(2013, 5, 2)}});
     sql("INSERT INTO ACQ_Footer (IDDoc, SpeseSped) VALUES (60, 2)");
-    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, ValoreUnitario, "
+    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+        "ValoreUnitario, "
         "PesoNetto) VALUES (60, 1, 1, 'A1', 'Viti', 2.5, 0, 4, 1)");
     sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata) "
         "VALUES (60, 2, 1, 'A2', 'Evasa', 1, 1)");
-    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento) VALUES (61, 11, 3, '000005')");
-    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Qta, QtaFatturata) VALUES (61, 1, 1, 'A1', 3, 3)");
+    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento) VALUES (61, 11, 3, "
+        "'000005')");
+    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Qta, QtaFatturata) VALUES (61, 1, 1, 'A1', "
+        "3, 3)");
 
     const FonteDocumenti f = fonte(11);
     ASSERT_TRUE(f.valida());
@@ -254,7 +269,8 @@ TEST_P(Importazione, OrdineAFornitoreDalleTabelleAcquisti) {
     EXPECT_EQ(celle.value("LinkDocRow").toInt(), 1);
     EXPECT_EQ(celle.value("LinkDocHead").toInt(), 60);
     EXPECT_EQ(celle.value("IDDoc").toInt(), 9);
-    EXPECT_EQ(testoRiferimento(f, "000004", "/A", "02/05/2013"), "Rif. Ordini a Fornitore N° 000004 del 02/05/2013");
+    EXPECT_EQ(testoRiferimento(f, "000004", "/A", "02/05/2013"),
+              "Rif. Ordini a Fornitore N° 000004 del 02/05/2013");
 
     const auto testa = valoriTesta(form, f, 60);
     ASSERT_GE(testa.size(), 3);
@@ -265,7 +281,8 @@ TEST_P(Importazione, OrdineAFornitoreDalleTabelleAcquisti) {
     }));
 
     EXPECT_FALSE(giaRegistrato(form, f, 9, 60));
-    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, LinkDocHead, LinkDocRow) VALUES (9, 1, 1, 'A1', 60, 1)");
+    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, LinkDocHead, LinkDocRow) VALUES (9, 1, 1, "
+        "'A1', 60, 1)");
     EXPECT_TRUE(giaRegistrato(form, f, 9, 60));
     EXPECT_FALSE(giaImportato("-12-40", 1));
     EXPECT_TRUE(giaImportato("-12-40", 40));
@@ -306,8 +323,9 @@ TEST_P(Importazione, OrdiniRifiutatiConFatturaEDDTEntrambiInModifica) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_GE(r.richieste.size(), 1);
     EXPECT_EQ(r.richieste[0].titolo, "Importazione Ordini da Cliente");
-    EXPECT_EQ(r.richieste[0].testo, "L'operazione di IMPORT non è consentita se le finestre di Fatture Emesse e D.d.t. "
-                                    "Emessi sono aperte in modifica.\r\nChiudere uno dei documenti aperti e riprovare");
+    EXPECT_EQ(r.richieste[0].testo,
+              "L'operazione di IMPORT non è consentita se le finestre di Fatture Emesse e D.d.t. "
+              "Emessi sono aperte in modifica.\r\nChiudere uno dei documenti aperti e riprovare");
     EXPECT_TRUE(!imp || !imp->isVisible());
     EXPECT_EQ(f->Fg1->Rows(), 2) << "nothing imported";
     r.aggiungi(Messaggi::OK);

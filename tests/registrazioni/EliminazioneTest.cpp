@@ -12,9 +12,16 @@ protected:
     // to its row 2, and gives it a row note; returns the number.
     QString salvaFattura(int id, double qta) {
         riserva(id);
-        riga(id, {.nr = 1, .art = "ART1", .qta = qta, .imponibile = 10, .imposta = 2.2, .linkHead = 10, .linkRow = 1});
+        riga(id, {.nr = 1,
+                  .art = "ART1",
+                  .qta = qta,
+                  .imponibile = 10,
+                  .imposta = 2.2,
+                  .linkHead = 10,
+                  .linkRow = 1});
         riga(id, {.nr = 2, .tipo = 3, .art = "", .qta = 4, .iva = "", .linkHead = 10, .linkRow = 2});
-        sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (:id, 1, 1, 'nota')", {{"id", id}});
+        sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (:id, 1, 1, 'nota')",
+            {{"id", id}});
         return SalvataggioDocumento::salva(form, fattura(id, 10, 2.2), regoleFattura());
     }
     void SetUp() override {
@@ -25,13 +32,17 @@ protected:
     }
     int righeDel(int id) {
         int n = 0;
-        for (const char* s : {"SELECT COUNT(*) FROM VEN_Head WHERE IDDoc = :id", "SELECT COUNT(*) FROM VEN_Footer WHERE IDDoc = :id",
-                              "SELECT COUNT(*) FROM VEN_Rows WHERE IDDoc = :id", "SELECT COUNT(*) FROM Note WHERE IDDoc = :id",
-                              "SELECT COUNT(*) FROM Scadenze WHERE IDDoc = :id", "SELECT COUNT(*) FROM MAG_Head WHERE IDDoc = :id",
-                              "SELECT COUNT(*) FROM PrimaNota_Head WHERE IDDoc = :id",
-                              "SELECT COUNT(*) FROM MAG_Rows WHERE LinkDocRow = :id",
-                              "SELECT COUNT(*) FROM PrimaNota_Cont c INNER JOIN PrimaNota_Head h ON h.IDPrimaNota = "
-                              "c.IDPrimaNota WHERE h.IDDoc = :id"})
+        for (const char* s :
+             {"SELECT COUNT(*) FROM VEN_Head WHERE IDDoc = :id",
+              "SELECT COUNT(*) FROM VEN_Footer WHERE IDDoc = :id",
+              "SELECT COUNT(*) FROM VEN_Rows WHERE IDDoc = :id",
+              "SELECT COUNT(*) FROM Note WHERE IDDoc = :id",
+              "SELECT COUNT(*) FROM Scadenze WHERE IDDoc = :id",
+              "SELECT COUNT(*) FROM MAG_Head WHERE IDDoc = :id",
+              "SELECT COUNT(*) FROM PrimaNota_Head WHERE IDDoc = :id",
+              "SELECT COUNT(*) FROM MAG_Rows WHERE LinkDocRow = :id",
+              "SELECT COUNT(*) FROM PrimaNota_Cont c INNER JOIN PrimaNota_Head h ON h.IDPrimaNota = "
+              "c.IDPrimaNota WHERE h.IDDoc = :id"})
             n += conta(s, {{"id", id}});
         return n;
     }
@@ -84,8 +95,8 @@ TEST_P(Eliminazione, RifiutiPrimaDiEliminare) {
     const auto r1 = EliminazioneDocumento::verifica(form, 1, regoleFattura());
     ASSERT_TRUE(r1);
     EXPECT_EQ(r1->intestazione, "Non è possibile eliminare il documento:");
-    EXPECT_EQ(r1->testo,
-              "Il documento presenta rate chiuse.\nE' possibile utilizzare lo scadenziario attivo per riaprire le rate.");
+    EXPECT_EQ(r1->testo, "Il documento presenta rate chiuse.\nE' possibile utilizzare lo scadenziario attivo "
+                         "per riaprire le rate.");
     const auto r2 = EliminazioneDocumento::verifica(form, 2, regoleFattura());
     ASSERT_TRUE(r2);
     EXPECT_EQ(r2->intestazione, "Non è possibile eliminare la Fattura:");

@@ -40,15 +40,15 @@ TEST(registrazioni_PianoScadenze, DateDiScadenza) {
     };
     const Caso casi[] = {
         {{2026, 3, 15}, 30, false, std::nullopt, {2026, 4, 14}},
-        {{2026, 3, 15}, 30, false, 10, {2026, 4, 14}},        // the fixed day only follows a month end
+        {{2026, 3, 15}, 30, false, 10, {2026, 4, 14}},          // the fixed day only follows a month end
         {{2024, 1, 15}, 30, true, std::nullopt, {2024, 2, 29}}, // February of a leap year
         {{2023, 1, 15}, 30, true, std::nullopt, {2023, 2, 28}},
         {{2024, 1, 15}, 60, true, std::nullopt, {2024, 3, 31}},
         {{2026, 4, 30}, 30, true, std::nullopt, {2026, 5, 31}},
-        {{2026, 3, 15}, 0, true, std::nullopt, {2026, 3, 31}},  // 0 to 2 days: the document's own month
+        {{2026, 3, 15}, 0, true, std::nullopt, {2026, 3, 31}}, // 0 to 2 days: the document's own month
         {{2026, 3, 15}, 2, true, std::nullopt, {2026, 3, 31}},
         {{2026, 3, 15}, 3, true, std::nullopt, {2026, 4, 30}},
-        {{2023, 12, 10}, 30, true, 10, {2024, 2, 10}},          // December into the next year, fixed day 10
+        {{2023, 12, 10}, 30, true, 10, {2024, 2, 10}}, // December into the next year, fixed day 10
         {{2023, 12, 10}, 30, true, 0, {2024, 1, 31}},
     };
     for (const Caso& c : casi)
@@ -71,10 +71,14 @@ TEST(registrazioni_PianoScadenze, ImportiSecondoLaGestioneIva) {
         {condizioni(due, std::nullopt), 1220, 220, {0, 0}},
         {condizioni(due, 0, 10.0), 1220, 220, {615, 615}}, // collection costs added
         // To the cent, the last instalment taking the rest.
-        {condizioni({{1, 30, false, 3}, {2, 60, false, 3}, {3, 90, false, 3}}, 0), 100, 0, {33.33, 33.33, 33.34}},
+        {condizioni({{1, 30, false, 3}, {2, 60, false, 3}, {3, 90, false, 3}}, 0),
+         100,
+         0,
+         {33.33, 33.33, 33.34}},
     };
     for (const Caso& c : casi)
-        EXPECT_EQ(importi(PianoScadenze::calcola(c.condizioni, c.daPagare, c.iva, QDate(2026, 3, 15), std::nullopt)),
+        EXPECT_EQ(importi(PianoScadenze::calcola(c.condizioni, c.daPagare, c.iva, QDate(2026, 3, 15),
+                                                 std::nullopt)),
                   c.attesi);
 }
 
@@ -110,30 +114,41 @@ protected:
 
 TEST_P(ScritturaScadenze, SostituiteFinoAlPrimoIncassoPoiRiscritteSulPosto) {
     // Another document's instalment (and a supplier instalment with the same key), a manual one.
-    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NrRata, ImportoDare) VALUES (1, 1, 7, 2, 1, 10)");
-    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NrRata, ImportoAvere) VALUES (2, 2, 8, 1, 1, 10)");
-    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, NrRata, ImportoDare, TipoRata) VALUES (3, 1, 7, 1, 5, 3)");
+    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NrRata, ImportoDare) VALUES "
+        "(1, 1, 7, 2, 1, 10)");
+    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NrRata, ImportoAvere) VALUES "
+        "(2, 2, 8, 1, 1, 10)");
+    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, NrRata, ImportoDare, TipoRata) "
+        "VALUES (3, 1, 7, 1, 5, 3)");
     const QString dellaFattura = "SELECT COUNT(*) FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1";
 
     PianoScadenze::scrivi(form, doc, rate({50, 50}));
     PianoScadenze::scrivi(form, doc, rate({60, 40}));
     EXPECT_EQ(conta(dellaFattura), 2);
     EXPECT_EQ(conta("SELECT MIN(IDScadenza) FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1"), 4);
-    EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 1"), 60);
+    EXPECT_DOUBLE_EQ(
+        importo("SELECT ImportoDare FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 1"),
+        60);
 
     // Once something is collected, instalments keep key and collected amount; a surplus stays.
     sql("UPDATE Scadenze SET ImportoAvere = 25 WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 1");
-    const int chiave = conta("SELECT IDScadenza FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 1");
+    const int chiave =
+        conta("SELECT IDScadenza FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 1");
     PianoScadenze::scrivi(form, doc, rate({100}));
     EXPECT_EQ(conta(dellaFattura), 2);
-    EXPECT_EQ(conta("SELECT IDScadenza FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 1"), chiave);
+    EXPECT_EQ(conta("SELECT IDScadenza FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 1"),
+              chiave);
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM Scadenze WHERE IDScadenza = :k", {{"k", chiave}}), 100);
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoAvere FROM Scadenze WHERE IDScadenza = :k", {{"k", chiave}}), 25);
-    EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 2"), 40);
+    EXPECT_DOUBLE_EQ(
+        importo("SELECT ImportoDare FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 2"),
+        40);
     // Terms now with more instalments: the missing number is added.
     PianoScadenze::scrivi(form, doc, rate({40, 30, 30}));
     EXPECT_EQ(conta(dellaFattura), 3);
-    EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 3"), 30);
+    EXPECT_DOUBLE_EQ(
+        importo("SELECT ImportoDare FROM Scadenze WHERE IDDoc = 1 AND TipoAnagrafica = 1 AND NrRata = 3"),
+        30);
 
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Scadenze WHERE IDScadenza IN (1, 2, 3)"), 3);
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoAvere FROM Scadenze WHERE IDScadenza = 2"), 10);
@@ -162,7 +177,8 @@ TEST_P(ScritturaScadenze, DuePostazioniNonPrendonoLaStessaChiave) {
         f.impostaParametri(db->altraPostazione(QStringLiteral("P%1").arg(n)));
         try {
             for (int i = 0; i < perPostazione; ++i)
-                PianoScadenze::scrivi(f, {1 + n + 2 * i, 1, Cliente, "000001", QDate(2026, 3, 15)}, rate({10, 20, 30}));
+                PianoScadenze::scrivi(f, {1 + n + 2 * i, 1, Cliente, "000001", QDate(2026, 3, 15)},
+                                      rate({10, 20, 30}));
         } catch (const std::exception& e) {
             errore = true;
             ADD_FAILURE() << e.what();

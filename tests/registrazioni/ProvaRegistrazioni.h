@@ -21,20 +21,26 @@ protected:
 
     void SetUp() override {
         ProvaDatabase::SetUp();
-        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (7, 'Rossi & C. l''ingrosso', 1)");
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (7, 'Rossi & C. "
+            "l''ingrosso', 1)");
         sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) VALUES (7, '30GG')");
         sql("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, TipoGestioneIva) "
             "VALUES ('30GG', '30 giorni', 1, 0)");
-        sql("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, IDTipologiaPagamento) "
+        sql("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+            "IDTipologiaPagamento) "
             "VALUES ('30GG', 1, 30, 0, 3)");
         sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Iva 22%', 22)");
         sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('10', 'Iva 10%', 10)");
         sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
         sql("INSERT INTO TAB_BancheAzienda (IDBanca, Descrizione, BancaDefault) VALUES (3, 'Banca', 1)");
-        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('ART1', 1, 'Viti', 0)");
-        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('ART2', 1, 'Dadi', 0)");
-        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('NOMOV', 1, 'Kit', 1)");
-        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('SERV', 2, 'Posa', 0)");
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('ART1', 1, "
+            "'Viti', 0)");
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('ART2', 1, "
+            "'Dadi', 0)");
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('NOMOV', 1, "
+            "'Kit', 1)");
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('SERV', 2, "
+            "'Posa', 0)");
         sql("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (2026, 41)");
     }
 
@@ -82,9 +88,12 @@ protected:
         double fattore = 1;
     };
     void riga(int id, const Riga& r) {
-        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
-            "CodConto, Imponibile, Imposta, Totale, FattoreConversione, LinkDocHead, LinkDocRow, QtaFatturata) "
-            "VALUES (:id, :nr, :tipo, :art, :descr, :qta, :prezzo, :iva, '1.001', :imp, :iv, :tot, :f, :lh, :lr, 0)",
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
+            "CodIVA, "
+            "CodConto, Imponibile, Imposta, Totale, FattoreConversione, LinkDocHead, LinkDocRow, "
+            "QtaFatturata) "
+            "VALUES (:id, :nr, :tipo, :art, :descr, :qta, :prezzo, :iva, '1.001', :imp, :iv, :tot, :f, :lh, "
+            ":lr, 0)",
             {{"id", id},
              {"nr", r.nr},
              {"tipo", r.tipo},
@@ -101,7 +110,8 @@ protected:
              {"lr", r.linkRow}});
     }
     double qtaFatturata(int id, int nr) {
-        return importo("SELECT QtaFatturata FROM VEN_Rows WHERE IDDoc = :id AND IDRiga = :nr", {{"id", id}, {"nr", nr}});
+        return importo("SELECT QtaFatturata FROM VEN_Rows WHERE IDDoc = :id AND IDRiga = :nr",
+                       {{"id", id}, {"nr", nr}});
     }
 
     // The document as the window's boxes hold it: shown totals and the amount to pay.
@@ -122,8 +132,9 @@ protected:
     // Every row of the tables a save or a delete writes, as sorted text: equal snapshots mean
     // nothing changed.
     QStringList istantanea() {
-        static const char* const tabelle[] = {"VEN_Head", "VEN_Footer", "VEN_Rows", "Note", "MAG_Head", "MAG_Rows",
-                                              "PrimaNota_Head", "PrimaNota_Cont", "Scadenze", "TAB_Numerazioni"};
+        static const char* const tabelle[] = {
+            "VEN_Head", "VEN_Footer",     "VEN_Rows",       "Note",     "MAG_Head",
+            "MAG_Rows", "PrimaNota_Head", "PrimaNota_Cont", "Scadenze", "TAB_Numerazioni"};
         QStringList righe;
         const QSqlDatabase db = Connessioni::apri(form.parametri());
         for (const char* t : tabelle) {

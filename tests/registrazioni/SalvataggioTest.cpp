@@ -18,8 +18,15 @@ protected:
     // collection costs of 5 whose VAT at 22% is 1.10: taxable 177, VAT 38.94, total 215.94.
     DocumentoDaSalvare fatturaTipo(int id) {
         riserva(id);
-        riga(id, {.nr = 1, .art = "ART1", .qta = 3, .prezzo = 24, .imponibile = 72, .imposta = 15.84, .fattore = 12});
-        riga(id, {.nr = 2, .tipo = 2, .art = "SERV", .qta = 1, .prezzo = 100, .imponibile = 100, .imposta = 22});
+        riga(id, {.nr = 1,
+                  .art = "ART1",
+                  .qta = 3,
+                  .prezzo = 24,
+                  .imponibile = 72,
+                  .imposta = 15.84,
+                  .fattore = 12});
+        riga(id,
+             {.nr = 2, .tipo = 2, .art = "SERV", .qta = 1, .prezzo = 100, .imponibile = 100, .imposta = 22});
         riga(id, {.nr = 3, .tipo = 3, .qta = 0, .iva = ""});
         DocumentoDaSalvare d = fattura(id, 177, 38.94);
         d.piede.speseIncasso = 5;
@@ -109,7 +116,8 @@ TEST_P(Salvataggio, SecondoSalvataggioTieneNumeroEChiavi) {
     EXPECT_EQ(conta("SELECT COUNT(*) FROM PrimaNota_Head"), 1);
     EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDDoc = 1"), voce);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM PrimaNota_Cont"), 1);
-    EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM PrimaNota_Cont WHERE IDPrimaNota = :v", {{"v", voce}}), 146.4);
+    EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM PrimaNota_Cont WHERE IDPrimaNota = :v", {{"v", voce}}),
+                     146.4);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Scadenze"), 1);
     EXPECT_EQ(conta("SELECT IDScadenza FROM Scadenze WHERE IDDoc = 1"), rata);
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM Scadenze"), 146.4);
@@ -125,7 +133,11 @@ TEST_P(Salvataggio, TotaliDiTestaEPiede) {
     riga(1, {.nr = 1, .tipo = 2, .art = "SERV", .iva = "01", .imponibile = 1, .imposta = 0.0625});
     riga(1, {.nr = 2, .tipo = 2, .art = "SERV", .iva = "01", .imponibile = 1, .imposta = 0.0625});
     for (int i = 2; i <= 7; ++i)
-        riga(1, {.nr = i + 1, .tipo = 2, .art = "SERV", .iva = QStringLiteral("0%1").arg(i), .imponibile = 10,
+        riga(1, {.nr = i + 1,
+                 .tipo = 2,
+                 .art = "SERV",
+                 .iva = QStringLiteral("0%1").arg(i),
+                 .imponibile = 10,
                  .imposta = 1});
     riga(1, {.nr = 9, .tipo = 3, .qta = 0, .iva = ""});
     DocumentoDaSalvare d = fattura(1, 62, 6.13);
@@ -168,7 +180,7 @@ TEST_P(Salvataggio, RigheCheMuovonoIlMagazzino) {
     riga(1, {.nr = 1, .art = "ART1", .qta = 2, .linkHead = 10, .linkRow = 1});
     riga(1, {.nr = 2, .art = "ART2", .qta = 4, .linkHead = 11, .linkRow = 1});
     riga(1, {.nr = 3, .art = "NOMOV", .qta = 1});
-    riga(1, {.nr = 4, .art = "ALTRO", .qta = 1}); // not an item of the archive
+    riga(1, {.nr = 4, .art = "ALTRO", .qta = 1});           // not an item of the archive
     riga(1, {.nr = 5, .tipo = 4, .art = "ART1", .qta = 1}); // free goods
     riga(1, {.nr = 6, .art = "ART1", .qta = 0});
     riga(1, {.nr = 7, .art = "ART1", .qta = -1});
@@ -177,7 +189,8 @@ TEST_P(Salvataggio, RigheCheMuovonoIlMagazzino) {
     SalvataggioDocumento::salva(form, fattura(1, 0, 0), regoleFattura());
 
     QList<int> righe;
-    QSqlQuery q = Sql::esegui(Connessioni::apri(form.parametri()), "SELECT IDRiga FROM MAG_Rows ORDER BY IDRiga");
+    QSqlQuery q =
+        Sql::esegui(Connessioni::apri(form.parametri()), "SELECT IDRiga FROM MAG_Rows ORDER BY IDRiga");
     while (q.next())
         righe << q.value(0).toInt();
     EXPECT_EQ(righe, (QList<int>{1, 9}));
@@ -208,8 +221,9 @@ class Guasto {
 public:
     Guasto(QN7Form& form, Motore m) : m_form(form), m_motore(m) {
         if (m == Motore::SQLite) {
-            form.EseguiQuery("CREATE TRIGGER guasto BEFORE INSERT ON PrimaNota_Cont BEGIN SELECT RAISE(ABORT, "
-                             "'giornale guasto'); END");
+            form.EseguiQuery(
+                "CREATE TRIGGER guasto BEFORE INSERT ON PrimaNota_Cont BEGIN SELECT RAISE(ABORT, "
+                "'giornale guasto'); END");
         } else {
             form.EseguiQuery("CREATE OR REPLACE FUNCTION guasto() RETURNS trigger LANGUAGE plpgsql AS "
                              "$$ BEGIN RAISE EXCEPTION 'giornale guasto'; END $$");
@@ -218,7 +232,8 @@ public:
         }
     }
     ~Guasto() {
-        m_form.EseguiQuery(m_motore == Motore::SQLite ? "DROP TRIGGER guasto" : "DROP TRIGGER guasto ON PrimaNota_Cont");
+        m_form.EseguiQuery(m_motore == Motore::SQLite ? "DROP TRIGGER guasto"
+                                                      : "DROP TRIGGER guasto ON PrimaNota_Cont");
     }
 
 private:
@@ -331,7 +346,8 @@ TEST_P(Salvataggio, DuePostazioniInsieme) {
     EXPECT_EQ(contatore(), 41 + 2 * perPostazione);
     EXPECT_EQ(conta("SELECT COUNT(DISTINCT NumeroDocumento) FROM VEN_Head"), 2 * perPostazione);
     for (const char* t : {"MAG_Head", "PrimaNota_Head", "Scadenze"})
-        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(DISTINCT IDDoc) FROM %1").arg(QLatin1String(t))), 2 * perPostazione)
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(DISTINCT IDDoc) FROM %1").arg(QLatin1String(t))),
+                  2 * perPostazione)
             << t;
     // Each posting carries its own document's number.
     EXPECT_EQ(conta("SELECT COUNT(*) FROM MAG_Head m INNER JOIN VEN_Head h ON h.IDDoc = m.IDDoc WHERE "
