@@ -5,23 +5,23 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSet>
-#include <QThread>
 #include <QWidget>
 
-#include <atomic>
 
 namespace {
 
 class Numerazione : public ProvaDatabase {
 protected:
     QVariant contatore(int anno, const QString& colonna) {
-        return form.GetValore(QStringLiteral("SELECT %1 AS C FROM TAB_Numerazioni WHERE Anno = :a").arg(colonna), "C",
-                              {{"a", anno}});
+        return form.GetValore(
+            QStringLiteral("SELECT %1 AS C FROM TAB_Numerazioni WHERE Anno = :a").arg(colonna), "C",
+            {{"a", anno}});
     }
 };
 
 TEST_P(Numerazione, ProponeSenzaPrendereEPoiPrende) {
-    form.EseguiQuery("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\", \"3_DDTEmessi\") VALUES (2026, 41, 7)");
+    form.EseguiQuery(
+        "INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\", \"3_DDTEmessi\") VALUES (2026, 41, 7)");
     QWidget finestra;
     auto* text3 = new QLineEdit(&finestra);
     text3->setObjectName("Text3");
@@ -63,28 +63,10 @@ TEST_P(Numerazione, DuePostazioniInsiemeNonPrendonoLoStessoNumero) {
     constexpr int perPostazione = 500;
     form.EseguiQuery("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (2026, 0)");
     QList<int> presi[2];
-    std::atomic<bool> errore{false};
-    auto lavoro = [&](int n) {
-        QN7Form f;
-        f.impostaParametri(db->altraPostazione(QStringLiteral("P%1").arg(n)));
-        try {
-            for (int i = 0; i < perPostazione; ++i)
-                presi[n] << f.RegNumeroDoc("4_FattureEmesse", 2026);
-        } catch (const std::exception& e) {
-            errore = true;
-            ADD_FAILURE() << e.what();
-        }
-        Connessioni::chiudi(f.parametri());
-    };
-    QThread* t0 = QThread::create(lavoro, 0);
-    QThread* t1 = QThread::create(lavoro, 1);
-    t0->start();
-    t1->start();
-    t0->wait();
-    t1->wait();
-    delete t0;
-    delete t1;
-    ASSERT_FALSE(errore);
+    ASSERT_TRUE(db->dalleDuePostazioni([&](QN7Form& f, int n) {
+        for (int i = 0; i < perPostazione; ++i)
+            presi[n] << f.RegNumeroDoc("4_FattureEmesse", 2026);
+    }));
     QSet<int> tutti;
     for (const auto& l : presi)
         for (int n : l)

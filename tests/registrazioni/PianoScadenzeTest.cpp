@@ -3,9 +3,7 @@
 #include "Errori.h"
 #include "PianoScadenze.h"
 
-#include <QThread>
 
-#include <atomic>
 
 namespace {
 
@@ -171,29 +169,11 @@ TEST_P(ScritturaScadenze, PagataSubitoESaldata) {
 // instalment keys taken meanwhile by the other are read afresh, and neither save fails.
 TEST_P(ScritturaScadenze, DuePostazioniNonPrendonoLaStessaChiave) {
     constexpr int perPostazione = 15;
-    std::atomic<bool> errore{false};
-    auto lavoro = [&](int n) {
-        QN7Form f;
-        f.impostaParametri(db->altraPostazione(QStringLiteral("P%1").arg(n)));
-        try {
-            for (int i = 0; i < perPostazione; ++i)
-                PianoScadenze::scrivi(f, {1 + n + 2 * i, 1, Cliente, "000001", QDate(2026, 3, 15)},
-                                      rate({10, 20, 30}));
-        } catch (const std::exception& e) {
-            errore = true;
-            ADD_FAILURE() << e.what();
-        }
-        Connessioni::chiudi(f.parametri());
-    };
-    QThread* t0 = QThread::create(lavoro, 0);
-    QThread* t1 = QThread::create(lavoro, 1);
-    t0->start();
-    t1->start();
-    t0->wait();
-    t1->wait();
-    delete t0;
-    delete t1;
-    ASSERT_FALSE(errore);
+    ASSERT_TRUE(db->dalleDuePostazioni([&](QN7Form& f, int n) {
+        for (int i = 0; i < perPostazione; ++i)
+            PianoScadenze::scrivi(f, {1 + n + 2 * i, 1, Cliente, "000001", QDate(2026, 3, 15)},
+                                  rate({10, 20, 30}));
+    }));
     EXPECT_EQ(conta("SELECT COUNT(DISTINCT IDScadenza) FROM Scadenze"), 2 * perPostazione * 3);
     EXPECT_EQ(conta("SELECT COUNT(DISTINCT IDDoc) FROM Scadenze"), 2 * perPostazione);
 }

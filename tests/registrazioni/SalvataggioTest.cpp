@@ -6,9 +6,7 @@
 #include "Transazione.h"
 
 #include <QSet>
-#include <QThread>
 
-#include <atomic>
 
 namespace {
 
@@ -316,28 +314,10 @@ TEST_P(Salvataggio, DuePostazioniInsieme) {
         riga(i, {.nr = 1, .art = "ART1", .qta = 1, .imponibile = 10, .imposta = 2.2});
     }
     QStringList numeri[2];
-    std::atomic<bool> errore{false};
-    auto lavoro = [&](int n) {
-        QN7Form f;
-        f.impostaParametri(db->altraPostazione(QStringLiteral("P%1").arg(n)));
-        try {
-            for (int i = 0; i < perPostazione; ++i)
-                numeri[n] << SalvataggioDocumento::salva(f, fattura(1 + n + 2 * i, 10, 2.2), regoleFattura());
-        } catch (const std::exception& e) {
-            errore = true;
-            ADD_FAILURE() << e.what();
-        }
-        Connessioni::chiudi(f.parametri());
-    };
-    QThread* t0 = QThread::create(lavoro, 0);
-    QThread* t1 = QThread::create(lavoro, 1);
-    t0->start();
-    t1->start();
-    t0->wait();
-    t1->wait();
-    delete t0;
-    delete t1;
-    ASSERT_FALSE(errore);
+    ASSERT_TRUE(db->dalleDuePostazioni([&](QN7Form& f, int n) {
+        for (int i = 0; i < perPostazione; ++i)
+            numeri[n] << SalvataggioDocumento::salva(f, fattura(1 + n + 2 * i, 10, 2.2), regoleFattura());
+    }));
     QSet<QString> tutti;
     for (const auto& l : numeri)
         for (const QString& n : l)
