@@ -92,25 +92,6 @@ protected:
                               "WHERE CodDistinta = :ID",
                               {{"ID", cod}});
     }
-    static QLineEdit* editorAperto(FlexGrid* g) {
-        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                return e;
-        return nullptr;
-    }
-    // Types into a cell as a user does: the first key opens the editor, Enter ends it.
-    static void scriviCella(FlexGrid* g, int riga, const QString& colonna, const QString& testo) {
-        g->setRow(riga);
-        g->setCol(g->ColIndex(colonna));
-        QTest::keyClick(g, testo.at(0).toLatin1());
-        QLineEdit* editor = editorAperto(g);
-        ASSERT_NE(editor, nullptr) << "no cell editor for " << colonna.toStdString();
-        QTest::keyClicks(editor, testo.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The edit's handlers, then what they queued (the picker writes the row).
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
     // Presses the "..." button of a cell.
     static void pulsanteCella(FlexGrid* g, int riga, const QString& colonna) {
         g->setRow(riga);

@@ -25,18 +25,6 @@ protected:
         sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (1, 'CAR', 'DEP1')");
         sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 1, 'ART1', 10)");
     }
-    static void tasto(FlexGrid* g, int riga, const QString& colonna, Qt::Key k) {
-        g->setRow(riga);
-        g->setCol(g->ColIndex(colonna));
-        QTest::keyClick(g, k);
-        QCoreApplication::processEvents();
-    }
-    static QStringList righeGriglia(FlexGrid* g) {
-        QStringList r;
-        for (int i = 1; i < g->Rows(); ++i)
-            r << cella(g, i, "Nr") + ":" + cella(g, i, "Descrizione");
-        return r;
-    }
     // "a:b" for every row of a query on the document's key reading columns a and b.
     QStringList salvate(const QString& sql, int id, const QString& a, const QString& b) {
         QStringList r;

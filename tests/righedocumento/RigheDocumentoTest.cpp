@@ -144,19 +144,6 @@ protected:
             r << rs->testo("IDRiga") + ":" + rs->testo("NoteArticoli");
         return r;
     }
-    // The grid's rows as "nr:description".
-    static QStringList righeGriglia(FlexGrid* g) {
-        QStringList r;
-        for (int i = 1; i < g->Rows(); ++i)
-            r << cella(g, i, "Nr") + ":" + cella(g, i, "Descrizione");
-        return r;
-    }
-    static void tasto(FlexGrid* g, int riga, const QString& colonna, Qt::Key k) {
-        g->setRow(riga);
-        g->setCol(g->ColIndex(colonna));
-        QTest::keyClick(g, k);
-        QCoreApplication::processEvents();
-    }
     // Clicks the "..." button of a cell.
     static void pulsante(FlexGrid* g, int riga, const QString& colonna) {
         g->setRow(riga);
