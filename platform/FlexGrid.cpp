@@ -4,6 +4,7 @@
 #include "ErroreTrappola.h"
 #include "Errori.h"
 #include "Recordset.h"
+#include "ValoriSql.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,24 +42,10 @@ namespace {
     throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
 }
 
-bool numerico(const QMetaType& t) {
-    switch (t.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using ValoriSql::numerico;
 
 bool intero(const QMetaType& t) {
-    return numerico(t) && t.id() != QMetaType::Double && t.id() != QMetaType::Float;
+    return numerico(t) && !ValoriSql::decimale(t);
 }
 
 QString testoNumero(double d) {

@@ -11,6 +11,26 @@
 
 namespace ValoriSql {
 
+bool numerico(QMetaType t) {
+    switch (t.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool decimale(QMetaType t) {
+    return t.id() == QMetaType::Double || t.id() == QMetaType::Float;
+}
+
 QVariant nullo() {
     return QVariant(QMetaType::fromType<QString>());
 }

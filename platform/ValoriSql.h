@@ -12,6 +12,10 @@ class QSqlQuery;
 // type of each column as the program sees it.
 namespace ValoriSql {
 
+// Whether a column or value type is a number, and a number with decimals.
+bool numerico(QMetaType t);
+bool decimale(QMetaType t);
+
 // A NULL that callers can tell apart from "no value": valid and null.
 QVariant nullo();
 QVariant normalizza(const QVariant& v);

@@ -4,6 +4,7 @@
 #include "Errori.h"
 #include "Messaggi.h"
 #include "Recordset.h"
+#include "ValoriSql.h"
 
 #include <xlsxwriter.h>
 
@@ -49,25 +50,8 @@ void controlla(lxw_error e) {
         throw ErroreApplicazione(int(e), QString::fromUtf8(lxw_strerror(e)));
 }
 
-bool numerico(QMetaType t) {
-    switch (t.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool decimale(QMetaType t) {
-    return t.id() == QMetaType::Double || t.id() == QMetaType::Float;
-}
+using ValoriSql::decimale;
+using ValoriSql::numerico;
 
 bool dataExcel(const QDate& d) {
     return d.isValid() && d.year() >= 1900 && d.year() <= 9999;
