@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -1288,13 +1289,37 @@ QString EditorDocumento::motiviCheckCAMPI() const {
 // ---- tools ----
 
 void EditorDocumento::stampa() {
+    const QString layout = fincati->currentText();
+    const QString cartella = QStringLiteral("Rpt\\Fincati\\") + m_profilo.cartellaLayout;
+    const auto rifiuta = [this](const QString& testo) {
+        Messaggi::mostra({Messaggi::Tipo::Box, m_profilo.titoloMessaggi, testo,
+                          QStringLiteral("Impossibile stampare il documento:")});
+    };
+    // Only a file of the layout folder: a name that could lead outside it is refused, and not
+    // kept as the default.
+    if (layout.trimmed().isEmpty()) {
+        rifiuta(QStringLiteral("Nessun fincato disponibile nella cartella %1.").arg(cartella));
+        return;
+    }
+    if (layout.contains(QLatin1Char('/')) || layout.contains(QLatin1Char('\\')) ||
+        layout.contains(QLatin1String(".."))) {
+        rifiuta(
+            QStringLiteral("Il nome del fincato \"%1\" non è valido: deve essere un file della cartella %2.")
+                .arg(layout, cartella));
+        return;
+    }
     form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
     form().EseguiQuery(
         QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
         {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}});
-    const QString layout = fincati->currentText();
     // The layout chosen is the default next time, even when the viewer cannot open it.
     DocumentiVendita::impostaLayoutPredefinito(form(), m_profilo.colonnaLayout, layout);
+    if (!QFileInfo(Impostazioni::percorso(QStringLiteral("Rpt/Fincati/") + m_profilo.cartellaLayout +
+                                          QLatin1Char('/') + layout))
+             .isFile()) {
+        rifiuta(QStringLiteral("Il fincato \"%1\" non si trova nella cartella %2.").arg(layout, cartella));
+        return;
+    }
     Report::istanza()->LoadReport(m_profilo.percorsoLayout(layout), m_profilo.captionStampa, QString(),
                                   QString());
 }

@@ -15,7 +15,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <memory>
 
 namespace mustache = kainjow::mustache;
 
@@ -28,6 +33,15 @@ namespace {
 std::string utf8(const QString& s) {
     return s.toStdString();
 }
+
+// A value for the template: an empty one is false, so {{#Campo}} shows only when it has one.
+mustache::data valore(const QString& testo) {
+    return testo.isEmpty() ? mustache::data(false) : mustache::data(utf8(testo));
+}
+
+// Where the bands show the page number and the page count; each page puts its own in.
+const QString SegnoPagina = QStringLiteral("\u2063pagina\u2063");
+const QString SegnoPagine = QStringLiteral("\u2063pagine\u2063");
 
 // A value as the report shows it: dates day/month/year, decimals with the Italian separators and
 // two to four decimals, NULL as nothing.
@@ -105,14 +119,34 @@ public:
                         const QVector<QVariant>& valori) const {
         mustache::data r(mustache::data::type::object);
         for (int i = 0; i < colonne.size(); ++i)
-            imposta(r, colonne[i], mustache::data(utf8(testoValore(valori[i], tipi.value(i)))));
+            imposta(r, colonne[i], valore(testoValore(valori[i], tipi.value(i))));
         return r;
     }
+
+    // A row of the main query: its columns and, for every linked list, the list's rows whose
+    // link column equals this row's.
+    mustache::data rigaPrincipale(const QStringList& colonne, const QVector<QMetaType>& tipi,
+                                  const QVector<QVariant>& valori) const {
+        mustache::data r = riga(colonne, tipi, valori);
+        for (const ElencoDati& e : m_elenchi) {
+            const auto trovato = e.perChiave.constFind(chiaveValore(valori.value(e.indice)));
+            imposta(r, e.nome,
+                    trovato == e.perChiave.cend() ? mustache::data(mustache::data::type::list) : *trovato);
+        }
+        return r;
+    }
+
+    struct ElencoDati {
+        QString nome;
+        int indice; // of the link column in the main query
+        QHash<QString, mustache::data> perChiave;
+    };
+    QVector<ElencoDati> m_elenchi;
 
     void totali(mustache::data& oggetto, const QVector<QVariant>& valori) const {
         for (int i = 0; i < m_modello.totali.size(); ++i)
             imposta(oggetto, m_modello.totali[i].first,
-                    mustache::data(utf8(testoValore(valori.value(i), m_tipiTotali.value(i)))));
+                    valore(testoValore(valori.value(i), m_tipiTotali.value(i))));
     }
 
     // A SUM, MIN, MAX or AVG of one column shows as that column does (AVG always with decimals),
@@ -166,11 +200,11 @@ mustache::data gruppi(const Riempitore& r, const Dati& d, int livello, int da, i
         int fine = inizio + 1;
         while (fine < a && chiaveGruppo(d.righe[fine], d.indiciGruppi, livello + 1) == chiave)
             ++fine;
-        mustache::data g = r.riga(d.colonne, d.tipi, d.righe[inizio]);
+        mustache::data g = r.rigaPrincipale(d.colonne, d.tipi, d.righe[inizio]);
         r.totali(g, d.totaliGruppi.value(livello).value(chiave));
         mustache::data righe(mustache::data::type::list);
         for (int i = inizio; i < fine; ++i)
-            righe.push_back(r.riga(d.colonne, d.tipi, d.righe[i]));
+            righe.push_back(r.rigaPrincipale(d.colonne, d.tipi, d.righe[i]));
         g.set("righe", righe);
         if (livello + 1 < livelli)
             g.set("gruppi", gruppi(r, d, livello + 1, inizio, fine));
@@ -185,6 +219,72 @@ QVector<QVariant> valoriRiga(Recordset& rs) {
     for (int i = 0; i < rs.FieldCount(); ++i)
         v[i] = rs.Field(i);
     return v;
+}
+
+} // namespace
+
+namespace {
+
+// A text laid out on the device: the report's font and style, no margin of its own.
+void preparaTesto(QTextDocument& doc, QPaintDevice& dispositivo, const QString& stile) {
+    doc.documentLayout()->setPaintDevice(&dispositivo);
+    QFont carattere = doc.defaultFont();
+    carattere.setPointSizeF(9);
+    doc.setDefaultFont(carattere);
+    doc.setDocumentMargin(0);
+    doc.setDefaultStyleSheet(stile);
+}
+
+// A band or a body laid out at the page's width; an empty band is no text at all.
+std::unique_ptr<QTextDocument> impagina(const QString& html, QPaintDevice& dispositivo, const QString& stile,
+                                        double larghezza) {
+    if (html.trimmed().isEmpty())
+        return nullptr;
+    auto doc = std::make_unique<QTextDocument>();
+    preparaTesto(*doc, dispositivo, stile);
+    doc->setHtml(html);
+    doc->setTextWidth(larghezza);
+    return doc;
+}
+
+double altezza(const std::unique_ptr<QTextDocument>& doc) {
+    return doc ? doc->size().height() : 0;
+}
+
+// Where the body may go on to a new page: the top of each top-level element (tables and
+// paragraphs; the empty blocks the layout keeps between tables take no room), and where the
+// content begins and ends.
+struct Tagli {
+    QVector<double> inizi;
+    double inizio = 0;
+    double fine = 0;
+};
+
+Tagli tagli(const QTextDocument* doc) {
+    Tagli t;
+    if (!doc)
+        return t;
+    QAbstractTextDocumentLayout* l = doc->documentLayout();
+    for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
+        QRectF r;
+        if (QTextFrame* f = it.currentFrame()) {
+            r = l->frameBoundingRect(f);
+        } else {
+            const QTextBlock b = it.currentBlock();
+            if (b.text().isEmpty() &&
+                !b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+                continue;
+            r = l->blockBoundingRect(b);
+        }
+        if (r.height() <= 0)
+            continue;
+        t.inizi << r.top();
+        t.fine = std::max(t.fine, r.bottom());
+    }
+    std::sort(t.inizi.begin(), t.inizi.end());
+    t.inizio = t.inizi.isEmpty() ? 0 : t.inizi.first();
+    t.fine = std::max(t.fine, t.inizio);
+    return t;
 }
 
 } // namespace
@@ -253,34 +353,114 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
         }
     }
 
-    const QMultiHash<QString, QString> nomi = nomiNelCorpo(m.html);
+    const QMultiHash<QString, QString> nomi = nomiNelCorpo(m.html + m.testata + m.chiusura + m.piede);
     Riempitore r(m, nomi);
     r.tipiTotali(d.colonne, d.tipi);
+
+    // The linked lists, one statement each for the whole report.
+    for (const ModelloReport::Elenco& e : m.elenchi) {
+        int indice = d.colonne.size() - 1;
+        while (indice >= 0 && d.colonne[indice].compare(e.colonna, Qt::CaseInsensitive) != 0)
+            --indice;
+        if (indice < 0)
+            errore(
+                QStringLiteral("Il report %1 collega l'elenco %2 per %3, che la sua query non restituisce.")
+                    .arg(m.file, e.nome, e.colonna));
+        RecordsetPtr re = form.GetRecordset(e.query);
+        const QStringList colonne = re->nomiCampi();
+        QVector<QMetaType> tipi;
+        for (int i = 0; i < re->FieldCount(); ++i)
+            tipi << re->tipoCampo(i);
+        const int collegamento = colonne.indexOf(
+            QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(e.colonna)),
+                               QRegularExpression::CaseInsensitiveOption));
+        if (collegamento < 0)
+            errore(QStringLiteral("L'elenco %1 del report %2 non restituisce la colonna %3.")
+                       .arg(e.nome, m.file, e.colonna));
+        Riempitore::ElencoDati dati{e.nome, indice, {}};
+        for (re->MoveFirst(); !re->Eof(); re->MoveNext()) {
+            const QVector<QVariant> v = valoriRiga(*re);
+            auto it = dati.perChiave.find(chiaveValore(v[collegamento]));
+            if (it == dati.perChiave.end())
+                it = dati.perChiave.insert(chiaveValore(v[collegamento]),
+                                           mustache::data(mustache::data::type::list));
+            it->push_back(r.riga(colonne, tipi, v));
+        }
+        re->Close();
+        r.m_elenchi << dati;
+    }
+
+    // The values every part of the report sees; a group keeps its own of the same name.
+    QVector<QPair<QString, mustache::data>> comuni = {
+        {QStringLiteral("@Criterio"), valore(intestazione.criterio.trimmed())},
+        {QStringLiteral("@NomeDatabase"), valore(intestazione.nomeDatabase.trimmed())},
+        {QStringLiteral("Titolo"), valore(intestazione.titolo)},
+        {QStringLiteral("DataStampa"), valore(testoValore(QDate::currentDate()))},
+        {QStringLiteral("Pagina"), mustache::data(utf8(SegnoPagina))},
+        {QStringLiteral("Pagine"), mustache::data(utf8(SegnoPagine))},
+    };
     mustache::data dati(mustache::data::type::object);
-    r.imposta(dati, QStringLiteral("@Criterio"), mustache::data(utf8(intestazione.criterio.trimmed())));
-    r.imposta(dati, QStringLiteral("@NomeDatabase"),
-              mustache::data(utf8(intestazione.nomeDatabase.trimmed())));
-    r.imposta(dati, QStringLiteral("Titolo"), mustache::data(utf8(intestazione.titolo)));
-    r.imposta(dati, QStringLiteral("DataStampa"), mustache::data(utf8(testoValore(QDate::currentDate()))));
+    for (const auto& v : std::as_const(comuni))
+        r.imposta(dati, v.first, v.second);
     r.totali(dati, totaliReport);
     mustache::data righe(mustache::data::type::list);
     for (const auto& v : std::as_const(d.righe))
-        righe.push_back(r.riga(d.colonne, d.tipi, v));
+        righe.push_back(r.rigaPrincipale(d.colonne, d.tipi, v));
     dati.set("righe", righe);
-    if (!d.indiciGruppi.isEmpty())
-        dati.set("gruppi", gruppi(r, d, 0, 0, d.righe.size()));
+    mustache::data elencoGruppi(mustache::data::type::list);
+    if (!d.indiciGruppi.isEmpty()) {
+        elencoGruppi = gruppi(r, d, 0, 0, d.righe.size());
+        dati.set("gruppi", elencoGruppi);
+    }
 
-    mustache::mustache modello(utf8(m.html));
-    if (!modello.is_valid())
-        errore(QStringLiteral("Il corpo del report %1 non è valido: %2")
-                   .arg(m.file, QString::fromStdString(modello.error_message())));
-    const std::string corpo = modello.render(dati);
-    if (!modello.is_valid())
-        errore(QStringLiteral("Il corpo del report %1 non è valido: %2")
-                   .arg(m.file, QString::fromStdString(modello.error_message())));
+    // The body and the bands, each filled from one context: the whole report, or each
+    // outermost group when every group is a document of its own.
+    std::vector<mustache::data> contesti;
+    if (m.saltoPerGruppo) {
+        for (mustache::data g : elencoGruppi.list_value()) {
+            for (const auto& v : std::as_const(comuni))
+                if (!g.get(utf8(v.first)))
+                    r.imposta(g, v.first, v.second);
+            contesti.push_back(g);
+        }
+    } else {
+        contesti.push_back(dati);
+    }
+    const auto compila = [&m](const QString& testo, const QString& parte) {
+        auto modello = std::make_shared<mustache::mustache>(utf8(testo));
+        if (!modello->is_valid())
+            errore(QStringLiteral("%1 del report %2 non è valido: %3")
+                       .arg(parte, m.file, QString::fromStdString(modello->error_message())));
+        return modello;
+    };
+    const auto riempi = [&m](mustache::mustache& modello, const mustache::data& contesto,
+                             const QString& parte) {
+        const std::string testo = modello.render(contesto);
+        if (!modello.is_valid())
+            errore(QStringLiteral("%1 del report %2 non è valido: %3")
+                       .arg(parte, m.file, QString::fromStdString(modello.error_message())));
+        return QString::fromStdString(testo);
+    };
+    const auto corpo = compila(m.html, QStringLiteral("Il corpo"));
 
     DocumentoReport doc;
-    doc.m_html = QString::fromStdString(corpo);
+    if (m.aBande()) {
+        const auto testata = compila(m.testata, QStringLiteral("La testata"));
+        const auto chiusura = compila(m.chiusura, QStringLiteral("La chiusura"));
+        const auto piede = compila(m.piede, QStringLiteral("Il piede"));
+        for (const mustache::data& contesto : std::as_const(contesti)) {
+            Fascicolo f{riempi(*testata, contesto, QStringLiteral("La testata")),
+                        riempi(*corpo, contesto, QStringLiteral("Il corpo")),
+                        riempi(*chiusura, contesto, QStringLiteral("La chiusura")),
+                        riempi(*piede, contesto, QStringLiteral("Il piede"))};
+            doc.m_fascicoli << f;
+            doc.m_html += f.testata + f.corpo + f.chiusura + f.piede;
+        }
+        doc.m_html.remove(SegnoPagina).remove(SegnoPagine);
+    } else {
+        doc.m_html = riempi(*corpo, dati, QStringLiteral("Il corpo"));
+    }
+    doc.m_stile = m.stile;
     doc.m_titolo = intestazione.titolo;
     doc.m_righe = d.righe.size();
     doc.m_orientamento = m.orientamento;
@@ -296,12 +476,10 @@ QPageLayout DocumentoReport::impaginazione() const {
 
 int DocumentoReport::disegna(QPagedPaintDevice& dispositivo, const Avanzamento& avanzamento, int da,
                              int a) const {
+    if (!m_fascicoli.isEmpty())
+        return disegnaABande(dispositivo, avanzamento, da, a);
     QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(&dispositivo);
-    QFont carattere = doc.defaultFont();
-    carattere.setPointSizeF(9);
-    doc.setDefaultFont(carattere);
-    doc.setDocumentMargin(0);
+    preparaTesto(doc, dispositivo, m_stile);
     doc.setHtml(m_html);
     const QRect pagina = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
     doc.setPageSize(QSizeF(pagina.size()));
@@ -339,4 +517,113 @@ QByteArray DocumentoReport::pdf(const Avanzamento& avanzamento) const {
         disegna(w, avanzamento);
     }
     return byte;
+}
+
+int DocumentoReport::disegnaABande(QPagedPaintDevice& dispositivo, const Avanzamento& avanzamento, int da,
+                                   int a) const {
+    const QRect area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
+    const double larghezza = area.width();
+    const double altezzaPagina = area.height();
+    const auto numerata = [](QString html, const QString& pagina, const QString& pagine) {
+        return html.replace(SegnoPagina, pagina).replace(SegnoPagine, pagine);
+    };
+
+    // Each document laid out, and cut into pages: the body fills the room between head and foot,
+    // each page ends before the first element that would not fit whole (an element taller than
+    // the room is cut), and the closing band needs room on the last page or gets a page of its
+    // own.
+    struct Impaginato {
+        std::unique_ptr<QTextDocument> corpo;
+        std::unique_ptr<QTextDocument> chiusura;
+        std::unique_ptr<QTextDocument> piede;
+        double altezzaTestata = 0;
+        QVector<QPair<double, double>> pagine;
+    };
+    std::vector<Impaginato> documenti;
+    int totale = 0;
+    for (const Fascicolo& f : m_fascicoli) {
+        Impaginato d;
+        d.corpo = impagina(f.corpo, dispositivo, m_stile, larghezza);
+        d.chiusura = impagina(f.chiusura, dispositivo, m_stile, larghezza);
+        d.piede = impagina(numerata(f.piede, QStringLiteral("888"), QStringLiteral("888")), dispositivo,
+                           m_stile, larghezza);
+        d.altezzaTestata = altezza(impagina(numerata(f.testata, QStringLiteral("888"), QStringLiteral("888")),
+                                            dispositivo, m_stile, larghezza));
+        const double spazio = altezzaPagina - d.altezzaTestata - altezza(d.piede);
+        const double chiusura = altezza(d.chiusura);
+        if (spazio < altezzaPagina / 10 || chiusura > spazio)
+            errore(QStringLiteral("Le fasce del report %1 non lasciano spazio sulla pagina.").arg(m_titolo));
+        const Tagli t = tagli(d.corpo.get());
+        double y = t.inizio;
+        do {
+            double fino = t.fine;
+            if (fino > y + spazio) {
+                fino = y + spazio;
+                for (auto i = t.inizi.crbegin(); i != t.inizi.crend(); ++i)
+                    if (*i > y + 0.5 && *i <= y + spazio) {
+                        fino = *i;
+                        break;
+                    }
+            }
+            d.pagine.append({y, fino});
+            y = fino;
+        } while (y < t.fine - 0.5);
+        if (chiusura > 0 && d.pagine.last().second - d.pagine.last().first + chiusura > spazio)
+            d.pagine.append({t.fine, t.fine});
+        totale += d.pagine.size();
+        documenti.push_back(std::move(d));
+    }
+
+    const int prima = std::clamp(da, 1, std::max(totale, 1));
+    const int ultima = a <= 0 ? totale : std::clamp(a, prima, totale);
+    QPainter p;
+    if (!p.begin(&dispositivo))
+        errore(QStringLiteral("Impossibile scrivere il report %1.").arg(m_titolo));
+    int numero = 0;
+    bool iniziata = false;
+    for (std::size_t i = 0; i < documenti.size(); ++i) {
+        const Impaginato& d = documenti[i];
+        for (int n = 0; n < d.pagine.size(); ++n) {
+            ++numero;
+            if (numero < prima || numero > ultima)
+                continue;
+            if (iniziata)
+                dispositivo.newPage();
+            iniziata = true;
+            const auto testata = impagina(
+                numerata(m_fascicoli[i].testata, QString::number(n + 1), QString::number(d.pagine.size())),
+                dispositivo, m_stile, larghezza);
+            if (testata)
+                testata->drawContents(&p);
+            const auto [inizio, fine] = d.pagine[n];
+            if (d.corpo && fine > inizio) {
+                p.save();
+                p.translate(0, d.altezzaTestata - inizio);
+                // The layout draws what touches the clip's edges, so the rectangle stays just inside
+                // the slice: the element that opens the next page leaves no trace on this one.
+                d.corpo->drawContents(&p, QRectF(0, inizio + 0.5, larghezza, fine - inizio - 1));
+                p.restore();
+            }
+            const double piede = altezza(d.piede);
+            if (d.chiusura && n == d.pagine.size() - 1) {
+                p.save();
+                p.translate(0, altezzaPagina - piede - altezza(d.chiusura));
+                d.chiusura->drawContents(&p);
+                p.restore();
+            }
+            if (!m_fascicoli[i].piede.trimmed().isEmpty()) {
+                const auto numerato = impagina(
+                    numerata(m_fascicoli[i].piede, QString::number(n + 1), QString::number(d.pagine.size())),
+                    dispositivo, m_stile, larghezza);
+                p.save();
+                p.translate(0, altezzaPagina - piede);
+                numerato->drawContents(&p);
+                p.restore();
+            }
+            if (avanzamento)
+                avanzamento(numero, totale);
+        }
+    }
+    p.end();
+    return totale;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QPageLayout>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -13,9 +14,11 @@ class QN7Form;
 class QPagedPaintDevice;
 
 // A report filled with its data: the template's rows selected through a company connection
-// (with the caller's selection formula as bound condition), its totals and groups computed by
-// the database, and the body rendered from the template's mustache tags. QTextDocument lays it
-// out on pages; it is painted on a PDF writer or a printer.
+// (with the caller's selection formula as bound condition), its totals, groups and linked lists
+// computed by the database, and the body and bands rendered from the template's mustache tags.
+// QTextDocument lays them out; a template with bands is paged here (a document per group when
+// the template asks, its head and foot on every page with "Pagina n di m", top-level elements
+// never split, the closing band on the last page); it is painted on a PDF writer or a printer.
 class DocumentoReport {
 public:
     static constexpr int ErroreRendering = 20520;
@@ -38,6 +41,7 @@ public:
     static DocumentoReport prepara(QN7Form& form, const ModelloReport& m, const QString& formula,
                                    const Intestazione& intestazione);
 
+    // The body; for a paged report every document's bands and body, one after the other.
     const QString& html() const { return m_html; }
     int numeroRighe() const { return m_righe; }
     const QString& titolo() const { return m_titolo; }
@@ -50,8 +54,21 @@ public:
     // The whole report as a PDF file, on the template's page.
     QByteArray pdf(const Avanzamento& avanzamento = {}) const;
 
+    // One document of a paged report: its bands and body as HTML; the page numbers are marked
+    // for each page to fill.
+    struct Fascicolo {
+        QString testata;
+        QString corpo;
+        QString chiusura;
+        QString piede;
+    };
+
 private:
+    int disegnaABande(QPagedPaintDevice& dispositivo, const Avanzamento& avanzamento, int da, int a) const;
+
     QString m_html;
+    QString m_stile;
+    QVector<Fascicolo> m_fascicoli; // empty: the body flows over the pages as one text
     QString m_titolo;
     int m_righe = 0;
     QPageLayout::Orientation m_orientamento = QPageLayout::Portrait;

@@ -30,6 +30,18 @@ QVector<QPair<QString, QString>> coppie(const QStringList& righe, const QString&
     return r;
 }
 
+// One statement of a query section: trailing ";" removed, any other refused.
+QString istruzioneUnica(const QStringList& righe, const QString& nome, const QString& sezione) {
+    QString q = righe.join(QLatin1Char('\n')).trimmed();
+    while (q.endsWith(QLatin1Char(';')))
+        q = q.chopped(1).trimmed();
+    if (q.isEmpty())
+        malformato(nome, QStringLiteral("manca la sezione [%1].").arg(sezione));
+    if (q.contains(QLatin1Char(';')))
+        malformato(nome, QStringLiteral("la sezione [%1] deve contenere una sola istruzione.").arg(sezione));
+    return q;
+}
+
 } // namespace
 
 QHash<QString, QString> ModelloReport::campiFormula() const {
@@ -53,12 +65,23 @@ ModelloReport ModelloReport::carica(const QString& percorso) {
     return m;
 }
 
+bool ModelloReport::aBande() const {
+    return saltoPerGruppo || !testata.trimmed().isEmpty() || !piede.trimmed().isEmpty() ||
+           !chiusura.trimmed().isEmpty();
+}
+
 ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) {
     static const QRegularExpression intestazione(
-        QStringLiteral("^\\[(query|campi|gruppi|totali|pagina|html)\\]\\s*$"));
+        QStringLiteral("^\\[(query|campi|gruppi|totali|pagina|stile|testata|piede|chiusura|html|elenco\\s+(["
+                       "A-Za-z_][A-Za-z0-9_]*)"
+                       "\\s*:\\s*([A-Za-z_][A-Za-z0-9_]*))\\]\\s*$"));
+    // HTML and CSS sections keep their lines as written.
+    static const QStringList grezze = {QStringLiteral("stile"), QStringLiteral("testata"),
+                                       QStringLiteral("piede"), QStringLiteral("chiusura")};
     ModelloReport m;
     m.file = nome;
     QHash<QString, QStringList> sezioni;
+    QStringList ordineElenchi;
     QString corrente;
     QStringList html;
     bool corpo = false;
@@ -73,10 +96,22 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
         const auto h = intestazione.match(riga.trimmed());
         if (h.hasMatch()) {
             corrente = h.captured(1);
+            if (!h.captured(2).isEmpty()) {
+                corrente = QStringLiteral("elenco ") + h.captured(2) + QLatin1Char(':') + h.captured(3);
+                for (const QString& e : std::as_const(ordineElenchi))
+                    if (e.section(QLatin1Char(':'), 0, 0)
+                            .compare(corrente.section(QLatin1Char(':'), 0, 0), Qt::CaseInsensitive) == 0)
+                        malformato(nome, QStringLiteral("l'elenco %1 compare due volte.").arg(h.captured(2)));
+                ordineElenchi << corrente;
+            }
             if (sezioni.contains(corrente))
                 malformato(nome, QStringLiteral("la sezione [%1] compare due volte.").arg(corrente));
             sezioni.insert(corrente, {});
             corpo = corrente == QLatin1String("html");
+            continue;
+        }
+        if (grezze.contains(corrente)) {
+            sezioni[corrente] << riga;
             continue;
         }
         if (riga.trimmed().isEmpty() || riga.trimmed().startsWith(QLatin1Char('#')))
@@ -86,16 +121,19 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
         sezioni[corrente] << riga;
     }
 
-    m.query = sezioni.value(QStringLiteral("query")).join(QLatin1Char('\n')).trimmed();
-    while (m.query.endsWith(QLatin1Char(';')))
-        m.query = m.query.chopped(1).trimmed();
-    if (m.query.isEmpty())
-        malformato(nome, QStringLiteral("manca la sezione [query]."));
-    if (m.query.contains(QLatin1Char(';')))
-        malformato(nome, QStringLiteral("la sezione [query] deve contenere una sola istruzione."));
+    m.query = istruzioneUnica(sezioni.value(QStringLiteral("query")), nome, QStringLiteral("query"));
     if (!corpo)
         malformato(nome, QStringLiteral("manca la sezione [html]."));
     m.html = html.join(QLatin1Char('\n'));
+    m.stile = sezioni.value(QStringLiteral("stile")).join(QLatin1Char('\n'));
+    m.testata = sezioni.value(QStringLiteral("testata")).join(QLatin1Char('\n'));
+    m.piede = sezioni.value(QStringLiteral("piede")).join(QLatin1Char('\n'));
+    m.chiusura = sezioni.value(QStringLiteral("chiusura")).join(QLatin1Char('\n'));
+    for (const QString& e : std::as_const(ordineElenchi)) {
+        const QString nomeElenco = e.section(QLatin1Char(':'), 0, 0).mid(7);
+        m.elenchi.append({nomeElenco, e.section(QLatin1Char(':'), 1),
+                          istruzioneUnica(sezioni.value(e), nome, QStringLiteral("elenco ") + nomeElenco)});
+    }
 
     m.campi = coppie(sezioni.value(QStringLiteral("campi")), nome, QStringLiteral("campi"));
     m.totali = coppie(sezioni.value(QStringLiteral("totali")), nome, QStringLiteral("totali"));
@@ -117,10 +155,14 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
             m.orientamento = QPageLayout::Portrait;
         else if (p.first == QLatin1String("margine") && numero && millimetri >= 0 && millimetri < 100)
             m.margineMm = millimetri;
+        else if (p.first == QLatin1String("salto") && p.second == QLatin1String("gruppo"))
+            m.saltoPerGruppo = true;
         else
             malformato(
                 nome,
                 QStringLiteral("impostazione di pagina sconosciuta \"%1 = %2\".").arg(p.first, p.second));
     }
+    if (m.saltoPerGruppo && m.gruppi.isEmpty())
+        malformato(nome, QStringLiteral("\"salto = gruppo\" richiede la sezione [gruppi]."));
     return m;
 }

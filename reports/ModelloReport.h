@@ -18,12 +18,29 @@
 //   [gruppi]   one column of the query per line, outermost first; the query orders by them.
 //   [totali]   "name = SQL aggregate" over the query's columns, computed by the database for the
 //              whole report and for every group.
-//   [pagina]   "orientamento = verticale|orizzontale", "margine = <millimetres>".
+//   [elenco Nome: Colonna]
+//              a second SELECT, run once for the whole report; every row and group of the main
+//              query gets, as the list {{#Nome}}, the rows of this one whose Colonna equals its
+//              own (a document's rows, its instalments). It must return Colonna.
+//   [pagina]   "orientamento = verticale|orizzontale", "margine = <millimetres>",
+//              "salto = gruppo": every outermost group is a document of its own, on new pages
+//              numbered from 1, with the bands and the body filled from that group.
+//   [stile]    CSS for the body and every band.
+//   [testata], [piede]
+//              HTML bands painted at the top and at the foot of every page; they also see
+//              {{Pagina}} and {{Pagine}}, counted per document.
+//   [chiusura] HTML band painted once per document, at the foot of its last page (totals).
 //   [html]     the body: HTML with mustache tags. Values: {{@Criterio}}, {{@NomeDatabase}},
 //              {{Titolo}}, {{DataStampa}}, the totals, {{#righe}}...{{/righe}} over the rows
 //              (columns by name, without regard to case) and {{#gruppi}}...{{/gruppi}} over the
 //              groups (each with its first row's columns, its totals, its righe and any inner
-//              gruppi). Every {{value}} is HTML-escaped.
+//              gruppi). Every {{value}} is HTML-escaped; a NULL or empty value counts as false
+//              in a section ({{#Campo}}...{{/Campo}} shows only when it has a value).
+//
+// A template with bands or "salto = gruppo" is paged by the report itself: the body flows
+// between the bands and each of its top-level elements (a paragraph, a table) stays whole on
+// one page, so a row that must never be split is written as its own table. Without them
+// the body flows over the pages as one text.
 struct ModelloReport {
     static constexpr int ErroreModello = 20507;
 
@@ -32,12 +49,26 @@ struct ModelloReport {
     QVector<QPair<QString, QString>> campi;
     QStringList gruppi;
     QVector<QPair<QString, QString>> totali;
+    // A list linked to the main query's rows (see [elenco]).
+    struct Elenco {
+        QString nome;
+        QString colonna;
+        QString query;
+    };
+    QVector<Elenco> elenchi;
     QString html;
+    QString stile;
+    QString testata;
+    QString piede;
+    QString chiusura;
+    bool saltoPerGruppo = false;
     QPageLayout::Orientation orientamento = QPageLayout::Portrait;
     double margineMm = 12.0;
 
     QHash<QString, QString> campiFormula() const;
     bool accettaFormula() const;
+    // True when the report pages itself (bands, or a document per group).
+    bool aBande() const;
 
     // Reads a template file; throws ErroreApplicazione (ErroreModello) when it is missing,
     // unreadable or malformed.

@@ -9,9 +9,10 @@ VALUES ('', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', 
 -- Monthly VAT settlement.
 INSERT INTO SCAD_ParametriIVA (IVATrimestrale) VALUES (0);
 
--- No print layout chosen yet for any series.
+-- No print layout chosen yet, except the accompanying invoices': they print from the invoices'
+-- folder, where their own layout comes after the plain invoice's.
 INSERT INTO Report_Default ("1_Offerte", "2_OrdiniDaCliente", "3_DDTEmessi", "4_FattureEmesse", "22_FattureAccompagnatorie", "5_NoteCredito", "11_OrdiniAFornitore", "13_DDTAFornitore")
-VALUES ('', '', '', '', '', '', '', '');
+VALUES ('', '', '', '', 'FatturaAccompagnatoria.rpt', '', '', '');
 
 -- Payment types. Type 2 is the one given to instalments paid at once and to credit-note
 -- instalments. The instalment windows find a type by its description, so descriptions are

@@ -483,6 +483,8 @@ TEST_P(Fatture, StampaUsaIlFincatoSceltoELoRendePredefinito) {
         QFile file(Impostazioni::percorso(cartella + "/" + nome));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    const QString colonna = QString("\"%1\"").arg(profilo().colonnaLayout);
+    sql(QString("UPDATE Report_Default SET %1 = ''").arg(colonna));
     {
         EditorDocumento& f = finestra();
         // No default: names containing "Null" are left out.
@@ -492,7 +494,6 @@ TEST_P(Fatture, StampaUsaIlFincatoSceltoELoRendePredefinito) {
         voci.sort();
         EXPECT_EQ(voci, QStringList({"Base.rpt", "Copia di Base.rpt", "Logo.rpt"}));
     }
-    const QString colonna = QString("\"%1\"").arg(profilo().colonnaLayout);
     sql(QString("UPDATE Report_Default SET %1 = 'Base.rpt'").arg(colonna));
     fattura(5, QDate(2026, 4, 1), "000009");
     EditorDocumento& f = finestra();

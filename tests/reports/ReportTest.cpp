@@ -9,6 +9,7 @@
 #include "Report.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QPdfSelection>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -54,6 +56,30 @@ Numero = COUNT(*)
 {{#gruppi}}<h2>G:{{provincia}} n={{Numero}} s={{Somma}}</h2>
 {{#righe}}<p style="margin-bottom: 12px">R:{{RagioneSociale}} {{DataAutorizz}}</p>
 {{/righe}}{{/gruppi}}<p>T:{{Numero}} {{Somma}} {{@Criterio}}</p>
+)";
+
+// One document per province: its customers as a linked list, head, foot and closing bands.
+const char* const ModelloDocumenti = R"(
+[query]
+SELECT a.Provincia, COUNT(*) AS Numero, CASE WHEN 1 = 0 THEN 1 END AS Vuoto
+FROM TAB_Anagrafiche a WHERE a.Cliente = 1 GROUP BY a.Provincia ORDER BY a.Provincia
+[gruppi]
+Provincia
+[elenco Clienti: Provincia]
+SELECT Provincia, RagioneSociale FROM TAB_Anagrafiche WHERE Cliente = 1 ORDER BY Provincia, IDAnagrafica
+[pagina]
+salto = gruppo
+[stile]
+.riga { font-size: 14pt; }
+[testata]
+<p>Testa {{Provincia}} pagina {{Pagina}} di {{Pagine}}</p>
+[chiusura]
+<p>Chiusura {{Provincia}} n={{Numero}}{{#Vuoto}} mai{{/Vuoto}}{{^Vuoto}} vuoto{{/Vuoto}}</p>
+[piede]
+<p>Piede {{Pagina}}</p>
+[html]
+{{#Clienti}}<table><tr><td class="riga">R:{{RagioneSociale}};<br>seconda riga di {{RagioneSociale}};</td></tr></table>
+{{/Clienti}}
 )";
 
 class ReportProva : public ProvaDatabase {
@@ -298,6 +324,81 @@ TEST_P(ReportProva, GruppiETotaliDelDatabaseEUnIntervalloDiDate) {
     EXPECT_TRUE(testo.contains("Cliente 001"));
     EXPECT_TRUE(testo.contains("Cliente 120"));
     EXPECT_TRUE(testo.contains("T:120 150,00"));
+}
+
+TEST_P(ReportProva, UnDocumentoPerGruppoConTestataPiedeEChiusuraSullUltimaPagina) {
+    for (int i = 1; i <= 90; ++i)
+        cliente(i, QStringLiteral("Cliente %1").arg(i, 3, 10, QLatin1Char('0')), {}, {},
+                QStringList{"MI", "RM", "TO"}.at(i % 3));
+    const ModelloReport m = ModelloReport::daTesto(ModelloDocumenti, "Documenti.rpt");
+    ASSERT_TRUE(m.aBande());
+    const DocumentoReport d = DocumentoReport::prepara(form, m, "", {"Documenti", "", ""});
+    QPdfDocument pdf;
+    QBuffer buffer;
+    buffer.setData(d.pdf());
+    buffer.open(QIODevice::ReadOnly);
+    pdf.load(&buffer);
+    QStringList pagine;
+    for (int p = 0; p < pdf.pageCount(); ++p)
+        pagine << pdf.getAllText(p).text();
+
+    // Each province starts a new page and counts its own pages; the closing band once, on the
+    // last; every customer whole on one page.
+    int p = 0;
+    for (const QString provincia : {"MI", "RM", "TO"}) {
+        SCOPED_TRACE(provincia.toStdString());
+        ASSERT_LT(p, pagine.size());
+        const QRegularExpression testa("Testa " + provincia + " pagina 1 di (\\d+)");
+        const auto t = testa.match(pagine[p]);
+        ASSERT_TRUE(t.hasMatch()) << pagine[p].toStdString();
+        const int n = t.captured(1).toInt();
+        EXPECT_GT(n, 1);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_LT(p + i, pagine.size());
+            const QString& testo = pagine[p + i];
+            EXPECT_TRUE(testo.contains(QString("Testa %1 pagina %2 di %3").arg(provincia).arg(i + 1).arg(n)));
+            EXPECT_TRUE(testo.contains(QString("Piede %1").arg(i + 1)));
+            EXPECT_EQ(testo.contains("Chiusura " + provincia + " n=30 vuoto"), i == n - 1);
+            EXPECT_FALSE(testo.contains("mai"));
+        }
+        p += n;
+    }
+    EXPECT_EQ(p, pagine.size());
+    for (int i = 1; i <= 90; ++i) {
+        const QString nome = QStringLiteral("Cliente %1").arg(i, 3, 10, QLatin1Char('0'));
+        int dove = 0;
+        while (dove < pagine.size() && !pagine[dove].contains("R:" + nome + ";"))
+            ++dove;
+        ASSERT_LT(dove, pagine.size()) << nome.toStdString();
+        EXPECT_TRUE(pagine[dove].contains("seconda riga di " + nome + ";")) << nome.toStdString();
+    }
+}
+
+TEST(Report, LeSezioniDiUnModelloConBandeSonoControllate) {
+    const struct {
+        const char* testo;
+        const char* errore;
+    } casi[] = {
+        {"[query]\nSELECT 1 AS A\n[pagina]\nsalto = gruppo\n[html]\n", "richiede la sezione [gruppi]"},
+        {"[query]\nSELECT 1 AS A\n[elenco X: A]\n[html]\n", "manca la sezione [elenco X]"},
+        {"[query]\nSELECT 1 AS A\n[elenco X: A]\nSELECT 1 AS A\n[elenco x: A]\nSELECT 2 AS A\n[html]\n",
+         "l'elenco x compare due volte"},
+        {"[query]\nSELECT 1 AS A\n[elenco X: A]\nSELECT 1; SELECT 2\n[html]\n", "una sola istruzione"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.testo);
+        try {
+            ModelloReport::daTesto(c.testo, "Prova.rpt");
+            ADD_FAILURE() << "accepted";
+        } catch (const ErroreApplicazione& e) {
+            EXPECT_TRUE(e.testo().contains(QString::fromUtf8(c.errore))) << e.testo().toStdString();
+        }
+    }
+    // A band keeps its lines as written, "#" included.
+    const ModelloReport m = ModelloReport::daTesto(
+        "[query]\nSELECT 1 AS A\n[testata]\n<p style=\"color: #555\">x</p>\n# resta\n[html]\n", "Prova.rpt");
+    EXPECT_TRUE(m.testata.contains("#555"));
+    EXPECT_TRUE(m.testata.contains("# resta"));
 }
 
 MOTORI_PROVA(ReportProva);
