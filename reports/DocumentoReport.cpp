@@ -221,10 +221,6 @@ QVector<QVariant> valoriRiga(Recordset& rs) {
     return v;
 }
 
-} // namespace
-
-namespace {
-
 // A text laid out on the device: the report's font and style, no margin of its own.
 void preparaTesto(QTextDocument& doc, QPaintDevice& dispositivo, const QString& stile) {
     doc.documentLayout()->setPaintDevice(&dispositivo);

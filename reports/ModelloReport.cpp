@@ -71,10 +71,11 @@ bool ModelloReport::aBande() const {
 }
 
 ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) {
+    // "[elenco Nome: Colonna]" names a list and its link column.
     static const QRegularExpression intestazione(
-        QStringLiteral("^\\[(query|campi|gruppi|totali|pagina|stile|testata|piede|chiusura|html|elenco\\s+(["
-                       "A-Za-z_][A-Za-z0-9_]*)"
-                       "\\s*:\\s*([A-Za-z_][A-Za-z0-9_]*))\\]\\s*$"));
+        QStringLiteral("^\\[(query|campi|gruppi|totali|pagina|stile|testata|piede|chiusura|html|"
+                       "elenco\\s+%1\\s*:\\s*%1)\\]\\s*$")
+            .arg(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)")));
     // HTML and CSS sections keep their lines as written.
     static const QStringList grezze = {QStringLiteral("stile"), QStringLiteral("testata"),
                                        QStringLiteral("piede"), QStringLiteral("chiusura")};
