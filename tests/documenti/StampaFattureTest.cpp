@@ -218,8 +218,8 @@ TEST_P(StampaFatture, LaFatturaStampataHaIDatiFiscaliEIConti) {
     // The accompanying invoice adds its transport block; the plain invoice has none.
     EXPECT_EQ(t.contains("Causale del trasporto"), tipo() == 22);
     if (tipo() == 22) {
-        for (const char* atteso : {"V Vendita", "Vettore", "Franco", "Trasporti Veloci Spa", "Scatole",
-                                   "11/03/2026 08:30", "52,50", "48,00", "Firma del conducente"})
+        for (const char* atteso : {"V Vendita", "Vettore", "Franco", "Trasporti Veloci Spa - Faenza",
+                                   "Scatole", "11/03/2026 08:30", "52,50", "48,00", "Firma del conducente"})
             EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso;
         EXPECT_TRUE(riga(t, "Colli[^\\n]*\\n[^\\n]*\\b4\\b"));
         // The company parameter turns the caption into the receipt's.
