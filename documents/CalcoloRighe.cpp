@@ -1,6 +1,7 @@
 #include "CalcoloRighe.h"
 
 #include "Arrotondamento.h"
+#include "Disponibilita.h"
 #include "QN7Form.h"
 #include "Recordset.h"
 
@@ -30,17 +31,6 @@ std::optional<qlonglong> chiaveCliente(const QVariant& id) {
     if (!ok)
         return std::nullopt;
     return n;
-}
-
-// Stock reasons that load the warehouse and those that unload it.
-const QString Carichi = QStringLiteral("MAG_Head.CodCausale IN ('CAR','CPF','ACQ','NC')");
-const QString Scarichi = QStringLiteral("MAG_Head.CodCausale IN ('SCAR','SMP','VEND','SCON','NCR')");
-
-double somma(QN7Form& form, const QString& causali, const QString& condizione, const Parametri& p) {
-    return numero(form.GetValore(QStringLiteral("SELECT SUM(MAG_Rows.Qta) AS Somma FROM MAG_Rows INNER JOIN "
-                                                "MAG_Head ON MAG_Head.IDMovMag = MAG_Rows.IDMovMag WHERE ") +
-                                     causali + QStringLiteral(" AND ") + condizione,
-                                 QStringLiteral("Somma"), p));
 }
 
 } // namespace
@@ -199,15 +189,11 @@ QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc) {
 }
 
 Giacenza giacenzaDeposito(QN7Form& form, const QString& codArt, const QString& codDep) {
-    const Parametri p{{QStringLiteral("art"), codArt}, {QStringLiteral("dep"), codDep}};
-    const QString condizione = QStringLiteral("MAG_Rows.CodArt = :art AND MAG_Head.CodDep = :dep");
-    return {somma(form, Carichi, condizione, p), somma(form, Scarichi, condizione, p)};
+    return Disponibilita::articolo(form, codArt, {.codDep = codDep});
 }
 
 Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto) {
-    const Parametri p{{QStringLiteral("art"), codArt}, {QStringLiteral("lotto"), codLotto}};
-    const QString condizione = QStringLiteral("MAG_Rows.CodArt = :art AND MAG_Rows.CodLotto = :lotto");
-    return {somma(form, Carichi, condizione, p), somma(form, Scarichi, condizione, p)};
+    return Disponibilita::articolo(form, codArt, {.codLotto = codLotto});
 }
 
 double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente) {

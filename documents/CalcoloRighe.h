@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Disponibilita.h"
+
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -105,11 +107,7 @@ QVector<int> numeraRighe(const QVector<RigaNumerata>& righe, const QSet<int>& ri
 QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc);
 
 // Loaded and unloaded quantity of an item: in one warehouse, or of one lot over every warehouse.
-struct Giacenza {
-    double caricato = 0;
-    double scaricato = 0;
-    double disponibile() const { return caricato - scaricato; }
-};
+using Giacenza = Disponibilita::Quantita;
 Giacenza giacenzaDeposito(QN7Form& form, const QString& codArt, const QString& codDep);
 Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto);
 

@@ -6,6 +6,7 @@
 #include "Browser.h"
 #include "CalcoloRighe.h"
 #include "DatiGriglia.h"
+#include "Disponibilita.h"
 #include "DocumentiVendita.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -620,23 +621,7 @@ void RigheDocumento::SHOWQtaLOTTI() {
         // The scratch table is private to a connection: it is filled on the one the list reads.
         QN7Form elenco;
         elenco.impostaParametri(objTab().parametriGriglie());
-        elenco.EseguiQuery(QStringLiteral("DELETE FROM Temp_SituazLotti"));
-        RecordsetPtr lotti = elenco.GetRecordset(
-            QStringLiteral("SELECT CodLotto FROM MAG_AnagLotti WHERE CodArt = :art ORDER BY CodLotto"),
-            {{QStringLiteral("art"), articolo}});
-        for (; !lotti->Eof(); lotti->MoveNext()) {
-            const QString lotto = lotti->testo(QStringLiteral("CodLotto"));
-            const auto g = CalcoloRighe::giacenzaLotto(elenco, articolo, lotto);
-            elenco.EseguiQuery(
-                QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt,CodLotto,Qta,QtaOrdinata,"
-                               "QtaImpegnata) VALUES (:art, :lotto, :qta, :caricato, :scaricato)"),
-                {{QStringLiteral("art"), articolo},
-                 {QStringLiteral("lotto"), lotto},
-                 {QStringLiteral("qta"), g.disponibile()},
-                 {QStringLiteral("caricato"), g.caricato},
-                 {QStringLiteral("scaricato"), g.scaricato}});
-        }
-        lotti->Close();
+        Disponibilita::situazioneLottiArticolo(elenco, articolo);
         {
             Browser b(m_fg1->window());
             b.TABFormSQL = QStringLiteral(

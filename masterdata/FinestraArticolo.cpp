@@ -3,6 +3,7 @@
 #include "ActiveBar.h"
 #include "Browser.h"
 #include "DatiGriglia.h"
+#include "Disponibilita.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
 #include "FlexGrid.h"
@@ -709,23 +710,13 @@ void FinestraArticolo::riepilogo() {
     const auto valore = [&](const QString& sql, const QString& campo) {
         return form().GetValore(sql, campo, k);
     };
-    const auto somma = [&](const QString& sql, const QString& campo) {
-        const QVariant v = valore(sql, campo);
-        return vuoto(v) ? 0.0 : v.toDouble();
-    };
-    const QString carichi = QStringLiteral("MAG_Head.CodCausale IN ('CAR','CPF','ACQ','NC')");
-    const QString scarichi = QStringLiteral("MAG_Head.CodCausale IN ('SCAR','SMP','VEND','SCON','NCR')");
     const QString acquisti = QStringLiteral("MAG_Head.CodCausale IN ('ACQ','CAR','CPF')");
     const QString vendite = QStringLiteral("MAG_Head.CodCausale IN ('VEND','SCON')");
     const QString movimenti = QStringLiteral(" FROM MAG_Rows INNER JOIN MAG_Head ON MAG_Head.IDMovMag = "
                                              "MAG_Rows.IDMovMag WHERE %1 AND MAG_Rows.CodArt = :k");
     const QString ultimo = QStringLiteral(" ORDER BY MAG_Head.DataDoc DESC, MAG_Head.IDMovMag DESC LIMIT 1");
 
-    const double disponibile =
-        somma(QStringLiteral("SELECT SUM(MAG_Rows.Qta) AS QtaPos") + movimenti.arg(carichi),
-              QStringLiteral("QtaPos")) -
-        somma(QStringLiteral("SELECT SUM(MAG_Rows.Qta) AS QtaNeg") + movimenti.arg(scarichi),
-              QStringLiteral("QtaNeg"));
+    const double disponibile = Disponibilita::articolo(form(), ID.toString()).disponibile();
     Text10->setText(testoNumero(disponibile));
     QPalette p = Text10->palette();
     p.setColor(QPalette::Text, disponibile < 0 ? QColor(255, 0, 0) : QColor(0, 192, 0));
@@ -757,16 +748,9 @@ void FinestraArticolo::riepilogo() {
                        "MAG_Head.IDMovMag = MAG_Rows.IDMovMag WHERE ") +
             acquisti + QStringLiteral(" AND MAG_Rows.CodArt = :k") + ultimo,
         QStringLiteral("RagioneSociale"), k));
-    Text17->setText(testoNumero(
-        somma(QStringLiteral("SELECT SUM(VEN_Rows.Qta - COALESCE(VEN_Rows.QtaFatturata, 0)) AS QtaPos FROM "
-                             "VEN_Rows INNER JOIN VEN_Head ON VEN_Head.IDDoc = VEN_Rows.IDDoc WHERE "
-                             "VEN_Head.TipoDocumento = 2 AND VEN_Rows.CodArt = :k"),
-              QStringLiteral("QtaPos"))));
-    Text18->setText(testoNumero(
-        somma(QStringLiteral("SELECT SUM(ACQ_Rows.Qta - COALESCE(ACQ_Rows.QtaFatturata, 0)) AS QtaPos FROM "
-                             "ACQ_Rows INNER JOIN ACQ_Head ON ACQ_Head.IDDoc = ACQ_Rows.IDDoc WHERE "
-                             "ACQ_Head.TipoDocumento = 11 AND ACQ_Rows.CodArt = :k"),
-              QStringLiteral("QtaPos"))));
+    const Disponibilita::Ordinato ordinato = Disponibilita::ordiniAperti(form(), ID.toString());
+    Text17->setText(testoNumero(ordinato.daConsegnare));
+    Text18->setText(testoNumero(ordinato.daRicevere));
 }
 
 void FinestraArticolo::caricaGriglie() {

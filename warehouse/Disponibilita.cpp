@@ -1,0 +1,186 @@
+#include "Disponibilita.h"
+
+#include "QN7Form.h"
+#include "Sql.h"
+
+#include <QSqlQuery>
+
+namespace Disponibilita {
+
+namespace {
+
+// The two reason lists of the system, as conditions on the head aliased h.
+const QString Carico = QStringLiteral("h.CodCausale IN ('CAR','CPF','ACQ','NC')");
+const QString Scarico = QStringLiteral("h.CodCausale IN ('SCAR','SMP','VEND','SCON','NCR')");
+
+// The sum of the quantities of the rows (aliased r) under one list, counting only the rows
+// that also meet `condizione` (a fixed fragment with bound values; empty: every row).
+QString somma(const QString& causali, const QString& condizione) {
+    const QString quando = condizione.isEmpty() ? causali : causali + QStringLiteral(" AND ") + condizione;
+    return QStringLiteral("COALESCE(SUM(CASE WHEN %1 THEN r.Qta ELSE 0 END), 0)").arg(quando);
+}
+
+double numero(const QVariant& v) {
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+}
+
+QSqlDatabase connessione(QN7Form& form) {
+    return Connessioni::apri(form.parametri());
+}
+
+// Dates are DATE columns: "on or before the day" is "before the day after".
+void aggiungiData(QStringList& condizioni, Parametri& p, const QDate& finoAl) {
+    if (!finoAl.isValid())
+        return;
+    condizioni << QStringLiteral("h.DataDoc < :dopo");
+    p.insert(QStringLiteral("dopo"), finoAl.addDays(1));
+}
+
+// Item range of the reports on the rows' item column `colonna`.
+void aggiungiIntervallo(QStringList& condizioni, Parametri& p, const Selezione& s, const QString& colonna) {
+    condizioni << colonna + QStringLiteral(" <> ''");
+    if (s.daArticolo.isEmpty())
+        return;
+    condizioni << colonna + QStringLiteral(" >= :da") << colonna + QStringLiteral(" <= :a");
+    p.insert(QStringLiteral("da"), s.daArticolo);
+    p.insert(QStringLiteral("a"), s.aArticolo);
+}
+
+void svuota(const QSqlDatabase& db) {
+    Sql::esegui(db, QStringLiteral("DELETE FROM Temp_SituazLotti"));
+}
+
+} // namespace
+
+Quantita articolo(QN7Form& form, const QString& codArt, const Filtro& filtro) {
+    QStringList condizioni{QStringLiteral("r.CodArt = :art")};
+    Parametri p{{QStringLiteral("art"), codArt}};
+    if (filtro.codDep) {
+        condizioni << QStringLiteral("h.CodDep = :dep");
+        p.insert(QStringLiteral("dep"), *filtro.codDep);
+    }
+    if (filtro.codLotto) {
+        condizioni << QStringLiteral("r.CodLotto = :lotto");
+        p.insert(QStringLiteral("lotto"), *filtro.codLotto);
+    }
+    if (filtro.codVariante) {
+        if (filtro.codVariante->isEmpty()) {
+            condizioni << QStringLiteral("(r.CodVariante = '' OR r.CodVariante IS NULL)");
+        } else {
+            condizioni << QStringLiteral("r.CodVariante = :variante");
+            p.insert(QStringLiteral("variante"), *filtro.codVariante);
+        }
+    }
+    aggiungiData(condizioni, p, filtro.finoAl);
+    QSqlQuery q = Sql::esegui(connessione(form),
+                              QStringLiteral("SELECT %1, %2 FROM MAG_Rows r INNER JOIN MAG_Head h ON "
+                                             "h.IDMovMag = r.IDMovMag WHERE %3")
+                                  .arg(somma(Carico, {}), somma(Scarico, {}),
+                                       condizioni.join(QStringLiteral(" AND "))),
+                              p);
+    if (!q.next())
+        return {};
+    return {numero(q.value(0)), numero(q.value(1))};
+}
+
+void situazioneLottiArticolo(QN7Form& form, const QString& codArt) {
+    const QSqlDatabase db = connessione(form);
+    svuota(db);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata) "
+                               "SELECT l.CodArt, l.CodLotto, COALESCE(m.Caricato, 0) - COALESCE(m.Scaricato, 0), "
+                               "COALESCE(m.Caricato, 0), COALESCE(m.Scaricato, 0) FROM MAG_AnagLotti l "
+                               "LEFT JOIN (SELECT r.CodLotto, %1 AS Caricato, %2 AS Scaricato FROM MAG_Rows r "
+                               "INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE r.CodArt = :art "
+                               "GROUP BY r.CodLotto) m ON m.CodLotto = l.CodLotto WHERE l.CodArt = :art")
+                    .arg(somma(Carico, {}), somma(Scarico, {})),
+                {{QStringLiteral("art"), codArt}});
+}
+
+void situazioneVarianti(QN7Form& form, const Selezione& selezione) {
+    const QSqlDatabase db = connessione(form);
+    svuota(db);
+    Parametri p;
+    // The pairs come from every row of the range (a row whose head is missing too); only the
+    // sums are limited to the warehouse and the day.
+    QStringList conta;
+    if (!selezione.codDep.isEmpty()) {
+        conta << QStringLiteral("h.CodDep = :dep");
+        p.insert(QStringLiteral("dep"), selezione.codDep);
+    }
+    aggiungiData(conta, p, selezione.finoAl);
+    QStringList righe;
+    aggiungiIntervallo(righe, p, selezione, QStringLiteral("r.CodArt"));
+    const QString condizione = conta.join(QStringLiteral(" AND "));
+    const QString caricato = somma(Carico, condizione);
+    const QString scaricato = somma(Scarico, condizione);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata) "
+                               "SELECT r.CodArt, COALESCE(r.CodVariante, ''), %1 - %2, %1, %2 FROM MAG_Rows r "
+                               "LEFT JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE %3 "
+                               "GROUP BY r.CodArt, COALESCE(r.CodVariante, '')")
+                    .arg(caricato, scaricato, righe.join(QStringLiteral(" AND "))),
+                p);
+}
+
+void situazioneLotti(QN7Form& form, const Selezione& selezione) {
+    const QSqlDatabase db = connessione(form);
+    svuota(db);
+    Parametri p;
+    QStringList condizioni{QStringLiteral("r.CodLotto <> ''"),
+                           QStringLiteral("(%1 OR %2)").arg(Carico, Scarico)};
+    if (!selezione.codDep.isEmpty()) {
+        condizioni << QStringLiteral("h.CodDep = :dep");
+        p.insert(QStringLiteral("dep"), selezione.codDep);
+    }
+    aggiungiData(condizioni, p, selezione.finoAl);
+    aggiungiIntervallo(condizioni, p, selezione, QStringLiteral("r.CodArt"));
+    const QString caricato = somma(Carico, {});
+    const QString scaricato = somma(Scarico, {});
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata) "
+                               "SELECT r.CodArt, r.CodLotto, %1 - %2, %1, %2 FROM MAG_Rows r "
+                               "INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE %3 "
+                               "GROUP BY r.CodArt, r.CodLotto")
+                    .arg(caricato, scaricato, condizioni.join(QStringLiteral(" AND "))),
+                p);
+}
+
+void costi(QN7Form& form, Costo costo, const QDate& dal, const QDate& al) {
+    // Received invoices (purchase kind 13) of the row's item and variant, a NULL variant
+    // being the item without one. The last one registered is the latest date, then the
+    // highest document key, then the highest row number.
+    const QString acquisti = QStringLiteral(
+        "FROM ACQ_Rows ar INNER JOIN ACQ_Head ah ON ah.IDDoc = ar.IDDoc WHERE ar.CodArt = Temp_SituazLotti.CodArt "
+        "AND COALESCE(ar.CodVariante, '') = COALESCE(Temp_SituazLotti.CodLotto, '') AND ah.TipoDocumento = 13 "
+        "AND ah.DataDocumento < :dopo");
+    Parametri p{{QStringLiteral("dopo"), al.addDays(1)}};
+    QString valore;
+    if (costo == Costo::Medio) {
+        valore = QStringLiteral("SELECT AVG(ar.ValoreUnitario) ") + acquisti +
+                 QStringLiteral(" AND ah.DataDocumento >= :dal");
+        p.insert(QStringLiteral("dal"), dal);
+    } else {
+        valore = QStringLiteral("SELECT ar.ValoreUnitario ") + acquisti +
+                 QStringLiteral(" ORDER BY ah.DataDocumento DESC, ah.IDDoc DESC, ar.IDRiga DESC LIMIT 1");
+    }
+    Sql::esegui(connessione(form),
+                QStringLiteral("UPDATE Temp_SituazLotti SET CostoMedio = COALESCE((%1), 0)").arg(valore), p);
+}
+
+Ordinato ordiniAperti(QN7Form& form, const QString& codArt) {
+    // A row never carried into a later document has its whole quantity open.
+    QSqlQuery q = Sql::esegui(
+        connessione(form),
+        QStringLiteral(
+            "SELECT (SELECT COALESCE(SUM(vr.Qta - COALESCE(vr.QtaFatturata, 0)), 0) FROM VEN_Rows vr "
+            "INNER JOIN VEN_Head vh ON vh.IDDoc = vr.IDDoc WHERE vh.TipoDocumento = 2 AND vr.CodArt = :art), "
+            "(SELECT COALESCE(SUM(ar.Qta - COALESCE(ar.QtaFatturata, 0)), 0) FROM ACQ_Rows ar "
+            "INNER JOIN ACQ_Head ah ON ah.IDDoc = ar.IDDoc WHERE ah.TipoDocumento = 11 AND ar.CodArt = :art)"),
+        {{QStringLiteral("art"), codArt}});
+    if (!q.next())
+        return {};
+    return {numero(q.value(0)), numero(q.value(1))};
+}
+
+} // namespace Disponibilita
