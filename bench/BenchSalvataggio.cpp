@@ -126,6 +126,9 @@ void BM_SalvaFattura(benchmark::State& state, Motore m) {
     regole.tipoDocumento = 4;
     regole.serieNumerazione = QStringLiteral("4_FattureEmesse");
     regole.causaleMagazzino = QStringLiteral("VEND");
+    regole.ultimaModificaMagazzino = true;
+    regole.quantitaInUnitaBase = true;
+    regole.tipoDocumentoGiaMovimentato = 3;
     regole.causalePrimaNota = QStringLiteral("FE");
     regole.contoPrimaNota = QStringLiteral("1.001");
     regole.tipoAnagraficaScadenze = 1;

@@ -21,6 +21,7 @@ struct TestaDocumento {
     QString codPagamento;
     QString codListino;
     QString codDep;
+    QString codDepDest; // destination warehouse of a transfer; empty: none
     std::optional<double> totImponibile; // shown taxable total
     double totImpostaMostrata = 0;       // shown VAT total (reaches the journal entry)
     double totDocumentoMostrato = 0;     // shown document total (journal, stock movement)
@@ -74,15 +75,30 @@ struct DocumentoDaSalvare {
 // What differs between document kinds in the save and its postings. The document window's
 // profile supplies it; nothing in the shared services names a kind's literal.
 struct RegoleRegistrazione {
+    // The document family: VEN_Head/VEN_Rows (sales) or ACQ_Head/ACQ_Rows (purchases).
+    enum class Famiglia { Vendite, Acquisti };
+
     int tipoDocumento = 0;
-    QString serieNumerazione;            // counter column of TAB_Numerazioni
-    QString causaleMagazzino;            // stock reason; empty: no stock movement
-    bool ultimaModificaMagazzino = true; // the movement head carries UltimaModifica
-    QString causalePrimaNota;            // journal reason; empty: no journal entry
-    QString contoPrimaNota;              // account of the journal line
-    int tipoAnagraficaScadenze = 0;      // 1 customer instalments, 2 supplier; 0: none
-    int tipoCliFor = 1;                  // party side of the journal entry and of its line (1 customer)
+    Famiglia famiglia = Famiglia::Vendite;
+    QString serieNumerazione;             // counter column of TAB_Numerazioni
+    QString causaleMagazzino;             // stock reason; empty: no stock movement
+    bool ultimaModificaMagazzino = false; // the movement head carries UltimaModifica
+    // Rows moved in the item's base unit: quantity times the row's conversion factor, unit
+    // value divided by it (a missing or zero factor counts as 1). Otherwise as the row holds them.
+    bool quantitaInUnitaBase = false;
     // Kind of the source documents that already moved their goods: rows imported from them
-    // take no part in the stock movement (delivery notes to customers).
-    int tipoDocumentoGiaMovimentato = 3;
+    // take no part in the stock movement. 0: every row takes part.
+    int tipoDocumentoGiaMovimentato = 0;
+    // Transfer between warehouses: with a destination warehouse the document posts under
+    // `causaleUscitaTrasferimento` from its warehouse (in the head it otherwise holds under
+    // `causaleMagazzino`) and under `causaleEntrataTrasferimento` into the destination, the
+    // same rows; without one, its movement under the entry reason is removed. Empty: none.
+    QString causaleUscitaTrasferimento;
+    QString causaleEntrataTrasferimento;
+    QString causalePrimaNota;       // journal reason; empty: no journal entry
+    QString contoPrimaNota;         // account of the journal line
+    int tipoAnagraficaScadenze = 0; // 1 customer instalments, 2 supplier; 0: none
+    // Role of the document's party (1 customer, 2 supplier): the journal entry and its line,
+    // and MAG_Head.TipoCliFor of the stock movements.
+    int tipoCliFor = 1;
 };

@@ -85,7 +85,7 @@ void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
         Sql::esegui(db, QStringLiteral("DELETE FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo"),
                     {{QStringLiteral("id"), idDoc}, {QStringLiteral("tipo"), regole.tipoAnagraficaScadenze}});
     Sql::esegui(db, QStringLiteral("DELETE FROM Note WHERE IDDoc = :id AND TipoTab = 1"), id);
-    RegistrazioneMagazzino::elimina(form, idDoc, regole.causaleMagazzino);
+    RegistrazioneMagazzino::elimina(form, idDoc, regole);
     RegistrazionePrimaNota::elimina(form, idDoc, regole.causalePrimaNota);
     t.conferma();
 }

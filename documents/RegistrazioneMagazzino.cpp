@@ -11,30 +11,45 @@ using namespace RegistrazioniComuni;
 
 namespace RegistrazioneMagazzino {
 
-int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
-             const RegoleRegistrazione& regole) {
-    if (regole.causaleMagazzino.isEmpty())
-        return 0;
-    Transazione t(form.parametri());
-    const QSqlDatabase db = connessione(form);
+namespace {
 
-    Colonne testata{{QStringLiteral("CodCausale"), regole.causaleMagazzino},
-                    {QStringLiteral("CodDep"), testo(testa.codDep)},
+QStringList nonVuote(const QStringList& l) {
+    QStringList r;
+    for (const QString& s : l)
+        if (!s.isEmpty() && !r.contains(s))
+            r << s;
+    return r;
+}
+
+// The head of the document under any of `causali`, rewritten as `causale` from warehouse
+// `codDep`, or a new one; its rows replaced by the document's. Returns its key.
+qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, const QString& numero,
+                          const RegoleRegistrazione& regole, const QStringList& causali,
+                          const QString& causale, const QString& codDep) {
+    Colonne testata{{QStringLiteral("CodCausale"), causale},
+                    {QStringLiteral("CodDep"), testo(codDep)},
                     {QStringLiteral("DataDoc"), data(testa.dataDocumento)},
                     {QStringLiteral("NumDoc"), testo(numero)},
                     {QStringLiteral("Totale"), testa.totDocumentoMostrato},
                     {QStringLiteral("IDAnagrafica"), testa.idAnagrafica},
-                    {QStringLiteral("IDDoc"), testa.idDoc}};
+                    {QStringLiteral("IDDoc"), testa.idDoc},
+                    {QStringLiteral("TipoCliFor"), regole.tipoCliFor}};
     if (regole.ultimaModificaMagazzino)
         testata.append({QStringLiteral("UltimaModifica"), QDate::currentDate()});
 
+    Parametri cerca{{QStringLiteral("id"), testa.idDoc}};
+    QStringList segnaposto;
+    for (int i = 0; i < causali.size(); ++i) {
+        segnaposto << QStringLiteral(":c%1").arg(i);
+        cerca.insert(QStringLiteral("c%1").arg(i), causali[i]);
+    }
     qlonglong mov = 0;
     {
-        QSqlQuery q = Sql::esegui(
-            db,
-            QStringLiteral("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id AND CodCausale = :c "
-                           "ORDER BY IDMovMag"),
-            {{QStringLiteral("id"), testa.idDoc}, {QStringLiteral("c"), regole.causaleMagazzino}});
+        QSqlQuery q = Sql::esegui(db,
+                                  QStringLiteral("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id AND "
+                                                 "CodCausale IN (%1) ORDER BY IDMovMag")
+                                      .arg(segnaposto.join(QStringLiteral(", "))),
+                                  cerca);
         if (q.next())
             mov = q.value(0).toLongLong();
     }
@@ -52,34 +67,78 @@ int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
             });
     }
 
-    // The rows in one statement. A missing or zero conversion factor counts as 1; a row whose
-    // link was left empty counts as typed.
-    const QString fattore = QStringLiteral(
-        "CASE WHEN COALESCE(r.FattoreConversione, 0) = 0 THEN 1 ELSE r.FattoreConversione END");
+    // The rows in one statement. Table names are fixed fragments of the family.
+    const bool vendite = regole.famiglia == RegoleRegistrazione::Famiglia::Vendite;
+    const QString righe = vendite ? QStringLiteral("VEN_Rows") : QStringLiteral("ACQ_Rows");
+    const QString teste = vendite ? QStringLiteral("VEN_Head") : QStringLiteral("ACQ_Head");
+    QString qta = QStringLiteral("r.Qta");
+    QString valore = QStringLiteral("r.ValoreUnitario");
+    if (regole.quantitaInUnitaBase) {
+        // A missing or zero conversion factor counts as 1.
+        const QString fattore = QStringLiteral(
+            "CASE WHEN COALESCE(r.FattoreConversione, 0) = 0 THEN 1 ELSE r.FattoreConversione END");
+        qta += QStringLiteral(" * ") + fattore;
+        valore += QStringLiteral(" / ") + fattore;
+    }
+    Parametri p{{QStringLiteral("mov"), mov}, {QStringLiteral("id"), testa.idDoc}};
+    QString fonte;
+    QString escluse;
+    if (regole.tipoDocumentoGiaMovimentato != 0) {
+        // A row whose link was left empty counts as typed.
+        fonte = QStringLiteral(" LEFT JOIN %1 s ON s.IDDoc = r.LinkDocHead").arg(teste);
+        escluse = QStringLiteral(" AND (COALESCE(r.LinkDocHead, 0) = 0 OR s.TipoDocumento <> :giaMovimentato)");
+        p.insert(QStringLiteral("giaMovimentato"), regole.tipoDocumentoGiaMovimentato);
+    }
     Sql::esegui(
         db,
         QStringLiteral(
-            "INSERT INTO MAG_Rows (IDRiga, CodArt, Descrizione, CodUnMis, Qta, CodLotto, CodVariante, "
-            "ValUnit, "
+            "INSERT INTO MAG_Rows (IDRiga, CodArt, Descrizione, CodUnMis, Qta, CodLotto, CodVariante, ValUnit, "
             "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow, IDMovMag) "
-            "SELECT r.IDRiga, r.CodArt, r.Descrizione, r.CodUnMis, r.Qta * %1, r.CodLotto, r.CodVariante, "
-            "r.ValoreUnitario / %1, r.PercSconto1, r.PercSconto2, r.CodIVA, r.Imponibile, r.Imposta, "
-            "r.Totale, r.IDDoc, :mov "
-            "FROM VEN_Rows r LEFT JOIN VEN_Head s ON s.IDDoc = r.LinkDocHead "
-            "WHERE r.IDDoc = :id AND r.TipoRiga = 1 AND r.Qta > 0 AND r.CodArt <> '' "
-            "AND (COALESCE(r.LinkDocHead, 0) = 0 OR s.TipoDocumento <> :giaMovimentato) "
+            "SELECT r.IDRiga, r.CodArt, r.Descrizione, r.CodUnMis, %1, r.CodLotto, r.CodVariante, %2, "
+            "r.PercSconto1, r.PercSconto2, r.CodIVA, r.Imponibile, r.Imposta, r.Totale, r.IDDoc, :mov "
+            "FROM %3 r%4 WHERE r.IDDoc = :id AND r.TipoRiga = 1 AND r.Qta > 0 AND r.CodArt <> ''%5 "
             "AND EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = r.CodArt AND a.NoMovMag = 0)")
-            .arg(fattore),
-        {{QStringLiteral("mov"), mov},
-         {QStringLiteral("id"), testa.idDoc},
-         {QStringLiteral("giaMovimentato"), regole.tipoDocumentoGiaMovimentato}});
+            .arg(qta, valore, righe, fonte, escluse),
+        p);
+    return mov;
+}
+
+void eliminaMovimenti(QN7Form& form, int idDoc, const QStringList& causali) {
+    for (const QString& c : causali)
+        eliminaRegistrazione(form, idDoc, c, QStringLiteral("MAG_Head"), QStringLiteral("MAG_Rows"),
+                             QStringLiteral("IDMovMag"));
+}
+
+} // namespace
+
+int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
+             const RegoleRegistrazione& regole) {
+    if (regole.causaleMagazzino.isEmpty())
+        return 0;
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+
+    // The movement that takes the goods from the document's warehouse is one head, whichever
+    // of its two reasons it holds.
+    const bool trasferimento = !regole.causaleUscitaTrasferimento.isEmpty() &&
+                               !regole.causaleEntrataTrasferimento.isEmpty() && !testa.codDepDest.isEmpty();
+    const QStringList causali = nonVuote({regole.causaleMagazzino, regole.causaleUscitaTrasferimento});
+    const qlonglong mov =
+        scriviMovimento(db, testa, numero, regole, causali,
+                        trasferimento ? regole.causaleUscitaTrasferimento : regole.causaleMagazzino, testa.codDep);
+    if (trasferimento)
+        scriviMovimento(db, testa, numero, regole, {regole.causaleEntrataTrasferimento},
+                        regole.causaleEntrataTrasferimento, testa.codDepDest);
+    else
+        eliminaMovimenti(form, testa.idDoc, nonVuote({regole.causaleEntrataTrasferimento}));
     t.conferma();
     return int(mov);
 }
 
-void elimina(QN7Form& form, int idDoc, const QString& causale) {
-    eliminaRegistrazione(form, idDoc, causale, QStringLiteral("MAG_Head"), QStringLiteral("MAG_Rows"),
-                         QStringLiteral("IDMovMag"));
+void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
+    eliminaMovimenti(form, idDoc,
+                     nonVuote({regole.causaleMagazzino, regole.causaleUscitaTrasferimento,
+                               regole.causaleEntrataTrasferimento}));
 }
 
 } // namespace RegistrazioneMagazzino

@@ -93,6 +93,9 @@ ProfiloDocumento FattureEmesse::profilo() {
     p.regole.serieNumerazione = QStringLiteral("4_FattureEmesse");
     p.regole.causaleMagazzino = QStringLiteral("VEND");
     p.regole.ultimaModificaMagazzino = true;
+    p.regole.quantitaInUnitaBase = true;
+    p.regole.tipoDocumentoGiaMovimentato = 3; // delivery notes moved their goods
+    p.regole.tipoCliFor = 1;
     p.regole.causalePrimaNota = QStringLiteral("FE");
     p.regole.contoPrimaNota = QStringLiteral("1.001");
     p.regole.tipoAnagraficaScadenze = 1;

@@ -60,6 +60,8 @@ protected:
         r.serieNumerazione = QStringLiteral("4_FattureEmesse");
         r.causaleMagazzino = QStringLiteral("VEND");
         r.ultimaModificaMagazzino = true;
+        r.quantitaInUnitaBase = true;
+        r.tipoDocumentoGiaMovimentato = 3;
         r.causalePrimaNota = QStringLiteral("FE");
         r.contoPrimaNota = QStringLiteral("1.001");
         r.tipoAnagraficaScadenze = 1;
