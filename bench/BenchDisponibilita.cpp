@@ -59,7 +59,7 @@ ParametriConnessione creaDatabase(Motore m) {
     QSqlDatabase db = Connessioni::apri(p);
     // Day n after 1/1/2020, within five years.
     const QString giorno = m == Motore::SQLite ? QStringLiteral("date('2020-01-01', '+' || (i % 1826) || ' days')")
-                                               : QStringLiteral("DATE '2020-01-01' + (i % 1826)");
+                                               : QStringLiteral("DATE '2020-01-01' + CAST(i % 1826 AS INTEGER)");
     const QString numeri = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT CAST(0 AS BIGINT) UNION ALL SELECT i + 1 FROM n "
                                           "WHERE i < :ultimo) ");
     // Item k of row j: spread over every item; item 0 has 50 lots, one item in ten has four.

@@ -36,14 +36,16 @@ void aggiungiData(QStringList& condizioni, Parametri& p, const QDate& finoAl) {
     p.insert(QStringLiteral("dopo"), finoAl.addDays(1));
 }
 
-// Item range of the reports on the rows' item column `colonna`.
-void aggiungiIntervallo(QStringList& condizioni, Parametri& p, const Selezione& s, const QString& colonna) {
+// Item range of the reports on the rows' item column `colonna`; `nome` tells the values of two
+// ranges in one statement apart.
+void aggiungiIntervallo(QStringList& condizioni, Parametri& p, const Selezione& s, const QString& colonna,
+                        const QString& nome = QStringLiteral("art")) {
     condizioni << colonna + QStringLiteral(" <> ''");
     if (s.daArticolo.isEmpty())
         return;
-    condizioni << colonna + QStringLiteral(" >= :da") << colonna + QStringLiteral(" <= :a");
-    p.insert(QStringLiteral("da"), s.daArticolo);
-    p.insert(QStringLiteral("a"), s.aArticolo);
+    condizioni << QStringLiteral("%1 >= :%2Da").arg(colonna, nome) << QStringLiteral("%1 <= :%2A").arg(colonna, nome);
+    p.insert(nome + QStringLiteral("Da"), s.daArticolo);
+    p.insert(nome + QStringLiteral("A"), s.aArticolo);
 }
 
 void svuota(const QSqlDatabase& db) {
@@ -86,13 +88,13 @@ Quantita articolo(QN7Form& form, const QString& codArt, const Filtro& filtro) {
 void situazioneLottiArticolo(QN7Form& form, const QString& codArt) {
     const QSqlDatabase db = connessione(form);
     svuota(db);
+    // Each lot's rows through the item-and-lot index; a lot without rows sums nothing.
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata) "
-                               "SELECT l.CodArt, l.CodLotto, COALESCE(m.Caricato, 0) - COALESCE(m.Scaricato, 0), "
-                               "COALESCE(m.Caricato, 0), COALESCE(m.Scaricato, 0) FROM MAG_AnagLotti l "
-                               "LEFT JOIN (SELECT r.CodLotto, %1 AS Caricato, %2 AS Scaricato FROM MAG_Rows r "
-                               "INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE r.CodArt = :art "
-                               "GROUP BY r.CodLotto) m ON m.CodLotto = l.CodLotto WHERE l.CodArt = :art")
+                               "SELECT l.CodArt, l.CodLotto, %1 - %2, %1, %2 FROM MAG_AnagLotti l "
+                               "LEFT JOIN MAG_Rows r ON r.CodArt = l.CodArt AND r.CodLotto = l.CodLotto "
+                               "LEFT JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE l.CodArt = :art "
+                               "GROUP BY l.CodArt, l.CodLotto")
                     .arg(somma(Carico, {}), somma(Scarico, {})),
                 {{QStringLiteral("art"), codArt}});
 }
@@ -101,25 +103,29 @@ void situazioneVarianti(QN7Form& form, const Selezione& selezione) {
     const QSqlDatabase db = connessione(form);
     svuota(db);
     Parametri p;
-    // The pairs come from every row of the range (a row whose head is missing too); only the
-    // sums are limited to the warehouse and the day.
-    QStringList conta;
+    // The pairs come from every row of the range, through the item-and-variant index; the
+    // sums, limited to the warehouse and the day, are joined to them.
+    QStringList coppie;
+    aggiungiIntervallo(coppie, p, selezione, QStringLiteral("r.CodArt"), QStringLiteral("coppia"));
+    QStringList somme;
+    aggiungiIntervallo(somme, p, selezione, QStringLiteral("r.CodArt"));
     if (!selezione.codDep.isEmpty()) {
-        conta << QStringLiteral("h.CodDep = :dep");
+        somme << QStringLiteral("h.CodDep = :dep");
         p.insert(QStringLiteral("dep"), selezione.codDep);
     }
-    aggiungiData(conta, p, selezione.finoAl);
-    QStringList righe;
-    aggiungiIntervallo(righe, p, selezione, QStringLiteral("r.CodArt"));
-    const QString condizione = conta.join(QStringLiteral(" AND "));
-    const QString caricato = somma(Carico, condizione);
-    const QString scaricato = somma(Scarico, condizione);
+    aggiungiData(somme, p, selezione.finoAl);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata) "
-                               "SELECT r.CodArt, COALESCE(r.CodVariante, ''), %1 - %2, %1, %2 FROM MAG_Rows r "
-                               "LEFT JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE %3 "
-                               "GROUP BY r.CodArt, COALESCE(r.CodVariante, '')")
-                    .arg(caricato, scaricato, righe.join(QStringLiteral(" AND "))),
+                               "SELECT c.CodArt, c.Variante, COALESCE(s.Caricato, 0) - COALESCE(s.Scaricato, 0), "
+                               "COALESCE(s.Caricato, 0), COALESCE(s.Scaricato, 0) "
+                               "FROM (SELECT DISTINCT r.CodArt, COALESCE(r.CodVariante, '') AS Variante "
+                               "FROM MAG_Rows r WHERE %1) c "
+                               "LEFT JOIN (SELECT r.CodArt, COALESCE(r.CodVariante, '') AS Variante, %2 AS Caricato, "
+                               "%3 AS Scaricato FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
+                               "WHERE %4 GROUP BY r.CodArt, COALESCE(r.CodVariante, '')) s "
+                               "ON s.CodArt = c.CodArt AND s.Variante = c.Variante")
+                    .arg(coppie.join(QStringLiteral(" AND ")), somma(Carico, {}), somma(Scarico, {}),
+                         somme.join(QStringLiteral(" AND "))),
                 p);
 }
 
