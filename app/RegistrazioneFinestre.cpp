@@ -10,6 +10,7 @@
 #include "CausaliContabili.h"
 #include "CoPagamento.h"
 #include "Depositi.h"
+#include "DettaglioDDT.h"
 #include "DistintaBase.h"
 #include "FinestraArticolo.h"
 #include "Listini.h"
@@ -26,6 +27,7 @@
 #include "PianoDeiConti.h"
 #include "RegistroFinestre.h"
 #include "Restore.h"
+#include "SituazioneOrdini.h"
 #include "SpecificheArticolo.h"
 #include "TabelleCodici.h"
 
@@ -61,4 +63,6 @@ void registraFinestre() {
     RegistroFinestre::registra("FattureEmesse", [] { return new FattureEmesse(objForm()); });
     RegistroFinestre::registra("ImportaDoc", [] { return new ImportaDoc(objForm()); });
     RegistroFinestre::registra("FattureAccompagnatorie", [] { return new FattureAccompagnatorie(objForm()); });
+    RegistroFinestre::registra("DettaglioDDT", [] { return new DettaglioDDT(objForm()); });
+    RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
 }

@@ -191,6 +191,13 @@ private:
         if (fine())
             rifiuta(QStringLiteral("manca il valore dopo {%1}%2.").arg(m_nomeCampo, op));
         const QChar c = m_t.at(m_i);
+        if (c == QLatin1Char('{')) {
+            // Another declared field: both sides are the template's own expressions.
+            const QString sinistro = m_nomeCampo;
+            const QString destro = campo();
+            m_nomeCampo = sinistro;
+            return QStringLiteral("%1 %2 %3").arg(e, op, destro);
+        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
             return QStringLiteral("%1 %2 %3").arg(e, op, segnaposto(testo()));
         if (c == QLatin1Char('#'))

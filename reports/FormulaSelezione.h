@@ -11,7 +11,8 @@
 //   {Table.Field} op value [AND {Table.Field} op value ...] [;]
 //
 // with op one of = <> < <= > >=, and value a number (12, -3.5), a text between single or double
-// quotes (a doubled quote stands for one), or a date #m/d/yyyy#. Table and field names are
+// quotes (a doubled quote stands for one), a date #m/d/yyyy#, or another declared field
+// ({VEN_Rows.Qta}>{VEN_Rows.QtaFatturata}). Table and field names are
 // matched without regard to case against the fields the report declares; anything else is
 // refused with ErroreApplicazione (ErroreFormula) and a message that says what is wrong.
 namespace FormulaSelezione {

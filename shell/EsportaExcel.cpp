@@ -3,6 +3,7 @@
 #include "ErroreTrappola.h"
 #include "Errori.h"
 #include "Messaggi.h"
+#include "QN7Form.h"
 #include "Recordset.h"
 #include "ValoriSql.h"
 
@@ -295,3 +296,13 @@ void impostaApriFile(std::function<bool(const QString&)> f) {
 }
 
 } // namespace EsportaExcel
+
+void EsportaQuery(QN7Form& form, const QString& sql, const QVariantMap& parametri) {
+    const RecordsetPtr rs = form.GetRecordset(sql, parametri);
+    if (!rs || rs->RecordCount() == 0) {
+        Messaggi::avviso(QStringLiteral("Nessun record trovato per l'esportazione"),
+                         QStringLiteral("Esportazione dati in Excel"), Messaggi::Tipo::Avviso);
+        return;
+    }
+    EsportaInExcel(*rs);
+}

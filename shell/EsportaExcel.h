@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -26,6 +27,14 @@ void EsportaInExcel(Recordset& RS, const QString& filename = QStringLiteral("Cor
 void EsportaInExcel(const QAbstractItemModel& modello,
                     const QString& filename = QStringLiteral("CorvellaGridData"), int Ffmt = -4143,
                     bool bHeaders = true);
+
+class QN7Form;
+
+// The export of a query's rows, read through the form's connection with bound values (the
+// analysis windows' "Excel"): no row gives the notice "Nessun record trovato per
+// l'esportazione" (title "Esportazione dati in Excel") and writes no file; a failing query
+// throws for the caller's trap.
+void EsportaQuery(QN7Form& form, const QString& sql, const QVariantMap& parametri = {});
 
 namespace EsportaExcel {
 

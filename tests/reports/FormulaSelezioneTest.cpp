@@ -17,6 +17,8 @@ const QHash<QString, QString> Campi{
     {"MAG_Head.TipoCliFor", "MAG_Head.TipoCliFor"},
     {"Temp_SituazLotti.Qta", "Temp_SituazLotti.Qta"},
     {"VEN_Rows.Residuo", "VEN_Rows.Qta - VEN_Rows.QtaFatturata"},
+    {"VEN_Rows.Qta", "VEN_Rows.Qta"},
+    {"VEN_Rows.QtaFatturata", "VEN_Rows.QtaFatturata"},
 };
 
 struct Caso {
@@ -52,6 +54,11 @@ TEST(FormulaSelezione, LeFormuleDelleFinestreDiventanoCondizioniConValoriLegati)
         {"{TAB_Anagrafiche.IDAnagrafica}=3 AND {VEN_Rows.Residuo}>0",
          "TAB_Anagrafiche.IDAnagrafica = :sel1 AND (VEN_Rows.Qta - VEN_Rows.QtaFatturata) > :sel2",
          {{"sel1", 3LL}, {"sel2", 0LL}}},
+        // A field compared with another declared field.
+        {"{VEN_Rows.Qta}>{VEN_Rows.QtaFatturata}", "VEN_Rows.Qta > VEN_Rows.QtaFatturata", {}},
+        {"{MAG_Head.TipoCliFor}=1 AND {VEN_Rows.Residuo} <> {VEN_Rows.QtaFatturata}",
+         "MAG_Head.TipoCliFor = :sel1 AND (VEN_Rows.Qta - VEN_Rows.QtaFatturata) <> VEN_Rows.QtaFatturata",
+         {{"sel1", 1LL}}},
         {"", "1 = 1", {}},
         {" ; ", "1 = 1", {}},
     };
@@ -97,6 +104,7 @@ TEST(FormulaSelezione, AltraSintassiOCampiNonDichiaratiSonoRifiutati) {
         {"{MAG_Head.DataDoc}>=#2024-04-15#", "non è una data valida"},
         {"{MAG_Head.DataDoc}>=#4/15/2024", "non ha il # di chiusura"},
         {"{TAB_Anagrafiche.IDAnagrafica=1", "manca la parentesi graffa di chiusura"},
+        {"{VEN_Rows.Qta}>{VEN_Rows.Sconosciuto}", "il campo {VEN_Rows.Sconosciuto} non è tra quelli"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.formula);

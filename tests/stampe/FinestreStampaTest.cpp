@@ -1,0 +1,262 @@
+#include "ProvaFinestre.h"
+
+#include "ActiveBar.h"
+#include "Browser.h"
+#include "CasellaData.h"
+#include "DettaglioDDT.h"
+#include "DocumentoReport.h"
+#include "EsportaExcel.h"
+#include "Globali.h"
+#include "Report.h"
+#include "SituazioneOrdini.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The company of the report windows: customer 12 (and 13), supplier 20; a customer order
+// (rows A 10/4 open, B 5/5 closed, C 3/4 neither, a text row), a supplier order, two delivery
+// notes (000012 with A 4/4 and B 6/2, 000013) and an invoice numbered 000012 like the first
+// delivery note.
+class Stampe : public ProvaFinestre {
+protected:
+    void SetUp() override {
+        ProvaFinestre::SetUp();
+        for (const char* m : {"Rpt/Vendite/DettaglioDDT.rpt", "Rpt/Vendite/OrdiniDaCliente.rpt",
+                              "Rpt/Vendite/OrdiniDaClienteSint.rpt", "Rpt/Acquisti/OrdiniAFornitore.rpt"})
+            ASSERT_TRUE(copiaModello(QString::fromLatin1(m))) << m;
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Citta, Cliente, Fornitore, FineValidita) "
+            "VALUES (12, 'Rossi Mario', 'Parma', 1, 0, 0)");
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, FineValidita) "
+            "VALUES (13, 'Bianchi Srl', 1, 0, 0)");
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, FineValidita) "
+            "VALUES (20, 'Fornitore Uno', 0, 1, 0)");
+        testa("VEN_Head", 1, 2, 12, "000001", {2026, 2, 10}, {2026, 3, 20});
+        riga("VEN_Rows", 1, 1, "A", 10, 4);
+        riga("VEN_Rows", 1, 2, "B", 5, 5);
+        riga("VEN_Rows", 1, 3, "C", 3, 4);
+        riga("VEN_Rows", 1, 4, "", 0, 0);
+        testa("ACQ_Head", 1, 11, 20, "000001", {2026, 2, 11}, {2026, 3, 1});
+        riga("ACQ_Rows", 1, 1, "A", 7, 0);
+        testa("VEN_Head", 2, 3, 12, "000012", {2026, 5, 2}, {});
+        riga("VEN_Rows", 2, 1, "A", 4, 4);
+        riga("VEN_Rows", 2, 2, "B", 6, 2);
+        testa("VEN_Head", 3, 3, 13, "000013", {2026, 5, 3}, {});
+        riga("VEN_Rows", 3, 1, "A", 2, 2);
+        testa("VEN_Head", 4, 4, 12, "000012", {2026, 5, 4}, {});
+        riga("VEN_Rows", 4, 1, "A", 1, 1);
+    }
+    void TearDown() override {
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SelezioneStampa::impostaOggi({});
+        EsportaExcel::impostaApriFile({});
+        ProvaFinestre::TearDown();
+    }
+
+    void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
+    void testa(const QString& tabella, int id, int tipo, int parte, const QString& numero, QDate data,
+               QDate evasione) {
+        sql("INSERT INTO " + tabella +
+                " (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, DataDocumento, DataEvasione) "
+                "VALUES (:id, :t, :p, :n, :d, :e)",
+            {{"id", id}, {"t", tipo}, {"p", parte}, {"n", numero}, {"d", data}, {"e", evasione}});
+    }
+    void riga(const QString& tabella, int doc, int nr, const QString& art, double qta, double fatt) {
+        sql("INSERT INTO " + tabella +
+                " (IDDoc, IDRiga, CodArt, Descrizione, Qta, QtaFatturata) VALUES (:d, :r, :a, :x, :q, :f)",
+            {{"d", doc}, {"r", nr}, {"a", art.isEmpty() ? QVariant() : QVariant(art)}, {"x", "Riga " + art},
+             {"q", qta}, {"f", fatt}});
+    }
+
+    // The rows the viewer shows, as "item:quantity" cells of the report's rows.
+    static const DocumentoReport& report() {
+        Report* r = Report::aperta();
+        EXPECT_NE(r, nullptr);
+        EXPECT_NE(r->documento(), nullptr);
+        return *r->documento();
+    }
+    static QString testoPdf() {
+        QPdfDocument pdf;
+        QBuffer b;
+        b.setData(Report::aperta()->pdf());
+        b.open(QIODevice::ReadOnly);
+        pdf.load(&b);
+        QString t;
+        for (int p = 0; p < pdf.pageCount(); ++p)
+            t += pdf.getAllText(p).text() + '\n';
+        return t;
+    }
+    static void anteprima(FinestraStampa& f, ActiveBar* barra) {
+        Q_UNUSED(f);
+        emit barra->ToolClick(&barra->Tools(6));
+    }
+};
+
+TEST_P(Stampe, DettaglioDDTFatturatiDiUnNumero) {
+    SelezioneStampa::impostaOggi({2026, 5, 15});
+    DettaglioDDT f(objForm());
+    EXPECT_EQ(f.windowTitle(), "Dettaglio DDT Emessi");
+    EXPECT_EQ(f.Cal1->valore(), QDate(2026, 4, 15));
+    EXPECT_EQ(f.Cal2->valore(), QDate(2026, 5, 15));
+    EXPECT_EQ(f.TextIDAnag->text(), "ID");
+    EXPECT_TRUE(f.Option1->isChecked());
+    EXPECT_FALSE(f.ActiveBar22->findChild<QAction*>("Excel"));
+
+    f.Option2->setChecked(true);
+    f.Text2->setText("000012");
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(f.ultimaStampa().formula,
+              "{VEN_Head.DataDocumento}>=#04/15/2026# AND {VEN_Head.DataDocumento}<=#05/15/2026# AND "
+              "{VEN_Head.NumeroDocumento}='000012' AND {VEN_Rows.Qta}={VEN_Rows.QtaFatturata}");
+    EXPECT_EQ(f.ultimaStampa().criterio,
+              "Data documento dal 15/04/2026 al 15/05/2026 - Numero Doc.: 000012 - DDT  - Fatturati");
+    // Only the delivery note's fully invoiced row: not the invoice of the same number, not B.
+    EXPECT_EQ(report().numeroRighe(), 1);
+    EXPECT_TRUE(testoPdf().contains("DDT n. 000012"));
+    EXPECT_TRUE(f.ActiveBar22->Tools(6).isEnabled());
+
+    // A customer chosen, then dropped with Backspace: the key stays, unused.
+    f.TextIDAnag->setText("13");
+    EXPECT_EQ(f.Text1->text(), "Bianchi Srl");
+    f.Option1->setChecked(true);
+    f.Text2->setText("");
+    EXPECT_EQ(f.selezione().idCliente, "13");
+    QTest::keyClick(f.Text1, Qt::Key_Backspace);
+    EXPECT_EQ(f.Text1->text(), "");
+    EXPECT_EQ(f.selezione().idCliente, "");
+    // A number typed with a quote or % matches nothing.
+    f.Text2->setText("0'%");
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(report().numeroRighe(), 0);
+}
+
+TEST_P(Stampe, DettaglioDDTInGennaioSoloOggi) {
+    SelezioneStampa::impostaOggi({2026, 1, 20});
+    DettaglioDDT f(objForm());
+    EXPECT_EQ(f.Cal1->valore(), QDate(2026, 1, 20));
+    EXPECT_EQ(f.Cal2->valore(), QDate(2026, 1, 20));
+}
+
+TEST_P(Stampe, SituazioneOrdiniDaCliente) {
+    SelezioneStampa::impostaOggi({2026, 3, 15});
+    SituazioneOrdini f(objForm());
+    f.setProperty("Tipo", "da Cliente");
+    EXPECT_EQ(f.windowTitle(), "Situazione Ordini da Cliente");
+    EXPECT_EQ(f.Label1->text(), "Cliente");
+    EXPECT_TRUE(f.ActiveBar22->Tools(26).isEnabled());
+    EXPECT_TRUE(f.Text6->isEnabled());
+    EXPECT_EQ(f.ActiveBar22->Tools(26).ToolTipText(), "Esporta in Excel");
+
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(f.ultimaStampa().formula,
+              "{VEN_Head.DataDocumento}>=#01/01/2026# AND {VEN_Head.DataDocumento}<=#04/15/2026# AND "
+              "{VEN_Head.DataEvasione}>=#01/01/2026# AND {VEN_Head.DataEvasione}<=#04/15/2026# AND "
+              "{VEN_Rows.Qta}>{VEN_Rows.QtaFatturata}");
+    EXPECT_EQ(f.ultimaStampa().criterio,
+              "Data documento dal 01/01/2026 al 15/04/2026 - Data prevista consegna dal 01/01/2026 al 15/04/2026 "
+              "- Da Cod. Articolo:  a Cod. Articolo:  - ORDINI: Aperti - Lotto:  - Variante: ");
+    EXPECT_EQ(report().numeroRighe(), 1);
+    EXPECT_TRUE(report().html().contains("Riga A"));
+    f.Option3->setChecked(true);
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(report().numeroRighe(), 1);
+    EXPECT_TRUE(report().html().contains("Riga B"));
+
+    // Choosing a lot or a variant empties the last item of the range.
+    f.Text3->setText("Z");
+    Browser::impostaAzioneModale([](Browser& b) { b.close(); });
+    f.findChild<QPushButton*>("Command4")->click();
+    Browser::impostaAzioneModale({});
+    EXPECT_EQ(f.Text3->text(), "");
+
+    // Excel: the open rows with their twelve columns; nothing selected, a message and no file.
+    f.Option1->setChecked(true);
+    QStringList file;
+    EsportaExcel::impostaApriFile([&](const QString& x) {
+        file << x;
+        return true;
+    });
+    emit f.ActiveBar22->ToolClick(&f.ActiveBar22->Tools(26));
+    ASSERT_EQ(file.size(), 1);
+    QProcess unzip;
+    unzip.start("unzip", {"-p", file[0], "xl/sharedStrings.xml"});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    QXmlStreamReader s(unzip.readAllStandardOutput());
+    QStringList testi;
+    while (!s.atEnd())
+        if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("t"))
+            testi << s.readElementText();
+    const QStringList colonne{"RagioneSociale", "Citta",       "DataDocumento", "NumeroDocumento",
+                              "NostroRif",      "CodArt",      "Descrizione",   "Qta",
+                              "CodVariante",    "CodLotto",    "Annotazioni",   "Commento"};
+    ASSERT_GE(testi.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(testi[i].toLower(), colonne[i].toLower());
+    EXPECT_TRUE(testi.contains("Riga A"));
+    EXPECT_FALSE(testi.contains("Riga B"));
+
+    f.Cal2->impostaValore({2026, 1, 31});
+    RisposteProva r;
+    emit f.ActiveBar22->ToolClick(&f.ActiveBar22->Tools(26));
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].testo, "Nessun record trovato per l'esportazione");
+    EXPECT_EQ(r.richieste[0].titolo, "Esportazione dati in Excel");
+    EXPECT_EQ(file.size(), 1);
+}
+
+TEST_P(Stampe, SituazioneOrdiniAFornitore) {
+    SelezioneStampa::impostaOggi({2026, 12, 10});
+    SituazioneOrdini f(objForm());
+    f.setProperty("Tipo", "a Fornitore");
+    EXPECT_EQ(f.windowTitle(), "Situazione Ordini a Fornitore");
+    EXPECT_EQ(f.Label1->text(), "Fornitore");
+    EXPECT_FALSE(f.ActiveBar22->Tools(26).isEnabled());
+    EXPECT_FALSE(f.Text6->isEnabled());
+    EXPECT_FALSE(f.findChild<QPushButton*>("Command6")->isEnabled());
+    // In December the end dates stay today.
+    EXPECT_EQ(f.Cal2->valore(), QDate(2026, 12, 10));
+    EXPECT_EQ(f.Cal4->valore(), QDate(2026, 12, 10));
+    f.Check2->setChecked(true);
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(f.ultimaStampa().file, "\\Rpt\\Acquisti\\OrdiniAFornitore.rpt");
+    EXPECT_EQ(report().numeroRighe(), 1);
+    EXPECT_TRUE(report().html().contains("Fornitore Uno"));
+}
+
+// Every template prints a PDF holding the fixture's item and the criterion.
+TEST_P(Stampe, OgniModelloStampaUnPdf) {
+    const struct {
+        const char* file;
+        const char* formula;
+        const char* voce;
+    } casi[] = {
+        {"\\Rpt\\Vendite\\DettaglioDDT.rpt", "", "Riga B"},
+        {"\\Rpt\\Vendite\\OrdiniDaCliente.rpt", "{VEN_Footer.IDAgente}<>'0' AND {VEN_Rows.Qta}>0", "Riga C"},
+        {"\\Rpt\\Vendite\\OrdiniDaClienteSint.rpt", "", "Riga A"},
+        {"\\Rpt\\Acquisti\\OrdiniAFornitore.rpt", "", "Riga A"},
+    };
+    sql("INSERT INTO VEN_Footer (IDDoc, IDagente) VALUES (1, 5)");
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.file);
+        Report::istanza()->LoadReport(c.file, "Stampa Prova", c.formula, "CRITERIO DI PROVA");
+        ASSERT_NE(Report::aperta()->documento(), nullptr);
+        const QString t = testoPdf();
+        EXPECT_TRUE(t.contains(c.voce)) << t.toStdString();
+        EXPECT_TRUE(t.contains("CRITERIO DI PROVA"));
+    }
+}
+
+MOTORI_PROVA(Stampe);
+
+} // namespace
