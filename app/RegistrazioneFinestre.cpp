@@ -10,6 +10,7 @@
 #include "CausaliContabili.h"
 #include "CoPagamento.h"
 #include "Depositi.h"
+#include "DispArticoli.h"
 #include "DettaglioDDT.h"
 #include "DistintaBase.h"
 #include "FinestraArticolo.h"
@@ -63,6 +64,7 @@ void registraFinestre() {
     RegistroFinestre::registra("FattureEmesse", [] { return new FattureEmesse(objForm()); });
     RegistroFinestre::registra("ImportaDoc", [] { return new ImportaDoc(objForm()); });
     RegistroFinestre::registra("FattureAccompagnatorie", [] { return new FattureAccompagnatorie(objForm()); });
+    RegistroFinestre::registra("DispArticoli", [] { return new DispArticoli(objForm()); });
     RegistroFinestre::registra("DettaglioDDT", [] { return new DettaglioDDT(objForm()); });
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
 }

@@ -115,4 +115,116 @@ Query esportazioneOrdini(const SelezioneOrdini& s) {
     return q;
 }
 
+namespace {
+
+// The item range and the four classifications of the availability reports.
+void classificazioni(Formula& f, const SelezioneDisponibilita& s) {
+    const auto condizione = [&f](const char* campo, const QString& valore) {
+        if (!valore.isEmpty())
+            f << QStringLiteral("{MAG_AnagArticoli.%1}=").arg(QLatin1String(campo)) + testo(valore);
+    };
+    condizione("CodCategoria", s.categoria);
+    condizione("CodFamiglia", s.famiglia);
+    condizione("CodClasse", s.classe);
+    condizione("CodNatura", s.natura);
+}
+
+QString articoli(const SelezioneDisponibilita& s) {
+    return s.daArticolo.isEmpty() ? QStringLiteral("Tutti gli articoli")
+                                  : QStringLiteral("Articoli dal ") + s.daArticolo + QStringLiteral(" al ") +
+                                        s.aArticolo;
+}
+
+QString criterioClassificazioni(const SelezioneDisponibilita& s) {
+    QString c;
+    const auto parte = [&c](const char* etichetta, const QString& valore) {
+        if (!valore.isEmpty())
+            c += QLatin1String(etichetta) + valore;
+    };
+    parte(" - CatMerc: ", s.categoria);
+    parte(" - Famiglia: ", s.famiglia);
+    parte(" - Classe: ", s.classe);
+    parte(" - Natura: ", s.natura);
+    return c;
+}
+
+} // namespace
+
+Stampa disponibilita(const SelezioneDisponibilita& s) {
+    Formula f;
+    const bool qualunque = s.qta == QLatin1String("Qualunque");
+    switch (s.tipo) {
+    case TipoDisponibilita::Valorizzazione: {
+        if (!qualunque)
+            f << QStringLiteral("{Temp_SituazLotti.Qta}") + s.qta;
+        if (!s.daArticolo.isEmpty())
+            f << QStringLiteral("{Temp_SituazLotti.CodArt}>=") + testo(s.daArticolo) +
+                     QStringLiteral(" AND {Temp_SituazLotti.CodArt}<=") + testo(s.aArticolo);
+        classificazioni(f, s);
+        QString c = articoli(s) + criterioClassificazioni(s);
+        if (!s.deposito.isEmpty())
+            c += QStringLiteral(" - Deposito: ") + s.deposito;
+        if (s.dalAttivo)
+            c += QStringLiteral(" - da data: ") + dataTesto(s.dal);
+        c += QStringLiteral(" - a data: ") + dataTesto(s.al) + QStringLiteral(" - Qta disponibile: ") + s.qta +
+             (s.costoMedio ? QStringLiteral(" - COSTO MEDIO") : QStringLiteral(" - ULTIMO COSTO"));
+        if (s.ultimoCosto)
+            return {QStringLiteral("\\Rpt\\Magazzino\\InventarioSint.rpt"), QStringLiteral("Stampa Inventario"),
+                    f.testo(), c};
+        return {QStringLiteral("\\Rpt\\Magazzino\\InventarioCosto.rpt"),
+                QStringLiteral("Stampa disponibilità articoli"), f.testo(), c};
+    }
+    case TipoDisponibilita::Movimenti: {
+        if (!s.daArticolo.isEmpty())
+            f << QStringLiteral("{MAG_Rows.CodArt}>=") + testo(s.daArticolo) +
+                     QStringLiteral(" AND {MAG_Rows.CodArt}<=") + testo(s.aArticolo);
+        if (!s.categoria.isEmpty())
+            f << QStringLiteral("{MAG_AnagArticoli.CodCategoria}=") + testo(s.categoria);
+        f << QStringLiteral("{MAG_Head.DataDoc}>=") + data(s.dal) + QStringLiteral(" AND {MAG_Head.DataDoc}<=") +
+                 data(s.al);
+        if (!s.causale.isEmpty())
+            f << QStringLiteral("{MAG_Head.CodCausale}=") + testo(s.causale);
+        if (!s.deposito.isEmpty())
+            f << QStringLiteral("{MAG_Head.CodDep}=") + testo(s.deposito);
+        if (!s.variante.isEmpty())
+            f << QStringLiteral("{MAG_Rows.CodVariante}=") + testo(s.variante);
+        if (!s.idCliente.isEmpty())
+            f << QStringLiteral("{MAG_HEAD.IDAnagrafica}=") + chiave(s.idCliente) +
+                     QStringLiteral(" AND {MAG_HEAD.TipoCliFor}=1");
+        if (!s.idFornitore.isEmpty())
+            f << QStringLiteral("{MAG_HEAD.IDAnagrafica}=") + chiave(s.idFornitore) +
+                     QStringLiteral(" AND {MAG_HEAD.TipoCliFor}=2");
+        const QString c = QStringLiteral("Articoli dal ") + s.daArticolo + QStringLiteral(" al ") + s.aArticolo +
+                          QStringLiteral(" - Movimenti dal ") + dataTesto(s.dal) + QStringLiteral(" al ") +
+                          dataTesto(s.al) + QStringLiteral(" - CAUSALE: ") + s.causale +
+                          QStringLiteral(" - CatMerc: ") + s.categoria + QStringLiteral(" - CodDep: ") + s.deposito;
+        if (s.sintetica)
+            return {QStringLiteral("\\Rpt\\Magazzino\\MovMagSint.rpt"),
+                    QStringLiteral("Stampa Movimenti Magazzino Sintetica"), f.testo(), c};
+        return {QStringLiteral("\\Rpt\\Magazzino\\MovMag.rpt"), QStringLiteral("Stampa Movimenti Magazzino"),
+                f.testo(), c};
+    }
+    case TipoDisponibilita::Lotti:
+    case TipoDisponibilita::Varianti: {
+        const bool lotti = s.tipo == TipoDisponibilita::Lotti;
+        if (!qualunque)
+            f << QStringLiteral("{Temp_SituazLotti.Qta}") + s.qta;
+        if (!s.variante.isEmpty())
+            f << QStringLiteral("{Temp_SituazLotti.CodLotto}=") + testo(s.variante);
+        classificazioni(f, s);
+        QString c = articoli(s) + QStringLiteral(" - Qta disponibile: ") + s.qta;
+        if (!lotti)
+            c += QStringLiteral(" - Variante:") + s.variante;
+        c += QStringLiteral(" - A data: ") + dataTesto(s.al) + criterioClassificazioni(s) +
+             QStringLiteral(" - CodDep: ") + s.deposito;
+        if (lotti)
+            return {QStringLiteral("\\Rpt\\Magazzino\\DispArtLotti.rpt"), QStringLiteral("Stampa Disponibilità Lotti"),
+                    f.testo(), c};
+        return {QStringLiteral("\\Rpt\\Magazzino\\DispArticoli.rpt"),
+                QStringLiteral("Stampa Disponibilità Varianti"), f.testo(), c};
+    }
+    }
+    return {};
+}
+
 } // namespace FormuleStampa

@@ -47,4 +47,19 @@ struct Query {
 // number and row.
 Query esportazioneOrdini(const SelezioneOrdini& s);
 
+// DispArticoli: the four warehouse reports of one set of selections.
+enum class TipoDisponibilita { Valorizzazione = 1, Movimenti = 2, Lotti = 3, Varianti = 4 };
+struct SelezioneDisponibilita {
+    TipoDisponibilita tipo = TipoDisponibilita::Valorizzazione;
+    QString daArticolo, aArticolo; // both empty or both filled
+    QString categoria, famiglia, classe, natura;
+    QDate dal, al;
+    bool dalAttivo = false;        // "Da data" enabled: it is part of the valuation's criterion
+    QString causale, deposito, variante;
+    QString qta = QStringLiteral("Qualunque"); // "Qualunque", ">0", "=0", "<0"
+    QString idCliente, idFornitore; // "" for none
+    bool ultimoCosto = false, costoMedio = false, sintetica = false;
+};
+Stampa disponibilita(const SelezioneDisponibilita& s);
+
 } // namespace FormuleStampa
