@@ -4,6 +4,7 @@
 #include "Browser.h"
 #include "CasellaData.h"
 #include "DettaglioDDT.h"
+#include "DispArticoli.h"
 #include "DocumentoReport.h"
 #include "EsportaExcel.h"
 #include "Globali.h"
@@ -12,6 +13,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +34,10 @@ class Stampe : public ProvaFinestre {
 protected:
     void SetUp() override {
         ProvaFinestre::SetUp();
-        for (const char* m : {"Rpt/Vendite/DettaglioDDT.rpt", "Rpt/Vendite/OrdiniDaCliente.rpt",
+        for (const char* m : {"Rpt/Magazzino/InventarioCosto.rpt", "Rpt/Magazzino/InventarioSint.rpt",
+                              "Rpt/Magazzino/MovMag.rpt", "Rpt/Magazzino/MovMagSint.rpt",
+                              "Rpt/Magazzino/DispArtLotti.rpt", "Rpt/Magazzino/DispArticoli.rpt",
+                              "Rpt/Vendite/DettaglioDDT.rpt", "Rpt/Vendite/OrdiniDaCliente.rpt",
                               "Rpt/Vendite/OrdiniDaClienteSint.rpt", "Rpt/Acquisti/OrdiniAFornitore.rpt"})
             ASSERT_TRUE(copiaModello(QString::fromLatin1(m))) << m;
         sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Citta, Cliente, Fornitore, FineValidita) "
@@ -56,6 +61,49 @@ protected:
         testa("VEN_Head", 4, 4, 12, "000012", {2026, 5, 4}, {});
         riga("VEN_Rows", 4, 1, "A", 1, 1);
     }
+    // Item A: "CAR" 10 in MAG1; three received invoices 1 @ 10, 2 @ 10, 1 @ 40 (posting "ACQ"
+    // from supplier 20); "VEND" 3 to customer 12 and "SMP" 2 by 15 March, "SCON" 1 to customer 12
+    // on the 16th; lot L1 of A loaded 10.
+    void magazzino() {
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodUnMisBase) "
+            "VALUES ('A', 1, 'Articolo A', 'PZ')");
+        sql("INSERT INTO MAG_AnagLotti (CodArt, CodLotto, Escludi) VALUES ('A', 'L1', 0)");
+        movimento(1, "CAR", {2026, 1, 5}, 0, 0, 10, "L1");
+        const struct {
+            QDate data;
+            double qta, prezzo;
+        } fatture[] = {{{2026, 2, 1}, 1, 10}, {{2026, 2, 10}, 2, 10}, {{2026, 3, 1}, 1, 40}};
+        int id = 10;
+        for (const auto& f : fatture) {
+            testa("ACQ_Head", id, 13, 20, QString::number(id), f.data, {});
+            sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, CodArt, CodVariante, Qta, ValoreUnitario) "
+                "VALUES (:d, 1, 'A', '', :q, :p)",
+                {{"d", id}, {"q", f.qta}, {"p", f.prezzo}});
+            movimento(id, "ACQ", f.data, 20, 2, f.qta);
+            ++id;
+        }
+        movimento(20, "VEND", {2026, 3, 2}, 12, 1, 3);
+        movimento(21, "SCON", {2026, 3, 16}, 12, 1, 1); // after the day of the situations
+        movimento(22, "SMP", {2026, 3, 4}, 0, 0, 2);
+    }
+    void movimento(int id, const QString& causale, QDate data, int parte, int tipo, double qta,
+                   const QString& lotto = {}) {
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, TipoCliFor) "
+            "VALUES (:id, :c, 'MAG1', :d, :n, :p, :t)",
+            {{"id", id}, {"c", causale}, {"d", data}, {"n", QString::number(id)},
+             {"p", parte ? QVariant(parte) : QVariant()}, {"t", tipo ? QVariant(tipo) : QVariant()}});
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, CodVariante, CodLotto, Qta, ValUnit, ImpRiga) "
+            "VALUES (:id, 1, 'A', '', :l, :q, 10, :i)",
+            {{"id", id}, {"l", lotto}, {"q", qta}, {"i", qta * 10}});
+    }
+    QString situazione() {
+        QStringList r;
+        for (int i = 0; i < 1; ++i)
+            r << valore("SELECT CodArt || '|' || COALESCE(CodLotto, '<null>') || '|' || CAST(Qta AS INTEGER) || '|' || "
+                        "CAST(QtaOrdinata AS INTEGER) || '|' || CAST(QtaImpegnata AS INTEGER) FROM Temp_SituazLotti");
+        return r.join(',');
+    }
+
     void TearDown() override {
         if (Report* r = Report::aperta())
             r->close();
@@ -235,6 +283,93 @@ TEST_P(Stampe, SituazioneOrdiniAFornitore) {
     EXPECT_TRUE(report().html().contains("Fornitore Uno"));
 }
 
+TEST_P(Stampe, DispArticoliVariantiValorizzazioneEMovimenti) {
+    magazzino();
+    SelezioneStampa::impostaOggi({2026, 3, 15});
+    DispArticoli f(objForm());
+    EXPECT_EQ(f.windowTitle(), "Disponibilità articoli");
+    // Opening: valuation, "Ultimo costo" ticked, both costs and the parties disabled.
+    EXPECT_TRUE(f.Option1->isChecked());
+    EXPECT_TRUE(f.Check1->isChecked());
+    EXPECT_FALSE(f.Check1->isEnabled());
+    EXPECT_FALSE(f.Check2->isEnabled());
+    EXPECT_FALSE(f.Cal1->isEnabled());
+    EXPECT_FALSE(f.Text8->isEnabled());
+    EXPECT_EQ(f.Combo1->currentText(), "Qualunque");
+    EXPECT_EQ(f.Combo1->count(), 4);
+
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(f.ultimaStampa().file, "\\Rpt\\Magazzino\\InventarioSint.rpt");
+    EXPECT_EQ(f.ultimaStampa().titolo, "Stampa Inventario");
+    EXPECT_EQ(f.ultimaStampa().formula, "");
+    EXPECT_EQ(f.ultimaStampa().criterio,
+              "Tutti gli articoli - a data: 15/03/2026 - Qta disponibile: Qualunque - ULTIMO COSTO");
+    EXPECT_EQ(valore("SELECT CAST(CostoMedio AS INTEGER) FROM Temp_SituazLotti"), "40");
+    EXPECT_TRUE(testoPdf().contains("Articolo A"));
+
+    f.Option4->click();
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(situazione(), "A||9|14|5");
+    EXPECT_EQ(f.ultimaStampa().file, "\\Rpt\\Magazzino\\DispArticoli.rpt");
+    EXPECT_EQ(f.ultimaStampa().titolo, "Stampa Disponibilità Varianti");
+    EXPECT_EQ(f.ultimaStampa().formula, "");
+    EXPECT_EQ(f.ultimaStampa().criterio,
+              "Tutti gli articoli - Qta disponibile: Qualunque - Variante: - A data: 15/03/2026 - CodDep: ");
+    EXPECT_EQ(report().numeroRighe(), 1);
+
+    // "Costo medio" from before the first invoice: the plain mean of 10, 10 and 40.
+    f.Option1->click();
+    f.Check2->click();
+    EXPECT_FALSE(f.Check1->isChecked());
+    EXPECT_TRUE(f.Cal1->isEnabled());
+    f.Cal1->impostaValore({2026, 1, 1});
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(valore("SELECT CAST(CostoMedio AS INTEGER) FROM Temp_SituazLotti"), "20");
+    EXPECT_EQ(f.ultimaStampa().file, "\\Rpt\\Magazzino\\InventarioCosto.rpt");
+    EXPECT_TRUE(f.ultimaStampa().criterio.contains(" - da data: 01/01/2026"));
+
+    // Movements: only the date bounds; customer 12 gives its "VEND" and "SCON" movements.
+    f.Option2->click();
+    EXPECT_TRUE(f.Text8->isEnabled());
+    f.Cal1->impostaValore({2026, 1, 1});
+    f.Cal2->impostaValore({2026, 3, 31});
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(f.ultimaStampa().formula, "{MAG_Head.DataDoc}>=#01/01/2026# AND {MAG_Head.DataDoc}<=#03/31/2026#");
+    EXPECT_EQ(report().numeroRighe(), 7);
+    f.IDAnagCliente->setText("12");
+    EXPECT_EQ(f.Text8->text(), "Rossi Mario");
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(report().numeroRighe(), 2);
+    EXPECT_TRUE(report().html().contains("VEND"));
+    EXPECT_TRUE(report().html().contains("SCON"));
+    EXPECT_FALSE(report().html().contains("Fornitore Uno"));
+    // No supplier while a customer is chosen; Backspace in the name drops the customer.
+    Browser::impostaAzioneModale([](Browser&) { ADD_FAILURE() << "supplier list opened"; });
+    f.findChild<QPushButton*>("Command10")->click();
+    Browser::impostaAzioneModale({});
+    QTest::keyClick(f.Text8, Qt::Key_Backspace);
+    EXPECT_EQ(f.IDAnagCliente->text(), "");
+    EXPECT_EQ(f.Text8->text(), "");
+
+    // Back to the valuation: reason, variant, customer and supplier are emptied.
+    f.Text4->setText("CAR");
+    f.Text6->setText("V1");
+    f.IDAnagFornitore->setText("20");
+    f.Option1->click();
+    EXPECT_EQ(f.Text4->text(), "");
+    EXPECT_EQ(f.Text6->text(), "");
+    EXPECT_EQ(f.IDAnagFornitore->text(), "");
+    EXPECT_EQ(f.Text7->text(), "");
+
+    // Lots: the lot situation; the template lists the lot.
+    f.Cal2->impostaValore({2026, 3, 15});
+    f.Option3->click();
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(situazione(), "A|L1|10|10|0");
+    EXPECT_EQ(f.ultimaStampa().file, "\\Rpt\\Magazzino\\DispArtLotti.rpt");
+    EXPECT_TRUE(testoPdf().contains("L1"));
+}
+
 // Every template prints a PDF holding the fixture's item and the criterion.
 TEST_P(Stampe, OgniModelloStampaUnPdf) {
     const struct {
@@ -242,11 +377,20 @@ TEST_P(Stampe, OgniModelloStampaUnPdf) {
         const char* formula;
         const char* voce;
     } casi[] = {
+        {"\\Rpt\\Magazzino\\InventarioCosto.rpt", "{Temp_SituazLotti.Qta}>0", "Articolo A"},
+        {"\\Rpt\\Magazzino\\InventarioSint.rpt", "", "Articolo A"},
+        {"\\Rpt\\Magazzino\\DispArticoli.rpt", "", "Articolo A"},
+        {"\\Rpt\\Magazzino\\DispArtLotti.rpt", "", "Articolo A"},
+        {"\\Rpt\\Magazzino\\MovMag.rpt", "{MAG_Head.TipoCliFor}=1", "Rossi Mario"},
+        {"\\Rpt\\Magazzino\\MovMagSint.rpt", "", "Articolo A"},
         {"\\Rpt\\Vendite\\DettaglioDDT.rpt", "", "Riga B"},
         {"\\Rpt\\Vendite\\OrdiniDaCliente.rpt", "{VEN_Footer.IDAgente}<>'0' AND {VEN_Rows.Qta}>0", "Riga C"},
         {"\\Rpt\\Vendite\\OrdiniDaClienteSint.rpt", "", "Riga A"},
         {"\\Rpt\\Acquisti\\OrdiniAFornitore.rpt", "", "Riga A"},
     };
+    magazzino();
+    sql("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata, CostoMedio) "
+        "VALUES ('A', '', 9, 14, 5, 40)");
     sql("INSERT INTO VEN_Footer (IDDoc, IDagente) VALUES (1, 5)");
     for (const auto& c : casi) {
         SCOPED_TRACE(c.file);
