@@ -30,6 +30,7 @@
 #include "Restore.h"
 #include "SituazioneOrdini.h"
 #include "SpecificheArticolo.h"
+#include "StatoOrdinativi.h"
 #include "TabelleCodici.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ void registraFinestre() {
     RegistroFinestre::registra("ImportaDoc", [] { return new ImportaDoc(objForm()); });
     RegistroFinestre::registra("FattureAccompagnatorie", [] { return new FattureAccompagnatorie(objForm()); });
     RegistroFinestre::registra("DispArticoli", [] { return new DispArticoli(objForm()); });
+    RegistroFinestre::registra("StatoOrdinativi", [] { return new StatoOrdinativi(objForm()); });
     RegistroFinestre::registra("DettaglioDDT", [] { return new DettaglioDDT(objForm()); });
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
 }

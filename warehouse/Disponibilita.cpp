@@ -189,4 +189,22 @@ Ordinato ordiniAperti(QN7Form& form, const QString& codArt) {
     return {numero(q.value(0)), numero(q.value(1))};
 }
 
+QString espressioneDisponibile(const QString& articolo) {
+    return QStringLiteral("(SELECT %1 - %2 FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
+                          "WHERE r.CodArt = %3)")
+        .arg(somma(Carico, {}), somma(Scarico, {}), articolo);
+}
+
+QString espressioneDaConsegnare(const QString& articolo) {
+    return QStringLiteral("(SELECT COALESCE(SUM(vr.Qta - COALESCE(vr.QtaFatturata, 0)), 0) FROM VEN_Rows vr "
+                          "INNER JOIN VEN_Head vh ON vh.IDDoc = vr.IDDoc WHERE vh.TipoDocumento = 2 AND vr.CodArt = %1)")
+        .arg(articolo);
+}
+
+QString espressioneDaRicevere(const QString& articolo) {
+    return QStringLiteral("(SELECT COALESCE(SUM(ar.Qta - COALESCE(ar.QtaFatturata, 0)), 0) FROM ACQ_Rows ar "
+                          "INNER JOIN ACQ_Head ah ON ah.IDDoc = ar.IDDoc WHERE ah.TipoDocumento = 11 AND ar.CodArt = %1)")
+        .arg(articolo);
+}
+
 } // namespace Disponibilita

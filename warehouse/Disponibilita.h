@@ -72,4 +72,11 @@ struct Ordinato {
 };
 Ordinato ordiniAperti(QN7Form& form, const QString& codArt);
 
+// The same figures for set-based statements over many items: SQL expressions of the item
+// named by `articolo` (a column of the caller's query, not aliased r, h, vr, vh, ar or ah):
+// availability over every warehouse, lot, variant and date, and the open order quantities.
+QString espressioneDisponibile(const QString& articolo);
+QString espressioneDaConsegnare(const QString& articolo);
+QString espressioneDaRicevere(const QString& articolo);
+
 } // namespace Disponibilita

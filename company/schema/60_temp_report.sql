@@ -75,7 +75,9 @@ CREATE TABLE Temp_PropostaOrdFor (
     QtaDB @IMPORTO@,
     IDUltimoFornitore INTEGER,
     UltPrezzoAcquisto @IMPORTO@,
-    DataUltAcquisto @DATA@
+    DataUltAcquisto @DATA@,
+    -- Processing order of the run: the report lists the rows in it.
+    Ordine INTEGER
 );
 
 -- Tables of the stock valuation report layouts: emptied before every availability print,

@@ -10,6 +10,7 @@
 #include "Globali.h"
 #include "Report.h"
 #include "SituazioneOrdini.h"
+#include "StatoOrdinativi.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -38,7 +39,8 @@ protected:
                               "Rpt/Magazzino/MovMag.rpt", "Rpt/Magazzino/MovMagSint.rpt",
                               "Rpt/Magazzino/DispArtLotti.rpt", "Rpt/Magazzino/DispArticoli.rpt",
                               "Rpt/Vendite/DettaglioDDT.rpt", "Rpt/Vendite/OrdiniDaCliente.rpt",
-                              "Rpt/Vendite/OrdiniDaClienteSint.rpt", "Rpt/Acquisti/OrdiniAFornitore.rpt"})
+                              "Rpt/Vendite/OrdiniDaClienteSint.rpt", "Rpt/Acquisti/OrdiniAFornitore.rpt",
+                              "Rpt/Acquisti/PrOrdFor.rpt"})
             ASSERT_TRUE(copiaModello(QString::fromLatin1(m))) << m;
         sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Citta, Cliente, Fornitore, FineValidita) "
             "VALUES (12, 'Rossi Mario', 'Parma', 1, 0, 0)");
@@ -370,6 +372,79 @@ TEST_P(Stampe, DispArticoliVariantiValorizzazioneEMovimenti) {
     EXPECT_TRUE(testoPdf().contains("L1"));
 }
 
+TEST_P(Stampe, PropostaOrdFornitore) {
+    SelezioneStampa::impostaOggi({2026, 3, 15});
+    StatoOrdinativi f(objForm());
+    EXPECT_EQ(f.windowTitle(), "Proposta Ord. Fornitore");
+    sql("INSERT INTO Temp_PropostaOrdFor (CodArt) VALUES ('PRIMA')");
+    {
+        RisposteProva r;
+        f.Check2->setChecked(true);
+        anteprima(f, f.ActiveBar22);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Necessario almeno un valore per effettuare il filtro di selezione");
+        EXPECT_EQ(r.richieste[0].titolo, "Necessario valore");
+        EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Avviso);
+    }
+    EXPECT_EQ(valore("SELECT CodArt FROM Temp_PropostaOrdFor"), "PRIMA");
+
+    // Bill of materials of P: the parent first, then PA (2) and PB (0.5) in their sequence; no
+    // stock, no orders, no loads.
+    for (const char* art : {"P", "PA", "PB"})
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione) VALUES (:a, 1, :d)",
+            {{"a", art}, {"d", QString("Articolo ") + art}});
+    sql("INSERT INTO Distinta_Child (CodPadre, Sequenza, CodFiglio, Qta) VALUES ('P', 2, 'PB', 0.5)");
+    sql("INSERT INTO Distinta_Child (CodPadre, Sequenza, CodFiglio, Qta) VALUES ('P', 1, 'PA', 2)");
+    f.Text2->setText("P");
+    anteprima(f, f.ActiveBar22);
+    QStringList lette;
+    for (int i = 0; i < 3; ++i)
+        lette << valore("SELECT COALESCE(CodPadre, '-') || ':' || COALESCE(CodArt, '-') || ':' || "
+                        "COALESCE(CAST(CAST(QtaDB * 10 AS INTEGER) AS VARCHAR(20)), 'NULL') || ':' || "
+                        "CAST(Disponibilita AS INTEGER) || CAST(OrdinatoCliente AS INTEGER) || "
+                        "CAST(OrdinatoFornitore AS INTEGER) || IDUltimoFornitore || "
+                        "CAST(UltPrezzoAcquisto AS INTEGER) || ':' || DataUltAcquisto "
+                        "FROM Temp_PropostaOrdFor ORDER BY Ordine LIMIT 1 OFFSET " + QString::number(i));
+    EXPECT_EQ(lette, QStringList({"P:-:NULL:00000:2026-03-15", "-:PA:20:00000:2026-03-15",
+                                  "-:PB:5:00000:2026-03-15"}));
+    EXPECT_EQ(f.ultimaStampa().file, "\\Rpt\\Acquisti\\PrOrdFor.rpt");
+    EXPECT_EQ(f.ultimaStampa().titolo, "Stampa Proposta Ord. Fornitore");
+    EXPECT_EQ(f.ultimaStampa().formula, "");
+    EXPECT_EQ(f.ultimaStampa().criterio, "CodArt=P; ");
+    EXPECT_EQ(report().numeroRighe(), 3);
+
+    // Two loads on one day: the higher IDMovMag gives price and date; it has no party, so the
+    // supplier is the earlier load's; a later load of quantity 0 is passed over.
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione) VALUES ('Q', 1, 'Articolo Q')");
+    const struct {
+        int id;
+        QDate data;
+        QVariant parte;
+        double qta, importo;
+    } carichi[] = {{30, {2026, 3, 1}, 20, 2, 30}, {31, {2026, 3, 1}, QVariant(), 4, 20}, {32, {2026, 3, 5}, QVariant(), 0, 0}};
+    for (const auto& c : carichi) {
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (:id, 'CAR', :d, :p)",
+            {{"id", c.id}, {"d", c.data}, {"p", c.parte}});
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (:id, 1, 'Q', :q, :i)",
+            {{"id", c.id}, {"q", c.qta}, {"i", c.importo}});
+    }
+    f.Check2->setChecked(false);
+    f.Text2->setText("Q");
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(valore("SELECT CAST(Disponibilita AS INTEGER) || '|' || IDUltimoFornitore || '|' || "
+                     "CAST(UltPrezzoAcquisto AS INTEGER) || '|' || DataUltAcquisto FROM Temp_PropostaOrdFor"),
+              "6|20|5|2026-03-01");
+
+    // The bill-of-materials mode needs the parent's code.
+    f.Text2->setText("");
+    f.Text3->setText("CAT");
+    f.Check2->setChecked(true);
+    RisposteProva r;
+    anteprima(f, f.ActiveBar22);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].testo, "Necessario il codice articolo per la distinta base");
+}
+
 // Every template prints a PDF holding the fixture's item and the criterion.
 TEST_P(Stampe, OgniModelloStampaUnPdf) {
     const struct {
@@ -387,11 +462,13 @@ TEST_P(Stampe, OgniModelloStampaUnPdf) {
         {"\\Rpt\\Vendite\\OrdiniDaCliente.rpt", "{VEN_Footer.IDAgente}<>'0' AND {VEN_Rows.Qta}>0", "Riga C"},
         {"\\Rpt\\Vendite\\OrdiniDaClienteSint.rpt", "", "Riga A"},
         {"\\Rpt\\Acquisti\\OrdiniAFornitore.rpt", "", "Riga A"},
+        {"\\Rpt\\Acquisti\\PrOrdFor.rpt", "", "Articolo A"},
     };
     magazzino();
     sql("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata, CostoMedio) "
         "VALUES ('A', '', 9, 14, 5, 40)");
     sql("INSERT INTO VEN_Footer (IDDoc, IDagente) VALUES (1, 5)");
+    sql("INSERT INTO Temp_PropostaOrdFor (Ordine, CodArt, Disponibilita) VALUES (1, 'A', 9)");
     for (const auto& c : casi) {
         SCOPED_TRACE(c.file);
         Report::istanza()->LoadReport(c.file, "Stampa Prova", c.formula, "CRITERIO DI PROVA");

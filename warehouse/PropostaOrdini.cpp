@@ -1,0 +1,103 @@
+#include "PropostaOrdini.h"
+
+#include "Disponibilita.h"
+#include "QN7Form.h"
+
+#include <QStringList>
+
+namespace PropostaOrdini {
+
+bool vuota(const Selezione& s) {
+    return s.idFornitore.isEmpty() && s.codArt.isEmpty() && s.categoria.isEmpty() && s.famiglia.isEmpty() &&
+           s.classe.isEmpty() && s.natura.isEmpty();
+}
+
+namespace {
+
+// The figures of the item in column e.Cod of the list `elenco` (columns Ordine, Cod, CodArt,
+// CodPadre, QtaDB).
+QString inserimento(const QString& elenco) {
+    const QString carichi = QStringLiteral(
+        "FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag %1 "
+        "WHERE r.CodArt = e.Cod AND h.CodCausale IN ('ACQ','CAR','CPF') %2 "
+        "ORDER BY h.DataDoc DESC, h.IDMovMag DESC LIMIT 1");
+    const QString conQuantita = carichi.arg(QString(), QStringLiteral("AND r.Qta <> 0"));
+    return QStringLiteral(
+               "INSERT INTO Temp_PropostaOrdFor (Ordine, CodArt, CodPadre, QtaDB, Disponibilita, OrdinatoCliente, "
+               "OrdinatoFornitore, IDUltimoFornitore, UltPrezzoAcquisto, DataUltAcquisto) "
+               "SELECT e.Ordine, e.CodArt, e.CodPadre, e.QtaDB, %1, %2, %3, "
+               "COALESCE((SELECT h.IDAnagrafica %4), 0), COALESCE((SELECT r.ImpRiga * 1.0 / r.Qta %5), 0), "
+               "COALESCE((SELECT h.DataDoc %5), :oggi) FROM (%6) e")
+        .arg(Disponibilita::espressioneDisponibile(QStringLiteral("e.Cod")),
+             Disponibilita::espressioneDaConsegnare(QStringLiteral("e.Cod")),
+             Disponibilita::espressioneDaRicevere(QStringLiteral("e.Cod")),
+             carichi.arg(QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica"),
+                         QString()),
+             conQuantita, elenco);
+}
+
+} // namespace
+
+void calcola(QN7Form& form, const Selezione& s, const QDate& oggi) {
+    form.EseguiQuery(QStringLiteral("DELETE FROM Temp_PropostaOrdFor"));
+    Parametri p{{QStringLiteral("oggi"), oggi}};
+    QStringList condizioni;
+    const auto condizione = [&](const char* colonna, const char* nome, const QString& valore) {
+        if (valore.isEmpty())
+            return;
+        condizioni << QStringLiteral("m.%1 = :%2").arg(QLatin1String(colonna), QLatin1String(nome));
+        p.insert(QLatin1String(nome), valore);
+    };
+    if (!s.idFornitore.isEmpty()) {
+        condizioni << QStringLiteral("m.IDFornitore = :forn");
+        p.insert(QStringLiteral("forn"), s.idFornitore.toLongLong());
+    }
+    condizione("CodCategoria", "cat", s.categoria);
+    condizione("CodFamiglia", "fam", s.famiglia);
+    condizione("CodClasse", "cla", s.classe);
+    condizione("CodNatura", "nat", s.natura);
+
+    if (!s.distinta) {
+        condizione("CodArt", "art", s.codArt);
+        condizioni.prepend(QStringLiteral("m.CodArt <> ''"));
+        form.EseguiQuery(
+            inserimento(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY m.CodArt) AS Ordine, m.CodArt AS Cod, "
+                                       "m.CodArt, NULL AS CodPadre, CAST(NULL AS NUMERIC) AS QtaDB FROM MAG_AnagArticoli m "
+                                       "WHERE ") +
+                        condizioni.join(QStringLiteral(" AND "))),
+            p);
+        return;
+    }
+    p.insert(QStringLiteral("padre"), s.codArt);
+    // The parent row first, whether or not it has a card.
+    Parametri padre{{QStringLiteral("oggi"), oggi}, {QStringLiteral("padre"), s.codArt}};
+    form.EseguiQuery(inserimento(QStringLiteral("SELECT 0 AS Ordine, p.CodArt AS Cod, NULL AS CodArt, "
+                                                "p.CodArt AS CodPadre, CAST(NULL AS NUMERIC) AS QtaDB FROM "
+                                                "(SELECT CAST(:padre AS VARCHAR(200)) AS CodArt) p")),
+                     padre);
+    condizioni.prepend(QStringLiteral("c.CodPadre = :padre"));
+    form.EseguiQuery(inserimento(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY c.Sequenza) AS Ordine, "
+                                                "c.CodFiglio AS Cod, c.CodFiglio AS CodArt, NULL AS CodPadre, "
+                                                "c.Qta AS QtaDB FROM Distinta_Child c LEFT JOIN MAG_AnagArticoli m "
+                                                "ON m.CodArt = c.CodFiglio WHERE ") +
+                                 condizioni.join(QStringLiteral(" AND "))),
+                     p);
+}
+
+QString criterio(const Selezione& s, const QString& nomeFornitore) {
+    QString c;
+    if (!s.idFornitore.isEmpty())
+        c += QStringLiteral("Fornitore=") + nomeFornitore + QStringLiteral("; ");
+    const auto parte = [&c](const char* nome, const QString& valore) {
+        if (!valore.isEmpty())
+            c += QLatin1String(nome) + QLatin1Char('=') + valore + QStringLiteral("; ");
+    };
+    parte("CodArt", s.codArt);
+    parte("CodCategoria", s.categoria);
+    parte("CodFamiglia", s.famiglia);
+    parte("CodClasse", s.classe);
+    parte("CodNatura", s.natura);
+    return c;
+}
+
+} // namespace PropostaOrdini
