@@ -372,6 +372,27 @@ TEST_P(Stampe, DispArticoliVariantiValorizzazioneEMovimenti) {
     EXPECT_TRUE(testoPdf().contains("L1"));
 }
 
+// A failure while the scratch rows are computed is shown, opens no report and gives the tool back.
+TEST_P(Stampe, DispArticoliGuastoNelCalcoloNonApreIlReport) {
+    magazzino();
+    if (GetParam() == Motore::PostgreSQL) {
+        sql("CREATE FUNCTION guasto() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'guasto'; END$$");
+        sql("CREATE TRIGGER guasto BEFORE INSERT ON Temp_SituazLotti FOR EACH ROW EXECUTE FUNCTION guasto()");
+    } else {
+        sql("CREATE TEMP TRIGGER guasto BEFORE INSERT ON Temp_SituazLotti BEGIN SELECT RAISE(ABORT, 'guasto'); END");
+    }
+    DispArticoli f(objForm());
+    f.Option4->click();
+    RisposteProva r;
+    anteprima(f, f.ActiveBar22);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Box);
+    EXPECT_EQ(r.richieste[0].titolo, "DispArticoli");
+    EXPECT_TRUE(r.richieste[0].testo.contains("ActiveBar22_ToolClick")) << r.richieste[0].testo.toStdString();
+    EXPECT_EQ(Report::aperta(), nullptr);
+    EXPECT_TRUE(f.ActiveBar22->Tools(6).isEnabled());
+}
+
 TEST_P(Stampe, PropostaOrdFornitore) {
     SelezioneStampa::impostaOggi({2026, 3, 15});
     StatoOrdinativi f(objForm());
