@@ -104,6 +104,32 @@ QStringList colonne(const QSqlDatabase& db, const QString& tabella) {
 
 bool esisteTabella(const QSqlDatabase& db, const QString& tabella) { return !colonne(db, tabella).isEmpty(); }
 
+QStringList colonneData(const QSqlDatabase& db, const QString& tabella) {
+    QStringList c;
+    if (!nomeValido(tabella))
+        return c;
+    QSqlQuery q =
+        motore(db) == Motore::SQLite
+            ? Sql::esegui(db,
+                          QStringLiteral("SELECT name FROM pragma_table_info(:t) "
+                                         "WHERE UPPER(type) IN ('DATE', 'DATETIME') ORDER BY cid"),
+                          {{QStringLiteral("t"), tabella}})
+            : Sql::esegui(db,
+                          QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(:t) "
+                                         "AND attnum > 0 AND NOT attisdropped "
+                                         "AND atttypid IN ('date'::regtype, 'timestamp'::regtype) "
+                                         "ORDER BY attnum"),
+                          {{QStringLiteral("t"), nome(tabella)}});
+    while (q.next())
+        c << q.value(0).toString();
+    return c;
+}
+
+QString testoData(const QString& espressione, Motore m) {
+    return m == Motore::PostgreSQL ? QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(espressione)
+                                   : QStringLiteral("strftime('%d/%m/%Y', %1)").arg(espressione);
+}
+
 QStringList tabelleTemporanee(const QSqlDatabase& db) {
     QStringList t;
     QSqlQuery q = motore(db) == Motore::SQLite

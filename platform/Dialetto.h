@@ -26,6 +26,11 @@ QStringList chiaviPrimarie(const QSqlDatabase& db, const QString& tabella);
 // Columns of a table, in their order.
 QStringList colonne(const QSqlDatabase& db, const QString& tabella);
 bool esisteTabella(const QSqlDatabase& db, const QString& tabella);
+// Columns of a table that hold a date or a date and time.
+QStringList colonneData(const QSqlDatabase& db, const QString& tabella);
+
+// The dd/mm/yyyy text of a date (or date and time) expression, as the lists show it.
+QString testoData(const QString& espressione, Motore m);
 
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
 // database, which each connection gets as private TEMP copies.

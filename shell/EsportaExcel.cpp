@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -27,6 +29,9 @@
 namespace {
 
 std::function<bool(const QString&)> g_apriFile;
+std::function<QString(const QString&)> g_sceltaCopia;
+
+const QString TitoloEsporta = QStringLiteral("Esporta in Excel");
 
 constexpr lxw_color_t ColoreIntestazione = 0x00CCFF; // colour index 33 of the standard palette
 constexpr int LunghezzaMassimaTesto = 32767;         // longest text a cell holds
@@ -206,10 +211,40 @@ QString scrivi(const Elenco& e, const QString& filename, bool intestazioni) {
     return file;
 }
 
+QString sceltaCopia(const QString& proposto) {
+    if (g_sceltaCopia)
+        return g_sceltaCopia(proposto);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(),
+                                        QStringLiteral("Salva una copia del file"), proposto,
+                                        QStringLiteral("Cartella di lavoro di Excel (*.xlsx)"));
+}
+
+// When no program takes the file, the user learns where it is and may keep a copy elsewhere.
 void apri(const QString& file) {
     const bool aperto = g_apriFile ? g_apriFile(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-    if (!aperto)
-        throw ErroreApplicazione(429, QStringLiteral("Nessuna applicazione ha aperto il file %1").arg(file));
+    if (aperto)
+        return;
+    const QString nativo = QDir::toNativeSeparators(file);
+    if (Messaggi::domandaSiNo(
+            QStringLiteral("Nessun programma ha aperto il file esportato, che è stato salvato "
+                           "in:\r\n%1\r\n\r\nSalvarne una copia in un'altra cartella?")
+                .arg(nativo),
+            TitoloEsporta) != Messaggi::Si)
+        return;
+    const QString copia = sceltaCopia(QDir::home().filePath(QFileInfo(file).fileName()));
+    if (copia.isEmpty() || QFileInfo(copia).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+        return;
+    // The save dialog has already asked before replacing an existing file.
+    QFile::remove(copia);
+    if (!QFile::copy(file, copia)) {
+        Messaggi::avviso(
+            QStringLiteral("Impossibile salvare la copia in:\r\n%1\r\n\r\nIl file resta in:\r\n%2")
+                .arg(QDir::toNativeSeparators(copia), nativo),
+            TitoloEsporta, Messaggi::Tipo::Attenzione);
+        return;
+    }
+    Messaggi::avviso(QStringLiteral("Copia salvata in:\r\n%1").arg(QDir::toNativeSeparators(copia)),
+                     TitoloEsporta);
 }
 
 void trappola(const std::exception& e) {
@@ -293,6 +328,10 @@ namespace EsportaExcel {
 
 void impostaApriFile(std::function<bool(const QString&)> f) {
     g_apriFile = std::move(f);
+}
+
+void impostaSceltaCopia(std::function<QString(const QString&)> f) {
+    g_sceltaCopia = std::move(f);
 }
 
 } // namespace EsportaExcel

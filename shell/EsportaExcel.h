@@ -10,10 +10,11 @@ class Recordset;
 
 // The export of a list to a spreadsheet (the main list's "Excel" tool and the analysis
 // windows): a new .xlsx file in the temporary folder, named after `filename`, then opened with
-// the desktop's spreadsheet application. Row 1 holds the field names (bold, coloured, bordered)
-// when bHeaders is true, and stays empty otherwise; record n is row n + 1; every field is a
-// column, its width fitted to the content. Texts, numbers and dates are written as typed cells
-// (dates with a date format, decimals with a number format); NULL leaves the cell empty.
+// the desktop's spreadsheet application; when nothing opens it, the user is told where it was
+// saved and may save a copy elsewhere through the standard save dialog. Row 1 holds the field names (bold,
+// coloured, bordered) when bHeaders is true, and stays empty otherwise; record n is row n + 1; every field is
+// a column, its width fitted to the content. Texts, numbers and dates are written as typed cells (dates with
+// a date format, decimals with a number format); NULL leaves the cell empty.
 //
 // A recordset positioned after its last record (always so when it has none) gives the notice
 // "Per esportare i dati in Microsoft Excel è necessario almeno un record nella griglia principale"
@@ -40,5 +41,7 @@ namespace EsportaExcel {
 
 // Replacement for tests: what opens the written file (true when an application took it).
 void impostaApriFile(std::function<bool(const QString& file)> f);
+// Replacement for tests: the save dialog of the copy (the chosen file, "" for none).
+void impostaSceltaCopia(std::function<QString(const QString& proposto)> f);
 
 } // namespace EsportaExcel

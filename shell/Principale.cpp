@@ -26,7 +26,6 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHash>
-#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -527,20 +526,23 @@ QString senzaOrdine(const QString& sql) {
 }
 
 // The condition of a filter on a field (a name the code has checked): its text, without regard
-// to case, matches the bound pattern, where "!" escapes the typed "%" and "_".
-QString condizioneFiltro(const QString& campo) {
-    return QStringLiteral("LOWER(CAST(%1 AS TEXT)) LIKE LOWER(:%2) ESCAPE '!'").arg(campo, ParametroFiltro);
+// to case, matches the bound pattern, where "!" escapes the typed "%" and "_". A date is
+// matched as the list shows it, dd/mm/yyyy, on both engines.
+QString condizioneFiltro(const QString& campo, bool data) {
+    const QString testo = data ? Dialetto::testoData(campo, objForm().parametri().motore())
+                               : QStringLiteral("CAST(%1 AS TEXT)").arg(campo);
+    return QStringLiteral("LOWER(%1) LIKE LOWER(:%2) ESCAPE '!'").arg(testo, ParametroFiltro);
 }
 
 // The list's bound values plus the pattern: the typed text taken literally, at the beginning of
-// the field, or anywhere in it for a date field (a name containing "Data").
-QVariantMap parametriFiltro(QVariantMap parametri, const QString& campo, const QString& testo) {
+// the field, or anywhere in it for a date field (a date, or a name containing "Data").
+QVariantMap parametriFiltro(QVariantMap parametri, const QString& campo, const QString& testo, bool data) {
     QString t = testo;
     t.replace(QLatin1Char('!'), QStringLiteral("!!"));
     t.replace(QLatin1Char('%'), QStringLiteral("!%"));
     t.replace(QLatin1Char('_'), QStringLiteral("!_"));
     // Names fold to lower case on PostgreSQL, so the test ignores case.
-    if (campo.contains(QLatin1String("Data"), Qt::CaseInsensitive))
+    if (data || campo.contains(QLatin1String("Data"), Qt::CaseInsensitive))
         t.prepend(QLatin1Char('%'));
     parametri.insert(ParametroFiltro, t + QLatin1Char('%'));
     return parametri;
@@ -566,9 +568,9 @@ QStringList tabelleLista(TipoLista tipo) {
 }
 
 // A field typed into the column filter as SQL text: a column ("Campo" or "Tabella.Campo") of
-// the list's tables, spelt as the schema has it; "" for anything else. Only names taken from
-// the schema ever reach the query.
-QString campoDellaLista(TipoLista tipo, const QString& scritto) {
+// the list's tables, spelt as the schema has it, and in *data whether it holds a date; "" for
+// anything else. Only names taken from the schema ever reach the query.
+QString campoDellaLista(TipoLista tipo, const QString& scritto, bool* data) {
     const QStringList parti = scritto.trimmed().split(QLatin1Char('.'));
     if (parti.size() > 2 || parti.last().isEmpty())
         return {};
@@ -579,27 +581,15 @@ QString campoDellaLista(TipoLista tipo, const QString& scritto) {
         if (!tabellaScritta.isEmpty() && tabella.compare(tabellaScritta, Qt::CaseInsensitive) != 0)
             continue;
         for (const QString& colonna : Dialetto::colonne(db, tabella))
-            if (colonna.compare(colonnaScritta, Qt::CaseInsensitive) == 0)
+            if (colonna.compare(colonnaScritta, Qt::CaseInsensitive) == 0) {
+                *data = Dialetto::colonneData(db, tabella).contains(colonna);
                 return tabellaScritta.isEmpty()
                            ? Dialetto::nome(colonna)
                            : Dialetto::nome(tabella) + QLatin1Char('.') + Dialetto::nome(colonna);
+            }
     }
     return {};
 }
-
-// The rows of the list under the grid's headings, for the export.
-class IntestazioniGriglia : public QIdentityProxyModel {
-public:
-    explicit IntestazioniGriglia(FlexGrid* griglia) : m_griglia(griglia) {}
-    QVariant headerData(int s, Qt::Orientation o, int role) const override {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole)
-            return m_griglia->TextMatrix(0, s);
-        return QIdentityProxyModel::headerData(s, o, role);
-    }
-
-private:
-    FlexGrid* m_griglia;
-};
 
 } // namespace
 
@@ -1190,11 +1180,13 @@ void Principale::ActiveBar22_TextChange() {
         const QString campo = Fg1->elenco()->nomiCampi().value(c);
         if (campo.isEmpty())
             return;
+        const int tipo = Fg1->elenco()->tipoCampo(c).id();
+        const bool data = tipo == QMetaType::QDate || tipo == QMetaType::QDateTime;
         const QString nome = QStringLiteral("filtro.\"%1\"")
                                  .arg(QString(campo).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
         const QString sql = QStringLiteral("SELECT * FROM (%1) filtro WHERE %2 ORDER BY %3 ASC")
-                                .arg(senzaOrdine(TABSQL), condizioneFiltro(nome), nome);
-        caricaFiltrata(sql, parametriFiltro(TABParametri, campo, Filtra->text()));
+                                .arg(senzaOrdine(TABSQL), condizioneFiltro(nome, data), nome);
+        caricaFiltrata(sql, parametriFiltro(TABParametri, campo, Filtra->text(), data));
         // The filtered column: its heading is the current cell, in light yellow.
         Fg1->setCol(c);
         Fg1->setRow(0);
@@ -1225,26 +1217,25 @@ bool Principale::filtroDatiDisponibile() const {
 
 void Principale::FiltraColonna(const QString& campo, const QString& testo) {
     const VoceLista* l = trova(Liste, OpzioneAttiva, CaptionFatAcc);
-    const QString nome = l ? campoDellaLista(l->tipo, campo) : QString();
+    bool data = false;
+    const QString nome = l ? campoDellaLista(l->tipo, campo, &data) : QString();
     if (nome.isEmpty())
         throw ErroreDatabase(207, QStringLiteral("Invalid column name '%1'.").arg(campo));
-    const QString sql = senzaOrdine(TABSQL) + QStringLiteral(" AND ") + condizioneFiltro(nome) +
+    const QString sql = senzaOrdine(TABSQL) + QStringLiteral(" AND ") + condizioneFiltro(nome, data) +
                         QStringLiteral(" ORDER BY ") + nome + QStringLiteral(" ASC");
-    caricaFiltrata(sql, parametriFiltro(TABParametri, nome, testo));
+    caricaFiltrata(sql, parametriFiltro(TABParametri, nome, testo, data));
 }
 
 void Principale::esportaLista() {
     ElencoPaginato* elenco = Fg1->elenco();
     if (!elenco)
         return;
-    // Every row of the list in the grid's order, under the grid's headings (the column keys).
+    // Every row and field of the list in the grid's order, under the field names of its query.
     {
         Clessidra clessidra;
         elenco->caricaTutto();
     }
-    IntestazioniGriglia modello(Fg1);
-    modello.setSourceModel(elenco);
-    EsportaInExcel(modello, QStringLiteral("CorvellaGridData"), -4143, true);
+    EsportaInExcel(*elenco, QStringLiteral("CorvellaGridData"), -4143, true);
 }
 
 // ---- closed documents ----

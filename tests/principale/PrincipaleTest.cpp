@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -1045,6 +1046,11 @@ TEST_P(PrincipaleProva, MenuStrumentiApreLeFinestreDeiDatabase) {
     });
     RisposteProva risposte;
     apri();
+    // A plain click on the band opens its menu.
+    auto* banda = qobject_cast<QToolButton*>(
+        principale->ActiveBar24->widgetForAction(&principale->ActiveBar24->Tools(0)));
+    ASSERT_NE(banda, nullptr);
+    EXPECT_EQ(banda->popupMode(), QToolButton::InstantPopup);
     for (int id : {1, 2, 3, 4})
         principale->ActiveBar24->Tools(id).trigger();
     EXPECT_EQ(aperte, (QStringList{"NuovoDB", "BackupDatabase", "Restore", "DropDatabase"}));
@@ -1166,21 +1172,34 @@ TEST_P(FiltriPrincipale, FiltroRapidoPrendeIlTestoAllaLetteraSullaColonnaCorrent
     EXPECT_TRUE(risposte.richieste.isEmpty());
 }
 
-TEST_P(FiltriPrincipale, FiltroRapidoSuUnaDataCercaOvunqueNelCampo) {
+TEST_P(FiltriPrincipale, FiltroRapidoSuUnaDataCercaIlTestoComeLaListaLoMostra) {
     esegui("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi', 1)");
-    documento("VEN_Head", 1, 2, QDate(2026, 3, 15));
-    documento("VEN_Head", 2, 2, QDate(2026, 4, 3));
-    documento("VEN_Head", 3, 2, QDate(2025, 3, 20));
+    documento("VEN_Head", 1, 4, QDate(2026, 12, 13));
+    documento("VEN_Head", 2, 4, QDate(2026, 12, 2));
+    documento("VEN_Head", 3, 4, QDate(2025, 12, 13));
+    documento("VEN_Head", 4, 4, QDate(2026, 11, 13));
     RisposteProva risposte;
     apri();
-    doppioClic("OrdCli");
+    doppioClic("FatEme");
     FlexGrid* g = principale->Fg1;
-    ASSERT_EQ(g->Rows(), 4);
-    EXPECT_TRUE(g->ColHidden(g->ColIndex("IdNoteArticoli")));
-    g->setCol(g->ColIndex("DataDocumento"));
-    scriviFiltro("-03-");
-    EXPECT_EQ(colonna("IDDoc"), QStringList({"3", "1"})); // ordered by the date
-    EXPECT_TRUE(g->ColHidden(g->ColIndex("IdNoteArticoli")));
+    ASSERT_EQ(g->Rows(), 5);
+    const struct {
+        const char* testo;
+        QStringList documenti; // ordered by the date
+    } casi[] = {
+        {"13/12/2026", {"1"}},
+        {"12/2026", {"2", "1"}}, // the month
+        {"13/12", {"3", "1"}},   // the day in every year
+        {"/11/", {"4"}},
+        {"2025", {"3"}},
+        {"2026-12", {}}, // the stored form is not what the list shows
+        {"", {"3", "4", "2", "1"}},
+    };
+    for (const auto& c : casi) {
+        g->setCol(g->ColIndex("DataDocumento"));
+        scriviFiltro(c.testo);
+        EXPECT_EQ(colonna("IDDoc"), c.documenti) << c.testo;
+    }
     EXPECT_TRUE(risposte.richieste.isEmpty());
 }
 
@@ -1280,6 +1299,11 @@ TEST_P(FiltriPrincipale, FiltroDatiSoloPerLaGestioneEFiltraSuUnCampoDelleTabelle
         f.Text2->setText("ass");
         f.ActiveBar22->Tools(0).trigger();
         EXPECT_EQ(colonna("IDDoc"), QStringList({"22"}));
+        // A date as the list shows it.
+        f.Text1->setText("VEN_Head.DataDocumento");
+        f.Text2->setText(oggi.toString("dd/MM/yyyy"));
+        f.ActiveBar22->Tools(0).trigger();
+        EXPECT_EQ(ordinata(colonna("IDDoc")), QStringList({"20", "21", "22", "23"}));
     });
     principale->ActiveBar22->Tools(9).trigger();
     EXPECT_EQ(aperture, 1);

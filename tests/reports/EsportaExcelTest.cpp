@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
@@ -247,25 +248,49 @@ TEST_P(EsportaExcelProva, UnElencoVuotoOLettoFinoInFondoDaIlMessaggioENessunFile
     EXPECT_TRUE(QDir::temp().entryList({nome + "*"}).isEmpty());
 }
 
-TEST_P(EsportaExcelProva, SeNessunaApplicazioneApreIlFoglioLaTrappolaConsigliaExcel) {
+TEST_P(EsportaExcelProva, SeNessunProgrammaApreIlFoglioDiceDovEEOffreUnaCopia) {
     cliente(2, "Rossi", "Milano", 5, QDate(2024, 3, 15));
     RecordsetPtr rs = elenco();
     apre = false;
-    RisposteProva r;
-    EsportaInExcel(*rs);
-    ASSERT_EQ(r.richieste.size(), 1);
-    EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Box);
-    EXPECT_EQ(r.richieste[0].titolo, "principale");
-    EXPECT_EQ(r.richieste[0].intestazione, "Si è verificato il seguente errore:");
-    EXPECT_TRUE(r.richieste[0].testo.startsWith("Error 429 (")) << r.richieste[0].testo.toStdString();
-    EXPECT_TRUE(r.richieste[0].testo.endsWith(
-        "in procedure EsportaInExcel line: 0 of Form principale\r\n\r\n"
-        "PER POTER ESEGUIRE L'ESPORTAZIONE INSTALLARE SUL PROPRIO COMPUTER MICROSOFT EXCEL."));
+    QTemporaryDir altrove;
+    QStringList proposti;
+    EsportaExcel::impostaSceltaCopia([&](const QString& proposto) {
+        proposti << proposto;
+        return altrove.filePath("Clienti.xlsx");
+    });
+    {
+        // "No": the file stays where it was written, and the message says where.
+        RisposteProva r({Messaggi::No});
+        EsportaInExcel(*rs);
+        ASSERT_EQ(aperti.size(), 1);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::SiNo);
+        EXPECT_EQ(r.richieste[0].titolo, "Esporta in Excel");
+        EXPECT_TRUE(r.richieste[0].testo.contains(QDir::toNativeSeparators(aperti[0])))
+            << r.richieste[0].testo.toStdString();
+        EXPECT_TRUE(QFile::exists(aperti[0]));
+        EXPECT_TRUE(proposti.isEmpty());
+    }
+    {
+        // "Yes": a copy through the save dialog, the same sheet.
+        rs->MoveFirst();
+        RisposteProva r({Messaggi::Si, Messaggi::OK});
+        EsportaInExcel(*rs);
+        ASSERT_EQ(aperti.size(), 2);
+        ASSERT_EQ(proposti.size(), 1);
+        EXPECT_EQ(QFileInfo(proposti[0]).fileName(), QFileInfo(aperti[1]).fileName());
+        ASSERT_EQ(r.richieste.size(), 2);
+        EXPECT_TRUE(
+            r.richieste[1].testo.contains(QDir::toNativeSeparators(altrove.filePath("Clienti.xlsx"))));
+        const Foglio copia(altrove.filePath("Clienti.xlsx"));
+        EXPECT_EQ(copia.valore("B2"), "Rossi");
+    }
+    EsportaExcel::impostaSceltaCopia({});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// The "Excel" tool of the main list: every row of the list, under the grid's column keys.
-TEST_P(EsportaExcelProva, LoStrumentoExcelDellaListaPrincipaleEsportaLeRigheSottoLeChiaviDiColonna) {
+// The "Excel" tool of the main list: every row of the list, under the field names of its query.
+TEST_P(EsportaExcelProva, LoStrumentoExcelDellaListaPrincipaleEsportaLeRigheSottoINomiDeiCampi) {
     objForm().impostaParametri(db->parametri());
     objTab().impostaParametri(db->parametri());
     RegistroFinestre::azzera();
@@ -288,10 +313,11 @@ TEST_P(EsportaExcelProva, LoStrumentoExcelDellaListaPrincipaleEsportaLeRigheSott
     ASSERT_EQ(aperti.size(), 1);
     EXPECT_TRUE(QFileInfo(aperti[0]).fileName().startsWith("CorvellaGridData"));
     const Foglio f(aperti[0]);
-    const QStringList intestazioni{"Codice", "Descrizione", "%AliquotaIVA"};
+    const QStringList intestazioni{"CodIVA", "Descrizione", "PercIVA"};
     for (int c = 0; c < intestazioni.size(); ++c) {
         const QString rif = QString(QChar('A' + c)) + "1";
-        EXPECT_EQ(f.valore(rif), intestazioni[c]);
+        EXPECT_EQ(f.valore(rif).compare(intestazioni[c], Qt::CaseInsensitive), 0)
+            << f.valore(rif).toStdString();
         EXPECT_TRUE(f.grassetto.value(f.stile(rif)));
     }
     const QStringList attesi{"04", "Minima 4%", "4", "10", "Ridotta l'aliquota", "10.5", "22", "Ordinaria", "22"};
