@@ -2,9 +2,11 @@
 
 #include "ErroreTrappola.h"
 #include "Messaggi.h"
+#include "PosizioneFinestra.h"
 #include "QN7Form.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -187,6 +189,20 @@ void FinestraRecord::statoIniziale() {
     if (casellaChiave)
         casellaChiave->setEnabled(false);
     ID = QVariant();
+}
+
+void FinestraRecord::setVisible(bool visibile) {
+    if (visibile && !m_collocata && isWindow()) {
+        m_collocata = true;
+        PosizioneFinestra::colloca(this, nome());
+    }
+    QWidget::setVisible(visibile);
+}
+
+void FinestraRecord::hideEvent(QHideEvent* e) {
+    if (m_collocata && isWindow() && !e->spontaneous())
+        PosizioneFinestra::ricorda(this, nome());
+    QWidget::hideEvent(e);
 }
 
 void FinestraRecord::closeEvent(QCloseEvent* e) {

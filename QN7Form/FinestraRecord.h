@@ -110,7 +110,12 @@ protected:
     void eliminaRigaRiservata();
 
     void closeEvent(QCloseEvent* e) override;
+    // The first show places the window (remembered geometry, or centred and sized to its toolbar
+    // and rows); hiding it remembers where the user left it.
+    void setVisible(bool visibile) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     QN7Form& m_form;
+    bool m_collocata = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ActiveBar.h"
 #include "CasellaData.h"
+#include "Caselle.h"
 #include "CodeLookupField.h"
 #include "DatiGriglia.h"
 #include "DescrizioneSpec.h"
@@ -33,6 +34,8 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,7 +177,7 @@ QLineEdit* EditorDocumento::nuovaCasella(QFormLayout* modulo, CampoDocumento c, 
     auto* t = new QLineEdit(this);
     registraCampo(c, t);
     if (massimo > 0)
-        t->setMaxLength(massimo);
+        Caselle::limitaTesto(t, massimo);
     if (input) {
         segnaCampoInput(t);
     } else {
@@ -259,9 +262,16 @@ QFormLayout* EditorDocumento::nuovoGruppo(QFormLayout* modulo, CampoDocumento c)
 }
 
 void EditorDocumento::costruisci() {
-    // Head, above the tabs.
-    auto* testa = new QFormLayout;
-    nuovaRicerca(testa, C::CodiceCliente, C::PulsanteCliente, C::NomeCliente);
+    // Head, above the tabs, in three columns (party; date and number; terms and price list), so
+    // that a 1366x768 screen leaves room for the rows.
+    auto* testa = new QHBoxLayout;
+    auto* parte = new QFormLayout;
+    auto* numero = new QFormLayout;
+    auto* condizioni = new QFormLayout;
+    testa->addLayout(parte, 5);
+    testa->addLayout(numero, 2);
+    testa->addLayout(condizioni, 4);
+    nuovaRicerca(parte, C::CodiceCliente, C::PulsanteCliente, C::NomeCliente);
     if (auto* r = ricerca(C::CodiceCliente)) {
         // The party key is set only by its look-up, loading and imports.
         r->impostaBackspace(false);
@@ -276,14 +286,14 @@ void EditorDocumento::costruisci() {
         registraCampo(C::IndirizzoCliente, indirizzo);
         indirizzo->setReadOnly(true);
         indirizzo->setMaximumHeight(48);
-        testa->addRow(nuovaEtichetta(C::IndirizzoCliente), indirizzo);
+        parte->addRow(nuovaEtichetta(C::IndirizzoCliente), indirizzo);
     }
-    if (CasellaData* data = nuovaData(testa, C::Data))
+    if (CasellaData* data = nuovaData(numero, C::Data))
         data->installEventFilter(this);
-    nuovaCasella(testa, C::Numero);
-    nuovaCasella(testa, C::Suffisso);
-    nuovaRicerca(testa, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
-    nuovaRicerca(testa, C::Listino, C::PulsanteListino, C::DescrizioneListino);
+    nuovaCasella(numero, C::Numero);
+    nuovaCasella(numero, C::Suffisso);
+    nuovaRicerca(condizioni, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
+    nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
     layoutFinestra->addLayout(testa);
 
     SSTab1 = new QTabWidget(this);
@@ -296,11 +306,15 @@ void EditorDocumento::costruisci() {
         return f;
     };
 
-    // "Dettaglio": rows grid and totals.
+    // "Dettaglio": rows grid and totals; the grid's caption shares its line with the guide.
     QFormLayout* dettaglio = scheda(QStringLiteral("Dettaglio"));
     Fg1 = new FlexGrid(this);
     Fg1->setObjectName(QStringLiteral("Fg1"));
-    dettaglio->addRow(nuovaEtichetta(QStringLiteral("Righe documento")));
+    Fg1->verticalHeader()->setDefaultSectionSize(Fg1->fontMetrics().height() + 8);
+    auto* sopraRighe = new QHBoxLayout;
+    sopraRighe->addWidget(nuovaEtichetta(QStringLiteral("Righe documento")));
+    sopraRighe->addStretch(1);
+    dettaglio->addRow(sopraRighe);
     dettaglio->addRow(Fg1);
     Adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
     Adodc1->setObjectName(QStringLiteral("Adodc1"));
@@ -322,11 +336,20 @@ void EditorDocumento::costruisci() {
             ErroreTrappola::esegui(trappola(), QStringLiteral("Label2_Click"),
                                    [] { Modulo::ApriHelpGriglia(); });
         });
-        dettaglio->addRow(guida);
+        sopraRighe->addWidget(guida);
     }
-    for (C c : {C::TotImponibile, C::TotImposta, C::TotDocumento, C::TotDaPagare})
-        if (QLineEdit* t = nuovaCasella(dettaglio, c, false))
+    // The totals on one line under the rows.
+    auto* totali = new QHBoxLayout;
+    for (C c : {C::TotImponibile, C::TotImposta, C::TotDocumento, C::TotDaPagare}) {
+        auto* totale = new QFormLayout;
+        if (QLineEdit* t = nuovaCasella(totale, c, false)) {
             t->setAlignment(Qt::AlignRight);
+            totali->addLayout(totale, 1);
+        } else {
+            delete totale;
+        }
+    }
+    dettaglio->addRow(totali);
 
     // "Generale".
     QFormLayout* generale = scheda(QStringLiteral("Generale"));

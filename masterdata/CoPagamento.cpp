@@ -1,6 +1,7 @@
 #include "CoPagamento.h"
 
 #include "ActiveBar.h"
+#include "Caselle.h"
 #include "DatiGriglia.h"
 #include "ErroreTrappola.h"
 #include "FlexGrid.h"
@@ -60,7 +61,7 @@ QString formattaImporto(double v) {
 } // namespace
 
 CoPagamento::CoPagamento(QN7Form& form, QWidget* parent) : FinestraCodici(form, Def, parent) {
-    Text2->setMaxLength(30);
+    Caselle::limitaTesto(Text2, 30);
 
     Text3 = casella(QStringLiteral("Text3"), QStringLiteral("Nr. Rate"), QString(), 2);
     lega(

@@ -2,6 +2,7 @@
 
 #include "ActiveBar.h"
 #include "Browser.h"
+#include "Caselle.h"
 #include "DatiGriglia.h"
 #include "ErroreTrappola.h"
 #include "FlexGrid.h"
@@ -136,7 +137,7 @@ QLineEdit* FinestraAnagrafica::casella(QWidget* padre, const char* nome, int mas
     auto* t = new QLineEdit(padre);
     t->setObjectName(QString::fromLatin1(nome));
     if (massimo > 0)
-        t->setMaxLength(massimo);
+        Caselle::limitaTesto(t, massimo);
     segnaCampoInput(t);
     t->setEnabled(false);
     return t;

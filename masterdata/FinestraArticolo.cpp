@@ -2,6 +2,7 @@
 
 #include "ActiveBar.h"
 #include "Browser.h"
+#include "Caselle.h"
 #include "DatiGriglia.h"
 #include "Disponibilita.h"
 #include "ErroreTrappola.h"
@@ -473,7 +474,7 @@ FinestraArticolo::FinestraArticolo(QN7Form& modulo, Profilo profilo, QWidget* pa
                               QStringLiteral("Descrizione"), fConversione);
         Text32 = new QLineEdit(conversione);
         Text32->setObjectName(QStringLiteral("Text32"));
-        Text32->setMaxLength(50);
+        Caselle::limitaTesto(Text32, 50);
         Text32->setEnabled(false);
         segnaCampoInput(Text32);
         auto* etichettaFattore = new QLabel(QStringLiteral("Fattore di conversione (?)"), conversione);
@@ -598,7 +599,7 @@ FinestraArticolo::FinestraArticolo(QN7Form& modulo, Profilo profilo, QWidget* pa
                               .toInt(&numero);
             if (!numero || n <= 0)
                 throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
-            Text1->setMaxLength(n);
+            Caselle::limitaTesto(Text1, n);
         });
     }
 }

@@ -1,5 +1,6 @@
 #include "FinestraTabella.h"
 
+#include "Caselle.h"
 #include "DatiGriglia.h"
 #include "ErroreTrappola.h"
 #include "FlexGrid.h"
@@ -50,7 +51,7 @@ QLineEdit* FinestraTabella::casella(const QString& nome, const QString& etichett
     auto* c = new QLineEdit(this);
     c->setObjectName(nome);
     if (massimo > 0)
-        c->setMaxLength(massimo);
+        Caselle::limitaTesto(c, massimo);
     c->setEnabled(false);
     (modulo ? modulo : moduloCampi)->addRow(etichetta, c);
     if (ruolo == Ruolo::Dato)

@@ -1,5 +1,6 @@
 #include "FlexGrid.h"
 
+#include "Caselle.h"
 #include "ElencoPaginato.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -409,8 +410,8 @@ public:
         } else {
             auto* le = new QLineEdit(parent);
             le->setFrame(false);
-            if (m_g->m_lunghezzaMassima > 0)
-                le->setMaxLength(m_g->m_lunghezzaMassima);
+            // The limit stops typing; a longer value already in the cell is shown and kept whole.
+            Caselle::limitaTesto(le, m_g->m_lunghezzaMassima);
             w = le;
         }
         m_g->m_editor = w;

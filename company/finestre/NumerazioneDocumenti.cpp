@@ -1,6 +1,7 @@
 #include "NumerazioneDocumenti.h"
 
 #include "ActiveBar.h"
+#include "Caselle.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
 #include "Modulo.h"
@@ -36,7 +37,7 @@ NumerazioneDocumenti::NumerazioneDocumenti(QN7Form& form, QWidget* parent)
         etichetta->setObjectName(QStringLiteral("Label1_%1").arg(numero - 1));
         auto* casella = new QLineEdit(this);
         casella->setObjectName(QStringLiteral("Text%1").arg(numero));
-        casella->setMaxLength(6);
+        Caselle::limitaTesto(casella, 6);
         casella->setEnabled(false);
         griglia->addWidget(etichetta, riga * 2, colonna);
         griglia->addWidget(casella, riga * 2 + 1, colonna);

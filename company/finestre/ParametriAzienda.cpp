@@ -2,6 +2,7 @@
 
 #include "ActiveBar.h"
 #include "Browser.h"
+#include "Caselle.h"
 #include "DatiGriglia.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -45,7 +46,7 @@ QLineEdit* casella(QWidget* padre, const char* nome, int massimo) {
     auto* t = new QLineEdit(padre);
     t->setObjectName(QString::fromLatin1(nome));
     if (massimo > 0)
-        t->setMaxLength(massimo);
+        Caselle::limitaTesto(t, massimo);
     FinestraRecord::segnaCampoInput(t);
     t->setEnabled(false);
     return t;

@@ -2,6 +2,7 @@
 
 #include "ActiveBar.h"
 #include "Browser.h"
+#include "Caselle.h"
 #include "FinestraArticolo.h"
 #include "FlexGrid.h"
 #include "Globali.h"
@@ -129,7 +130,7 @@ TEST_P(ProvaArticoli, ArticoloCompletoSalvatoERiletto) {
     AnagraficaArticoli f(objForm());
     premi(f, 0);
     ASSERT_TRUE(f.inModifica());
-    EXPECT_EQ(f.Text1->maxLength(), 25) << "from LUNCODICEARTICOLO";
+    EXPECT_EQ(Caselle::limiteTesto(f.Text1), 25) << "from LUNCODICEARTICOLO";
     EXPECT_EQ(f.Text9->text(), "00,00 €");
     scrivi(f.Text1, "ART1");
     scrivi(f.Text2, "Vite 4x20");

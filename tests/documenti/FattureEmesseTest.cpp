@@ -1,6 +1,9 @@
 #include "ProvaFatture.h"
 
 #include "ParametriAzienda.h"
+#include "PosizioneFinestra.h"
+
+#include <QHeaderView>
 
 #include <QLabel>
 
@@ -68,6 +71,39 @@ TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
     RisposteProva r({Messaggi::OK});
     f.close();
+}
+
+TEST_P(Fatture, SuUnoSchermo1366x768LaFinestraMostraTuttaLaBarraEQuindiciRigheERicordaLaSuaMisura) {
+    // The usable area of a 1366x768 screen under a task bar, less the window frame.
+    const QRect area(8, 32, 1366 - 16, 728 - 40);
+    EditorDocumento& f = finestra();
+    const QRect r = PosizioneFinestra::geometriaPredefinita(&f, area, QRect(0, 0, 1366, 728));
+    EXPECT_TRUE(area.contains(r));
+    EXPECT_NEAR(r.center().x(), 683, 1);
+    f.show();
+    f.resize(r.size());
+    QCoreApplication::processEvents();
+    // Every tool on the bar, none in its overflow.
+    for (QAction* a : f.ActiveBar21->actions()) {
+        if (!a->isVisible() || a->isSeparator())
+            continue;
+        QWidget* b = f.ActiveBar21->widgetForAction(a);
+        ASSERT_NE(b, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(b->isVisible() && f.ActiveBar21->rect().contains(b->geometry()))
+            << a->text().toStdString();
+    }
+    const int riga = f.Fg1->verticalHeader()->defaultSectionSize();
+    EXPECT_GE((f.Fg1->viewport()->height()) / riga, PosizioneFinestra::RigheMinime);
+
+    // The size and place the user gives it come back at the next opening.
+    f.setGeometry(20, 20, 760, 560);
+    const QSize scelta = f.size();
+    f.close();
+    EditorDocumento* dopo = nuovaFinestra();
+    dopo->show();
+    EXPECT_EQ(dopo->size(), scelta);
+    dopo->close();
+    QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
 }
 
 TEST_P(Fatture, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {

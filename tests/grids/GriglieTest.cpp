@@ -260,6 +260,22 @@ TEST(FlexGridLibera, EventiDellaModifica) {
     EXPECT_EQ(g->TextMatrix(2, 1), "abc");
     EXPECT_EQ(eventi, (QStringList{"Before 1,0", "Before 2,1", "Validate 2,1", "After 2,1"}));
 
+    // A longer value already in the cell opens whole and is kept; typing can shorten it only.
+    g->setTextMatrix(2, 1, "abcdefgh");
+    g->EditCell();
+    QLineEdit* lungo = editorAperto(g);
+    ASSERT_NE(lungo, nullptr);
+    EXPECT_EQ(lungo->text(), "abcdefgh");
+    lungo->end(false);
+    QTest::keyClicks(lungo, "ij");
+    EXPECT_EQ(lungo->text(), "abcdefgh");
+    QTest::keyClick(lungo, Qt::Key_Backspace);
+    QTest::keyClicks(lungo, "xy");
+    EXPECT_EQ(lungo->text(), "abcdefgx");
+    QTest::keyClick(lungo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->TextMatrix(2, 1), "abcdefgx");
+
     // The limit does not carry over to the next edit.
     eventi.clear();
     rifiutaPrimaColonna = false;

@@ -138,6 +138,44 @@ TEST_P(ProvaTabelle, IvaNuovoCodiceControlliESalvataggio) {
     premi(f, 4);
 }
 
+TEST_P(ProvaTabelle, UnaDescrizionePiuLungaDelLimiteSiMostraESiSalvaIntera) {
+    const QString lunga = QString(60, QLatin1Char('d'));
+    sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', :d, 22)", {{"d", lunga}});
+    AliquoteIVA f(form);
+    f.ID = "22";
+    form.RSxModifica(&f, "SELECT * FROM TAB_IVA WHERE CodIVA = :ID", {{"ID", "22"}});
+    EXPECT_EQ(f.Text2->text(), lunga);
+    // Browse mode: the disabled box is greyed; a read-only box keeps dark text on a neutral ground.
+    EXPECT_NE(f.Text2->palette().color(QPalette::Disabled, QPalette::Text),
+              f.Text2->palette().color(QPalette::Active, QPalette::Text));
+    QLineEdit solaLettura(&f);
+    solaLettura.setReadOnly(true);
+    solaLettura.setEnabled(false);
+    solaLettura.show();
+    EXPECT_EQ(solaLettura.palette().color(QPalette::Disabled, QPalette::Text),
+              f.Text2->palette().color(QPalette::Active, QPalette::Text));
+    EXPECT_EQ(solaLettura.palette().color(QPalette::Disabled, QPalette::Base),
+              solaLettura.palette().color(QPalette::Active, QPalette::Window));
+
+    // Typing can shorten the text, never lengthen it past the longer of limit and text.
+    premi(f, 1);
+    f.Text2->end(false);
+    QTest::keyClicks(f.Text2, "xy");
+    EXPECT_EQ(f.Text2->text(), lunga);
+    premi(f, 3);
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(valore("SELECT Descrizione AS V FROM TAB_IVA WHERE CodIVA = '22'"), lunga);
+
+    // Emptied, it takes its 40 characters again.
+    premi(f, 1);
+    f.Text2->clear();
+    QTest::keyClicks(f.Text2, QString(45, QLatin1Char('n')));
+    EXPECT_EQ(f.Text2->text(), QString(40, QLatin1Char('n')));
+    premi(f, 3);
+    EXPECT_EQ(valore("SELECT Descrizione AS V FROM TAB_IVA WHERE CodIVA = '22'"),
+              QString(40, QLatin1Char('n')));
+}
+
 TEST_P(ProvaTabelle, IvaCasellaPercentuale) {
     AliquoteIVA f(form);
     premi(f, 0);

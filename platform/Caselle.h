@@ -1,0 +1,22 @@
+#pragma once
+
+class QApplication;
+class QLineEdit;
+
+// How the text boxes of the program behave beyond what a QLineEdit does by itself.
+namespace Caselle {
+
+// Stops typing into the box at `massimo` characters without ever cutting a longer text that is
+// already there (read from the database or set by code): such a text is shown and stored whole,
+// and typing never makes it longer than it came. Typed or pasted text beyond the limit is
+// dropped at the cursor, as a maximum length does. 0 lifts the limit.
+void limitaTesto(QLineEdit* casella, int massimo);
+// The limit set by limitaTesto (0 for none).
+int limiteTesto(const QLineEdit* casella);
+
+// Read-only boxes keep dark text on a neutral background, also while disabled, so what they
+// show stays readable; other disabled controls are greyed as usual. Installed once on the
+// application; later boxes follow as they are shown or change their read-only state.
+void installaStileSolaLettura(QApplication& app);
+
+} // namespace Caselle
