@@ -5,6 +5,7 @@
 #include "RegistrazioneFinestre.h"
 #include "RegistroFinestre.h"
 
+#include "Caselle.h"
 #include "Connessioni.h"
 #include "CreazioneDatabase.h"
 #include "DatabaseImpostazioni.h"
@@ -118,8 +119,10 @@ int creaAzienda(const QString& nome, const QString& descrizione) {
     p.database = nome;
     p.utente = QStringLiteral("sa");
     p.password = Impostazioni::passwordSQL();
-    if (!CreazioneDatabase::esiste(p))
+    if (!CreazioneDatabase::esiste(p)) {
         CreazioneDatabase::crea(p);
+        CreazioneDatabase::tabelleDiBase(p);
+    }
     DatabaseImpostazioni::registraDatabase(nome, descrizione.isEmpty() ? nome : descrizione, p.server,
                                            p.utente);
     std::cout << QStringLiteral("Database %1 pronto.").arg(nome).toLocal8Bit().constData() << std::endl;
@@ -194,6 +197,7 @@ int main(int argc, char* argv[]) {
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduzioneQt);
     applicaCartella(QApplication::arguments());
+    Caselle::installaStileSolaLettura(app);
 
     Box::installa();
     registraFinestre();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlError>
 
 namespace CreazioneDatabase {
 
@@ -87,6 +88,51 @@ void crea(const ParametriConnessione& p) {
         }
         throw;
     }
+}
+
+void tabelleDiBase(const ParametriConnessione& p) {
+    struct Riga {
+        const char* codice;
+        const char* descrizione;
+        int percentuale;
+    };
+    static const Riga Iva[] = {{"22", "Aliquota ordinaria 22%", 22}, {"10", "Aliquota ridotta 10%", 10},
+                               {"5", "Aliquota ridotta 5%", 5},      {"4", "Aliquota minima 4%", 4},
+                               {"ES10", "Esente art. 10", 0},        {"NI8", "Non imponibile art. 8", 0},
+                               {"FC15", "Escluso art. 15", 0}};
+    static const Riga Unita[] = {{"PZ", "Pezzi", 0}, {"KG", "Chilogrammi", 0}, {"LT", "Litri", 0},
+                                 {"MT", "Metri", 0}, {"CF", "Confezioni", 0},  {"NR", "Numero", 0}};
+    static const Riga Causali[] = {{"VEN", "Vendita", 0},
+                                   {"CV", "Conto visione", 0},
+                                   {"RES", "Reso", 0},
+                                   {"CL", "Conto lavorazione", 0}};
+    QSqlDatabase db = Connessioni::apri(p);
+    Transazione t(p);
+    // One prepared statement per table; a code the company already has is kept.
+    const auto inserisci = [&db](const QString& sql, const auto& righe, bool conPercentuale) {
+        QSqlQuery q(db);
+        if (!q.prepare(sql))
+            Sql::lancia(q.lastError(), sql);
+        for (const Riga& r : righe) {
+            q.bindValue(QStringLiteral(":c"), QString::fromUtf8(r.codice));
+            q.bindValue(QStringLiteral(":d"), QString::fromUtf8(r.descrizione));
+            if (conPercentuale)
+                q.bindValue(QStringLiteral(":p"), r.percentuale);
+            if (!q.exec())
+                Sql::lancia(q.lastError(), sql);
+        }
+    };
+    inserisci(QStringLiteral("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :d, :p) "
+                             "ON CONFLICT DO NOTHING"),
+              Iva, true);
+    inserisci(QStringLiteral("INSERT INTO MAG_UnitaMisura (CodUnMis, Descrizione) VALUES (:c, :d) "
+                             "ON CONFLICT DO NOTHING"),
+              Unita, false);
+    inserisci(
+        QStringLiteral("INSERT INTO TAB_CausaliTrasporto (CodCauTrasporto, Descrizione) VALUES (:c, :d) "
+                       "ON CONFLICT DO NOTHING"),
+        Causali, false);
+    t.conferma();
 }
 
 void elimina(const ParametriConnessione& p) {

@@ -19,6 +19,11 @@ bool esiste(const ParametriConnessione& p);
 // database, ErroreDatabase on an engine failure (nothing is left behind on failure).
 void crea(const ParametriConnessione& p);
 
+// Fills the VAT codes, units of measure and transport reasons a new company usually needs, as
+// ordinary rows the user may change or delete; codes already there are left as they are. Runs
+// in one transaction on the company named by p.
+void tabelleDiBase(const ParametriConnessione& p);
+
 // Removes a company database (file or PostgreSQL database); closes its connections first.
 void elimina(const ParametriConnessione& p);
 

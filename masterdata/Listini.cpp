@@ -292,6 +292,11 @@ void Listini::aggiungiRiga() {
     const int riga = Fg1->Rows() - 1;
     Fg1->setRow(riga);
     Fg1->setValueMatrix(riga, colonna(ColTipo), 1);
+    // Price and discounts start at zero, as after a kind change, so a row given only an item
+    // and a price saves.
+    Fg1->setValueMatrix(riga, colonna(ColImporto), 0);
+    Fg1->setValueMatrix(riga, colonna(ColSconto1), 0);
+    Fg1->setValueMatrix(riga, colonna(ColSconto2), 0);
     Fg1->setTextMatrix(riga, colonna(ColCodListino), ID.toString().remove(QLatin1Char('\'')));
     objTab().LoadFormTable(this, true);
     FormatGRID();

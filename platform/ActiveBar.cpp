@@ -53,10 +53,15 @@ void ActiveBar::mostraSullaBarra(int id) {
 Strumento* ActiveBar::aggiungiStrumento(int id, const QString& nome, const QString& caption,
                                         const QString& tooltip, Strumento* menu) {
     Strumento* s = creaStrumento(id, nome, caption, tooltip);
-    if (menu)
+    if (menu) {
         menu->menuStrumento()->addAction(s);
-    else
+        // The band's button opens its menu on a plain click, also when the band was placed on
+        // the bar before it had a menu.
+        if (auto* b = qobject_cast<QToolButton*>(widgetForAction(menu)))
+            b->setPopupMode(QToolButton::InstantPopup);
+    } else {
         mostraSullaBarra(id);
+    }
     return s;
 }
 

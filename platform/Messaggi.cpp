@@ -33,7 +33,7 @@ int mostra(const Richiesta& r) {
     }
     case Tipo::SiNo: {
         const auto b = QMessageBox::question(padre, r.titolo, r.testo, QMessageBox::Yes | QMessageBox::No,
-                                             QMessageBox::Yes);
+                                             r.predefinita == No ? QMessageBox::No : QMessageBox::Yes);
         return b == QMessageBox::Yes ? Si : No;
     }
     case Tipo::Avviso:
@@ -58,7 +58,9 @@ int mostra(const Richiesta& r) {
 int domandaOkAnnulla(const QString& testo, const QString& titolo) {
     return mostra({Tipo::OkAnnulla, titolo, testo, {}});
 }
-int domandaSiNo(const QString& testo, const QString& titolo) { return mostra({Tipo::SiNo, titolo, testo, {}}); }
+int domandaSiNo(const QString& testo, const QString& titolo, Risposta predefinita) {
+    return mostra({Tipo::SiNo, titolo, testo, {}, predefinita});
+}
 void avviso(const QString& testo, const QString& titolo, Tipo tipo) { mostra({tipo, titolo, testo, {}}); }
 
 } // namespace Messaggi

@@ -27,6 +27,7 @@ struct Richiesta {
     QString titolo;
     QString testo;
     QString intestazione; // Box only
+    Risposta predefinita = Si; // SiNo only: the button Enter presses
 };
 
 using Gestore = std::function<int(const Richiesta&)>;
@@ -37,7 +38,7 @@ void impostaGestore(Gestore g);
 int mostra(const Richiesta& r);
 
 int domandaOkAnnulla(const QString& testo, const QString& titolo);
-int domandaSiNo(const QString& testo, const QString& titolo);
+int domandaSiNo(const QString& testo, const QString& titolo, Risposta predefinita = Si);
 void avviso(const QString& testo, const QString& titolo, Tipo tipo = Tipo::Avviso);
 
 // Who shows the program's message window (set by the shell; a plain box until then).

@@ -386,10 +386,18 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
         r.m_elenchi << dati;
     }
 
+    // The heading names the company as its parameters do; the database name until it has one.
+    QString azienda = form.GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_ParametriAzienda"),
+                                    QStringLiteral("RagioneSociale"))
+                          .trimmed();
+    if (azienda.isEmpty())
+        azienda = intestazione.nomeDatabase.trimmed();
+
     // The values every part of the report sees; a group keeps its own of the same name.
     QVector<QPair<QString, mustache::data>> comuni = {
         {QStringLiteral("@Criterio"), valore(intestazione.criterio.trimmed())},
         {QStringLiteral("@NomeDatabase"), valore(intestazione.nomeDatabase.trimmed())},
+        {QStringLiteral("@NomeAzienda"), valore(azienda)},
         {QStringLiteral("Titolo"), valore(intestazione.titolo)},
         {QStringLiteral("DataStampa"), valore(testoValore(QDate::currentDate()))},
         {QStringLiteral("Pagina"), mustache::data(utf8(SegnoPagina))},

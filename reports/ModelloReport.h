@@ -31,6 +31,7 @@
 //              {{Pagina}} and {{Pagine}}, counted per document.
 //   [chiusura] HTML band painted once per document, at the foot of its last page (totals).
 //   [html]     the body: HTML with mustache tags. Values: {{@Criterio}}, {{@NomeDatabase}},
+//              {{@NomeAzienda}} (the company name of its parameters, else the database name),
 //              {{Titolo}}, {{DataStampa}}, the totals, {{#righe}}...{{/righe}} over the rows
 //              (columns by name, without regard to case) and {{#gruppi}}...{{/gruppi}} over the
 //              groups (each with its first row's columns, its totals, its righe and any inner

@@ -201,6 +201,7 @@ void NuovoDB::conferma() {
         cedi();
         aggiungi(QStringLiteral("\n--> Inserimento dati in database '%1' \n").arg(digitato));
         cedi();
+        CreazioneDatabase::tabelleDiBase(amministrazione.database(db));
     }
     cedi();
     aggiungi(QStringLiteral("--> Creazione dei riferimenti database '%1' in corso").arg(digitato));

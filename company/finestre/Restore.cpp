@@ -195,6 +195,13 @@ void Restore::Command1_Click() {
     if (file.isEmpty())
         return;
     const QString server = NomiServer::normalizza(Combo1->currentText());
+    // Replacing a company's data is asked first; Enter keeps it.
+    if (!nuova && Messaggi::domandaSiNo(
+                      QStringLiteral("I dati della ditta '%1' saranno sostituiti con quelli del file di "
+                                     "backup '%2'.\r\nProseguire con il restore?")
+                          .arg(db, nomeFile),
+                      TitoloRestore, Messaggi::No) != Messaggi::Si)
+        return;
 
     QString messaggio;
     QString titolo;

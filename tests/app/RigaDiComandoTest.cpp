@@ -110,6 +110,9 @@ TEST_F(RigaDiComando, CreaAziendaUnaVoltaSolaERegistraIlDatabase) {
     form.IDAccesso = voci[0].uid;
     form.PasswordDB = Impostazioni::passwordSQL();
     EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_ParametriAzienda", "N"), "1");
+    // A first invoice needs no detour: VAT 22 % and the unit "PZ" are there.
+    EXPECT_EQ(form.GetValore("SELECT PercIVA FROM TAB_IVA WHERE CodIVA = '22'", "PercIVA").toDouble(), 22);
+    EXPECT_EQ(form.GetTesto("SELECT CodUnMis FROM MAG_UnitaMisura WHERE CodUnMis = 'PZ'", "CodUnMis"), "PZ");
 
     const Esito e = esegui({"--crea-azienda", "Nome'Errato"});
     EXPECT_NE(e.codice, 0);

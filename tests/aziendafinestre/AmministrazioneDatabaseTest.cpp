@@ -167,7 +167,9 @@ protected:
         EXPECT_FALSE(w.isVisible());
     }
 
+    // A VAT code with this description (a new company already holds the usual codes).
     void aggiungiIVA(const ParametriConnessione& p, const QString& codice, const QString& descrizione) {
+        esegui(p, QStringLiteral("DELETE FROM TAB_IVA WHERE CodIVA = :c"), {{QStringLiteral("c"), codice}});
         esegui(p, QStringLiteral("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :d, 22)"),
                {{QStringLiteral("c"), codice}, {QStringLiteral("d"), descrizione}});
     }
@@ -232,6 +234,16 @@ TEST_P(AmministrazioneProva, NuovoDBCreaLaDittaConLoSchemaELaRegistra) {
     EXPECT_EQ(tabelle(ditta(nome)), tabelle(db->parametri()));
     const QString tipologie = QStringLiteral("SELECT COUNT(*) FROM TAB_TipologiePagamento");
     EXPECT_EQ(valore(ditta(nome), tipologie).toInt(), valore(db->parametri(), tipologie).toInt());
+    // The usual VAT codes, units and transport reasons, so a first invoice needs no detour.
+    EXPECT_EQ(
+        valore(ditta(nome), QStringLiteral("SELECT PercIVA FROM TAB_IVA WHERE CodIVA = '22'")).toDouble(),
+        22);
+    EXPECT_EQ(valore(ditta(nome), QStringLiteral("SELECT COUNT(*) FROM TAB_IVA")).toInt(), 7);
+    EXPECT_EQ(
+        valore(ditta(nome), QStringLiteral("SELECT Descrizione FROM MAG_UnitaMisura WHERE CodUnMis = 'PZ'"))
+            .toString(),
+        "Pezzi");
+    EXPECT_EQ(valore(ditta(nome), QStringLiteral("SELECT COUNT(*) FROM TAB_CausaliTrasporto")).toInt(), 4);
     EXPECT_EQ(objForm().parametri().server, aperta.server);
     EXPECT_EQ(objForm().NomeDB, aperta.database);
 
@@ -384,10 +396,28 @@ TEST_P(AmministrazioneProva, BackupEPoiRestoreRiportanoIDati) {
 
     // The company changes afterwards; the program is back on the other company.
     esegui(ditta(nome), QStringLiteral("UPDATE TAB_IVA SET Descrizione = 'Cambiata' WHERE CodIVA = '22'"));
-    aggiungiIVA(ditta(nome), "10", "Ridotta");
+    aggiungiIVA(ditta(nome), "12", "Ridotta");
     objForm().impostaParametri(db->parametri());
+    // The replacement is asked first, naming company and file; "No" leaves the company as it is.
     {
-        RisposteProva risposte;
+        RisposteProva risposte({Messaggi::No});
+        Restore w;
+        w.show();
+        scegli(w.Combo1, voceRestore());
+        w.Option2->click();
+        scegli(w.Combo3, nome);
+        premi(&w, "Command1");
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::SiNo);
+        EXPECT_EQ(risposte.richieste[0].predefinita, Messaggi::No);
+        EXPECT_TRUE(risposte.richieste[0].testo.contains(QStringLiteral("'%1'").arg(nome)));
+        EXPECT_TRUE(risposte.richieste[0].testo.contains(QStringLiteral("'Backup/%1.bak'").arg(nome)));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Text1->toPlainText().isEmpty());
+    }
+    EXPECT_EQ(descrizioneIVA(ditta(nome), "22"), "Cambiata");
+    {
+        RisposteProva risposte({Messaggi::Si});
         Restore w;
         w.show();
         ASSERT_EQ(w.Combo2->count(), 1);
@@ -398,10 +428,10 @@ TEST_P(AmministrazioneProva, BackupEPoiRestoreRiportanoIDati) {
         EXPECT_FALSE(w.Text3->isEnabled());
         scegli(w.Combo3, nome);
         premi(&w, "Command1");
-        ASSERT_EQ(risposte.richieste.size(), 1) << risposte.richieste[0].testo.toStdString();
-        EXPECT_EQ(risposte.richieste[0].testo,
+        ASSERT_EQ(risposte.richieste.size(), 2) << risposte.richieste.last().testo.toStdString();
+        EXPECT_EQ(risposte.richieste[1].testo,
                   QStringLiteral("Restore database 'Backup/%1.bak' completato con successo.").arg(nome));
-        EXPECT_EQ(risposte.richieste[0].titolo, "Restore database ditta");
+        EXPECT_EQ(risposte.richieste[1].titolo, "Restore database ditta");
         EXPECT_EQ(w.Text1->toPlainText(),
                   QStringLiteral("--> Avvio restore database ditta 'Backup/%1.bak'\n--> Restore in corso")
                       .arg(nome));
@@ -409,7 +439,7 @@ TEST_P(AmministrazioneProva, BackupEPoiRestoreRiportanoIDati) {
     }
     EXPECT_EQ(descrizioneIVA(ditta(nome), "22"), "Ordinaria");
     EXPECT_FALSE(
-        valore(ditta(nome), QStringLiteral("SELECT CodIVA FROM TAB_IVA WHERE CodIVA = '10'")).isValid());
+        valore(ditta(nome), QStringLiteral("SELECT CodIVA FROM TAB_IVA WHERE CodIVA = '12'")).isValid());
     EXPECT_EQ(objForm().NomeDB, db->parametri().database);
     EXPECT_EQ(objForm().NomeServer, db->parametri().server);
     EXPECT_EQ(DatabaseImpostazioni::databases().size(), 1);
@@ -462,7 +492,7 @@ TEST_P(AmministrazioneProva, RestoreDaFileNonValidoLasciaIlDatabaseComEra) {
     }
     for (const char* file : {"Data/Rovinato.bak", "Data/Vuoto.bak"}) {
         SCOPED_TRACE(file);
-        RisposteProva risposte;
+        RisposteProva risposte({Messaggi::Si});
         Restore w;
         w.show();
         scegli(w.Combo2, QString::fromLatin1(file));
@@ -470,8 +500,8 @@ TEST_P(AmministrazioneProva, RestoreDaFileNonValidoLasciaIlDatabaseComEra) {
         w.Option2->click();
         scegli(w.Combo3, nome);
         premi(&w, "Command1");
-        ASSERT_EQ(risposte.richieste.size(), 1);
-        const auto& r = risposte.richieste[0];
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        const auto& r = risposte.richieste[1];
         EXPECT_EQ(r.tipo, Messaggi::Tipo::Box);
         EXPECT_EQ(r.titolo, "Restore");
         EXPECT_TRUE(r.testo.contains("non è un backup valido di un database ditta")) << r.testo.toStdString();

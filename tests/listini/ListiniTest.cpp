@@ -151,6 +151,9 @@ TEST_P(ProvaListini, TreRigheSalvateEStampate) {
     QTest::keyClick(f.Fg1, Qt::Key_Down);
     ASSERT_EQ(f.Fg1->Rows(), 3);
     EXPECT_EQ(cella(f.Fg1, 2, "Tipo"), "1");
+    // Price and discounts start at zero, so a row given only an item and a price saves.
+    for (const char* c : {"Importo", "Sconto1 %", "Sconto2 %"})
+        EXPECT_EQ(cella(f.Fg1, 2, c), "0") << c;
     scriviCella(f.Fg1, 2, "Descrizione", "vite m6");
     vaiA(f.Fg1, 2, "Descrizione");
     QTest::keyClick(f.Fg1, Qt::Key_Return);
@@ -180,10 +183,6 @@ TEST_P(ProvaListini, TreRigheSalvateEStampate) {
     scriviCella(f.Fg1, 3, "Importo", "0,12");
     scriviCella(f.Fg1, 3, "Sconto1 %", "10");
     scriviCella(f.Fg1, 3, "Sconto2 %", "2.75"); // a second discount keeps its decimals
-    for (int r = 1; r <= 2; ++r) {
-        scriviCella(f.Fg1, r, "Sconto1 %", "0");
-        scriviCella(f.Fg1, r, "Sconto2 %", "0");
-    }
     EXPECT_EQ(conta("SELECT CodArt FROM TAB_ListiniRows"), 0) << "nothing is written before Salva";
 
     {

@@ -157,6 +157,21 @@ TEST_P(ReportProva, LaSchedaClienteSelezionaIClientiDellaFormula) {
     }
 }
 
+TEST_P(ReportProva, LIntestazioneNominaLAziendaEIlDatabaseStaInFondo) {
+    clientiScheda();
+    // No company name yet: the database name heads the page.
+    const DocumentoReport senzaNome =
+        DocumentoReport::prepara(form, schedaCli(), "", {"Scheda Cliente", "", "Demo"});
+    EXPECT_TRUE(senzaNome.html().contains("<span class=\"azienda\">Demo</span>"))
+        << senzaNome.html().toStdString();
+    form.EseguiQuery("UPDATE TAB_ParametriAzienda SET RagioneSociale = 'Ferramenta Rossi & C. S.n.c.'");
+    const DocumentoReport d = DocumentoReport::prepara(form, schedaCli(), "", {"Scheda Cliente", "", "Demo"});
+    const QString h = d.html();
+    EXPECT_TRUE(h.contains("<span class=\"azienda\">Ferramenta Rossi &amp; C. S.n.c.</span>"))
+        << h.toStdString();
+    EXPECT_GT(h.indexOf("<p class=\"sotto\">Demo</p>"), h.indexOf("O&apos;Brien Ltd"));
+}
+
 TEST_P(ReportProva, IlViewerMostraLaSchedaInPdfESvuotaLaListaDiStampaAllaChiusura) {
     clientiScheda();
     Report* r = Report::istanza();
