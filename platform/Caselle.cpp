@@ -49,12 +49,13 @@ private:
     mutable int m_consentito;
 };
 
-// Dark text on a neutral background for a read-only box, in every state; a box that becomes
-// editable again takes the application's colours back.
+// Dark text on a neutral background for a box that only shows its value: a read-only box, or a
+// record's box while the window is not editing it (marked "inputField" for edit mode), in every
+// state; a box that becomes editable again takes the application's colours back.
 void applicaStile(QLineEdit* casella) {
     const QPalette app = QApplication::palette(casella);
     QPalette p = casella->palette();
-    if (casella->isReadOnly()) {
+    if (casella->isReadOnly() || casella->property("inputField").toBool()) {
         const QColor testo = app.color(QPalette::Active, QPalette::Text);
         const QColor fondo = app.color(QPalette::Active, QPalette::Window);
         for (auto gruppo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

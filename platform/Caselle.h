@@ -14,9 +14,10 @@ void limitaTesto(QLineEdit* casella, int massimo);
 // The limit set by limitaTesto (0 for none).
 int limiteTesto(const QLineEdit* casella);
 
-// Read-only boxes keep dark text on a neutral background, also while disabled, so what they
-// show stays readable; other disabled controls are greyed as usual. Installed once on the
-// application; later boxes follow as they are shown or change their read-only state.
+// Read-only boxes, and a record window's boxes while it is not in edit mode, keep dark text on
+// a neutral background, also while disabled, so what they show stays readable; other disabled
+// controls are greyed as usual. Installed once on the application; boxes follow as they are
+// shown or change their read-only state.
 void installaStileSolaLettura(QApplication& app);
 
 } // namespace Caselle

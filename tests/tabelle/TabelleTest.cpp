@@ -145,17 +145,24 @@ TEST_P(ProvaTabelle, UnaDescrizionePiuLungaDelLimiteSiMostraESiSalvaIntera) {
     f.ID = "22";
     form.RSxModifica(&f, "SELECT * FROM TAB_IVA WHERE CodIVA = :ID", {{"ID", "22"}});
     EXPECT_EQ(f.Text2->text(), lunga);
-    // Browse mode: the disabled box is greyed; a read-only box keeps dark text on a neutral ground.
-    EXPECT_NE(f.Text2->palette().color(QPalette::Disabled, QPalette::Text),
-              f.Text2->palette().color(QPalette::Active, QPalette::Text));
+    // Browse mode: the record's boxes and read-only boxes keep dark text on a neutral ground;
+    // only a truly disabled box is greyed.
+    f.show();
     QLineEdit solaLettura(&f);
     solaLettura.setReadOnly(true);
     solaLettura.setEnabled(false);
+    QLineEdit disabilitata(&f);
+    disabilitata.setEnabled(false);
     solaLettura.show();
-    EXPECT_EQ(solaLettura.palette().color(QPalette::Disabled, QPalette::Text),
-              f.Text2->palette().color(QPalette::Active, QPalette::Text));
-    EXPECT_EQ(solaLettura.palette().color(QPalette::Disabled, QPalette::Base),
-              solaLettura.palette().color(QPalette::Active, QPalette::Window));
+    disabilitata.show();
+    const QColor scuro = disabilitata.palette().color(QPalette::Active, QPalette::Text);
+    for (QLineEdit* c : {f.Text2, &solaLettura}) {
+        EXPECT_FALSE(c->isEnabled());
+        EXPECT_EQ(c->palette().color(QPalette::Disabled, QPalette::Text), scuro);
+        EXPECT_EQ(c->palette().color(QPalette::Disabled, QPalette::Base),
+                  c->palette().color(QPalette::Active, QPalette::Window));
+    }
+    EXPECT_NE(disabilitata.palette().color(QPalette::Disabled, QPalette::Text), scuro);
 
     // Typing can shorten the text, never lengthen it past the longer of limit and text.
     premi(f, 1);
