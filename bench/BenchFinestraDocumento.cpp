@@ -159,8 +159,8 @@ double scritturaGrezza(const ParametriConnessione& p, int id) {
                                "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, TotDaPagare) "
                                "VALUES (:id, 4, 1, :d, '999999', 'RD', 'SEDE', 50000, 11000, 61000, 61000)"),
                 {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
-    Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, CodIVA1, Imponibile1, Imposta1) "
-                                   "VALUES (:id, 0, '22', 50000, 11000)"),
+    Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, CodIVA1, Imponibile1, Aliquota1) "
+                                   "VALUES (:id, 0, '22', 50000, 22)"),
                 {{QStringLiteral("id"), id}});
     QSqlQuery r(db), mr(db);
     r.prepare(QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
@@ -427,7 +427,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             QCoreApplication::processEvents();
         }
         stampa("scorrimento_fine_ms", ms(t));
-        if (e->righeCaricate() != fatture + 4)
+        if (e->righeCaricate() != fatture + 8) // the raw heads and the saved invoices too
             g_errori << QStringLiteral("the list shows %1 rows").arg(e->righeCaricate());
     }
 
