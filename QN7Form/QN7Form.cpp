@@ -1,9 +1,11 @@
 #include "QN7Form.h"
 
 #include "Dialetto.h"
+#include "ElencoRecord.h"
 #include "Errori.h"
 #include "FinestraRecord.h"
 #include "Messaggi.h"
+#include "Sql.h"
 #include "Transazione.h"
 
 #include <QAbstractButton>
@@ -17,6 +19,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
@@ -354,8 +358,83 @@ void QN7Form::RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, c
     FormDaAprire->show();
 }
 
+namespace {
+
+// The order values of one row as the engine holds them, so that binding them back compares
+// exactly (SQLite dates stay their stored text, PostgreSQL numbers their exact digits).
+QVariantList valoriOrdine(const ParametriConnessione& conn, const ElencoRecord& elenco, const Parametri& p,
+                          const QVariant& chiave) {
+    QSqlDatabase db = Connessioni::apri(conn);
+    const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(sqlite ? QSql::LowPrecisionDouble : QSql::HighPrecision);
+    const QString sql = elenco.queryValori();
+    if (!q.prepare(sql))
+        Sql::lancia(q.lastError(), sql);
+    Parametri tutti = p;
+    tutti.insert(QStringLiteral("qg_k"), chiave);
+    for (auto it = tutti.cbegin(); it != tutti.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), Sql::valoreDaLegare(it.value()));
+    if (!q.exec())
+        Sql::lancia(q.lastError(), sql);
+    QVariantList valori;
+    if (q.next())
+        for (int i = 0; i < elenco.termini().size(); ++i)
+            valori << q.value(i);
+    return valori;
+}
+
+} // namespace
+
 void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const QString& direzione,
                          const QString& MoveSql, const Parametri& p) {
+    const std::optional<ElencoRecord> elenco = ElencoRecord::analizza(MoveSql, CampoID);
+    if (!elenco) {
+        MoveRecordLeggendoTutto(CampoID, NomeForm, direzione, MoveSql, p);
+        return;
+    }
+    // The record by its key; the marker of a new code, no key at all, or a key no longer in the
+    // list gives the first row.
+    const QVariant& id = NomeForm->ID;
+    RecordsetPtr rs;
+    if (id.isValid() && !id.isNull() && !NomeForm->nuovoCodice()) {
+        Parametri pk = p;
+        pk.insert(QStringLiteral("qg_k"), id);
+        rs = GetRecordset(elenco->queryChiave(), pk);
+    }
+    if (!rs || rs->Eof()) {
+        rs = GetRecordset(elenco->queryPrimo(), p);
+        if (rs->Eof()) {
+            rs->Close();
+            NomeForm->close();
+            return;
+        }
+    }
+    const bool versoLaFine = direzione == QLatin1String("precedente");
+    if (versoLaFine || direzione == QLatin1String("successivo")) {
+        const QVariantList valori = valoriOrdine(parametri(), *elenco, p, rs->Field(CampoID));
+        rs->Close();
+        rs.reset();
+        const bool sqlite = Dialetto::motore(Connessioni::apri(parametri())) == Motore::SQLite;
+        for (const ElencoRecord::Passo& passo : elenco->passi(valori, versoLaFine, sqlite)) {
+            Parametri pp = p;
+            pp.insert(passo.parametri);
+            RecordsetPtr vicino = GetRecordset(passo.sql, pp);
+            if (!vicino->Eof()) {
+                rs = vicino;
+                break;
+            }
+        }
+        if (!rs)
+            return; // past either end: the window keeps its record
+    }
+    NomeForm->ID = rs->Field(CampoID);
+    NomeForm->LOADxLettura(rs);
+}
+
+void QN7Form::MoveRecordLeggendoTutto(const QString& CampoID, FinestraRecord* NomeForm,
+                                      const QString& direzione, const QString& MoveSql, const Parametri& p) {
     RecordsetPtr rs = GetRecordset(MoveSql, p);
     if (rs->RecordCount() == 0) {
         rs->Close();

@@ -71,7 +71,9 @@ public:
     // Steps the window through its ordered list MoveSql: "successivo" one row towards the start,
     // "precedente" one row towards the end, "reload" (or any other word) stays on the row whose
     // CampoID equals the window's ID, or on the first row when none does. Past either end the
-    // window keeps its record; an empty list closes the window.
+    // window keeps its record; an empty list closes the window. The record is read by its key
+    // and its neighbour by the list's order (ElencoRecord), never the whole list; only a list
+    // without a plain ORDER BY is read whole.
     void MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const QString& direzione,
                     const QString& MoveSql, const Parametri& p = {});
     // Opens the record's recordsets (MySQL2 optional) and hands them to the window's SalvaDati,
@@ -90,4 +92,8 @@ public:
     // Toolbar in edit mode (only Salva and Annulla enabled) or browse mode.
     static void ButtonModifica(FinestraRecord* FormName);
     static void ButtonDefault(FinestraRecord* FormName);
+
+private:
+    void MoveRecordLeggendoTutto(const QString& CampoID, FinestraRecord* NomeForm, const QString& direzione,
+                                 const QString& MoveSql, const Parametri& p);
 };

@@ -114,7 +114,7 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p) {
         } else {
             Sql::esegui(db, QStringLiteral("SET client_min_messages TO warning"));
         }
-        if (p.aziendale())
+        if (p.aziendale() && p.copieTemporanee)
             Dialetto::creaCopieTemporanee(db);
     } catch (...) {
         db.close();

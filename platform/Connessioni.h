@@ -22,6 +22,9 @@ struct ParametriConnessione {
     // Tells apart two connections with the same fields in one process (a second
     // workstation in tests); not sent to the engine.
     QString postazione;
+    // A company connection gets private copies of the scratch tables when it opens; the lists'
+    // own connections, which never read them, go without.
+    bool copieTemporanee = true;
 
     // Which engine these fields lead to: the settings database and any "(local)" server
     // are embedded SQLite files, any other server is PostgreSQL.

@@ -53,6 +53,13 @@ QString nome(const QString& identificatore) {
 }
 
 namespace {
+// A scratch or print-list table, which every connection has a private copy of.
+bool scratch(const QString& n) {
+    return n.startsWith(QLatin1String("Temp_"), Qt::CaseInsensitive) ||
+           (n.startsWith(QLatin1String("Report_"), Qt::CaseInsensitive) &&
+            n.compare(QLatin1String("Report_Default"), Qt::CaseInsensitive) != 0);
+}
+
 bool nomeValido(const QString& t) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
     return re.match(t).hasMatch();
@@ -138,34 +145,33 @@ QStringList tabelleTemporanee(const QSqlDatabase& db) {
                                                        "WHERE table_schema = 'public'"));
     while (q.next()) {
         const QString n = q.value(0).toString();
-        if (n.startsWith(QLatin1String("Temp_"), Qt::CaseInsensitive) ||
-            (n.startsWith(QLatin1String("Report_"), Qt::CaseInsensitive) &&
-             n.compare(QLatin1String("Report_Default"), Qt::CaseInsensitive) != 0))
+        if (scratch(n))
             t << n;
     }
     return t;
 }
 
 void creaCopieTemporanee(const QSqlDatabase& db) {
-    const QStringList tabelle = tabelleTemporanee(db);
     if (motore(db) == Motore::SQLite) {
         static const QRegularExpression testa(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?"),
                                               QRegularExpression::CaseInsensitiveOption);
-        for (const QString& t : tabelle) {
-            QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :n"),
-                                      {{QStringLiteral("n"), t}});
-            if (!q.next())
-                continue;
-            QString ddl = q.value(0).toString();
-            ddl.replace(testa, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS "));
-            Sql::esegui(db, ddl);
-        }
+        QStringList ddl;
+        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table'"));
+        while (q.next())
+            if (scratch(q.value(0).toString()))
+                ddl << q.value(1).toString().replace(testa, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS "));
+        q.finish();
+        for (const QString& d : std::as_const(ddl))
+            Sql::esegui(db, d);
     } else {
-        for (const QString& t : tabelle) {
-            if (!nomeValido(t))
-                continue;
-            Sql::esegui(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (LIKE public.%1 INCLUDING ALL)").arg(nome(t)));
-        }
+        // Every copy in one round trip: the listing and the creations run on the server.
+        Sql::esegui(db, QStringLiteral(
+                            "DO $$ DECLARE t text; BEGIN "
+                            "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
+                            "AND (tablename ILIKE 'temp\\_%' OR (tablename ILIKE 'report\\_%' "
+                            "AND lower(tablename) <> 'report_default')) LOOP "
+                            "EXECUTE format('CREATE TEMP TABLE IF NOT EXISTS %I (LIKE public.%I INCLUDING ALL)', t, t); "
+                            "END LOOP; END $$"));
     }
 }
 

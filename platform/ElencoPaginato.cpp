@@ -38,6 +38,8 @@ public:
             ++m_indice;
         occupati.insert(m_indice);
         m_p.postazione += QStringLiteral("|elenco%1").arg(m_indice);
+        // Queries over the scratch tables read on the shared connection: no copies here.
+        m_p.copieTemporanee = false;
     }
     ~PostoElenco() {
         QMutexLocker l(&g_mutex);
@@ -186,7 +188,7 @@ public:
             if (m_pronte.isEmpty()) {
                 if (m_fineCursore)
                     break;
-                m_pronte = preleva();
+                m_pronte = preleva(n - int(righe.size()));
                 continue;
             }
             righe << m_pronte.takeFirst();
@@ -317,12 +319,13 @@ private:
         }
     }
 
-    QVector<QVector<QVariant>> preleva() {
+    QVector<QVector<QVariant>> preleva(int quante = ElencoPaginato::Pagina) {
         QVector<QVector<QVariant>> righe;
         if (m_fineCursore)
             return righe;
-        // The page size is fixed by the program (FETCH takes no parameters).
-        QSqlQuery q = Sql::esegui(m_db, QStringLiteral("FETCH FORWARD 200 FROM %1").arg(m_nome));
+        // The number is the program's own (FETCH takes no parameters).
+        quante = qBound(int(ElencoPaginato::Pagina), quante, int(ElencoPaginato::PaginaMassima));
+        QSqlQuery q = Sql::esegui(m_db, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(quante).arg(m_nome));
         if (campi.isEmpty()) {
             const QSqlRecord rec = q.record();
             for (int i = 0; i < rec.count(); ++i)
@@ -335,7 +338,7 @@ private:
                 r[i] = ValoriSql::normalizza(q.value(i));
             righe << r;
         }
-        if (righe.size() < 200) {
+        if (righe.size() < quante) {
             m_fineCursore = true;
             chiudi();
         }
@@ -411,10 +414,10 @@ QVariant ElencoPaginato::valore(int riga, int campo) const {
     return m_righe[riga][campo];
 }
 
-void ElencoPaginato::leggiPagina() {
+void ElencoPaginato::leggiPagina(int quante) {
     if (completo())
         return;
-    const QVector<QVector<QVariant>> nuove = m_lettore->leggi(Pagina);
+    const QVector<QVector<QVariant>> nuove = m_lettore->leggi(quante);
     if (nuove.isEmpty())
         return;
     beginInsertRows({}, int(m_righe.size()), int(m_righe.size() + nuove.size()) - 1);
@@ -424,12 +427,12 @@ void ElencoPaginato::leggiPagina() {
 
 void ElencoPaginato::caricaFinoA(int riga) {
     while (riga >= m_righe.size() && !completo())
-        leggiPagina();
+        leggiPagina(qBound(int(Pagina), riga + 1 - int(m_righe.size()), int(PaginaMassima)));
 }
 
 void ElencoPaginato::caricaTutto() {
     while (!completo())
-        leggiPagina();
+        leggiPagina(PaginaMassima);
 }
 
 int ElencoPaginato::conteggio() {
@@ -496,8 +499,16 @@ bool ElencoPaginato::canFetchMore(const QModelIndex& parent) const {
 void ElencoPaginato::fetchMore(const QModelIndex& parent) {
     if (parent.isValid())
         return;
+    // A view asking again soon after a page (the user scrolling fast, or dragging to the end)
+    // gets pages twice as large each time, so reaching the end of a long list takes a few
+    // reads and repaints instead of one per 200 rows; a pause starts again from one page.
+    if (m_ultimaLettura.isValid() && m_ultimaLettura.elapsed() < 300)
+        m_pagina = qMin(m_pagina * 2, int(PaginaMassima));
+    else
+        m_pagina = Pagina;
     try {
-        leggiPagina();
+        leggiPagina(m_pagina);
+        m_ultimaLettura.start();
     } catch (const ErroreApplicazione& e) {
         m_lettore.reset();
         emit erroreLettura(e.numero(), e.testo());

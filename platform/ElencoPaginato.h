@@ -3,6 +3,7 @@
 #include "Connessioni.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -22,6 +23,8 @@ class ElencoPaginato : public QAbstractTableModel {
 
 public:
     static constexpr int Pagina = 200;
+    // The largest page a fast scroll reads at once.
+    static constexpr int PaginaMassima = 25600;
 
     // Runs the query and reads its first page. Throws ErroreDatabase when the engine refuses it.
     static std::shared_ptr<ElencoPaginato> apri(const ParametriConnessione& conn, const QString& sql,
@@ -61,7 +64,7 @@ signals:
 private:
     ElencoPaginato() = default;
     std::unique_ptr<Lettore> nuovoLettore(const QString& sql) const;
-    void leggiPagina();
+    void leggiPagina(int quante = Pagina);
 
     ParametriConnessione m_conn;
     QString m_sql;
@@ -71,6 +74,8 @@ private:
     QVector<QVector<QVariant>> m_righe;
     std::unique_ptr<Lettore> m_lettore;
     int m_conteggio = -1;
+    int m_pagina = Pagina;
+    QElapsedTimer m_ultimaLettura;
 };
 
 using ElencoPaginatoPtr = std::shared_ptr<ElencoPaginato>;

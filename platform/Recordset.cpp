@@ -267,8 +267,8 @@ void Recordset::Update() {
     Riga& r = m_righe[m_pos];
     if (r.stato == Stato::Invariata)
         return;
-    QSqlDatabase db = Connessioni::apri(m_conn);
-    scriviRiga(db, r);
+    Sql::Preparate istruzioni(Connessioni::apri(m_conn));
+    scriviRiga(istruzioni, r);
     m_caricate = m_righe;
 }
 
@@ -279,8 +279,8 @@ void Recordset::eliminaRiga(int indice) {
     const Riga r = m_righe[indice];
     if (r.stato != Stato::Nuova) {
         if (m_modo == Modo::Immediato) {
-            QSqlDatabase db = Connessioni::apri(m_conn);
-            cancellaRiga(db, r);
+            Sql::Preparate istruzioni(Connessioni::apri(m_conn));
+            cancellaRiga(istruzioni, r);
         } else {
             m_eliminate << r;
         }
@@ -340,7 +340,7 @@ QString Recordset::condizioneChiave(const Riga& r, Parametri& p) const {
     return parti.isEmpty() ? QStringLiteral("1 = 1") : parti.join(QStringLiteral(" AND "));
 }
 
-void Recordset::scriviRiga(QSqlDatabase& db, Riga& r) {
+void Recordset::scriviRiga(Sql::Preparate& istruzioni, Riga& r) {
     Parametri p;
     QString sql;
     if (r.stato == Stato::Nuova) {
@@ -357,7 +357,7 @@ void Recordset::scriviRiga(QSqlDatabase& db, Riga& r) {
             throw ErroreApplicazione(3219, QStringLiteral("Operation is not allowed in this context."));
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(Dialetto::nome(m_tabella), colonne.join(QStringLiteral(", ")), valori.join(QStringLiteral(", ")));
-        Sql::esegui(db, sql, p);
+        istruzioni.esegui(sql, p);
     } else if (r.stato == Stato::Modificata) {
         QStringList assegnazioni;
         for (int i = 0; i < m_campi.size(); ++i) {
@@ -374,8 +374,7 @@ void Recordset::scriviRiga(QSqlDatabase& db, Riga& r) {
             const QString dove = condizioneChiave(r, p);
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                       .arg(Dialetto::nome(m_tabella), assegnazioni.join(QStringLiteral(", ")), dove);
-            QSqlQuery q = Sql::esegui(db, sql, p);
-            if (q.numRowsAffected() == 0)
+            if (istruzioni.esegui(sql, p).numRowsAffected() == 0)
                 throw ErroreDatabase(-2147217864,
                                      QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
         }
@@ -384,29 +383,29 @@ void Recordset::scriviRiga(QSqlDatabase& db, Riga& r) {
     r.originali = r.valori;
 }
 
-void Recordset::cancellaRiga(QSqlDatabase& db, const Riga& r) {
+void Recordset::cancellaRiga(Sql::Preparate& istruzioni, const Riga& r) {
     Parametri p;
     const QString dove = condizioneChiave(r, p);
-    Sql::esegui(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Dialetto::nome(m_tabella), dove), p);
+    istruzioni.esegui(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Dialetto::nome(m_tabella), dove), p);
 }
 
 void Recordset::UpdateBatch() {
     verificaAggiornabile();
     if (!modificheInSospeso())
         return;
-    QSqlDatabase db = Connessioni::apri(m_conn);
     QVector<Riga> righe = m_righe;
     {
         Transazione t(m_conn);
+        Sql::Preparate istruzioni(Connessioni::apri(m_conn));
         for (const Riga& r : std::as_const(m_eliminate))
-            cancellaRiga(db, r);
+            cancellaRiga(istruzioni, r);
         // Updates of existing rows first, so a renumbered key frees its value before an insert takes it.
         for (Riga& r : righe)
             if (r.stato == Stato::Modificata)
-                scriviRiga(db, r);
+                scriviRiga(istruzioni, r);
         for (Riga& r : righe)
             if (r.stato == Stato::Nuova)
-                scriviRiga(db, r);
+                scriviRiga(istruzioni, r);
         t.conferma();
     }
     // The changes stop being pending only when they are really stored: inside a save's

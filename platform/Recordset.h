@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connessioni.h"
+#include "Sql.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -103,8 +104,9 @@ private:
 
     void carica(const QString& sql, const Parametri& p);
     void verificaAggiornabile() const;
-    void scriviRiga(QSqlDatabase& db, Riga& r);
-    void cancellaRiga(QSqlDatabase& db, const Riga& r);
+    // Statements go through `istruzioni`, so a batch prepares each distinct text once.
+    void scriviRiga(Sql::Preparate& istruzioni, Riga& r);
+    void cancellaRiga(Sql::Preparate& istruzioni, const Riga& r);
     QString condizioneChiave(const Riga& r, Parametri& p) const;
     void salvaCorrenteSeInSospeso();
     void controllaPosizione() const;

@@ -45,4 +45,22 @@ QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p,
     return q;
 }
 
+QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
+    auto it = m_istruzioni.find(sql);
+    if (it == m_istruzioni.end()) {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q.prepare(sql))
+            lancia(q.lastError(), sql);
+        it = m_istruzioni.insert(sql, q);
+    }
+    QSqlQuery& q = it.value();
+    for (auto v = p.cbegin(); v != p.cend(); ++v)
+        q.bindValue(QLatin1Char(':') + v.key(), valoreDaLegare(v.value()));
+    if (!q.exec())
+        lancia(q.lastError(), sql);
+    return q;
+}
+
 } // namespace Sql

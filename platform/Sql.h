@@ -2,6 +2,7 @@
 
 #include "Connessioni.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 // Runs one statement with bound values on an open connection; throws ErroreDatabase with
@@ -9,6 +10,18 @@
 namespace Sql {
 
 QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p = {}, bool soloAvanti = true);
+
+// Statements prepared once on one connection and run many times with new values (the rows of a
+// batch): each distinct text is prepared on first use, then only bound and executed.
+class Preparate {
+public:
+    explicit Preparate(const QSqlDatabase& db) : m_db(db) {}
+    QSqlQuery& esegui(const QString& sql, const Parametri& p);
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_istruzioni;
+};
 
 // The error of a failed query or connection as the exception the callers catch.
 [[noreturn]] void lancia(const class QSqlError& e, const QString& sql = {});

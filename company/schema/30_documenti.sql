@@ -49,7 +49,7 @@ CREATE TABLE VEN_Head (
     PRIMARY KEY (IDDoc)
 );
 
-CREATE INDEX IF NOT EXISTS ix_VEN_Head_TipoDocumento_DataDocumento ON VEN_Head (TipoDocumento, DataDocumento);
+CREATE INDEX IF NOT EXISTS ix_VEN_Head_TipoDocumento_DataDocumento ON VEN_Head (TipoDocumento, DataDocumento, NumeroDocumento, IDDoc);
 
 CREATE INDEX IF NOT EXISTS ix_VEN_Head_DataDocumento ON VEN_Head (DataDocumento);
 
@@ -211,7 +211,7 @@ CREATE TABLE ACQ_Head (
     PRIMARY KEY (IDDoc)
 );
 
-CREATE INDEX IF NOT EXISTS ix_ACQ_Head_TipoDocumento_DataDocumento ON ACQ_Head (TipoDocumento, DataDocumento);
+CREATE INDEX IF NOT EXISTS ix_ACQ_Head_TipoDocumento_DataDocumento ON ACQ_Head (TipoDocumento, DataDocumento, NumeroDocumento, IDDoc);
 
 CREATE INDEX IF NOT EXISTS ix_ACQ_Head_DataDocumento ON ACQ_Head (DataDocumento);
 

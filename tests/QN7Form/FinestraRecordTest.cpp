@@ -259,6 +259,73 @@ TEST_P(FinestraRecordProva, PrecedenteESuccessivoSiFermanoAgliEstremi) {
     }
 }
 
+// Stepping reads the record by key and its neighbour by the list's order: every step must land
+// where the engine's own ORDER BY puts the next row, with ties, NULLs, mixed directions, a join
+// and the list's own bound condition.
+TEST_P(FinestraRecordProva, PassiSeguonoLOrdineDellaListaConPariENull) {
+    const struct {
+        int id;
+        const char* nome; // nullptr: NULL
+        const char* citta;
+        int cliente;
+    } anagrafiche[] = {{1, "Bianchi", "Roma", 1},  {2, nullptr, "Pisa", 1},   {3, "bianchi", nullptr, 1},
+                       {4, "Verdi", "Roma", 0},    {5, nullptr, nullptr, 1},  {6, "Bianchi", "Pisa", 1},
+                       {7, "Rossi", "Bari", 1},    {8, "Verdi", "Roma", 1},   {9, "Anna", nullptr, 1}};
+    for (const auto& a : anagrafiche) {
+        form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Citta, Cliente) "
+                         "VALUES (:i, :n, :c, :cl)",
+                         {{"i", a.id},
+                          {"n", a.nome ? QVariant(QString(a.nome)) : QVariant()},
+                          {"c", a.citta ? QVariant(QString(a.citta)) : QVariant()},
+                          {"cl", a.cliente}});
+        if (a.cliente)
+            form.EseguiQuery("INSERT INTO TAB_AnagClienti (IDAnagrafica) VALUES (:i)", {{"i", a.id}});
+    }
+    const QString base = "SELECT * FROM TAB_Anagrafiche ";
+    const struct {
+        QString lista;
+        Parametri parametri;
+    } liste[] = {
+        {base + "ORDER BY RagioneSociale", {}},
+        {base + "ORDER BY RagioneSociale DESC, Citta", {}},
+        {base + "ORDER BY Citta DESC, RagioneSociale ASC, IDAnagrafica DESC", {}},
+        {base + "WHERE Cliente = :c ORDER BY Citta, RagioneSociale DESC", {{"c", 1}}},
+        // Both tables have the key: the list's first table names it.
+        {"SELECT * FROM TAB_Anagrafiche INNER JOIN TAB_AnagClienti ON (TAB_Anagrafiche.IdAnagrafica = "
+         "TAB_AnagClienti.IdAnagrafica) ORDER BY RagioneSociale DESC",
+         {}},
+    };
+    FinestraAnagrafica f(form);
+    for (const auto& l : liste) {
+        // The engine's order, the key closing it as stepping does.
+        const QString ordinata = l.lista.contains("JOIN") ? l.lista + ", TAB_Anagrafiche.IDAnagrafica DESC"
+                                 : l.lista.endsWith("DESC")  ? l.lista
+                                                             : l.lista + ", IDAnagrafica";
+        QList<int> ordine;
+        for (RecordsetPtr rs = form.GetRecordset(ordinata, l.parametri); !rs->Eof(); rs->MoveNext())
+            ordine << rs->Field("IDAnagrafica").toInt();
+        ASSERT_GE(ordine.size(), 5) << l.lista.toStdString();
+        for (int i = 0; i < ordine.size(); ++i) {
+            const struct {
+                const char* direzione;
+                int atteso;
+            } passi[] = {{"reload", ordine[i]},
+                         {"precedente", ordine[qMin(i + 1, int(ordine.size()) - 1)]},
+                         {"successivo", ordine[qMax(i - 1, 0)]}};
+            for (const auto& p : passi) {
+                f.ID = ordine[i];
+                form.MoveRecord("IDAnagrafica", &f, p.direzione, l.lista, l.parametri);
+                EXPECT_EQ(f.ID.toInt(), p.atteso) << l.lista.toStdString() << " from " << ordine[i] << " "
+                                                  << p.direzione;
+            }
+        }
+        // A key no longer in the list starts from its first row.
+        f.ID = 99;
+        form.MoveRecord("IDAnagrafica", &f, "precedente", l.lista, l.parametri);
+        EXPECT_EQ(f.ID.toInt(), ordine[1]) << l.lista.toStdString();
+    }
+}
+
 TEST_P(FinestraRecordProva, ReloadDopoCancellazioneMostraIlPrimoEListaVuotaChiude) {
     iva("10", "Dieci");
     iva("22", "Ventidue");

@@ -1,0 +1,214 @@
+#include "ElencoRecord.h"
+
+#include "Dialetto.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The query with everything inside brackets and quotes blanked and the rest in upper case, same
+// length: keywords found in it stand at the top level of the statement.
+QString livelloPrincipale(const QString& sql) {
+    QString m(sql.size(), QLatin1Char(' '));
+    int profondita = 0;
+    QChar virgolette;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!virgolette.isNull()) {
+            if (c == virgolette)
+                virgolette = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            virgolette = c;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            ++profondita;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            --profondita;
+            continue;
+        }
+        if (profondita == 0)
+            m[i] = c.toUpper();
+    }
+    return m;
+}
+
+QRegularExpression parola(const char* schema) {
+    return QRegularExpression(QStringLiteral("\\b") + QString::fromLatin1(schema) + QStringLiteral("\\b"));
+}
+
+// The column a term names, without table and quotes ("VEN_Head.IDDoc" -> "IDDoc").
+QString nomeColonna(const QString& espressione) {
+    QString n = espressione.mid(espressione.lastIndexOf(QLatin1Char('.')) + 1).trimmed();
+    if (n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')) && n.size() >= 2)
+        n = n.mid(1, n.size() - 2);
+    return n;
+}
+
+} // namespace
+
+std::optional<ElencoRecord> ElencoRecord::analizza(const QString& lista, const QString& campoChiave) {
+    static const QRegularExpression identificatore(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!identificatore.match(campoChiave).hasMatch())
+        return std::nullopt;
+    QString sql = lista.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    const QString m = livelloPrincipale(sql);
+    static const QRegularExpression vietate(
+        QStringLiteral("\\b(UNION|INTERSECT|EXCEPT|GROUP\\s+BY|HAVING|DISTINCT|LIMIT|OFFSET|FETCH)\\b"));
+    if (!m.trimmed().startsWith(QLatin1String("SELECT")) || vietate.match(m).hasMatch())
+        return std::nullopt;
+
+    static const QRegularExpression ordinaPer(QStringLiteral("\\bORDER\\s+BY\\b"));
+    static const QRegularExpression da = parola("FROM");
+    static const QRegularExpression doveParola = parola("WHERE");
+    QRegularExpressionMatch mo;
+    qsizetype posOrdine = -1, fineOrdine = -1;
+    for (auto it = ordinaPer.globalMatch(m); it.hasNext();) {
+        mo = it.next();
+        posOrdine = mo.capturedStart();
+        fineOrdine = mo.capturedEnd();
+    }
+    const QRegularExpressionMatch mda = da.match(m);
+    if (posOrdine < 0 || !mda.hasMatch() || mda.capturedStart() > posOrdine)
+        return std::nullopt;
+    const QRegularExpressionMatch mdove = doveParola.match(m, mda.capturedEnd());
+    const bool conDove = mdove.hasMatch() && mdove.capturedStart() < posOrdine;
+
+    ElencoRecord e;
+    e.m_selezione = sql.left(conDove ? mdove.capturedStart() : posOrdine).trimmed();
+    if (conDove)
+        e.m_condizione = sql.mid(mdove.capturedEnd(), posOrdine - mdove.capturedEnd()).trimmed();
+    e.m_da = sql.mid(mda.capturedStart(), (conDove ? mdove.capturedStart() : posOrdine) - mda.capturedStart())
+                 .trimmed();
+
+    // The order terms, split at the top-level commas.
+    static const QRegularExpression direzione(QStringLiteral("\\s+(ASC|DESC)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression altroOrdine(QStringLiteral("\\b(NULLS|COLLATE)\\b"));
+    qsizetype inizio = fineOrdine;
+    for (qsizetype i = fineOrdine; i <= sql.size(); ++i) {
+        if (i < sql.size() && m[i] != QLatin1Char(','))
+            continue;
+        QString termine = sql.mid(inizio, i - inizio).trimmed();
+        inizio = i + 1;
+        if (termine.isEmpty() || altroOrdine.match(termine.toUpper()).hasMatch())
+            return std::nullopt;
+        Termine t;
+        const QRegularExpressionMatch md = direzione.match(termine);
+        if (md.hasMatch()) {
+            t.discendente = md.captured(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            termine = termine.left(md.capturedStart()).trimmed();
+        }
+        t.espressione = termine;
+        e.m_termini << t;
+    }
+    if (e.m_termini.isEmpty())
+        return std::nullopt;
+
+    // The key: the order term naming the key column, else the key column of the first table
+    // (qualified, as a join may have it twice), closing the order.
+    for (const Termine& t : std::as_const(e.m_termini))
+        if (nomeColonna(t.espressione).compare(campoChiave, Qt::CaseInsensitive) == 0)
+            e.m_chiave = t.espressione;
+    if (e.m_chiave.isEmpty()) {
+        static const QRegularExpression primaTabella(
+            QStringLiteral("^FROM\\s+([A-Za-z_][A-Za-z0-9_]*|\"[A-Za-z0-9_]+\")(?:\\s+(?:AS\\s+)?([A-Za-z_][A-Za-z0-9_]*))?"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QStringList nonAlias = {QStringLiteral("INNER"), QStringLiteral("LEFT"),  QStringLiteral("RIGHT"),
+                                             QStringLiteral("FULL"),  QStringLiteral("CROSS"), QStringLiteral("JOIN"),
+                                             QStringLiteral("NATURAL"), QStringLiteral("WHERE"), QStringLiteral("ORDER"),
+                                             QStringLiteral("ON"),    QStringLiteral("OUTER")};
+        const QRegularExpressionMatch mt = primaTabella.match(e.m_da);
+        if (!mt.hasMatch())
+            return std::nullopt;
+        QString qualifica = mt.captured(1);
+        const QString alias = mt.captured(2);
+        if (!alias.isEmpty() && !nonAlias.contains(alias.toUpper()))
+            qualifica = alias;
+        e.m_chiave = qualifica + QLatin1Char('.') + Dialetto::nome(campoChiave);
+        e.m_termini << Termine{e.m_chiave, e.m_termini.last().discendente};
+    }
+    return e;
+}
+
+QString ElencoRecord::dove(const QStringList& altro) const {
+    QStringList condizioni;
+    if (!m_condizione.isEmpty())
+        condizioni << QLatin1Char('(') + m_condizione + QLatin1Char(')');
+    condizioni << altro;
+    return condizioni.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condizioni.join(QStringLiteral(" AND "));
+}
+
+QString ElencoRecord::ordine(bool rovescia) const {
+    QStringList parti;
+    for (const Termine& t : m_termini)
+        parti << t.espressione + ((t.discendente != rovescia) ? QStringLiteral(" DESC") : QString());
+    return QStringLiteral(" ORDER BY ") + parti.join(QStringLiteral(", "));
+}
+
+QString ElencoRecord::queryChiave() const {
+    return m_selezione + dove({m_chiave + QStringLiteral(" = :qg_k")}) + QStringLiteral(" LIMIT 1");
+}
+
+QString ElencoRecord::queryPrimo() const {
+    return m_selezione + dove({}) + ordine(false) + QStringLiteral(" LIMIT 1");
+}
+
+QString ElencoRecord::queryValori() const {
+    QStringList colonne;
+    for (int i = 0; i < m_termini.size(); ++i)
+        colonne << m_termini[i].espressione + QStringLiteral(" AS qg_%1").arg(i);
+    return QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) + QLatin1Char(' ') + m_da +
+           dove({m_chiave + QStringLiteral(" = :qg_k")}) + QStringLiteral(" LIMIT 1");
+}
+
+QVector<ElencoRecord::Passo> ElencoRecord::passi(const QVariantList& valori, bool versoLaFine,
+                                                 bool nullPrimiAscendente) const {
+    QVector<Passo> risultato;
+    const QString coda = ordine(!versoLaFine) + QStringLiteral(" LIMIT 1");
+    // From the deepest term up: rows equal on every term before i and beyond the row on term i
+    // are nearer than any row that differs earlier.
+    for (int i = m_termini.size() - 1; i >= 0; --i) {
+        QStringList uguali;
+        Parametri p;
+        for (int j = 0; j < i; ++j) {
+            const QString nomeP = QStringLiteral("qg_%1").arg(j);
+            if (valori.value(j).isNull()) {
+                uguali << m_termini[j].espressione + QStringLiteral(" IS NULL");
+            } else {
+                uguali << m_termini[j].espressione + QStringLiteral(" = :") + nomeP;
+                p.insert(nomeP, valori.value(j));
+            }
+        }
+        const Termine& t = m_termini[i];
+        const bool chiave = t.espressione == m_chiave;
+        // Where this term's NULLs stand in the list: first when the engine sorts them that way.
+        const bool nullPrima = t.discendente ? !nullPrimiAscendente : nullPrimiAscendente;
+        const QVariant a = valori.value(i);
+        QStringList oltre; // the parts beyond the row, nearest first
+        if (!a.isNull()) {
+            const bool maggiore = versoLaFine != t.discendente;
+            oltre << t.espressione + (maggiore ? QStringLiteral(" > :") : QStringLiteral(" < :")) +
+                         QStringLiteral("qg_%1").arg(i);
+            if (!chiave && nullPrima != versoLaFine)
+                oltre << t.espressione + QStringLiteral(" IS NULL");
+        } else if (nullPrima == versoLaFine) {
+            oltre << t.espressione + QStringLiteral(" IS NOT NULL");
+        }
+        for (const QString& parte : std::as_const(oltre)) {
+            Passo s;
+            s.parametri = p;
+            if (parte.endsWith(QStringLiteral("qg_%1").arg(i)))
+                s.parametri.insert(QStringLiteral("qg_%1").arg(i), a);
+            s.sql = m_selezione + dove(QStringList(uguali) << parte) + coda;
+            risultato << s;
+        }
+    }
+    return risultato;
+}

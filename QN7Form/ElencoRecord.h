@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Connessioni.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// A record window's ordered list query ("SELECT ... FROM table [JOIN ...] [WHERE ...] ORDER BY
+// ...") taken apart so one record, the first one and the neighbour of a record are read by key
+// and by a keyset condition on the list's own order, never by reading the whole list. The key
+// column closes the order, so every row has one place. NULLs take the place each engine gives
+// them in ORDER BY (SQLite first when ascending, PostgreSQL last), so stepping follows the list
+// exactly as the engine orders it.
+//
+// Only fixed SQL built by the program passes here; every value is bound (":qg_..." names, beside
+// the list's own bound values).
+class ElencoRecord {
+public:
+    // nullopt when the query has no ORDER BY or is grouped, distinct, a union or limited: such a
+    // list is stepped by reading it whole.
+    static std::optional<ElencoRecord> analizza(const QString& lista, const QString& campoChiave);
+
+    struct Termine {
+        QString espressione;
+        bool discendente = false;
+    };
+    const QVector<Termine>& termini() const { return m_termini; }
+    QString espressioneChiave() const { return m_chiave; }
+
+    // The row whose key is :qg_k.
+    QString queryChiave() const;
+    // The first row of the list.
+    QString queryPrimo() const;
+    // The order values of the row whose key is :qg_k, as columns qg_0, qg_1, ...
+    QString queryValori() const;
+
+    // One step from a row whose order values are `valori`: the statements to try in turn (each
+    // gives at most one row); the first row found is the neighbour. verso la fine = the next row
+    // of the query, otherwise the previous one.
+    struct Passo {
+        QString sql;
+        Parametri parametri;
+    };
+    QVector<Passo> passi(const QVariantList& valori, bool versoLaFine, bool nullPrimiAscendente) const;
+
+private:
+    QString m_selezione;  // SELECT ... FROM ... (without WHERE)
+    QString m_da;         // FROM ... (without WHERE)
+    QString m_condizione; // the list's own WHERE condition, or empty
+    QVector<Termine> m_termini;
+    QString m_chiave;
+
+    QString dove(const QStringList& altro) const;
+    QString ordine(bool rovescia) const;
+};

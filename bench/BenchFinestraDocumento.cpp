@@ -1,0 +1,556 @@
+// The invoice window at two company sizes, 10,000 and 200,000 stored invoices (5 rows each, a
+// stock movement of 5 rows each), on each engine, through the real window:
+// - "Salva" of a new 500-row invoice (customer picked, rows in the grid, every posting), four
+//   times; beside the same writes done raw (head, footer, 500 VEN_Rows, stock head and 500
+//   MAG_Rows, journal, instalment; prepared statements; one transaction);
+// - "Annulla" of an edit, "Successivo" and "Precedente" from an invoice in the middle;
+// - the peak memory of the process that saved the four invoices;
+// - 500 rows written through the grid's recordset (batch) beside the raw prepared insert;
+// - the first list of the session (its connection opened) beside a warm open;
+// - a grid bound to the 200,000-row list scrolled to its end beside the engine reading every row.
+// Each size runs in a process of its own (the data generated first by another one), so peak
+// memory is the window's. Bars: at 200,000 "Salva", "Annulla" and "Successivo" within 1.2 times
+// the 10,000 figure, "Salva" within 3 times the raw writes, peak memory within 1.2 times; rows
+// through the recordset within 1.5 times raw; first list within 2 times warm; scrolling within
+// 2 times the engine. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
+//
+// Usage: bench_finestra_documento [scales...] (default 10000 200000).
+
+#include "AiutoBench.h"
+#include "Browser.h"
+#include "CreazioneDatabase.h"
+#include "DocumentiVendita.h"
+#include "EditorDocumento.h"
+#include "ElencoPaginato.h"
+#include "FattureEmesse/FattureEmesse.h"
+#include "FlexGrid.h"
+#include "Globali.h"
+#include "ImportazioneRighe.h"
+#include "Impostazioni.h"
+#include "Messaggi.h"
+#include "QN7Form.h"
+#include "QN7Tab.h"
+#include "Recordset.h"
+#include "Sql.h"
+#include "Transazione.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int Righe = 500;
+
+QString numeri(Motore m) {
+    return m == Motore::SQLite ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                "WHERE i < :quante) SELECT %1 FROM n")
+                               : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
+}
+
+// Set-based generation in one transaction: parties, invoices over ten years with footer and 5
+// rows each, their stock movements with 5 rows each.
+void genera(const ParametriConnessione& p, Motore m, int fatture) {
+    QSqlDatabase db = Connessioni::apri(p);
+    const bool sqlite = m == Motore::SQLite;
+    const QString data = sqlite ? QStringLiteral("date('2016-12-01', '+' || ((%1) * 3650 / %2) || ' days')")
+                                : QStringLiteral("(DATE '2016-12-01' + ((%1) * 3650 / %2))");
+    const QString dataFattura = data.arg(QStringLiteral("i")).arg(fatture);
+    const QString numero = sqlite ? QStringLiteral("printf('%06d', i)") : QStringLiteral("lpad(i::text, 6, '0')");
+    Transazione t(p);
+    for (const char* s :
+         {"INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+          "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)",
+          "INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, IDTipologiaPagamento) "
+          "VALUES ('RD', 1, 0, 0, 2)",
+          "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)",
+          "INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, NoMovMag) VALUES ('ART1', 'Uno', 1, 0)",
+          "INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, NoMovMag) VALUES ('ART2', 'Due', 1, 0)"})
+        Sql::esegui(db, QString::fromLatin1(s));
+    const Parametri parti{{QStringLiteral("quante"), 2000}}, doc{{QStringLiteral("quante"), fatture}},
+        righe{{QStringLiteral("quante"), fatture * 5}};
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) ") +
+                    numeri(m).arg(QStringLiteral("i, 'Cliente ' || i, 1, 0")),
+                parti);
+    Sql::esegui(db, QStringLiteral("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) ") +
+                        numeri(m).arg(QStringLiteral("i, 'RD'")),
+                parti);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
+                               "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, "
+                               "TotDaPagare) ") +
+                    numeri(m).arg(QStringLiteral("i, 4, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610, 610")
+                                      .arg(dataFattura, numero)),
+                doc);
+    Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
+                        numeri(m).arg(QStringLiteral("i, 0")),
+                doc);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                               "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
+                    numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
+                                                 "100, '22', '1.001', 100, 22, 122, 4")),
+                righe);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
+                               "IDDoc, TipoCliFor) ") +
+                    numeri(m).arg(QStringLiteral("i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, i, 1")
+                                      .arg(dataFattura, numero)),
+                doc);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                               "CodIVA, ImpRiga, Imposta, Totale) ") +
+                    numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, CASE WHEN i % 2 = 0 THEN "
+                                                 "'ART1' ELSE 'ART2' END, 'Riga', 'PZ', -1, 100, '22', 100, 22, 122")),
+                righe);
+    Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, :n) "
+                                   "ON CONFLICT DO NOTHING"),
+                {{QStringLiteral("a"), QDate::currentDate().year()}, {QStringLiteral("n"), fatture}});
+    t.conferma();
+    Sql::esegui(db, QStringLiteral("ANALYZE"));
+}
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double media(const QVector<double>& v) {
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return v.isEmpty() ? 0 : s / double(v.size());
+}
+
+double mediana(QVector<double> v) {
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long piccoMemoriaKB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The same writes a 500-row invoice's save makes, done raw: prepared statements, one transaction.
+double scritturaGrezza(const ParametriConnessione& p, int id) {
+    QSqlDatabase db = Connessioni::apri(p);
+    QElapsedTimer t;
+    t.start();
+    Transazione tr(p);
+    const QDate oggi = QDate::currentDate();
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+                               "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, TotDaPagare) "
+                               "VALUES (:id, 4, 1, :d, '999999', 'RD', 'SEDE', 50000, 11000, 61000, 61000)"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+    Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, CodIVA1, Imponibile1, Aliquota1) "
+                                   "VALUES (:id, 0, '22', 50000, 22)"),
+                {{QStringLiteral("id"), id}});
+    QSqlQuery r(db), mr(db);
+    r.prepare(QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                             "ValoreUnitario, PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
+                             "FattoreConversione, LinkDocRow, LinkDocHead, TipoDocumento) VALUES (:id, :nr, 1, 'ART1', "
+                             ":descr, 'PZ', 1, 100, 0, 0, '22', '1.001', 100, 22, 122, 1, 0, 0, 4)"));
+    for (int nr = 1; nr <= Righe; ++nr) {
+        r.bindValue(QStringLiteral(":id"), id);
+        r.bindValue(QStringLiteral(":nr"), nr);
+        r.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+        if (!r.exec())
+            Sql::lancia(r.lastError());
+    }
+    Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
+                                   "IDDoc, TipoCliFor) VALUES (:id, 'VEND', 'SEDE', :d, '999999', 1, :id, 1)"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+    mr.prepare(QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                              "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, FattoreConversione, LinkDocRow) "
+                              "VALUES (:id, :nr, 'ART1', :descr, 'PZ', -1, 100, 0, 0, '22', 100, 22, 122, 1, :nr)"));
+    for (int nr = 1; nr <= Righe; ++nr) {
+        mr.bindValue(QStringLiteral(":id"), id);
+        mr.bindValue(QStringLiteral(":nr"), nr);
+        mr.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+        if (!mr.exec())
+            Sql::lancia(mr.lastError());
+    }
+    Sql::esegui(db, QStringLiteral("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, DataDocumento, "
+                                   "NumeroDocumento, TipoCliFor, TotImponibile, TotImposta, TotDocumento, IDDoc, "
+                                   "IDAnagrafica, CodPagamento) VALUES (:id, 'FE', :d, :d, '999999', 1, 50000, 11000, "
+                                   "61000, :id, 1, 'RD')"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+    QSqlQuery c(db);
+    c.prepare(QStringLiteral("INSERT INTO PrimaNota_Cont (IDPrimaNota, IDRiga, TipoRiga, CodConto, ImportoDare, "
+                             "ImportoAvere, IDCliFor) VALUES (:id, :nr, 1, :conto, :dare, :avere, 1)"));
+    const struct {
+        const char* conto;
+        double dare, avere;
+    } conti[] = {{"C1", 61000, 0}, {"1.001", 0, 50000}, {"IVA", 0, 11000}};
+    int nr = 0;
+    for (const auto& k : conti) {
+        c.bindValue(QStringLiteral(":id"), id);
+        c.bindValue(QStringLiteral(":nr"), ++nr);
+        c.bindValue(QStringLiteral(":conto"), QString::fromLatin1(k.conto));
+        c.bindValue(QStringLiteral(":dare"), k.dare);
+        c.bindValue(QStringLiteral(":avere"), k.avere);
+        if (!c.exec())
+            Sql::lancia(c.lastError());
+    }
+    Sql::esegui(db, QStringLiteral("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NumeroDocumento, "
+                                   "DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, ImportoDare) VALUES (:id, 1, 1, "
+                                   ":id, '999999', :d, 1, :d, 2, 61000)"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+    tr.conferma();
+    return ms(t);
+}
+
+void premi(FinestraRecord& f, int strumento) { f.ActiveBar21->Tools(strumento).trigger(); }
+
+// A new invoice of 500 rows in the window, up to "Salva" (not pressed).
+using ImportazioneRighe::RigaGriglia;
+
+void preparaFattura(EditorDocumento& f) {
+    premi(f, 0);
+    Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
+    f.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    Browser::impostaAzioneModale({});
+    FlexGrid* g = f.Fg1;
+    const QString conto = g->TextMatrix(1, g->ColIndex(QStringLiteral("CodConto")));
+    auto valori = [&](int nr) {
+        return RigaGriglia{{QStringLiteral("Tipo"), 1},
+                           {QStringLiteral("Articolo"), nr % 2 ? QStringLiteral("ART1") : QStringLiteral("ART2")},
+                           {QStringLiteral("Descrizione"), QStringLiteral("Riga %1").arg(nr)},
+                           {QStringLiteral("UnMis"), QStringLiteral("PZ")},
+                           {QStringLiteral("Qta"), 1},
+                           {QStringLiteral("ValoreUnitario"), 100},
+                           {QStringLiteral("CodIVA"), QStringLiteral("22")},
+                           {QStringLiteral("CodConto"), conto},
+                           {QStringLiteral("Imponibile"), 100},
+                           {QStringLiteral("Imposta"), 22},
+                           {QStringLiteral("Totale"), 122},
+                           {QStringLiteral("FattoreConversione"), 1}};
+    };
+    for (const auto& [chiave, v] : valori(1))
+        g->setValueMatrix(1, g->ColIndex(chiave), v);
+    for (int nr = 2; nr <= Righe; ++nr)
+        ImportazioneRighe::aggiungiRiga(g, valori(nr));
+    f.Totali();
+}
+
+QStringList g_errori;
+
+void stampa(const char* chiave, double valore) {
+    std::printf("RISULTATO %s %.3f\n", chiave, valore);
+    std::fflush(stdout);
+}
+
+// One size on one engine, in this process: the database is already filled.
+int figlio(Motore m, const QString& nomeDb, int fatture) {
+    const ParametriConnessione p = AiutoBench::parametri(m, nomeDb);
+    objForm().impostaParametri(p);
+    objTab().impostaParametri(p);
+    Messaggi::impostaGestore([](const Messaggi::Richiesta& r) {
+        if (r.tipo == Messaggi::Tipo::Box || r.testo.contains(QLatin1String("Error")))
+            g_errori << r.testo;
+        return int(Messaggi::OK);
+    });
+    QSqlDatabase db = Connessioni::apri(p);
+
+    // The first list of the session opens its own connection; then a warm open.
+    {
+        const QString sql = DocumentiVendita::queryElenco();
+        const Parametri par = DocumentiVendita::parametriElenco(4);
+        QElapsedTimer t;
+        t.start();
+        ElencoPaginatoPtr primo = ElencoPaginato::apri(p, sql, par);
+        stampa("lista_fredda_ms", ms(t));
+        primo.reset();
+        QVector<double> calde;
+        for (int i = 0; i < 5; ++i) {
+            t.start();
+            ElencoPaginatoPtr e = ElencoPaginato::apri(p, sql, par);
+            calde << ms(t);
+        }
+        stampa("lista_calda_ms", mediana(calde));
+    }
+
+    // Raw writes of the same invoice, and 500 rows through the grid's recordset beside the raw
+    // prepared insert of the same rows.
+    {
+        QVector<double> grezze, recordset, righeGrezze;
+        for (int i = 0; i < 4; ++i)
+            grezze << scritturaGrezza(p, 50000000 + i);
+        const QString colonne = DocumentiVendita::queryRighe();
+        for (int i = 0; i < 4; ++i) {
+            const int id = 60000000 + i;
+            RecordsetPtr rs = Recordset::apri(p, colonne, {{QStringLiteral("ID"), id}}, Recordset::Modo::Batch);
+            QElapsedTimer t;
+            t.start();
+            for (int nr = 1; nr <= Righe; ++nr) {
+                rs->AddNew();
+                rs->setField(QStringLiteral("IDDoc"), id);
+                rs->setField(QStringLiteral("IDRiga"), nr);
+                rs->setField(QStringLiteral("TipoRiga"), 1);
+                rs->setField(QStringLiteral("CodArt"), QStringLiteral("ART1"));
+                rs->setField(QStringLiteral("Descrizione"), QStringLiteral("Riga %1").arg(nr));
+                rs->setField(QStringLiteral("CodUnMis"), QStringLiteral("PZ"));
+                rs->setField(QStringLiteral("Qta"), 1);
+                rs->setField(QStringLiteral("ValoreUnitario"), 100);
+                rs->setField(QStringLiteral("CodIVA"), QStringLiteral("22"));
+                rs->setField(QStringLiteral("Imponibile"), 100);
+                rs->setField(QStringLiteral("Imposta"), 22);
+                rs->setField(QStringLiteral("Totale"), 122);
+            }
+            {
+                Transazione tr(p);
+                rs->UpdateBatch();
+                tr.conferma();
+            }
+            recordset << ms(t);
+
+            const int idGrezzo = 70000000 + i;
+            t.start();
+            Transazione tr(p);
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                                     "ValoreUnitario, CodIVA, Imponibile, Imposta, Totale) VALUES (:id, :nr, 1, :art, "
+                                     ":descr, :um, :qta, :prezzo, :iva, :imp, :imposta, :tot)"));
+            for (int nr = 1; nr <= Righe; ++nr) {
+                q.bindValue(QStringLiteral(":id"), idGrezzo);
+                q.bindValue(QStringLiteral(":nr"), nr);
+                q.bindValue(QStringLiteral(":art"), QStringLiteral("ART1"));
+                q.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+                q.bindValue(QStringLiteral(":um"), QStringLiteral("PZ"));
+                q.bindValue(QStringLiteral(":qta"), 1);
+                q.bindValue(QStringLiteral(":prezzo"), 100);
+                q.bindValue(QStringLiteral(":iva"), QStringLiteral("22"));
+                q.bindValue(QStringLiteral(":imp"), 100);
+                q.bindValue(QStringLiteral(":imposta"), 22);
+                q.bindValue(QStringLiteral(":tot"), 122);
+                if (!q.exec())
+                    Sql::lancia(q.lastError());
+            }
+            tr.conferma();
+            righeGrezze << ms(t);
+        }
+        stampa("grezzo_salva_ms", mediana(grezze));
+        stampa("recordset_500_ms", mediana(recordset));
+        stampa("righe_grezze_500_ms", mediana(righeGrezze));
+    }
+
+    // The window: four new invoices saved, then "Annulla" of an edit, then stepping from the middle.
+    {
+        auto* f = new FattureEmesse(objForm());
+        f->ID = fatture / 2;
+        objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
+        QVector<double> salva;
+        for (int i = 0; i < 4; ++i) {
+            preparaFattura(*f);
+            QElapsedTimer t;
+            t.start();
+            premi(*f, 3);
+            salva << ms(t);
+            if (f->inModifica())
+                g_errori << QStringLiteral("the invoice was not saved");
+        }
+        stampa("salva_ms", media(salva));
+        stampa("picco_memoria_kB", double(piccoMemoriaKB()));
+
+        f->ID = fatture / 2;
+        objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
+        QVector<double> annulla, successivo, precedente;
+        for (int i = 0; i < 10; ++i) {
+            premi(*f, 1);
+            QElapsedTimer t;
+            t.start();
+            premi(*f, 4);
+            annulla << ms(t);
+        }
+        for (int i = 0; i < 10; ++i) {
+            const QVariant prima = f->ID;
+            QElapsedTimer t;
+            t.start();
+            premi(*f, 8);
+            successivo << ms(t);
+            if (f->ID == prima)
+                g_errori << QStringLiteral("\"Successivo\" did not move");
+            t.start();
+            premi(*f, 7);
+            precedente << ms(t);
+        }
+        stampa("annulla_ms", mediana(annulla));
+        stampa("successivo_ms", mediana(successivo));
+        stampa("precedente_ms", mediana(precedente));
+        f->close();
+        delete f;
+    }
+
+    // A grid bound to the whole list scrolled to its end, beside the engine reading every row.
+    {
+        const QString sql = DocumentiVendita::queryElenco();
+        const Parametri par = DocumentiVendita::parametriElenco(4);
+        QElapsedTimer t;
+        t.start();
+        {
+            QSqlQuery q = Sql::esegui(db, sql, par);
+            const int colonne = q.record().count();
+            while (q.next())
+                for (int c = 0; c < colonne; ++c)
+                    q.value(c);
+        }
+        stampa("lettura_tutte_ms", ms(t));
+
+        QWidget w;
+        w.resize(1280, 800);
+        auto* g = new FlexGrid(&w);
+        g->setGeometry(0, 0, 1280, 800);
+        w.show();
+        t.start();
+        ElencoPaginatoPtr e = ElencoPaginato::apri(p, sql, par);
+        g->associa(e);
+        QCoreApplication::processEvents();
+        while (e->canFetchMore({})) {
+            g->verticalScrollBar()->setValue(g->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        stampa("scorrimento_fine_ms", ms(t));
+        if (e->righeCaricate() != fatture + 8) // the raw heads and the saved invoices too
+            g_errori << QStringLiteral("the list shows %1 rows").arg(e->righeCaricate());
+    }
+
+    for (const QString& e : std::as_const(g_errori))
+        std::fprintf(stderr, "message: %s\n", qPrintable(e));
+    Connessioni::chiudiTutte();
+    return g_errori.isEmpty() ? 0 : 2;
+}
+
+struct Misure {
+    std::map<QString, double> v;
+    bool ok = false;
+};
+
+Misure esegui(const QStringList& argomenti, QString* nomeDb = nullptr) {
+    QProcess pr;
+    pr.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pr.start(QCoreApplication::applicationFilePath(), argomenti);
+    pr.waitForFinished(-1);
+    Misure m;
+    m.ok = pr.exitStatus() == QProcess::NormalExit && pr.exitCode() == 0;
+    const QStringList righe = QString::fromUtf8(pr.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& r : righe) {
+        const QStringList parti = r.split(QLatin1Char(' '));
+        if (parti.size() == 3 && parti[0] == QLatin1String("RISULTATO"))
+            m.v[parti[1]] = parti[2].toDouble();
+        if (parti.size() == 2 && parti[0] == QLatin1String("DATABASE") && nomeDb)
+            *nomeDb = parti[1];
+    }
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AiutoBench::preparaAmbiente();
+    QApplication app(argc, argv);
+    const QStringList arg = app.arguments().mid(1);
+    const QString cartella = QDir::tempPath() + QStringLiteral("/bench_finestra_documento");
+    Impostazioni::impostaCartellaProgramma(cartella);
+
+    if (arg.value(0) == QLatin1String("--genera")) {
+        const Motore m = arg.value(1) == QLatin1String("pg") ? Motore::PostgreSQL : Motore::SQLite;
+        const int fatture = arg.value(2).toInt();
+        const QString nome = QStringLiteral("bench_doc_%1_%2").arg(QCoreApplication::applicationPid()).arg(fatture);
+        const ParametriConnessione p = AiutoBench::parametri(m, nome);
+        try {
+            CreazioneDatabase::crea(p);
+            QElapsedTimer t;
+            t.start();
+            genera(p, m, fatture);
+            std::printf("DATABASE %s\nRISULTATO generazione_s %.3f\n", qPrintable(nome), t.nsecsElapsed() / 1e9);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "generation: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    if (arg.value(0) == QLatin1String("--finestra")) {
+        const Motore m = arg.value(1) == QLatin1String("pg") ? Motore::PostgreSQL : Motore::SQLite;
+        try {
+            return figlio(m, arg.value(2), arg.value(3).toInt());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "window: %s\n", e.what());
+            return 1;
+        }
+    }
+
+    QList<int> scale;
+    for (const QString& a : arg)
+        if (a.toInt() > 0)
+            scale << a.toInt();
+    if (scale.isEmpty())
+        scale = {10000, 200000};
+    int esito = 0;
+    for (const auto& [m, nomeMotore] : AiutoBench::motori()) {
+        const QString motore = m == Motore::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg");
+        std::map<int, Misure> misure;
+        for (int n : scale) {
+            QString nomeDb;
+            const Misure g = esegui({QStringLiteral("--genera"), motore, QString::number(n)}, &nomeDb);
+            if (!g.ok || nomeDb.isEmpty()) {
+                std::printf("%s %d: generation failed\n", nomeMotore, n);
+                esito = 1;
+                continue;
+            }
+            misure[n] = esegui({QStringLiteral("--finestra"), motore, nomeDb, QString::number(n)});
+            misure[n].v[QStringLiteral("generazione_s")] = g.v.at(QStringLiteral("generazione_s"));
+            if (!misure[n].ok)
+                esito = 1;
+            AiutoBench::eliminaDatabase({{m, AiutoBench::parametri(m, nomeDb)}});
+        }
+        for (const auto& [n, mi] : misure) {
+            std::printf("\n%s, %d invoices%s\n", nomeMotore, n, mi.ok ? "" : " (FAILED)");
+            for (const auto& [k, v] : mi.v)
+                std::printf("  %-22s %10.2f\n", qPrintable(k), v);
+            auto x = [&](const char* k) { return mi.v.count(QString::fromLatin1(k)) ? mi.v.at(QString::fromLatin1(k)) : 0; };
+            auto rapporto = [&](const char* nome, double a, double b, double bar) {
+                const double r = b > 0 ? a / b : 0;
+                std::printf("  %-40s %6.2f (bar %.1f) %s\n", nome, r, bar, r <= bar ? "OK" : "OVER");
+                if (r > bar)
+                    esito = 1;
+            };
+            rapporto("Salva / raw writes", x("salva_ms"), x("grezzo_salva_ms"), 3.0);
+            rapporto("recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
+            rapporto("first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
+            rapporto("scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"), 2.0);
+        }
+        if (misure.size() >= 2) {
+            const Misure& piccola = misure.begin()->second;
+            const Misure& grande = misure.rbegin()->second;
+            std::printf("\n%s, %d over %d invoices\n", nomeMotore, misure.rbegin()->first, misure.begin()->first);
+            for (const char* k : {"salva_ms", "annulla_ms", "successivo_ms", "precedente_ms", "picco_memoria_kB"}) {
+                const QString c = QString::fromLatin1(k);
+                if (!piccola.v.count(c) || !grande.v.count(c) || piccola.v.at(c) <= 0)
+                    continue;
+                const double r = grande.v.at(c) / piccola.v.at(c);
+                std::printf("  %-22s %6.2f (bar 1.2) %s\n", k, r, r <= 1.2 ? "OK" : "OVER");
+                if (r > 1.2)
+                    esito = 1;
+            }
+        }
+    }
+    QDir(cartella).removeRecursively();
+    return esito;
+}
