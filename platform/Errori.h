@@ -29,3 +29,15 @@ public:
 private:
     QString m_codice;
 };
+
+// A refusal the user is told in plain words under a heading (a record changed by another
+// workstation, a database in use): shown as it is, never as an error report.
+class Rifiuto : public ErroreApplicazione {
+public:
+    Rifiuto(const QString& intestazione, const QString& testo)
+        : ErroreApplicazione(0, testo), m_intestazione(intestazione) {}
+    QString intestazione() const { return m_intestazione; }
+
+private:
+    QString m_intestazione;
+};
