@@ -96,13 +96,13 @@ void allinea(const QSqlDatabase& db, const QString& tabella, const QString& colo
         return;
     }
     // A sequence is only ever advanced: setting it could move it back under a key another
-    // workstation has just been given.
+    // workstation has just been given. Its name is built from a checked identifier.
     const QString s = sequenza(tabella);
-    QSqlQuery q =
-        Sql::esegui(db, QStringLiteral("SELECT nextval(CAST(:s AS regclass))"), {{QStringLiteral("s"), s}});
-    const qlonglong prossima = q.next() ? q.value(0).toLongLong() : 0;
+    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT last_value, is_called FROM %1").arg(s));
+    const qlonglong data =
+        q.next() ? (q.value(1).toBool() ? q.value(0).toLongLong() : q.value(0).toLongLong() - 1) : 0;
     q.finish();
-    const qlonglong mancano = ultimaChiave(db, tabella, colonna) - prossima;
+    const qlonglong mancano = ultimaChiave(db, tabella, colonna) - data;
     if (mancano > 0)
         Sql::esegui(db,
                     QStringLiteral("SELECT COUNT(nextval(CAST(:s AS regclass))) FROM generate_series(1, :k)"),

@@ -542,7 +542,8 @@ TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraM
         EXPECT_TRUE(r.richieste[0].testo.startsWith(
             "Documento salvato con il numero 000001; non è stato possibile rileggerlo: "))
             << r.richieste[0].testo.toStdString();
-        EXPECT_FALSE(r.richieste[0].testo.contains("()")) << "an error without its explanation";
+        EXPECT_FALSE(r.richieste[0].testo.contains("()"))
+            << "an error without its explanation: " << r.richieste[0].testo.toStdString();
     }
     EXPECT_FALSE(f->inModifica());
     const qlonglong id = f->ID.toLongLong();
