@@ -1,6 +1,8 @@
 #include "FinestraRecord.h"
 
+#include "Dialetto.h"
 #include "ErroreTrappola.h"
+#include "Errori.h"
 #include "Messaggi.h"
 #include "PosizioneFinestra.h"
 #include "QN7Form.h"
@@ -8,6 +10,8 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +49,122 @@ QWidget* FinestraRecord::controllo(const QString& nome) const {
     return nullptr;
 }
 
+QString FinestraRecord::tabellaRecord(QString* colonnaChiave) const {
+    static const QRegularExpression re(
+        QStringLiteral(
+            "\\bFROM\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+WHERE\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*:ID\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(QuerySalva);
+    if (!m.hasMatch())
+        return {};
+    if (colonnaChiave)
+        *colonnaChiave = m.captured(2);
+    return m.captured(1);
+}
+
+void FinestraRecord::segnaRiservata(const QVariant& chiave) {
+    m_chiaveVersione = chiave;
+    m_versione = 0;
+    m_riservata = true;
+}
+
+void FinestraRecord::fineModifica() {
+    m_chiaveVersione = QVariant();
+    m_riservata = false;
+}
+
+void FinestraRecord::iniziaModifica() {
+    if (m_riservata && m_chiaveVersione == ID)
+        return;
+    fineModifica();
+    QString chiave;
+    const QString tabella = tabellaRecord(&chiave);
+    if (tabella.isEmpty() || nuovoCodice() || !ID.isValid() || ID.isNull() ||
+        !Dialetto::haColonna(Connessioni::apri(m_form.parametri()), tabella, QStringLiteral("Versione")))
+        return;
+    const QVariant v =
+        m_form.GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
+                         QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}});
+    if (!v.isValid())
+        return;
+    m_chiaveVersione = ID;
+    m_versione = v.toLongLong();
+}
+
+void FinestraRecord::verificaVersione() {
+    // A new code, or a save of another key than the edit started on, has nothing to compare.
+    if (!m_chiaveVersione.isValid() || m_chiaveVersione != ID)
+        return;
+    QString chiave;
+    const QString tabella = tabellaRecord(&chiave);
+    if (tabella.isEmpty())
+        return;
+    const Parametri p{{QStringLiteral("ID"), chiaveRecord()}, {QStringLiteral("v"), m_versione}};
+    if (m_form.EseguiQuery(
+            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v")
+                .arg(tabella, chiave),
+            p) == 1)
+        return;
+    const bool presente =
+        m_form
+            .GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
+                       QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}})
+            .isValid();
+    // A reservation removed meanwhile: its key is this window's alone, the save writes the row.
+    if (!presente && m_riservata)
+        return;
+    const QString intestazione = QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
+    if (!presente)
+        throw Rifiuto(intestazione,
+                      QStringLiteral("%1 è stato eliminato da un'altra postazione.").arg(soggettoRecord()));
+    throw Rifiuto(
+        intestazione,
+        QStringLiteral("%1 è stato modificato da un'altra postazione: chiudere e riaprire per vedere le "
+                       "modifiche.")
+            .arg(soggettoRecord()));
+}
+
+namespace {
+// Runs a reload with the errors its procedures trap collected; the errors, empty when none.
+QString prova(const std::function<void()>& ricarica) {
+    ErroreTrappola::Raccolta raccolta;
+    try {
+        ricarica();
+    } catch (const ErroreApplicazione& e) {
+        raccolta.aggiungi(QStringLiteral("%1 (%2)").arg(e.numero()).arg(e.testo()));
+    } catch (const std::exception& e) {
+        raccolta.aggiungi(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        raccolta.aggiungi(QStringLiteral("Unspecified error"));
+    }
+    return raccolta.errori();
+}
+} // namespace
+
+bool FinestraRecord::rileggiDopoSalvataggio(const std::function<void()>& ricarica, const QString& salvato) {
+    const QString errori = prova(ricarica);
+    if (errori.isEmpty())
+        return true;
+    Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
+                      QStringLiteral("%1; non è stato possibile rileggerlo: %2").arg(salvato, errori),
+                      ErroreTrappola::intestazione()});
+    m_ricarica = ricarica;
+    if (!m_rilettura) {
+        m_rilettura = new QTimer(this);
+        m_rilettura->setInterval(3000);
+        connect(m_rilettura, &QTimer::timeout, this, [this] {
+            if (inModifica() || !m_ricarica) {
+                m_rilettura->stop();
+                return;
+            }
+            if (prova(m_ricarica).isEmpty())
+                m_rilettura->stop();
+        });
+    }
+    m_rilettura->start();
+    return false;
+}
+
 void FinestraRecord::impostaAggiornamentoLista(std::function<void()> f) {
     g_aggiornaLista = std::move(f);
 }
@@ -74,12 +194,14 @@ void FinestraRecord::NUOVO() {
     ErroreTrappola::esegui(nome(), QStringLiteral("NUOVO"), [this] {
         if (!isVisible())
             show();
+        // The key first: if it cannot be reserved the window stays in browse mode on its record.
+        if (chiaveNumerica())
+            m_form.IDxNuovo(this, QueryChiavi, CampoChiave);
         scartaModificheRighe();
         QN7Form::ButtonModifica(this);
         QN7Form::AbilitaControlli(this, true);
         if (chiaveNumerica()) {
             QN7Form::SvuotaCampi(this);
-            m_form.IDxNuovo(this, QueryChiavi, CampoChiave);
         } else {
             ID = NuovoCodice();
             QN7Form::SvuotaCampi(this);
@@ -161,8 +283,8 @@ void FinestraRecord::Salva() {
     QN7Form::AbilitaControlli(this, false);
     if (casellaChiave)
         casellaChiave->setEnabled(false);
-    ricarica();
-    EVENTITreeView();
+    if (rileggiDopoSalvataggio([this] { ricarica(); }, QStringLiteral("Record salvato")))
+        EVENTITreeView();
 }
 
 void FinestraRecord::Annulla() {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLineEdit;
+class QTimer;
 class QN7Form;
 class QVBoxLayout;
 
@@ -56,6 +57,19 @@ public:
     static void segnaCampoInput(QWidget* w, bool input = true);
     // A child by object name, without regard to case; nullptr when there is none.
     QWidget* controllo(const QString& nome) const;
+
+    // The version check of the save: a save finds its record at the version its edit started
+    // from, or is refused and stores nothing. QN7Form calls these as the record's state changes.
+    // A key just reserved by "Nuovo": its row is at version 0 and only this window holds it.
+    void segnaRiservata(const QVariant& chiave);
+    // Edit mode starts on the record shown: its version is read (a record without one, or a new
+    // code not stored yet, is not checked).
+    void iniziaModifica();
+    // Back to browse mode: nothing to check.
+    void fineModifica();
+    // Inside the save's transaction, before SalvaDati: takes the next version of the record, or
+    // throws a Rifiuto when another workstation deleted or changed it meanwhile.
+    void verificaVersione();
 
     // Who re-runs the main window's list after a save or delete (set by the main window).
     static void impostaAggiornamentoLista(std::function<void()> f);
@@ -104,6 +118,19 @@ protected:
     // Title of the cancel and close questions: the window's name.
     virtual QString titoloDomande() const { return nome(); }
 
+    // The table and key column the version check reads ("SELECT ... FROM <table> WHERE <key> =
+    // :ID" of QuerySalva); empty when the window's save query names none.
+    virtual QString tabellaRecord(QString* colonnaChiave) const;
+    // The key as bound in the check; the subject of its refusals ("Il record").
+    virtual QVariant chiaveRecord() const { return ID; }
+    virtual QString soggettoRecord() const { return QStringLiteral("Il record"); }
+
+    // The reload after a save that committed. The reload is not part of the save: when it fails
+    // (the server went away right after the commit) the user is told "<salvato>; non è stato
+    // possibile rileggerlo: <error>" and the window reloads by itself once it can, every few
+    // seconds while it stays in browse mode. False when the reload failed.
+    bool rileggiDopoSalvataggio(const std::function<void()>& ricarica, const QString& salvato);
+
     bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
     Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }
     void ricarica();
@@ -118,4 +145,11 @@ protected:
 private:
     QN7Form& m_form;
     bool m_collocata = false;
+    // The version check: the key it is for, its version, and whether that key is a reservation
+    // of this window (never stored yet).
+    QTimer* m_rilettura = nullptr;
+    std::function<void()> m_ricarica;
+    QVariant m_chiaveVersione;
+    qlonglong m_versione = 0;
+    bool m_riservata = false;
 };

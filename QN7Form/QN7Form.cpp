@@ -1,11 +1,13 @@
 #include "QN7Form.h"
 
+#include "ContatoriChiavi.h"
 #include "Dialetto.h"
 #include "ElencoRecord.h"
 #include "Errori.h"
 #include "FinestraRecord.h"
 #include "Messaggi.h"
 #include "Sql.h"
+#include "Riservazioni.h"
 #include "Transazione.h"
 
 #include <QAbstractButton>
@@ -24,7 +26,6 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
-
 
 RecordsetPtr QN7Form::GetRecordset(const QString& sql, const Parametri& p, Recordset::Modo modo) {
     ConnettoreDati c;
@@ -130,9 +131,10 @@ QString QN7Form::colonnaSerie(const QString& serie) {
     for (const QString& s : serie_)
         if (s.compare(serie.trimmed(), Qt::CaseInsensitive) == 0)
             return s;
-    throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                                  "requested name or ordinal. (%1)")
-                                       .arg(serie));
+    throw ErroreApplicazione(3265,
+                             QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                            "requested name or ordinal. (%1)")
+                                 .arg(serie));
 }
 
 QString QN7Form::NumeroSeiCifre(int numero) {
@@ -146,8 +148,9 @@ int QN7Form::ProssimoNumero(int anno, const QString& serie) {
     const QString col = Dialetto::nome(colonnaSerie(serie));
     EseguiQuery(QStringLiteral("INSERT INTO TAB_Numerazioni (Anno) VALUES (:anno) ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("anno"), anno}});
-    const QVariant v = GetValore(QStringLiteral("SELECT COALESCE(%1, 0) AS Ultimo FROM TAB_Numerazioni WHERE Anno = :anno").arg(col),
-                                 QStringLiteral("Ultimo"), {{QStringLiteral("anno"), anno}});
+    const QVariant v = GetValore(
+        QStringLiteral("SELECT COALESCE(%1, 0) AS Ultimo FROM TAB_Numerazioni WHERE Anno = :anno").arg(col),
+        QStringLiteral("Ultimo"), {{QStringLiteral("anno"), anno}});
     return v.toInt() + 1;
 }
 
@@ -163,15 +166,18 @@ int QN7Form::RegNumeroDoc(const QString& serie, int anno) {
     const QString col = Dialetto::nome(colonnaSerie(serie));
     const Parametri p{{QStringLiteral("anno"), anno}};
     const QString prendi =
-        QStringLiteral("UPDATE TAB_Numerazioni SET %1 = COALESCE(%1, 0) + 1 WHERE Anno = :anno RETURNING %1").arg(col);
+        QStringLiteral("UPDATE TAB_Numerazioni SET %1 = COALESCE(%1, 0) + 1 WHERE Anno = :anno RETURNING %1")
+            .arg(col);
     for (int tentativo = 0; tentativo < 2; ++tentativo) {
         RecordsetPtr rs = GetRecordset(prendi, p);
         if (!rs->Eof())
             return rs->Field(0).toInt();
         // No row for the year yet: create it (a concurrent creator wins harmlessly) and retry.
-        EseguiQuery(QStringLiteral("INSERT INTO TAB_Numerazioni (Anno) VALUES (:anno) ON CONFLICT DO NOTHING"), p);
+        EseguiQuery(
+            QStringLiteral("INSERT INTO TAB_Numerazioni (Anno) VALUES (:anno) ON CONFLICT DO NOTHING"), p);
     }
-    throw ErroreDatabase(-2147217900, QStringLiteral("Numbering row of year %1 could not be created.").arg(anno));
+    throw ErroreDatabase(-2147217900,
+                         QStringLiteral("Numbering row of year %1 could not be created.").arg(anno));
 }
 
 // ---- record binding ----
@@ -468,6 +474,7 @@ void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, co
         RecordsetPtr rs2;
         if (!MySQL2.isEmpty())
             rs2 = GetRecordset(MySQL2, p2);
+        FormDaAprire->verificaVersione();
         FormDaAprire->SalvaDati(rs1, rs2);
         t.conferma();
     } catch (...) {
@@ -492,24 +499,26 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
     QString tabella = m.captured(1);
     if (tabella.startsWith(QLatin1Char('"')))
         tabella = tabella.mid(1, tabella.size() - 2);
-    const QString t = Dialetto::nome(tabella), c = Dialetto::nome(CampoDB);
 
-    passoGriglia(FormDaAprire, 2, 0);
     for (int tentativo = 1;; ++tentativo) {
         try {
             Transazione tr(parametri());
-            const QVariant ultimo = GetValore(QStringLiteral("SELECT MAX(%1) AS Ultimo FROM %2").arg(c, t),
-                                              QStringLiteral("Ultimo"));
-            const qlonglong nuovo = (!ultimo.isValid() || ultimo.isNull()) ? 1 : ultimo.toLongLong() + 1;
-            EseguiQuery(QStringLiteral("INSERT INTO %1 (%2) VALUES (:id)").arg(t, c),
-                        {{QStringLiteral("id"), nuovo}});
+            const QSqlDatabase db = Connessioni::apri(parametri());
+            const qlonglong nuovo = ContatoriChiavi::prendi(db, tabella, CampoDB).first();
+            Riservazioni::inserisci(db, tabella, CampoDB, nuovo);
             tr.conferma();
+            // Only a reserved key changes the window: a failure leaves it as it was.
+            passoGriglia(FormDaAprire, 2, 0);
             FormDaAprire->ID = nuovo;
+            FormDaAprire->segnaRiservata(nuovo);
             return;
         } catch (const ErroreDatabase& e) {
-            // Another workstation took the same key meanwhile: read the last key afresh.
+            // The key was stored by other means (older data): the counter moves past it.
             if (!e.violazioneChiave() || tentativo >= 5)
                 throw;
+            Transazione tr(parametri());
+            ContatoriChiavi::allinea(Connessioni::apri(parametri()), tabella, CampoDB);
+            tr.conferma();
         }
     }
 }
@@ -546,6 +555,8 @@ void QN7Form::SvuotaCampi(QWidget* Form) {
 }
 
 void QN7Form::ButtonModifica(FinestraRecord* FormName) {
+    if (!FormName->inModifica())
+        FormName->iniziaModifica();
     ActiveBar* b = FormName->ActiveBar21;
     for (int i : {0, 1, 2})
         b->Tools(i).setEnabled(false);
@@ -556,6 +567,7 @@ void QN7Form::ButtonModifica(FinestraRecord* FormName) {
 }
 
 void QN7Form::ButtonDefault(FinestraRecord* FormName) {
+    FormName->fineModifica();
     ActiveBar* b = FormName->ActiveBar21;
     for (int i : {0, 1, 2})
         b->Tools(i).setEnabled(true);

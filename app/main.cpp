@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -178,6 +179,9 @@ bool comandoSenzaFinestra(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // What the program creates (databases, backups, settings, logs of the client programs) is
+    // for its owner and group only.
+    ::umask(027);
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     if (comandoSenzaFinestra(argc, argv)) {
         // No window: needs no display.
@@ -193,8 +197,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     // Qt's own dialogs (message box buttons, file dialogs) speak Italian too.
     QTranslator traduzioneQt;
-    if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduzioneQt);
     applicaCartella(QApplication::arguments());
     Caselle::installaStileSolaLettura(app);

@@ -1,5 +1,6 @@
 #include "AmministrazioneDatabase.h"
 
+#include "Connessioni.h"
 #include "CreazioneDatabase.h"
 #include "Dialetto.h"
 #include "Errori.h"
@@ -63,6 +64,10 @@ ParametriConnessione conNome(const ParametriConnessione& p, const QString& nome)
     return c;
 }
 
+QString intestazioneRestore() {
+    return QStringLiteral("Non è possibile effettuare il Restore:");
+}
+
 // A name for a database set aside for a while: it tells which company it belongs to, passes
 // nomeValido and never collides with a company.
 QString nomeTemporaneo(const QString& prefisso, const QString& database) {
@@ -78,6 +83,7 @@ void rinomina(const QString& da, const QString& a) {
 }
 
 void rimuoviFileSQLite(const QString& file) {
+    QFile::remove(file + QStringLiteral(".lock"));
     QFile::remove(file + QStringLiteral("-wal"));
     QFile::remove(file + QStringLiteral("-shm"));
     QFile::remove(file);
@@ -255,9 +261,34 @@ void verifica(const ParametriConnessione& copia) {
     Connessioni::chiudi(c);
 }
 
+// A SQLite file is whole when its header's page count times its page size is its size (a
+// backup cut short, even by one byte, is refused before it is read).
+void controllaInteroSQLite(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErroreApplicazione(ErroreFile, QStringLiteral("Path/File access error: %1").arg(file));
+    const QByteArray h = f.read(100);
+    auto intero = [&h](int da, int byte) {
+        quint32 v = 0;
+        for (int i = 0; i < byte; ++i)
+            v = (v << 8) | quint8(h.at(da + i));
+        return v;
+    };
+    if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3")))
+        throw ErroreApplicazione(ErroreBackup, QStringLiteral("il file non è un database"));
+    const quint32 pagina = intero(16, 2) == 1 ? 65536 : intero(16, 2);
+    const quint32 pagine = intero(28, 4);
+    // The page count is valid when its "valid for" counter matches the change counter.
+    const bool conteggioValido = pagine > 0 && intero(92, 4) == intero(24, 4);
+    if (pagina < 512 || f.size() % pagina != 0 ||
+        (conteggioValido && quint64(pagine) * pagina != quint64(f.size())))
+        throw ErroreApplicazione(ErroreBackup, QStringLiteral("il file è incompleto"));
+}
+
 // Restores the file into the (new) database named by copia.
 void ripristinaCopia(const ParametriConnessione& copia, const QString& file) {
     if (copia.motore() == Motore::SQLite) {
+        controllaInteroSQLite(file);
         const QString destinazione = copia.fileSQLite();
         QDir().mkpath(QFileInfo(destinazione).absolutePath());
         {
@@ -279,6 +310,18 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file) {
     verifica(copia);
 }
 
+// Runs a statement that needs the database unused; the server's refusal (55006: in use by other
+// sessions) becomes the refusal the embedded engine gives too.
+void eseguiSenzaAltri(const ParametriConnessione& p, const QString& sql, const QString& intestazione) {
+    try {
+        eseguiSuServer(p, sql);
+    } catch (const ErroreDatabase& e) {
+        if (e.codice() == QLatin1String("55006"))
+            throw Rifiuto(intestazione, Connessioni::testoInUso());
+        throw;
+    }
+}
+
 // The checked copy takes the place of the database p.database.
 void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Destinazione destinazione) {
     Connessioni::chiudiDatabase(temporaneo);
@@ -288,11 +331,13 @@ void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Desti
         const QString copia = conNome(p, temporaneo).fileSQLite();
         QFile::remove(copia + QStringLiteral("-wal"));
         QFile::remove(copia + QStringLiteral("-shm"));
+        QFile::remove(copia + QStringLiteral(".lock"));
         // With every connection closed the database has no pending journal; a stale one must
         // not be applied to the restored file.
         QFile::remove(file + QStringLiteral("-wal"));
         QFile::remove(file + QStringLiteral("-shm"));
         rinomina(copia, file);
+        Impostazioni::proteggiFile(file);
         return;
     }
     if (destinazione == Destinazione::Nuovo) {
@@ -304,8 +349,9 @@ void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Desti
     // The old database is set aside first (this fails while another workstation uses it) and
     // dropped only once the copy carries its name.
     const QString vecchio = nomeTemporaneo(QStringLiteral("sostituito"), p.database);
-    eseguiSuServer(
-        p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(p.database), quotato(vecchio)));
+    eseguiSenzaAltri(
+        p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(p.database), quotato(vecchio)),
+        intestazioneRestore());
     try {
         eseguiSuServer(
             p,
@@ -379,7 +425,7 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
     if (!esiste(p))
         throw ErroreApplicazione(ErroreNonTrovato,
                                  QStringLiteral("Il database '%1' non esiste.").arg(p.database));
-    QDir().mkpath(cartella);
+    Impostazioni::creaCartella(cartella);
     const QString file = QDir(cartella).absoluteFilePath(p.database + QStringLiteral(".bak"));
     // Written aside first: a failed backup leaves the earlier one in place.
     const QString parziale = file + QStringLiteral(".parziale");
@@ -398,6 +444,7 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
             eseguiProgramma(QStringLiteral("pg_dump"), a, p);
         }
         rinomina(parziale, file);
+        Impostazioni::proteggiFile(file);
     } catch (const std::exception& e) {
         QFile::remove(parziale);
         throw ErroreApplicazione(
@@ -420,6 +467,10 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
             ErroreNonTrovato,
             QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
 
+    // Embedded engine: no other workstation may have the company open while its file is
+    // replaced (they would go on writing into the old one); those opening it meanwhile wait and
+    // then open the restored file.
+    const Connessioni::UsoEsclusivo uso(p, intestazioneRestore());
     const QString temporaneo = nomeTemporaneo(QStringLiteral("ripristino"), p.database);
     const ParametriConnessione copia = conNome(p, temporaneo);
     try {
@@ -448,13 +499,15 @@ void elimina(const ParametriConnessione& p) {
         throw ErroreApplicazione(
             ErroreNonTrovato,
             QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
+    const QString intestazione = QStringLiteral("Impossibile eliminare");
     if (p.motore() == Motore::SQLite) {
+        const Connessioni::UsoEsclusivo uso(p, intestazione);
         CreazioneDatabase::elimina(p);
         return;
     }
     Connessioni::chiudiDatabase(p.database);
     // Without FORCE: a database another workstation is using is not dropped.
-    eseguiSuServer(p, QStringLiteral("DROP DATABASE %1").arg(quotato(p.database)));
+    eseguiSenzaAltri(p, QStringLiteral("DROP DATABASE %1").arg(quotato(p.database)), intestazione);
 }
 
 } // namespace AmministrazioneDatabase

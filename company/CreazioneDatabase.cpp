@@ -76,7 +76,8 @@ void crea(const ParametriConnessione& p) {
                 Sql::esegui(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
             Transazione t(c);
             for (const QString& script : scriptSchema())
-                for (const QString& istruzione : Dialetto::istruzioni(Dialetto::tipi(leggi(script), motore)))
+                for (const QString& istruzione :
+                     Dialetto::perMotore(Dialetto::istruzioni(Dialetto::tipi(leggi(script), motore)), motore))
                     Sql::esegui(db, istruzione);
             t.conferma();
         }

@@ -1123,10 +1123,12 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
     ErroreTrappola::esegui(trappola(), QStringLiteral("NUOVO"), [this, DuplicaDoc] {
         if (!isVisible())
             show();
+        // The key first: if it cannot be reserved the window stays in browse mode on the
+        // document it shows, so no later "Salva" can write over that document.
+        form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM VEN_Head"), QStringLiteral("IDDoc"));
         Adodc1->CancelBatch();
         QN7Form::ButtonModifica(this);
         QN7Form::AbilitaControlli(this, true);
-        form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM VEN_Head"), QStringLiteral("IDDoc"));
         caricaRighe();
         RigheGriglia::blocca(Fg1, false);
         if (!DuplicaDoc) {
@@ -1193,8 +1195,10 @@ void EditorDocumento::Salva() {
             QN7Form::ButtonDefault(this);
             QN7Form::AbilitaControlli(this, false);
             RigheGriglia::blocca(Fg1, true);
-            ricaricaDocumento();
-            EVENTITreeView();
+            if (rileggiDopoSalvataggio(
+                    [this] { ricaricaDocumento(); },
+                    QStringLiteral("Documento salvato con il numero %1").arg(testo(C::Numero))))
+                EVENTITreeView();
         }
     }
     ActiveBar21->Tools(6).setEnabled(true);
@@ -1236,6 +1240,16 @@ void EditorDocumento::Annulla() {
     // A new document's copy holds no notes of its key: the notes typed meanwhile go.
     DocumentiVendita::ripristinaNote(form(), ID);
     ricaricaDocumento();
+}
+
+QString EditorDocumento::tabellaRecord(QString* colonnaChiave) const {
+    if (colonnaChiave)
+        *colonnaChiave = QStringLiteral("IDDoc");
+    return QStringLiteral("VEN_Head");
+}
+
+QVariant EditorDocumento::chiaveRecord() const {
+    return DocumentiVendita::chiave(ID);
 }
 
 void EditorDocumento::ricaricaDocumento(const QString& direzione) {

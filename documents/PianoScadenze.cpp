@@ -181,24 +181,40 @@ void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate) {
         c.append({QStringLiteral("IDAnagrafica"), d.idAnagrafica});
         return c;
     };
+    auto scriviRata = [&](const Rata& r, qlonglong chiave) {
+        Colonne c{{QStringLiteral("IDScadenza"), chiave},
+                  {QStringLiteral("NrRata"), r.nrRata},
+                  {QStringLiteral("IDDoc"), d.idDoc}};
+        c.append(valori(r));
+        inserisci(db, QStringLiteral("Scadenze"), c);
+    };
     auto aggiungi = [&](const QList<Rata>& nuove) {
         if (nuove.isEmpty())
             return;
-        conNuoveChiavi(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza"), [&](qlonglong prima) {
-            for (int i = 0; i < nuove.size(); ++i) {
-                Colonne c{{QStringLiteral("IDScadenza"), prima + i},
-                          {QStringLiteral("NrRata"), nuove[i].nrRata},
-                          {QStringLiteral("IDDoc"), d.idDoc}};
-                c.append(valori(nuove[i]));
-                inserisci(db, QStringLiteral("Scadenze"), c);
-            }
-        });
+        conNuoveChiavi(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza"), int(nuove.size()),
+                       [&](const QList<qlonglong>& chiavi) {
+                           for (int i = 0; i < nuove.size(); ++i)
+                               scriviRata(nuove[i], chiavi[i]);
+                       });
     };
 
     if (importoSaldato(form, d.idDoc, d.tipoAnagrafica) == 0) {
+        // Replaced; the document's own keys are written again, in order, so a save that changes
+        // nothing leaves the keys as they were; only instalments beyond them take new keys.
+        QList<qlonglong> proprie;
+        {
+            QSqlQuery q = Sql::esegui(db,
+                                      QStringLiteral("SELECT IDScadenza FROM Scadenze WHERE IDDoc = :id AND "
+                                                     "TipoAnagrafica = :tipo ORDER BY IDScadenza"),
+                                      chiaveDoc);
+            while (q.next())
+                proprie << q.value(0).toLongLong();
+        }
         Sql::esegui(db, QStringLiteral("DELETE FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo"),
                     chiaveDoc);
-        aggiungi(rate);
+        for (int i = 0; i < rate.size() && i < proprie.size(); ++i)
+            scriviRata(rate[i], proprie[i]);
+        aggiungi(rate.mid(proprie.size()));
     } else {
         QList<Rata> mancanti;
         for (const Rata& r : rate) {

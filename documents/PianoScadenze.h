@@ -66,9 +66,10 @@ struct Documento {
 };
 
 // Writes the plan into Scadenze in one transaction. While nothing of the document has been
-// settled its instalments are replaced (new keys); afterwards they are rewritten in place by
-// instalment number, keeping keys and settled amounts (a number missing is added), and those
-// with a higher number stay. Other documents' and manual instalments are never touched.
+// settled its instalments are replaced (under their own keys, new ones for instalments beyond
+// them); afterwards they are rewritten in place by instalment number, keeping keys and settled
+// amounts (a number missing is added), and those with a higher number stay. Other documents' and manual
+// instalments are never touched.
 void scrivi(QN7Form& form, const Documento& documento, const QList<Rata>& rate);
 
 // Amount settled on the document's instalments (collected or paid).

@@ -60,7 +60,7 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
                     {{QStringLiteral("mov"), mov}});
     } else {
         mov =
-            conNuoveChiavi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"), [&](qlonglong chiave) {
+            conNuovaChiave(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"), [&](qlonglong chiave) {
                 Colonne c{{QStringLiteral("IDMovMag"), chiave}};
                 c.append(testata);
                 inserisci(db, QStringLiteral("MAG_Head"), c);

@@ -48,7 +48,7 @@ int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
         Sql::esegui(db, QStringLiteral("DELETE FROM PrimaNota_Cont WHERE IDPrimaNota = :voce"),
                     {{QStringLiteral("voce"), voce}});
     } else {
-        voce = conNuoveChiavi(db, QStringLiteral("PrimaNota_Head"), QStringLiteral("IDPrimaNota"),
+        voce = conNuovaChiave(db, QStringLiteral("PrimaNota_Head"), QStringLiteral("IDPrimaNota"),
                               [&](qlonglong chiave) {
                                   Colonne c{{QStringLiteral("IDPrimaNota"), chiave}};
                                   c.append(testata);

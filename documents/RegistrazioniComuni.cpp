@@ -1,5 +1,6 @@
 #include "RegistrazioniComuni.h"
 
+#include "ContatoriChiavi.h"
 #include "Errori.h"
 #include "QN7Form.h"
 #include "Sql.h"
@@ -56,34 +57,42 @@ double numero(const QVariant& v) {
     return (!v.isValid() || v.isNull()) ? 0.0 : v.toDouble();
 }
 
-qlonglong conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
-                         const std::function<void(qlonglong)>& scrivi) {
+void conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QString& colonna, int quante,
+                    const std::function<void(const QList<qlonglong>&)>& scrivi) {
+    auto indietro = [&db] {
+        try {
+            Sql::esegui(db, QStringLiteral("ROLLBACK TO SAVEPOINT qg_nuove_chiavi"));
+            Sql::esegui(db, QStringLiteral("RELEASE SAVEPOINT qg_nuove_chiavi"));
+        } catch (...) {
+        }
+    };
     for (int tentativo = 1;; ++tentativo) {
         Sql::esegui(db, QStringLiteral("SAVEPOINT qg_nuove_chiavi"));
         try {
-            QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(colonna, tabella));
-            const qlonglong prima = (q.next() && !q.value(0).isNull()) ? q.value(0).toLongLong() + 1 : 1;
-            q.finish();
-            scrivi(prima);
+            scrivi(ContatoriChiavi::prendi(db, tabella, colonna, quante));
             Sql::esegui(db, QStringLiteral("RELEASE SAVEPOINT qg_nuove_chiavi"));
-            return prima;
+            return;
         } catch (const ErroreDatabase& e) {
-            try {
-                Sql::esegui(db, QStringLiteral("ROLLBACK TO SAVEPOINT qg_nuove_chiavi"));
-                Sql::esegui(db, QStringLiteral("RELEASE SAVEPOINT qg_nuove_chiavi"));
-            } catch (...) {
-            }
-            if (!e.violazioneChiave() || tentativo >= 20)
+            indietro();
+            if (!e.violazioneChiave() || tentativo >= 5)
                 throw;
+            // A key stored by other means (older data): the counter moves past the highest key.
+            ContatoriChiavi::allinea(db, tabella, colonna);
         } catch (...) {
-            try {
-                Sql::esegui(db, QStringLiteral("ROLLBACK TO SAVEPOINT qg_nuove_chiavi"));
-                Sql::esegui(db, QStringLiteral("RELEASE SAVEPOINT qg_nuove_chiavi"));
-            } catch (...) {
-            }
+            indietro();
             throw;
         }
     }
+}
+
+qlonglong conNuovaChiave(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
+                         const std::function<void(qlonglong)>& scrivi) {
+    qlonglong chiave = 0;
+    conNuoveChiavi(db, tabella, colonna, 1, [&](const QList<qlonglong>& chiavi) {
+        chiave = chiavi.first();
+        scrivi(chiave);
+    });
+    return chiave;
 }
 
 void eliminaRegistrazione(QN7Form& form, int idDoc, const QString& causale, const QString& tabellaTesta,

@@ -33,11 +33,15 @@ QVariant data(const QDate& d);
 // A number read from the database: NULL and no row read as 0.
 double numero(const QVariant& v);
 
-// Runs `scrivi` with the first new key of `colonna` (the highest stored + 1; the writer may use
-// the keys after it too). A key taken meanwhile by another workstation rolls back only
-// this step (a savepoint) and the keys are read afresh, so the caller's transaction goes on.
-qlonglong conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
-                         const std::function<void(qlonglong primaChiave)>& scrivi);
+// Runs `scrivi` with `quante` new keys of `colonna` (ascending, from the table's key counter,
+// so never a key handed out before). A key found taken by rows written with their own keys
+// rolls back only this step (a savepoint), moves the counter past them and tries again, so the
+// caller's transaction goes on.
+void conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QString& colonna, int quante,
+                    const std::function<void(const QList<qlonglong>& chiavi)>& scrivi);
+// The same for one key, which it returns.
+qlonglong conNuovaChiave(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
+                         const std::function<void(qlonglong chiave)>& scrivi);
 
 // Removes the posting of one document with one reason: its rows (in `tabellaRighe`, joined by
 // `chiave`) and its head (`tabellaTesta`, which holds IDDoc and CodCausale). Nothing without

@@ -6,11 +6,19 @@
 #include "Sql.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+
+#include <libpq-fe.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -18,7 +26,7 @@ Motore ParametriConnessione::motore() const {
     if (tipo == ACCESS)
         return Motore::SQLite;
     return server.trimmed().startsWith(QLatin1String("(local)"), Qt::CaseInsensitive) ? Motore::SQLite
-                                                                                       : Motore::PostgreSQL;
+                                                                                      : Motore::PostgreSQL;
 }
 
 bool ParametriConnessione::aziendale() const {
@@ -63,7 +71,7 @@ QString ParametriConnessione::chiave() const {
         .arg(hostPostgreSQL())
         .arg(portaPostgreSQL())
         .arg(database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ? QStringLiteral("postgres")
-                                                                                   : database,
+                                                                                 : database,
              utente, postazione);
 }
 
@@ -76,18 +84,59 @@ struct StatoConnessione {
 
 QMutex g_mutex;
 std::map<QString, StatoConnessione> g_stati; // by connection name
-QHash<QString, QString> g_database;       // connection name -> database name
+QHash<QString, QString> g_database;          // connection name -> database name
+QHash<QString, int> g_blocchi;               // connection name -> descriptor of its shared lock
+
+QString fileBlocco(const ParametriConnessione& p) {
+    return p.fileSQLite() + QStringLiteral(".lock");
+}
+
+int apriBlocco(const ParametriConnessione& p) {
+    const QString f = fileBlocco(p);
+    Impostazioni::creaCartella(QFileInfo(f).absolutePath());
+    const int fd = ::open(QFile::encodeName(f).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
+    if (fd < 0)
+        throw ErroreApplicazione(75, QStringLiteral("Path/File access error: %1").arg(f));
+    return fd;
+}
+
+// The shared lock of a company connection, taken before the file is opened: while a restore
+// holds it exclusively, the connection waits and then opens the restored file.
+int bloccoCondiviso(const ParametriConnessione& p) {
+    const int fd = apriBlocco(p);
+    for (int attesa = 0; ::flock(fd, LOCK_SH | LOCK_NB) != 0; ++attesa) {
+        if (attesa >= 300) {
+            ::close(fd);
+            throw ErroreApplicazione(-2147217900, Connessioni::testoInUso());
+        }
+        QThread::msleep(100);
+    }
+    return fd;
+}
+
+// A PostgreSQL connection the server dropped (restart, network): it is opened afresh.
+bool interrotta(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn* pg = *static_cast<PGconn* const*>(h.constData());
+    return pg && PQstatus(pg) == CONNECTION_BAD;
+}
 
 QString nomeConnessione(const ParametriConnessione& p) {
     return QStringLiteral("%1#%2").arg(p.chiave()).arg(reinterpret_cast<quintptr>(QThread::currentThread()));
 }
 
-QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p) {
+QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& blocco) {
     QSqlDatabase db;
+    if (p.motore() == Motore::SQLite && p.aziendale())
+        blocco = bloccoCondiviso(p);
     if (p.motore() == Motore::SQLite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
         const QString file = p.fileSQLite();
-        QDir().mkpath(QFileInfo(file).absolutePath());
+        Impostazioni::creaCartella(QFileInfo(file).absolutePath());
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     } else {
@@ -100,14 +149,22 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p) {
         db.setUserName(p.utente);
         db.setPassword(p.password);
     }
+    auto rilascia = [&blocco] {
+        if (blocco >= 0)
+            ::close(blocco);
+        blocco = -1;
+    };
     if (!db.open()) {
         const QSqlError e = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome);
+        rilascia();
         Sql::lancia(e);
     }
     try {
         if (p.motore() == Motore::SQLite) {
+            // Before the journal files exist: SQLite gives them the database file's mode.
+            Impostazioni::proteggiFile(p.fileSQLite());
             // WAL: a list being read never blocks another user's save.
             Sql::esegui(db, QStringLiteral("PRAGMA journal_mode=WAL"));
             Sql::esegui(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -120,6 +177,7 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome);
+        rilascia();
         throw;
     }
     return db;
@@ -129,18 +187,47 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p) {
 
 namespace Connessioni {
 
+static void rimuovi(const QString& nome);
+
+QString testoInUso() {
+    return QStringLiteral("Il database è in uso da altre postazioni.");
+}
+
+UsoEsclusivo::UsoEsclusivo(const ParametriConnessione& p, const QString& intestazione) {
+    if (p.motore() != Motore::SQLite)
+        return;
+    chiudiDatabase(p.database);
+    m_fd = apriBlocco(p);
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw Rifiuto(intestazione, testoInUso());
+    }
+}
+
+UsoEsclusivo::~UsoEsclusivo() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 QSqlDatabase apri(const ParametriConnessione& p) {
     const QString nome = nomeConnessione(p);
     if (QSqlDatabase::contains(nome)) {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
-        if (db.isOpen())
+        // A connection the server dropped is opened afresh, unless a transaction was open on
+        // it: that one failed, and its statements report it.
+        if (db.isOpen() && !(interrotta(db) && profonditaTransazione(nome) == 0))
             return db;
-        QSqlDatabase::removeDatabase(nome);
+        db = QSqlDatabase();
+        rimuovi(nome);
     }
-    QSqlDatabase db = apriNuova(nome, p);
+    int blocco = -1;
+    QSqlDatabase db = apriNuova(nome, p, blocco);
     QMutexLocker l(&g_mutex);
     g_stati[nome] = {};
     g_database.insert(nome, p.database);
+    if (blocco >= 0)
+        g_blocchi.insert(nome, blocco);
     return db;
 }
 
@@ -154,6 +241,8 @@ static void rimuovi(const QString& nome) {
     QMutexLocker l(&g_mutex);
     g_stati.erase(nome);
     g_database.remove(nome);
+    if (g_blocchi.contains(nome))
+        ::close(g_blocchi.take(nome));
 }
 
 void chiudi(const ParametriConnessione& p) {

@@ -54,6 +54,28 @@ void chiudi(const ParametriConnessione& p);
 void chiudiDatabase(const QString& database);
 void chiudiTutte();
 
+// The embedded engine's company lock: every open company connection holds a shared lock on
+// "<file>.lock" beside the database file, and a restore or a delete takes it exclusively, so it
+// never replaces or removes a file another workstation (process) has open. A connection that
+// finds the lock taken exclusively waits for it (up to 30 seconds) and then opens the file that
+// is there. PostgreSQL needs none: the server refuses to drop a database in use.
+class UsoEsclusivo {
+public:
+    // Closes this process's connections to the database, then takes the lock; throws a Rifiuto
+    // "Il database è in uso da altre postazioni." under `intestazione` when another connection
+    // holds it. Does nothing for a PostgreSQL database.
+    UsoEsclusivo(const ParametriConnessione& p, const QString& intestazione);
+    ~UsoEsclusivo();
+    UsoEsclusivo(const UsoEsclusivo&) = delete;
+    UsoEsclusivo& operator=(const UsoEsclusivo&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// The text of that refusal, on both engines.
+QString testoInUso();
+
 // Nesting depth of the open transaction of a connection (used by Transazione).
 int& profonditaTransazione(const QString& nomeConnessione);
 bool& transazioneFallita(const QString& nomeConnessione);

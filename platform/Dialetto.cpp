@@ -2,6 +2,8 @@
 
 #include "Sql.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -14,7 +16,8 @@ Motore motore(const QSqlDatabase& db) {
 QString tipi(const QString& ddl, Motore m) {
     QString s = ddl;
     const bool pg = m == Motore::PostgreSQL;
-    s.replace(QLatin1String("@TESTO@"), pg ? QStringLiteral("CITEXT") : QStringLiteral("TEXT COLLATE NOCASE"));
+    s.replace(QLatin1String("@TESTO@"),
+              pg ? QStringLiteral("CITEXT") : QStringLiteral("TEXT COLLATE NOCASE"));
     s.replace(QLatin1String("@IMPORTO@"), QStringLiteral("NUMERIC(19,4)"));
     s.replace(QLatin1String("@FLAG@"), QStringLiteral("SMALLINT NOT NULL DEFAULT 0"));
     s.replace(QLatin1String("@DATAORA@"), pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME"));
@@ -46,6 +49,23 @@ QStringList istruzioni(const QString& script) {
     return risultato;
 }
 
+QStringList perMotore(const QStringList& istruzioni, Motore m) {
+    const QLatin1String sqlite("@SQLITE@"), pg("@POSTGRESQL@");
+    QStringList risultato;
+    for (const QString& i : istruzioni) {
+        if (i.startsWith(sqlite)) {
+            if (m == Motore::SQLite)
+                risultato << i.mid(sqlite.size()).trimmed();
+        } else if (i.startsWith(pg)) {
+            if (m == Motore::PostgreSQL)
+                risultato << i.mid(pg.size()).trimmed();
+        } else {
+            risultato << i;
+        }
+    }
+    return risultato;
+}
+
 QString nome(const QString& identificatore) {
     if (!identificatore.isEmpty() && identificatore.at(0).isDigit())
         return QLatin1Char('"') + identificatore + QLatin1Char('"');
@@ -72,8 +92,9 @@ QStringList chiaviPrimarie(const QSqlDatabase& db, const QString& tabella) {
         return chiavi;
     if (motore(db) == Motore::SQLite) {
         // table_info lists the temp schema's copy first, as name resolution does.
-        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT name, pk FROM pragma_table_info(:t) WHERE pk > 0 ORDER BY pk"),
-                                  {{QStringLiteral("t"), tabella}});
+        QSqlQuery q = Sql::esegui(
+            db, QStringLiteral("SELECT name, pk FROM pragma_table_info(:t) WHERE pk > 0 ORDER BY pk"),
+            {{QStringLiteral("t"), tabella}});
         while (q.next())
             chiavi << q.value(0).toString();
     } else {
@@ -99,17 +120,41 @@ QStringList colonne(const QSqlDatabase& db, const QString& tabella) {
         while (q.next())
             c << q.value(0).toString();
     } else {
-        QSqlQuery q = Sql::esegui(db,
-                                  QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(:t) "
-                                                 "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
-                                  {{QStringLiteral("t"), nome(tabella)}});
+        QSqlQuery q =
+            Sql::esegui(db,
+                        QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(:t) "
+                                       "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                        {{QStringLiteral("t"), nome(tabella)}});
         while (q.next())
             c << q.value(0).toString();
     }
     return c;
 }
 
-bool esisteTabella(const QSqlDatabase& db, const QString& tabella) { return !colonne(db, tabella).isEmpty(); }
+bool esisteTabella(const QSqlDatabase& db, const QString& tabella) {
+    return !colonne(db, tabella).isEmpty();
+}
+
+bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna) {
+    static QMutex mutex;
+    static QHash<QString, QStringList> noti;
+    const QString chiave = QStringLiteral("%1|%2|%3|%4|%5")
+                               .arg(db.driverName(), db.hostName(), QString::number(db.port()),
+                                    db.databaseName(), tabella.toLower());
+    QStringList c;
+    {
+        QMutexLocker l(&mutex);
+        const auto it = noti.constFind(chiave);
+        if (it != noti.constEnd())
+            c = *it;
+    }
+    if (c.isEmpty()) {
+        c = colonne(db, tabella);
+        QMutexLocker l(&mutex);
+        noti.insert(chiave, c);
+    }
+    return c.contains(colonna, Qt::CaseInsensitive);
+}
 
 QStringList colonneData(const QSqlDatabase& db, const QString& tabella) {
     QStringList c;

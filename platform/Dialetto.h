@@ -16,6 +16,9 @@ QString tipi(const QString& ddl, Motore m);
 // Splits a script into its statements: each one ends with ";" at the end of a line;
 // lines starting with "--" are comments.
 QStringList istruzioni(const QString& script);
+// The statements of a script that run on this engine: one led by "@SQLITE@" or "@POSTGRESQL@"
+// runs only there (the marker removed), any other on both.
+QStringList perMotore(const QStringList& istruzioni, Motore m);
 
 // A table or column name as SQL text: names that start with a digit are double-quoted in
 // their exact case, all others stay unquoted.
@@ -31,6 +34,9 @@ QStringList colonneData(const QSqlDatabase& db, const QString& tabella);
 
 // The dd/mm/yyyy text of a date (or date and time) expression, as the lists show it.
 QString testoData(const QString& espressione, Motore m);
+// Whether a table has a column (without regard to case); remembered per database, so asking
+// again costs nothing. Lets the code run on a company created before the column was added.
+bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna);
 
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
 // database, which each connection gets as private TEMP copies.

@@ -8,6 +8,8 @@ namespace ErroreTrappola {
 namespace {
 constexpr int NumeroGenerico = -2147467259; // "Unspecified error"
 
+thread_local Raccolta* t_raccolta = nullptr;
+
 void mostraTesto(const QString& t, const QString& finestra) {
     Messaggi::mostra({Messaggi::Tipo::Box, finestra, t, intestazione()});
 }
@@ -29,11 +31,38 @@ QString testo(const std::exception& e, const QString& procedura, const QString& 
     return testo(NumeroGenerico, QString::fromLocal8Bit(e.what()), procedura, finestra);
 }
 
+Raccolta::Raccolta() : m_precedente(t_raccolta) {
+    t_raccolta = this;
+}
+
+Raccolta::~Raccolta() {
+    t_raccolta = m_precedente;
+}
+
+QString Raccolta::errori() const {
+    return m_errori.join(QStringLiteral("; "));
+}
+
 void mostra(const std::exception& e, const QString& procedura, const Mittente& finestra) {
+    if (t_raccolta) {
+        const auto* a = dynamic_cast<const ErroreApplicazione*>(&e);
+        t_raccolta->aggiungi(
+            a ? QStringLiteral("%1 (%2)").arg(a->numero()).arg(a->testo())
+              : QStringLiteral("%1 (%2)").arg(NumeroGenerico).arg(QString::fromLocal8Bit(e.what())));
+        return;
+    }
+    if (const auto* r = dynamic_cast<const Rifiuto*>(&e)) {
+        Messaggi::mostra({Messaggi::Tipo::Box, finestra.titolo, r->testo(), r->intestazione()});
+        return;
+    }
     mostraTesto(testo(e, procedura, finestra.finestra), finestra.titolo);
 }
 
 void mostraSconosciuto(const QString& procedura, const Mittente& finestra) {
+    if (t_raccolta) {
+        t_raccolta->aggiungi(QStringLiteral("%1 (Unspecified error)").arg(NumeroGenerico));
+        return;
+    }
     mostraTesto(testo(NumeroGenerico, QStringLiteral("Unspecified error"), procedura, finestra.finestra),
                 finestra.titolo);
 }

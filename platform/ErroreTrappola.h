@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <utility>
@@ -31,6 +32,23 @@ QString testo(const std::exception& e, const QString& procedura, const QString& 
 
 void mostra(const std::exception& e, const QString& procedura, const Mittente& finestra);
 void mostraSconosciuto(const QString& procedura, const Mittente& finestra);
+
+// While one is alive on this thread, errors trapped are collected instead of shown: a caller
+// that runs a step whose procedures trap their own errors learns whether it failed, and why.
+class Raccolta {
+public:
+    Raccolta();
+    ~Raccolta();
+    Raccolta(const Raccolta&) = delete;
+    Raccolta& operator=(const Raccolta&) = delete;
+    // "<n> (<description>)" of each error trapped meanwhile, "; "-joined; empty when none.
+    QString errori() const;
+    void aggiungi(const QString& errore) { m_errori << errore; }
+
+private:
+    QStringList m_errori;
+    Raccolta* m_precedente;
+};
 
 // Runs f under the trap; false when an error was trapped and shown.
 template <class F> bool esegui(const Mittente& finestra, const QString& procedura, F&& f) {

@@ -19,8 +19,13 @@ private:
 // A failure reported by the database engine, with the engine's own number and text.
 class ErroreDatabase : public ErroreApplicazione {
 public:
+    // An engine that gave no text (the server went away mid-statement) is explained all the same.
     ErroreDatabase(int numero, const QString& testo, const QString& codice = {})
-        : ErroreApplicazione(numero, testo), m_codice(codice) {}
+        : ErroreApplicazione(numero, testo.trimmed().isEmpty() ? senzaTesto() : testo), m_codice(codice) {}
+    static QString senzaTesto() {
+        return QStringLiteral("il database non ha dato spiegazioni: connessione interrotta o server non "
+                              "disponibile");
+    }
     // The engine's native code as text (SQLSTATE on PostgreSQL, result code on SQLite).
     QString codice() const { return m_codice; }
     // True when the statement failed on a duplicate primary or unique key.
@@ -28,4 +33,16 @@ public:
 
 private:
     QString m_codice;
+};
+
+// A refusal the user is told in plain words under a heading (a record changed by another
+// workstation, a database in use): shown as it is, never as an error report.
+class Rifiuto : public ErroreApplicazione {
+public:
+    Rifiuto(const QString& intestazione, const QString& testo)
+        : ErroreApplicazione(0, testo), m_intestazione(intestazione) {}
+    QString intestazione() const { return m_intestazione; }
+
+private:
+    QString m_intestazione;
 };

@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
 QString g_cartella;
 
-QString fileImpostazioni() { return Impostazioni::percorso(QStringLiteral("Active/Corvella.ini")); }
+QString fileImpostazioni() {
+    return Impostazioni::percorso(QStringLiteral("Active/Corvella.ini"));
+}
 } // namespace
 
 namespace Impostazioni {
@@ -20,7 +24,9 @@ QString cartellaProgramma() {
     return QDir::currentPath();
 }
 
-void impostaCartellaProgramma(const QString& cartella) { g_cartella = QDir(cartella).absolutePath(); }
+void impostaCartellaProgramma(const QString& cartella) {
+    g_cartella = QDir(cartella).absolutePath();
+}
 
 QString percorso(const QString& relativo) {
     QString r = relativo;
@@ -36,19 +42,51 @@ QVariant valore(const QString& chiave, const QVariant& predefinito) {
 }
 
 void imposta(const QString& chiave, const QVariant& v) {
-    QDir().mkpath(percorso(QStringLiteral("Active")));
-    QSettings s(fileImpostazioni(), QSettings::IniFormat);
-    s.setValue(chiave, v);
+    creaCartella(percorso(QStringLiteral("Active")));
+    {
+        QSettings s(fileImpostazioni(), QSettings::IniFormat);
+        s.setValue(chiave, v);
+        s.sync();
+    }
+    proteggiFile(fileImpostazioni());
+}
+
+void proteggiFile(const QString& file) {
+    if (!QFileInfo::exists(file))
+        return;
+    const bool soloProprietario = QFileInfo(file).fileName() == QLatin1String("Corvella.ini");
+    QFile::setPermissions(file, soloProprietario ? (QFile::ReadOwner | QFile::WriteOwner)
+                                                 : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+}
+
+void proteggiCartella(const QString& cartella) {
+    if (QFileInfo(cartella).isDir())
+        QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup);
+}
+
+void creaCartella(const QString& cartella) {
+    const bool nuova = !QFileInfo::exists(cartella);
+    QDir().mkpath(cartella);
+    if (nuova)
+        proteggiCartella(cartella);
 }
 
 QString passwordImpostazioni() {
     return valore(QStringLiteral("Database/PasswordImpostazioni"), QStringLiteral("qx7#tum")).toString();
 }
-QString passwordSQL() { return valore(QStringLiteral("Database/PasswordSQL"), QStringLiteral("qe9%47!mor")).toString(); }
-int portaPostgreSQL() { return valore(QStringLiteral("Database/PortaPostgreSQL"), 5432).toInt(); }
-QString indirizzoSegnalazioni() { return valore(QStringLiteral("Segnalazioni/Indirizzo"), QString()).toString(); }
+QString passwordSQL() {
+    return valore(QStringLiteral("Database/PasswordSQL"), QStringLiteral("qe9%47!mor")).toString();
+}
+int portaPostgreSQL() {
+    return valore(QStringLiteral("Database/PortaPostgreSQL"), 5432).toInt();
+}
+QString indirizzoSegnalazioni() {
+    return valore(QStringLiteral("Segnalazioni/Indirizzo"), QString()).toString();
+}
 QString indirizzoGuida() {
-    return valore(QStringLiteral("Guida/Indirizzo"), QStringLiteral("https://www.quintaris.it/guida/")).toString();
+    return valore(QStringLiteral("Guida/Indirizzo"), QStringLiteral("https://www.quintaris.it/guida/"))
+        .toString();
 }
 
 } // namespace Impostazioni

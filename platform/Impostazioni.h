@@ -19,10 +19,18 @@ QString percorso(const QString& relativo);
 QVariant valore(const QString& chiave, const QVariant& predefinito = {});
 void imposta(const QString& chiave, const QVariant& valore);
 
-QString passwordImpostazioni();   // credential of the settings database
-QString passwordSQL();            // password of the company SQL login
-int portaPostgreSQL();            // port of the PostgreSQL servers
-QString indirizzoSegnalazioni();  // error report address; empty = no report is sent
-QString indirizzoGuida();         // help site address, up to the page names
+// Files the program creates are readable by their owner and group only: databases, backups and
+// folders (0640, folders 0750); the settings file, which holds credentials, by its owner only
+// (0600). Workstations sharing the program folder share it through that group.
+void proteggiFile(const QString& file);
+void proteggiCartella(const QString& cartella);
+// mkpath, then proteggiCartella on the folder.
+void creaCartella(const QString& cartella);
+
+QString passwordImpostazioni();  // credential of the settings database
+QString passwordSQL();           // password of the company SQL login
+int portaPostgreSQL();           // port of the PostgreSQL servers
+QString indirizzoSegnalazioni(); // error report address; empty = no report is sent
+QString indirizzoGuida();        // help site address, up to the page names
 
 } // namespace Impostazioni

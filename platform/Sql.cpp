@@ -17,6 +17,13 @@ void lancia(const QSqlError& e, const QString& sql) {
         testo = e.text().trimmed();
     if (testo.isEmpty())
         testo = e.driverText().trimmed();
+    // The driver said nothing: most often the server went away mid-statement.
+    if (testo.isEmpty())
+        testo =
+            e.type() == QSqlError::ConnectionError
+                ? QStringLiteral("connessione al database interrotta: server non disponibile")
+                : QStringLiteral("il database non ha dato spiegazioni: connessione interrotta o server non "
+                                 "disponibile");
     Q_UNUSED(sql);
     throw ErroreDatabase(numero, testo, codice);
 }

@@ -4,6 +4,7 @@
 #include "Impostazioni.h"
 #include "Messaggi.h"
 #include "QN7Form.h"
+#include "Riservazioni.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -140,20 +141,25 @@ void Box::rimuoviAnagraficheOrfane() {
     QN7Form& f = objForm();
     if (!f.parametri().aziendale() || f.NomeDB.isEmpty())
         return;
-    // Parties flagged in a role without its role row, and parties reserved by "Nuovo" and
-    // never named.
+    // Parties flagged in a role without its role row; then parties reserved by "Nuovo" and never
+    // named, but only this workstation's reservations and those no running workstation holds:
+    // another workstation may be typing its new party. A window of this workstation whose
+    // reservation goes writes its row again at its save (the key stays its own).
     static const char* const istruzioni[] = {
         "DELETE FROM TAB_Anagrafiche WHERE Cliente = 1 AND IDAnagrafica NOT IN "
         "(SELECT IDAnagrafica FROM TAB_AnagClienti)",
         "DELETE FROM TAB_Anagrafiche WHERE Fornitore = 1 AND IDAnagrafica NOT IN "
         "(SELECT IDAnagrafica FROM TAB_AnagFornitori)",
         "DELETE FROM TAB_Anagrafiche WHERE Agente = 1 AND IDAnagrafica NOT IN "
-        "(SELECT IDAnagrafica FROM TAB_AnagAgenti)",
-        "DELETE FROM TAB_Anagrafiche WHERE RagioneSociale IS NULL"};
+        "(SELECT IDAnagrafica FROM TAB_AnagAgenti)"};
     for (const char* sql : istruzioni) {
         try {
             f.EseguiQuery(QString::fromLatin1(sql));
         } catch (...) {
         }
+    }
+    try {
+        Riservazioni::pulisci(f, QStringLiteral("TAB_Anagrafiche"), QStringLiteral("RagioneSociale"), true);
+    } catch (...) {
     }
 }

@@ -19,6 +19,7 @@
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
+#include "Riservazioni.h"
 #include "Transazione.h"
 
 #include <QApplication>
@@ -829,6 +830,8 @@ void Principale::Form_Load() {
 
         costruisciAlbero();
 
+        // Reservations left by this host's workstations that stopped, or older than a day.
+        Riservazioni::pulisciAllApertura(objForm());
         QCoreApplication::processEvents();
         InsNumerazioneAnno(QDate::currentDate().year());
         QCoreApplication::processEvents();

@@ -1,7 +1,11 @@
 -- Company database: parties and basic tables.
--- Numeric keys are assigned by the program (highest key + 1), never by the engine.
+-- Numeric keys come from the key counters (20_parametri.sql), never from the highest key
+-- stored, so a key is never handed out twice.
 -- Tables whose "Nuovo" reserves a key-only row (TAB_Anagrafiche, TAB_AbiCab) keep every
--- other column nullable or defaulted.
+-- other column nullable or defaulted; RiservataDa/RiservataPid/RiservataIl tell which
+-- workstation (host, process) reserved the row and when.
+-- Versione counts the saves of a record: a save finds the record at the version its edit
+-- started from, or is refused.
 -- Foreign keys are not declared: the windows check references themselves before a delete.
 -- Every foreign-key column has an index, except where it leads the primary key.
 
@@ -33,6 +37,10 @@ CREATE TABLE TAB_Anagrafiche (
     Fornitore @FLAG@,
     Vettore @FLAG@,
     Agente @FLAG@,
+    Versione INTEGER NOT NULL DEFAULT 0,
+    RiservataDa @TESTO@,
+    RiservataPid INTEGER,
+    RiservataIl @DATAORA@,
     PRIMARY KEY (IDAnagrafica)
 );
 
@@ -169,6 +177,10 @@ CREATE TABLE TAB_AbiCab (
     Descrizione @TESTO@,
     Indirizzo @TESTO@,
     Citta @TESTO@,
+    Versione INTEGER NOT NULL DEFAULT 0,
+    RiservataDa @TESTO@,
+    RiservataPid INTEGER,
+    RiservataIl @DATAORA@,
     PRIMARY KEY (IDAbiCab)
 );
 
@@ -189,6 +201,7 @@ CREATE TABLE TAB_IVA (
     CodIVA @TESTO@ NOT NULL,
     Descrizione @TESTO@,
     PercIVA @IMPORTO@,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodIVA)
 );
 
@@ -196,6 +209,7 @@ CREATE TABLE TAB_IVA (
 CREATE TABLE TAB_CausaliTrasporto (
     CodCauTrasporto @TESTO@ NOT NULL,
     Descrizione @TESTO@,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodCauTrasporto)
 );
 
@@ -203,6 +217,7 @@ CREATE TABLE TAB_CausaliTrasporto (
 CREATE TABLE MAG_UnitaMisura (
     CodUnMis @TESTO@ NOT NULL,
     Descrizione @TESTO@,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodUnMis)
 );
 
@@ -211,6 +226,7 @@ CREATE TABLE MAG_Depositi (
     CodDep @TESTO@ NOT NULL,
     Descrizione @TESTO@,
     Predefinito @FLAG@,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodDep)
 );
 
@@ -223,6 +239,7 @@ CREATE TABLE TAB_CondizioniPagamentoHead (
     NrRate INTEGER,
     SpeseIncasso @IMPORTO@,
     TipoGestioneIva INTEGER,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodPagamento)
 );
 
@@ -255,6 +272,7 @@ CREATE TABLE TAB_PianoDeiConti (
     Descrizione @TESTO@,
     TipoConto INTEGER,
     TipoCliFor INTEGER,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodConto)
 );
 
@@ -262,5 +280,6 @@ CREATE TABLE TAB_PianoDeiConti (
 CREATE TABLE SCAD_CausaliContabili (
     CodCausale @TESTO@ NOT NULL,
     Descrizione @TESTO@,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodCausale)
 );

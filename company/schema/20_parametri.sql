@@ -112,3 +112,14 @@ CREATE TABLE Report_Default (
     "11_OrdiniAFornitore" @TESTO@,
     "13_DDTAFornitore" @TESTO@
 );
+
+-- Key counters: the last key handed out per table; a key is taken by one atomic update and
+-- never handed out again, whatever happens to its row. A table's counter is created at its
+-- first key, past the keys already stored. PostgreSQL uses one sequence per table instead
+-- ("chiavi_<table>"), created the same way. Lines starting with @SQLITE@ or @POSTGRESQL@ run on
+-- that engine only.
+@SQLITE@ CREATE TABLE ContatoriChiavi (
+    Tabella @TESTO@ NOT NULL,
+    Ultimo BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (Tabella)
+);

@@ -46,6 +46,10 @@ CREATE TABLE VEN_Head (
     DataFineVal @DATA@,
     InEvidenza @FLAG@,
     IdNoteArticoli INTEGER,
+    Versione INTEGER NOT NULL DEFAULT 0,
+    RiservataDa @TESTO@,
+    RiservataPid INTEGER,
+    RiservataIl @DATAORA@,
     PRIMARY KEY (IDDoc)
 );
 
@@ -208,6 +212,10 @@ CREATE TABLE ACQ_Head (
     StampaNoteArticoli @FLAG@,
     Chiuso @FLAG@,
     DataEvasione @DATA@,
+    Versione INTEGER NOT NULL DEFAULT 0,
+    RiservataDa @TESTO@,
+    RiservataPid INTEGER,
+    RiservataIl @DATAORA@,
     PRIMARY KEY (IDDoc)
 );
 

@@ -30,6 +30,7 @@ CREATE TABLE MAG_AnagArticoli (
     NoMovMag @FLAG@,
     FuoriProduzione @FLAG@,
     TipoArticoloProduzione @FLAG@,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodArt)
 );
 
@@ -132,6 +133,7 @@ CREATE TABLE TAB_Listini (
     ListinoBloccato @FLAG@,
     UltVariazione @DATA@,
     UltimaModifica @DATA@,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodListino)
 );
 
@@ -155,6 +157,7 @@ CREATE TABLE Distinta_Head (
     Descrizione @TESTO@,
     TotaleDistinta @IMPORTO@,
     Annotazioni @TESTO@,
+    Versione INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (CodDistinta)
 );
 

@@ -521,7 +521,7 @@ TEST_P(FinestraRecordProva, AnnullaEChiusuraChiedonoConIlNomeDellaFinestra) {
     EXPECT_FALSE(f.isVisible());
 }
 
-TEST_P(FinestraRecordProva, IDxNuovoRiservaMassimoPiuUnoEAnnullaToglieLaRiga) {
+TEST_P(FinestraRecordProva, IDxNuovoRiservaLaChiaveDelContatoreEAnnullaToglieLaRiga) {
     FinestraAnagrafica f(form);
     premi(f, 0);
     EXPECT_EQ(f.ID, QVariant(1));
@@ -541,15 +541,22 @@ TEST_P(FinestraRecordProva, IDxNuovoRiservaMassimoPiuUnoEAnnullaToglieLaRiga) {
         form.GetTesto("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 1", "RagioneSociale"),
         "Vettore Uno");
 
-    // The next key follows the highest one, not the count of rows.
-    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (7, 'Sette')");
+    // A row written with its own key is stepped over: the counter moves past it.
+    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (2, 'Due')");
     premi(f, 0);
-    EXPECT_EQ(f.ID.toInt(), 8);
+    EXPECT_EQ(f.ID.toInt(), 3);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+    }
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_Anagrafiche WHERE IDAnagrafica = 3", "N"), "0");
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(f.Text1->text(), "Due"); // first of the list by name
+    // The key given up is never handed out again.
+    premi(f, 0);
+    EXPECT_EQ(f.ID.toInt(), 4);
     RisposteProva r({Messaggi::OK});
     premi(f, 4);
-    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_Anagrafiche WHERE IDAnagrafica = 8", "N"), "0");
-    EXPECT_FALSE(f.inModifica());
-    EXPECT_EQ(f.Text1->text(), "Sette"); // first of the list by name
 
     EXPECT_THROW(
         form.IDxNuovo(&f, "SELECT IDAnagrafica FROM TAB_Anagrafiche; DROP TABLE TAB_IVA", "IDAnagrafica"),

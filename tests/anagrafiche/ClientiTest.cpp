@@ -82,10 +82,11 @@ TEST_P(Clienti, NuovoAnnullaNuovoESalvataggioConAvvisi) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(f.inModifica());
 
-    // A new customer with a name and a VAT number: the reminder lists what is missing.
+    // A new customer with a name and a VAT number: the reminder lists what is missing. The key
+    // given up by "Annulla" is not handed out again.
     r.richieste.clear();
     premi(f, 0);
-    ASSERT_EQ(f.ID.toInt(), 1);
+    ASSERT_EQ(f.ID.toInt(), 2);
     scrivi(f, "Text1", "Rossi S.r.l.");
     scrivi(f, "Text3", "01234567890");
     const int aggiornamentiPrima = aggiornamentiLista;
@@ -105,7 +106,7 @@ TEST_P(Clienti, NuovoAnnullaNuovoESalvataggioConAvvisi) {
     EXPECT_GT(aggiornamentiLista, aggiornamentiPrima) << "the main list is refreshed";
     EXPECT_EQ(f.Text1->text(), "Rossi S.r.l.");
 
-    const Parametri uno{{"id", 1}};
+    const Parametri uno{{"id", 2}};
     const char* parte = "SELECT %1 FROM TAB_Anagrafiche WHERE IDAnagrafica = :id";
     const char* ruolo = "SELECT %1 FROM TAB_AnagClienti WHERE IDAnagrafica = :id";
     const struct {
@@ -132,7 +133,7 @@ TEST_P(Clienti, NuovoAnnullaNuovoESalvataggioConAvvisi) {
     // A second customer with the same VAT number: warned, and saved all the same.
     r.richieste.clear();
     premi(f, 0);
-    ASSERT_EQ(f.ID.toInt(), 2);
+    ASSERT_EQ(f.ID.toInt(), 3);
     scrivi(f, "Text1", "Bianchi S.p.A.");
     scrivi(f, "Text3", "01234567890");
     premi(f, 3);

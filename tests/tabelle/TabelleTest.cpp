@@ -457,7 +457,9 @@ TEST_P(ProvaTabelle, BancaNuovaAnnullataESalvata) {
     }
     EXPECT_EQ(valore("SELECT COUNT(*) AS V FROM TAB_AbiCab"), "0");
 
+    // The key given up is not handed out again.
     premi(f, 0);
+    EXPECT_EQ(f.Text5->text(), "2");
     salvataggioRifiutato(f, "Anagrafica Banche", "Necessaria la Descrizione Banca\r\n");
     QTest::keyClicks(f.Text1, "Banca Esempio");
     QTest::keyClicks(f.Text3, "0123456");
@@ -468,7 +470,7 @@ TEST_P(ProvaTabelle, BancaNuovaAnnullataESalvata) {
     EXPECT_EQ(
         valore("SELECT IDAbiCab || '|' || Descrizione || '|' || CodABI || '|' || CodCAB || '|' || Citta || "
                "'|' || Indirizzo AS V FROM TAB_AbiCab"),
-        "1|Banca Esempio|01234|54321|Milano|");
+        "2|Banca Esempio|01234|54321|Milano|");
     // A branch copied into a customer's account is no reference: it is deleted.
     sql("INSERT INTO TAB_BancheClienti (IDAnagrafica, IDBanca, ABI, CAB) VALUES (1, 1, '01234', '54321')");
     RisposteProva r({Messaggi::OK});

@@ -1,0 +1,112 @@
+#include "ContatoriChiavi.h"
+
+#include "Dialetto.h"
+#include "Errori.h"
+#include "Sql.h"
+
+#include <QRegularExpression>
+
+namespace ContatoriChiavi {
+
+namespace {
+
+void controllaNomi(const QString& tabella, const QString& colonna) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!re.match(tabella).hasMatch() || !re.match(colonna).hasMatch())
+        throw ErroreApplicazione(5, QStringLiteral("Invalid procedure call or argument"));
+}
+
+QString sequenza(const QString& tabella) {
+    return QStringLiteral("chiavi_") + tabella.toLower();
+}
+
+// The highest key stored, 0 on an empty table (read through the primary key's index).
+qlonglong ultimaChiave(const QSqlDatabase& db, const QString& tabella, const QString& colonna) {
+    QSqlQuery q =
+        Sql::esegui(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1").arg(colonna, tabella));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QList<qlonglong> prendiSQLite(const QSqlDatabase& db, const QString& tabella, const QString& colonna, int n) {
+    const Parametri p{{QStringLiteral("t"), tabella}, {QStringLiteral("n"), n}};
+    for (int volta = 0; volta < 2; ++volta) {
+        QSqlQuery q = Sql::esegui(
+            db,
+            QStringLiteral(
+                "UPDATE ContatoriChiavi SET Ultimo = Ultimo + :n WHERE Tabella = :t RETURNING Ultimo"),
+            p);
+        if (q.next()) {
+            const qlonglong ultimo = q.value(0).toLongLong();
+            q.finish();
+            QList<qlonglong> chiavi;
+            for (int i = n - 1; i >= 0; --i)
+                chiavi << ultimo - i;
+            return chiavi;
+        }
+        q.finish();
+        Sql::esegui(
+            db,
+            QStringLiteral("INSERT INTO ContatoriChiavi (Tabella, Ultimo) VALUES (:t, :u) "
+                           "ON CONFLICT (Tabella) DO NOTHING"),
+            {{QStringLiteral("t"), tabella}, {QStringLiteral("u"), ultimaChiave(db, tabella, colonna)}});
+    }
+    throw ErroreApplicazione(5, QStringLiteral("Contatore delle chiavi di %1 non disponibile").arg(tabella));
+}
+
+QList<qlonglong> prendiPostgreSQL(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
+                                  int n) {
+    const QString s = sequenza(tabella);
+    QSqlQuery c =
+        Sql::esegui(db, QStringLiteral("SELECT to_regclass(:s) IS NULL"), {{QStringLiteral("s"), s}});
+    if (c.next() && c.value(0).toBool()) {
+        c.finish();
+        // The name is built from a checked identifier.
+        Sql::esegui(db, QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1").arg(s));
+        allinea(db, tabella, colonna);
+    }
+    QSqlQuery q = Sql::esegui(
+        db, QStringLiteral("SELECT nextval(CAST(:s AS regclass)) FROM generate_series(1, :n) ORDER BY 1"),
+        {{QStringLiteral("s"), s}, {QStringLiteral("n"), n}});
+    QList<qlonglong> chiavi;
+    while (q.next())
+        chiavi << q.value(0).toLongLong();
+    return chiavi;
+}
+
+} // namespace
+
+QList<qlonglong> prendi(const QSqlDatabase& db, const QString& tabella, const QString& colonna, int n) {
+    controllaNomi(tabella, colonna);
+    if (n < 1)
+        n = 1;
+    return Dialetto::motore(db) == Motore::SQLite ? prendiSQLite(db, tabella, colonna, n)
+                                                  : prendiPostgreSQL(db, tabella, colonna, n);
+}
+
+void allinea(const QSqlDatabase& db, const QString& tabella, const QString& colonna) {
+    controllaNomi(tabella, colonna);
+    if (Dialetto::motore(db) == Motore::SQLite) {
+        const QString ultima =
+            QStringLiteral("(SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1)").arg(colonna, tabella);
+        Sql::esegui(
+            db,
+            QStringLiteral("UPDATE ContatoriChiavi SET Ultimo = %1 WHERE Tabella = :t AND Ultimo < %1")
+                .arg(ultima),
+            {{QStringLiteral("t"), tabella}});
+        return;
+    }
+    // A sequence is only ever advanced: setting it could move it back under a key another
+    // workstation has just been given. Its name is built from a checked identifier.
+    const QString s = sequenza(tabella);
+    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT last_value, is_called FROM %1").arg(s));
+    const qlonglong data =
+        q.next() ? (q.value(1).toBool() ? q.value(0).toLongLong() : q.value(0).toLongLong() - 1) : 0;
+    q.finish();
+    const qlonglong mancano = ultimaChiave(db, tabella, colonna) - data;
+    if (mancano > 0)
+        Sql::esegui(db,
+                    QStringLiteral("SELECT COUNT(nextval(CAST(:s AS regclass))) FROM generate_series(1, :k)"),
+                    {{QStringLiteral("s"), s}, {QStringLiteral("k"), mancano}});
+}
+
+} // namespace ContatoriChiavi

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// New numeric keys from a counter that only goes up: a key handed out is never handed out
+// again, whatever happens to its row (deleted, rolled back, left by a crash). SQLite keeps one
+// row per table in ContatoriChiavi, updated atomically inside the caller's transaction;
+// PostgreSQL one sequence per table ("chiavi_<table>"), which no transaction holds or gives back.
+// Table and column names are fixed fragments given by the callers, never input.
+namespace ContatoriChiavi {
+
+// n new keys (n >= 1) of `colonna` in `tabella`, ascending. A table without a counter yet (a
+// company created before the counters) gets one that starts past its highest key.
+QList<qlonglong> prendi(const QSqlDatabase& db, const QString& tabella, const QString& colonna, int n = 1);
+
+// Moves the counter past the highest key stored, once a key it gave was found taken (rows
+// written with their own keys, as older data may be). Never moves it back.
+void allinea(const QSqlDatabase& db, const QString& tabella, const QString& colonna);
+
+} // namespace ContatoriChiavi

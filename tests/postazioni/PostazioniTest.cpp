@@ -1,0 +1,573 @@
+// Several workstations on one company, each a separate process: keys are never handed out
+// twice, housekeeping leaves the reservations of running workstations alone, a save refuses a
+// record another workstation deleted or changed, an embedded company in use is neither restored
+// nor deleted, a save that committed is reported as saved even when the server goes away.
+
+#include "../documenti/ProvaFatture.h"
+
+#include "AmministrazioneDatabase.h"
+#include "Box.h"
+#include "ContatoriChiavi.h"
+#include "CreazioneDatabase.h"
+#include "DatiDocumento.h"
+#include "EliminazioneDocumento.h"
+#include "ErroreTrappola.h"
+#include "Errori.h"
+#include "QN7Tab.h"
+#include "Riservazioni.h"
+#include "Sql.h"
+#include "Transazione.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const ComandoFiglio = "--gtest_filter=Postazione.Figlio";
+
+// A record window with nothing to show: what IDxNuovo needs to reserve a key.
+class FinestraChiavi : public FinestraRecord {
+public:
+    explicit FinestraChiavi(QN7Form& f) : FinestraRecord(f, QStringLiteral("FinestraChiavi")) {}
+    void LOADxLettura(RecordsetPtr) override {}
+    void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
+};
+
+qlonglong riserva(QN7Form& f) {
+    FinestraChiavi w(f);
+    f.IDxNuovo(&w, QStringLiteral("SELECT IDAnagrafica FROM TAB_Anagrafiche"),
+               QStringLiteral("IDAnagrafica"));
+    return w.ID.toLongLong();
+}
+
+// Another workstation: this program run again as the test Postazione.Figlio on the same company
+// and program folder, answering one command per line with a line "=> <answer>".
+class Postazione {
+public:
+    explicit Postazione(const ParametriConnessione& p) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QG_POSTAZIONE", "1");
+        e.insert("QG_CARTELLA", Impostazioni::cartellaProgramma());
+        e.insert("QG_SERVER", p.server);
+        e.insert("QG_DB", p.database);
+        e.insert("QG_UTENTE", p.utente);
+        e.insert("QG_PASSWORD", p.password);
+        m_processo.setProcessEnvironment(e);
+        m_processo.setProcessChannelMode(QProcess::SeparateChannels);
+        m_processo.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ComandoFiglio)});
+        EXPECT_TRUE(m_processo.waitForStarted(30000));
+    }
+    ~Postazione() {
+        if (m_processo.state() != QProcess::NotRunning) {
+            m_processo.kill();
+            m_processo.waitForFinished(30000);
+        }
+    }
+    void invia(const QString& comando) {
+        m_processo.write((comando + QLatin1Char('\n')).toUtf8());
+        m_processo.waitForBytesWritten(30000);
+    }
+    QString risposta() {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 120000) {
+            while (m_processo.canReadLine()) {
+                const QString riga = QString::fromUtf8(m_processo.readLine()).trimmed();
+                if (riga.startsWith(QLatin1String("=> ")))
+                    return riga.mid(3);
+            }
+            if (m_processo.state() == QProcess::NotRunning)
+                break;
+            m_processo.waitForReadyRead(1000);
+        }
+        return QStringLiteral("<nessuna risposta>");
+    }
+    QString comando(const QString& c) {
+        invia(c);
+        return risposta();
+    }
+    void termina() {
+        invia(QStringLiteral("fine"));
+        EXPECT_TRUE(m_processo.waitForFinished(60000));
+    }
+    void uccidi() {
+        m_processo.kill();
+        m_processo.waitForFinished(30000);
+    }
+    qint64 pid() const { return m_processo.processId(); }
+
+private:
+    QProcess m_processo;
+};
+
+class Postazioni : public ProvaFinestre {
+protected:
+    bool sqlite() const { return GetParam() == Motore::SQLite; }
+};
+
+} // namespace
+
+// The other workstation's side (skipped when the test runs on its own).
+TEST(Postazione, Figlio) {
+    if (qEnvironmentVariableIsEmpty("QG_POSTAZIONE"))
+        GTEST_SKIP() << "a second workstation, started by the other tests";
+    Impostazioni::impostaCartellaProgramma(qEnvironmentVariable("QG_CARTELLA"));
+    ParametriConnessione p;
+    p.tipo = SQLServer;
+    p.server = qEnvironmentVariable("QG_SERVER");
+    p.database = qEnvironmentVariable("QG_DB");
+    p.utente = qEnvironmentVariable("QG_UTENTE");
+    p.password = qEnvironmentVariable("QG_PASSWORD");
+    QN7Form f;
+    f.impostaParametri(p);
+    QTextStream in(stdin), out(stdout);
+    auto rispondi = [&out](const QString& r) {
+        out << "=> " << r << Qt::endl;
+        out.flush();
+    };
+    for (QString riga = in.readLine(); !riga.isNull() && riga != QLatin1String("fine");
+         riga = in.readLine()) {
+        const QStringList a = riga.split(QLatin1Char(' '));
+        try {
+            if (a[0] == QLatin1String("riserve")) {
+                QStringList chiavi;
+                for (int i = 0; i < a.value(1).toInt(); ++i)
+                    chiavi << QString::number(riserva(f));
+                rispondi(chiavi.join(QLatin1Char(',')));
+            } else if (a[0] == QLatin1String("nomina")) {
+                rispondi(QString::number(
+                    f.EseguiQuery("UPDATE TAB_Anagrafiche SET RagioneSociale = :n WHERE IDAnagrafica = :k",
+                                  {{"n", a.value(2)}, {"k", a.value(1).toLongLong()}})));
+            } else if (a[0] == QLatin1String("elimina")) {
+                EliminazioneDocumento::elimina(f, a.value(1).toInt(), FattureEmesse::profilo().regole);
+                rispondi(QStringLiteral("ok"));
+            } else if (a[0] == QLatin1String("salva")) {
+                // What any save of the document does to it: new values, the next version.
+                rispondi(QString::number(f.EseguiQuery("UPDATE VEN_Head SET Commento = 'altra postazione', "
+                                                       "Versione = Versione + 1 WHERE IDDoc = :k",
+                                                       {{"k", a.value(1).toLongLong()}})));
+            } else if (a[0] == QLatin1String("leggi")) {
+                rispondi(f.GetTesto("SELECT COUNT(*) AS n FROM TAB_IVA", "n"));
+            } else {
+                rispondi(QStringLiteral("comando sconosciuto"));
+            }
+        } catch (const std::exception& e) {
+            rispondi(QStringLiteral("errore: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    Connessioni::chiudiTutte();
+}
+
+TEST_P(Postazioni, OttoPostazioniNonRicevonoMaiLaStessaChiaveNeppureDopoUnaCancellazione) {
+    // A row written with its own key (older data): the counter moves past it.
+    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (5, 'Esistente')");
+    std::vector<std::unique_ptr<Postazione>> postazioni;
+    for (int i = 0; i < 8; ++i)
+        postazioni.push_back(std::make_unique<Postazione>(db->parametri()));
+    for (auto& p : postazioni)
+        p->invia("riserve 12");
+    QSet<qlonglong> chiavi;
+    int errori = 0;
+    for (auto& p : postazioni) {
+        const QString r = p->risposta();
+        const QStringList elenco = r.split(QLatin1Char(','));
+        if (elenco.size() != 12) {
+            ++errori;
+            ADD_FAILURE() << r.toStdString();
+        }
+        for (const QString& k : elenco)
+            chiavi.insert(k.toLongLong());
+        p->termina();
+    }
+    EXPECT_EQ(errori, 0);
+    EXPECT_EQ(chiavi.size(), 96);
+    EXPECT_FALSE(chiavi.contains(5));
+
+    // The highest key deleted is never handed out again.
+    const qlonglong ultima = *std::max_element(chiavi.cbegin(), chiavi.cend());
+    form.EseguiQuery("DELETE FROM TAB_Anagrafiche WHERE IDAnagrafica = :k", {{"k", ultima}});
+    EXPECT_GT(riserva(form), ultima);
+}
+
+TEST_P(Postazioni, LaPuliziaLasciaLeRiservazioniDellePostazioniAttive) {
+    Postazione b(db->parametri());
+    const qlonglong chiaveB = b.comando("riserve 1").toLongLong();
+    ASSERT_GT(chiaveB, 0);
+    Postazione morta(db->parametri());
+    const qlonglong chiaveMorta = morta.comando("riserve 1").toLongLong();
+    ASSERT_GT(chiaveMorta, 0);
+    // A reservation two days old, whoever made it, and one without a mark.
+    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RiservataDa, RiservataPid, RiservataIl) "
+                     "VALUES (900, 'altro', 1, :il)",
+                     {{"il", QDateTime::currentDateTime().addDays(-2)}});
+    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica) VALUES (901)");
+
+    // An error box on this workstation: its housekeeping keeps B's reservation.
+    Box::installa();
+    {
+        RisposteProva r;
+        Box::ShowMe("X", ErroreTrappola::intestazione(), "Error 5 (x) in procedure P line: 0 of Form X");
+    }
+    EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = :k", {{"k", chiaveB}}), 1);
+    EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica IN (900, 901)"), 0);
+    // This workstation's own new customer, then B saves its one: both stored, keys distinct.
+    const qlonglong chiaveA = riserva(form);
+    form.EseguiQuery("UPDATE TAB_Anagrafiche SET RagioneSociale = 'Cliente A' WHERE IDAnagrafica = :k",
+                     {{"k", chiaveA}});
+    EXPECT_EQ(b.comando(QStringLiteral("nomina %1 ClienteB").arg(chiaveB)), "1");
+    EXPECT_NE(chiaveA, chiaveB);
+    EXPECT_EQ(
+        conta("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE RagioneSociale IN ('Cliente A', 'ClienteB')"),
+        2);
+
+    // A workstation killed while it holds a reservation: it goes at the next start of a
+    // workstation of this host.
+    morta.uccidi();
+    EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = :k", {{"k", chiaveMorta}}),
+              1);
+    const qlonglong vivaB = b.comando("riserve 1").toLongLong();
+    Riservazioni::pulisciAllApertura(form);
+    EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = :k", {{"k", chiaveMorta}}),
+              0);
+    EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = :k", {{"k", vivaB}}), 1);
+    b.termina();
+}
+
+TEST_P(Postazioni, RestoreEEliminazioneRifiutateMentreUnAltraPostazioneUsaLaDitta) {
+    const ParametriConnessione p = db->parametri();
+    const QString file = AmministrazioneDatabase::backup(p, Impostazioni::percorso("Backup"));
+    Connessioni::chiudiDatabase(p.database);
+    Postazione b(p);
+    ASSERT_EQ(b.comando("leggi"), "0");
+    auto rifiuto = [](const std::function<void()>& f) -> QString {
+        try {
+            f();
+        } catch (const Rifiuto& r) {
+            return r.testo();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return "eseguito";
+    };
+    EXPECT_EQ(rifiuto([&] {
+                  AmministrazioneDatabase::ripristina(p, file,
+                                                      AmministrazioneDatabase::Destinazione::Esistente);
+              }),
+              "Il database è in uso da altre postazioni.");
+    EXPECT_EQ(rifiuto([&] { AmministrazioneDatabase::elimina(p); }),
+              "Il database è in uso da altre postazioni.");
+    // B goes on working on the company it had open.
+    EXPECT_EQ(b.comando("leggi"), "0");
+    b.termina();
+    EXPECT_EQ(rifiuto([&] {
+                  AmministrazioneDatabase::ripristina(p, file,
+                                                      AmministrazioneDatabase::Destinazione::Esistente);
+              }),
+              "eseguito");
+    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+    EXPECT_EQ(conta("SELECT CodIVA FROM TAB_IVA"), 1);
+}
+
+TEST_P(Postazioni, BackupAcuiMancaUnByteRifiutato) {
+    if (!sqlite())
+        GTEST_SKIP() << "embedded engine only";
+    const ParametriConnessione p = db->parametri();
+    const QString file = AmministrazioneDatabase::backup(p, Impostazioni::percorso("Backup"));
+    QFile f(file);
+    ASSERT_TRUE(f.resize(f.size() - 1));
+    ParametriConnessione nuova = p;
+    nuova.database = p.database + "_copia";
+    try {
+        AmministrazioneDatabase::ripristina(nuova, file, AmministrazioneDatabase::Destinazione::Nuovo);
+        ADD_FAILURE() << "a backup one byte short was restored";
+    } catch (const ErroreApplicazione& e) {
+        EXPECT_TRUE(e.testo().contains("incompleto")) << e.testo().toStdString();
+    }
+    EXPECT_FALSE(CreazioneDatabase::esiste(nuova));
+}
+
+TEST_P(Postazioni, FileDellaDittaDelBackupEDelleImpostazioniNonLeggibiliDaAltri) {
+    if (!sqlite())
+        GTEST_SKIP() << "embedded engine only";
+    const mode_t prima = ::umask(022);
+    ParametriConnessione p = db->parametri();
+    p.database += "_modi";
+    CreazioneDatabase::crea(p);
+    const QString backup = AmministrazioneDatabase::backup(p, Impostazioni::percorso("Backup"));
+    Impostazioni::imposta("Prova/Valore", 1);
+    Connessioni::chiudiDatabase(p.database);
+    ::umask(prima);
+    auto modo = [](const QString& f) {
+        struct stat s {};
+        ::stat(QFile::encodeName(f).constData(), &s);
+        return s.st_mode & 0777;
+    };
+    EXPECT_EQ(modo(p.fileSQLite()), 0640u);
+    EXPECT_EQ(modo(backup), 0640u);
+    EXPECT_EQ(modo(Impostazioni::percorso("Active/Corvella.ini")), 0600u);
+    EXPECT_EQ(modo(Impostazioni::percorso("Backup")) & 0007, 0u);
+    CreazioneDatabase::elimina(p);
+}
+
+MOTORI_PROVA(Postazioni);
+
+namespace {
+
+class FatturePostazioni : public Fatture {};
+
+} // namespace
+
+TEST_P(FatturePostazioni, SalvaRifiutaLaFatturaEliminataOModificataDaUnAltraPostazione) {
+    const int anno = QDate::currentDate().year();
+    fattura(1, QDate(anno, 1, 10), "000001");
+    fattura(2, QDate(anno, 1, 11), "000002");
+    fattura(3, QDate(anno, 1, 12), "000003");
+    sql(QString("INSERT INTO TAB_Numerazioni (Anno, %1) VALUES (:a, 3)").arg(serie()), {{"a", anno}});
+    Postazione a(db->parametri());
+    const QString testaAltre = valore("SELECT TotImponibile FROM VEN_Head WHERE IDDoc = 2");
+
+    // B edits invoice 3 (the year's last), A deletes it: B's save stores nothing.
+    EditorDocumento& f = finestra();
+    apri(f, 3);
+    premi(f, 1);
+    ASSERT_TRUE(f.inModifica());
+    ASSERT_EQ(a.comando("elimina 3"), "ok");
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Il documento è stato eliminato da un'altra postazione.");
+        EXPECT_FALSE(r.richieste[0].testo.contains("Error"));
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDDoc = 3"), 0);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 3"), 0);
+    EXPECT_EQ(conta("SELECT NumeroDocumento FROM VEN_Head WHERE NumeroDocumento = '000003'"), 0);
+    EXPECT_EQ(valore("SELECT TotImponibile FROM VEN_Head WHERE IDDoc = 2"), testaAltre);
+
+    // B edits invoice 1, A saves it meanwhile: B's save is refused.
+    EditorDocumento& g = finestra();
+    apri(g, 1);
+    premi(g, 1);
+    ASSERT_EQ(a.comando("salva 1"), "1");
+    {
+        RisposteProva r;
+        premi(g, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Il documento è stato modificato da un'altra postazione: chiudere e "
+                                        "riaprire per vedere le modifiche.");
+    }
+    EXPECT_TRUE(g.inModifica());
+    EXPECT_EQ(valore("SELECT Commento FROM VEN_Head WHERE IDDoc = 1"), "altra postazione");
+    a.termina();
+
+    // Reopened, the invoice saves.
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(g, 4);
+    }
+    premi(g, 1);
+    {
+        RisposteProva r;
+        premi(g, 3);
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+    }
+    EXPECT_FALSE(g.inModifica());
+}
+
+TEST_P(FatturePostazioni, NuovoCheNonRiservaLaChiaveLasciaLaFinestraSulSuoDocumento) {
+    const int anno = QDate::currentDate().year();
+    fattura(1, QDate(anno, 1, 10), "000001");
+    const QString prima = valore("SELECT TotImponibile FROM VEN_Head WHERE IDDoc = 1");
+    const bool pg = db->parametri().motore() == Motore::PostgreSQL;
+    if (pg) {
+        sql("CREATE FUNCTION rifiuta_testa() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$BEGIN RAISE EXCEPTION 'testa rifiutata'; END$$");
+        sql("CREATE TRIGGER rifiuta_testa BEFORE INSERT ON VEN_Head FOR EACH ROW EXECUTE FUNCTION "
+            "rifiuta_testa()");
+    } else {
+        sql("CREATE TRIGGER rifiuta_testa BEFORE INSERT ON VEN_Head BEGIN SELECT RAISE(ABORT, 'testa "
+            "rifiutata'); "
+            "END");
+    }
+    EditorDocumento& f = finestra();
+    apri(f, 1);
+    {
+        RisposteProva r;
+        premi(f, 0);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_TRUE(r.richieste[0].testo.contains("testa rifiutata"));
+    }
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(f.ID.toString(), "1");
+    EXPECT_EQ(testo(f, "Text1"), "Rossi Srl");
+    EXPECT_EQ(valore("SELECT TotImponibile FROM VEN_Head WHERE IDDoc = 1"), prima);
+}
+
+FINESTRE_FATTURE(FatturePostazioni);
+
+namespace {
+
+// A PostgreSQL server of the test's own, which it may stop and start again (the shared test
+// server serves other tests meanwhile).
+class ServerProprio {
+public:
+    ServerProprio() {
+        const QStringList versioni = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& v : versioni)
+            if (QFileInfo::exists(QString("/usr/lib/postgresql/%1/bin/pg_ctl").arg(v)))
+                m_bin = QString("/usr/lib/postgresql/%1/bin/").arg(v);
+        if (m_bin.isEmpty() || !m_cartella.isValid())
+            return;
+        m_root = ::getuid() == 0;
+        if (m_root)
+            QProcess::execute("chown", {"postgres", m_cartella.path()});
+        m_porta = 20000 + int(QCoreApplication::applicationPid() % 20000);
+        if (esegui("initdb",
+                   {"-D", dati(), "-U", utente(), "--auth=trust", "-E", "UTF8", "--locale=C.UTF-8"}) != 0)
+            return;
+        m_pronto = avvia();
+    }
+    ~ServerProprio() {
+        if (m_pronto)
+            ferma();
+    }
+    bool pronto() const { return m_pronto; }
+    bool avvia() {
+        return esegui("pg_ctl", {"-D", dati(), "-l", m_cartella.path() + "/log", "-w", "-o",
+                                 QString("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                                     .arg(m_porta)
+                                     .arg(m_cartella.path()),
+                                 "start"}) == 0;
+    }
+    void ferma() { esegui("pg_ctl", {"-D", dati(), "-m", "immediate", "-w", "stop"}); }
+    ParametriConnessione parametri() const {
+        ParametriConnessione p;
+        p.tipo = SQLServer;
+        p.server = QString("127.0.0.1:%1\\QUINTARIS").arg(m_porta);
+        p.database = QString("fermata_%1").arg(QCoreApplication::applicationPid());
+        p.utente = utente();
+        return p;
+    }
+
+private:
+    QString dati() const { return m_cartella.path() + "/data"; }
+    QString utente() const { return m_root ? QStringLiteral("postgres") : qEnvironmentVariable("USER"); }
+    int esegui(const QString& programma, const QStringList& argomenti) {
+        QProcess p;
+        if (m_root)
+            p.start("runuser", QStringList{"-u", "postgres", "--", m_bin + programma} + argomenti);
+        else
+            p.start(m_bin + programma, argomenti);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        return p.exitCode();
+    }
+    QTemporaryDir m_cartella{"/tmp/quintaris-fermata.XXXXXX"};
+    QString m_bin;
+    bool m_root = false;
+    bool m_pronto = false;
+    int m_porta = 0;
+};
+
+// The invoice window with a step run right after its save commits.
+class FatturaConPassoDopoIlSalvataggio : public FattureEmesse {
+public:
+    using FattureEmesse::FattureEmesse;
+    std::function<void()> dopoIlSalvataggio;
+
+protected:
+    QString registraDocumento(const DocumentoDaSalvare& doc) override {
+        const QString numero = FattureEmesse::registraDocumento(doc);
+        if (dopoIlSalvataggio)
+            Transazione::dopoConferma(form().parametri(), dopoIlSalvataggio);
+        return numero;
+    }
+};
+
+} // namespace
+
+TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraMostraLaFattura) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    CreazioneDatabase::crea(p);
+    QN7Form form;
+    form.impostaParametri(p);
+    objForm().impostaParametri(p);
+    objTab().impostaParametri(p);
+    form.EseguiQuery(
+        "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi Srl', 1)");
+    form.EseguiQuery(
+        "INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+        "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)");
+    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+                     "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 2)");
+    form.EseguiQuery("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) VALUES (1, 'RD')");
+    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+
+    auto* f = new FatturaConPassoDopoIlSalvataggio(objForm());
+    f->ActiveBar21->Tools(0).trigger();
+    ASSERT_TRUE(f->inModifica());
+    Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
+    f->findChild<QPushButton*>("Command1")->click();
+    Browser::impostaAzioneModale({});
+    for (const auto& [colonna, valore] : {std::pair{"Descrizione", "Consulenza"},
+                                          {"CodIVA", "22"},
+                                          {"Qta", "1"},
+                                          {"ValoreUnitario", "100"},
+                                          {"Imponibile", "100"},
+                                          {"Imposta", "22"},
+                                          {"Totale", "122"}})
+        f->Fg1->setTextMatrix(1, f->Fg1->ColIndex(colonna), valore);
+    f->Totali();
+    f->dopoIlSalvataggio = [&server] { server.ferma(); };
+    {
+        RisposteProva r;
+        f->ActiveBar21->Tools(3).trigger();
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_TRUE(r.richieste[0].testo.startsWith(
+            "Documento salvato con il numero 000001; non è stato possibile rileggerlo: "))
+            << r.richieste[0].testo.toStdString();
+        EXPECT_FALSE(r.richieste[0].testo.contains("()"))
+            << "an error without its explanation: " << r.richieste[0].testo.toStdString();
+    }
+    EXPECT_FALSE(f->inModifica());
+    const qlonglong id = f->ID.toLongLong();
+
+    ASSERT_TRUE(server.avvia());
+    {
+        // The window reads the stored invoice by itself once the server is back.
+        RisposteProva r;
+        QElapsedTimer t;
+        t.start();
+        f->findChild<QLineEdit*>("Text3")->clear();
+        while (t.elapsed() < 30000 && f->findChild<QLineEdit*>("Text3")->text().isEmpty())
+            QTest::qWait(200);
+        EXPECT_EQ(f->findChild<QLineEdit*>("Text3")->text(), "000001");
+        EXPECT_EQ(f->ID.toLongLong(), id);
+        EXPECT_TRUE(r.richieste.isEmpty());
+    }
+    EXPECT_EQ(form.GetTesto("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", "NumeroDocumento",
+                            {{"id", id}}),
+              "000001");
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IDAnagrafica IS NOT NULL", "n"), "1");
+    delete f;
+    objForm().impostaParametri({});
+    objTab().impostaParametri({});
+    Connessioni::chiudiTutte();
+    CreazioneDatabase::elimina(p);
+}
