@@ -54,7 +54,7 @@ QString nome(const QString& identificatore) {
 
 namespace {
 bool nomeValido(const QString& t) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+\\z"));
     return re.match(t).hasMatch();
 }
 } // namespace
