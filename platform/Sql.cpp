@@ -27,7 +27,7 @@ void lancia(const QSqlError& e, const QString& sql) {
 QVariant valoreDaLegare(const QVariant& v) {
     if (v.typeId() == QMetaType::Bool)
         return QVariant(v.toBool() ? 1 : 0);
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+    if (!v.isNull() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)) {
         // Every decimal column is NUMERIC(19,4): four decimals, as PostgreSQL keeps them, where
         // SQLite would store the binary remainder (3.9995999999999996); infinite, NaN and values
         // beyond the column's range are refused on both engines alike.

@@ -63,6 +63,10 @@ TEST_P(Dati, NumeriLegatiAQuattroDecimaliEFinitiSoltanto) {
                            1e308, 1e15})
         EXPECT_THROW(inserisciIVA("X", "Rifiutato", v), ErroreApplicazione) << v;
     EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA WHERE CodIVA = 'X'", "N"), "0");
+    // A number without a value stays NULL.
+    form.EseguiQuery(QStringLiteral("INSERT INTO TAB_IVA (CodIVA, PercIVA) VALUES ('N', :p)"),
+                     {{"p", QVariant(QMetaType::fromType<double>())}});
+    EXPECT_TRUE(form.GetValore("SELECT PercIVA FROM TAB_IVA WHERE CodIVA = 'N'", "PercIVA").isNull());
 }
 
 TEST_P(Dati, ErroreDelMotoreArrivaComeEccezioneConNumeroETesto) {
