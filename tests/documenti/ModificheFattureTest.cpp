@@ -183,8 +183,9 @@ TEST_P(ModificheFatture, VociDigitateRifiutateConUnMessaggioOSalvateEsatte) {
             QApplication::sendEvent(cal2, &esce);
             if (QString(c.data).isEmpty()) {
                 EXPECT_EQ(cal2->valore(), dataPrima);
-                if (voce.contains('/'))
+                if (voce.contains('/')) {
                     EXPECT_EQ(r.richieste.size(), 1) << "a date that does not exist is refused";
+                }
             }
         }
         // Whatever was refused, the save stores finite values only, or refuses with a message.
