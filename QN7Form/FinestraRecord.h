@@ -34,6 +34,13 @@ public:
     QVariant ID;
     static QString NuovoCodice() { return QStringLiteral("@#§"); }
     bool nuovoCodice() const { return ID.toString() == NuovoCodice(); }
+    // The validation line refusing the marker typed as a code (a record stored under it could
+    // never be opened again); empty for any other code.
+    static QString motivoCodiceRiservato(const QString& codice) {
+        return codice.trimmed() == NuovoCodice()
+                   ? QStringLiteral("Il Codice identificativo non può essere %1\r\n").arg(NuovoCodice())
+                   : QString();
+    }
 
     ActiveBar* ActiveBar21;
 

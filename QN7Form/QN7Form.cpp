@@ -492,7 +492,7 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
         QStringLiteral("^\\s*SELECT\\s+(?:[A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*\\s+FROM\\s+"
                        "([A-Za-z_][A-Za-z0-9_]*|\"[A-Za-z0-9_]+\")\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression identificatore(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression identificatore(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\z"));
     const QRegularExpressionMatch m = elenco.match(MiaSQL);
     if (!m.hasMatch() || !identificatore.match(CampoDB).hasMatch())
         throw ErroreApplicazione(5, QStringLiteral("Invalid procedure call or argument"));
@@ -535,20 +535,26 @@ void QN7Form::AbilitaControlli(QWidget* Form, bool Abilita) {
 void QN7Form::SvuotaCampi(QWidget* Form) {
     if (!Form)
         return;
-    const QList<QWidget*> figli = Form->findChildren<QWidget*>();
-    for (QWidget* w : figli) {
-        if (auto* le = qobject_cast<QLineEdit*>(w)) {
+    // Emptying a box runs its change handlers, which may let pending events run and delete
+    // widgets of the list (a grid's cell editor): each one is guarded and skipped once gone.
+    QList<QPointer<QWidget>> figli;
+    for (QWidget* w : Form->findChildren<QWidget*>())
+        figli.append(w);
+    for (const QPointer<QWidget>& w : std::as_const(figli)) {
+        if (!w)
+            continue;
+        if (auto* le = qobject_cast<QLineEdit*>(w.data())) {
             if (!dentroControlloComposto(le, Form))
                 le->clear();
-        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        } else if (auto* cb = qobject_cast<QComboBox*>(w.data())) {
             // A combo limited to its list cannot take an empty text: it stays as it is.
             if (cb->isEditable()) {
                 cb->setCurrentIndex(-1);
                 cb->clearEditText();
             }
-        } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
+        } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w.data())) {
             pt->clear();
-        } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
+        } else if (auto* te = qobject_cast<QTextEdit*>(w.data())) {
             te->clear();
         }
     }

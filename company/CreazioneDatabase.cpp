@@ -30,7 +30,7 @@ QString leggi(const QString& risorsa) {
 } // namespace
 
 bool nomeValido(const QString& nome) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,62}$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,62}\\z"));
     return re.match(nome).hasMatch() && nome.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0 &&
            nome.compare(QLatin1String("postgres"), Qt::CaseInsensitive) != 0 &&
            !nome.startsWith(QLatin1String("template"), Qt::CaseInsensitive);

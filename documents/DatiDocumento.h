@@ -17,6 +17,10 @@ struct TestaDocumento {
     QVariant idAnagrafica; // customer key
     QDate dataDocumento;
     QString numeroDocumento; // empty on a document never saved: the save numbers it
+    // The number a change of date proposed (empty: none). A proposal is never stored as such:
+    // moved into another year the document takes that year's number from the counter, dated
+    // back into its stored year it keeps its stored number.
+    QString numeroProposto;
     QString suffisso;
     QString codPagamento;
     QString codListino;

@@ -98,7 +98,8 @@ void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString&
 
 void fotografaNote(QN7Form& form, const QVariant& id) {
     Transazione t(form.parametri());
-    form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note"));
+    form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
+                     parametriID(id));
     form.EseguiQuery(QStringLiteral("INSERT INTO Temp_Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
                                     "SELECT IDDoc, IDRiga, TipoTab, NoteArticoli FROM Note "
                                     "WHERE IDDoc = :ID AND TipoTab = 1"),
@@ -112,6 +113,8 @@ void ripristinaNote(QN7Form& form, const QVariant& id) {
     form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
                                     "SELECT IDDoc, IDRiga, TipoTab, NoteArticoli FROM Temp_Note "
                                     "WHERE IDDoc = :ID AND TipoTab = 1"),
+                     parametriID(id));
+    form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
                      parametriID(id));
     t.conferma();
 }

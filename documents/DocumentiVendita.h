@@ -42,7 +42,8 @@ qlonglong chiave(const QVariant& id);
 QString leggiNota(QN7Form& form, const QVariant& id, int riga);
 // Replaces a row's long text (one transaction).
 void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString& testo);
-// Copies the document's notes aside (Temp_Note is emptied first), and puts them back.
+// Copies the document's notes aside (replacing only that document's earlier copy, so several
+// windows edit at once), and puts them back (only that document's, ending its copy).
 void fotografaNote(QN7Form& form, const QVariant& id);
 void ripristinaNote(QN7Form& form, const QVariant& id);
 

@@ -46,6 +46,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using C = CampoDocumento;
 
 namespace {
@@ -105,7 +107,7 @@ EditorDocumento::EditorDocumento(QN7Form& form, ProfiloDocumento profilo, QWidge
     strumentiDopoModifica(false);
     QN7Form::AbilitaControlli(this, false);
     ErroreTrappola::esegui(trappola(), QStringLiteral("Form_Load"), [this] { caricaElencoLayout(); });
-    ImportazioneRighe::azzeraGiaImportati();
+    m_giaImportati.clear();
 }
 
 EditorDocumento::~EditorDocumento() {
@@ -675,11 +677,14 @@ void EditorDocumento::cambioData() {
     QCoreApplication::processEvents();
     if (m_caricamento)
         return;
-    // A document moved into another year is offered that year's next number; it is taken only
-    // by the save.
-    if (!testo(C::Numero).isEmpty() && QString::number(data.year()) != dataDocXChange)
-        impostaTesto(C::Numero, QN7Form::NumeroSeiCifre(
-                                    form().ProssimoNumero(data.year(), m_profilo.regole.serieNumerazione)));
+    // A document moved into another year is offered that year's next number; the save takes
+    // the year's number from the counter in its place (or keeps the stored one when the
+    // document is dated back into its year).
+    if (!testo(C::Numero).isEmpty() && QString::number(data.year()) != dataDocXChange) {
+        m_numeroProposto =
+            QN7Form::NumeroSeiCifre(form().ProssimoNumero(data.year(), m_profilo.regole.serieNumerazione));
+        impostaTesto(C::Numero, m_numeroProposto);
+    }
 }
 
 void EditorDocumento::cambioIndirizzoMerce(const QString& chiave) {
@@ -715,19 +720,28 @@ void EditorDocumento::validaImporto(CampoDocumento c, bool percentuale) {
 }
 
 void EditorDocumento::validaProvvigione(CampoDocumento c) {
-    // A number is written formatted; any other text (an already formatted one too) stays.
+    // A number is written formatted; any other text (an already formatted one too) stays, and
+    // the validation before saving refuses it. A number outside 0..100 is refused before it is
+    // formatted (its format would not fit the box): the box is emptied.
     const QString t = testo(c).trimmed();
     bool ok = false;
     const double v = QLocale().toDouble(t, &ok);
-    if (ok)
-        impostaTesto(c, formatoPercentuale(v));
+    if (!ok)
+        return;
+    if (!std::isfinite(v) || v < 0 || v > 100) {
+        impostaTesto(c, QString());
+        Messaggi::avviso(QStringLiteral("La percentuale di provvigione deve essere compresa tra 0 e 100."),
+                         m_profilo.titoloMessaggi, Messaggi::Tipo::Attenzione);
+        return;
+    }
+    impostaTesto(c, formatoPercentuale(v == 0 ? 0.0 : v));
 }
 
 void EditorDocumento::soloNumero(CampoDocumento c) {
     const QString t = testo(c).trimmed();
     bool ok = false;
-    QLocale().toDouble(t, &ok);
-    if (!t.isEmpty() && !ok)
+    const double v = QLocale().toDouble(t, &ok);
+    if (!t.isEmpty() && (!ok || !std::isfinite(v) || std::fabs(v) > FlexGrid::NumeroMassimo))
         impostaTesto(c, QString());
 }
 
@@ -1007,6 +1021,7 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         QN7Form::AbilitaControlli(this, false);
         m_caricamento = true;
         const auto fine = qScopeGuard([this] { m_caricamento = false; });
+        m_numeroProposto.clear();
         ID = DocumentiVendita::chiave(RS->Field(QStringLiteral("IDDoc")));
         auto testoDi = [&](const char* colonna) { return RS->testo(QString::fromLatin1(colonna)); };
         auto importoDi = [&](const char* colonna) {
@@ -1126,6 +1141,7 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
         // The key first: if it cannot be reserved the window stays in browse mode on the
         // document it shows, so no later "Salva" can write over that document.
         form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM VEN_Head"), QStringLiteral("IDDoc"));
+        m_numeroProposto.clear();
         Adodc1->CancelBatch();
         QN7Form::ButtonModifica(this);
         QN7Form::AbilitaControlli(this, true);
@@ -1191,7 +1207,7 @@ void EditorDocumento::Salva() {
                               QStringLiteral("SELECT * FROM VEN_Footer WHERE IDDoc = :ID"), p);
         });
         if (salvato) {
-            ImportazioneRighe::azzeraGiaImportati();
+            m_giaImportati.clear();
             QN7Form::ButtonDefault(this);
             QN7Form::AbilitaControlli(this, false);
             RigheGriglia::blocca(Fg1, true);
@@ -1234,7 +1250,7 @@ void EditorDocumento::Annulla() {
     strumentiDopoModifica(false);
     ActiveBar21->Tools(34).setEnabled(true);
     Adodc1->CancelBatch();
-    ImportazioneRighe::azzeraGiaImportati();
+    m_giaImportati.clear();
     objTab().BloccoRighe(this);
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
     // A new document's copy holds no notes of its key: the notes typed meanwhile go.
@@ -1283,7 +1299,7 @@ void EditorDocumento::ELIMINA() {
 
 void EditorDocumento::scartaModificheRighe() {
     Adodc1->CancelBatch();
-    ImportazioneRighe::azzeraGiaImportati();
+    m_giaImportati.clear();
     // Leaving a document never saved removes its reserved head.
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
 }
@@ -1308,6 +1324,12 @@ QString EditorDocumento::motiviCheckCAMPI() const {
         motivi += QStringLiteral("Necessaria la Condizione di pagamento") + a;
     if (testo(C::OraTrasporto).size() >= 6)
         motivi += QStringLiteral("Impostare correttamente l'ora trasporto") + a;
+    for (C c : {C::Perc1, C::Perc2})
+        if (campo(c) && !testo(c).trimmed().isEmpty()) {
+            const std::optional<double> v = FlexGrid::numero(testo(c));
+            if (!v || *v < 0 || *v > 100)
+                motivi += QStringLiteral("Impostare correttamente la percentuale di provvigione") + a;
+        }
     if (Fg1->Rows() < 2)
         motivi += QStringLiteral("Inserire almeno una riga nel documento") + a;
     const int tipo = Fg1->ColIndex(ColTipo), iva = Fg1->ColIndex(ColCodIVA),
@@ -1408,6 +1430,7 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     t.idAnagrafica = chiaveONull(testo(C::CodiceCliente));
     t.dataDocumento = data(C::Data);
     t.numeroDocumento = testo(C::Numero);
+    t.numeroProposto = m_numeroProposto;
     t.suffisso = testo(C::Suffisso);
     t.codPagamento = testo(C::Pagamento);
     t.codListino = testo(C::Listino);

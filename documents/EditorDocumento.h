@@ -125,6 +125,7 @@ public:
     void scriviTesta(CampoDocumento ruolo, const QVariant& valore) override;
     void applicaColonneRighe() override;
     void ricalcolaImportiRighe() override;
+    QString& giaImportati() override { return m_giaImportati; }
 
 protected:
     // ---- steps a kind may replace ----
@@ -216,5 +217,9 @@ private:
     QHash<CampoDocumento, CodeLookupField*> m_ricerche;
     RigheDocumento* m_righe = nullptr;
     bool m_caricamento = false;
+    QString m_giaImportati; // sources imported in this edit ("-12-40")
+    // The number the last date change proposed (empty: none); the save takes the year's own
+    // number in its place.
+    QString m_numeroProposto;
     int m_etichette = 0; // labels of the Label1 array built so far
 };

@@ -54,11 +54,13 @@ ImportaDoc::ImportaDoc(QN7Form& form, QWidget* parent) : QWidget(parent), m_form
 }
 
 QString ImportaDoc::GiaImportati() const {
-    return giaImportati();
+    DestinazioneImportazione* d = destinazione();
+    return d ? d->giaImportati() : QString();
 }
 
 void ImportaDoc::setGiaImportati(const QString& v) {
-    giaImportati() = v;
+    if (DestinazioneImportazione* d = destinazione())
+        d->giaImportati() = v;
 }
 
 DestinazioneImportazione* ImportaDoc::destinazione() const {
@@ -108,13 +110,16 @@ void ImportaDoc::Fg1_DblClick() {
         if (!d)
             return;
         const QString nome = m_fonte.nomeTipo;
-        if (giaImportato(giaImportati(), chiave)) {
+        auto giaImportatoQui = [&] {
             Box::ShowMe(QStringLiteral("Importazione ") + nome,
                         QStringLiteral("Documento ") + nome + QStringLiteral(" già importato:"),
                         QStringLiteral("Il documento selezionato è stato già importato"));
+        };
+        if (giaImportato(d->giaImportati(), chiave)) {
+            giaImportatoQui();
             return;
         }
-        giaImportati() += QLatin1Char('-') + QString::number(chiave);
+        d->giaImportati() += QLatin1Char('-') + QString::number(chiave);
         if (giaRegistrato(m_form, m_fonte, d->chiaveDestinazione(), chiave)) {
             Box::ShowMe(
                 QStringLiteral("Importazione ") + nome, nome + QStringLiteral(" non importabile:"),
@@ -122,6 +127,11 @@ void ImportaDoc::Fg1_DblClick() {
                     "Il documento è stato già importato precedentemente.\r\nPer variare le quantità è "
                     "necessario cancellare il documento in ") +
                     d->nomeDestinazione() + QStringLiteral(" e ripetere l'operazione."));
+            return;
+        }
+        // Rows of the source already in the grid (the list of this edit lost meanwhile).
+        if (inGriglia(d->righeDestinazione(), chiave)) {
+            giaImportatoQui();
             return;
         }
         importa(chiave, riga);

@@ -295,19 +295,18 @@ std::optional<Avviso> avvisoSaldata(QN7Form& form, const FonteDocumenti& f, qlon
                   QStringLiteral("Attenzione! La fattura importata è stata già pagata")};
 }
 
-QString& giaImportati() {
-    static QString elenco;
-    return elenco;
-}
-
-void azzeraGiaImportati() {
-    giaImportati().clear();
-}
-
 bool giaImportato(const QString& elenco, qlonglong chiave) {
     const QStringList voci = elenco.split(QLatin1Char('-'), Qt::SkipEmptyParts);
     for (const QString& v : voci)
         if (v.trimmed().toLongLong() == chiave)
+            return true;
+    return false;
+}
+
+bool inGriglia(FlexGrid* griglia, qlonglong sorgente) {
+    const int col = griglia->ColIndex(QStringLiteral("LinkDocHead"));
+    for (int r = 1; r < griglia->Rows() && col >= 0; ++r)
+        if (qlonglong(griglia->ValueMatrix(r, col)) == sorgente)
             return true;
     return false;
 }

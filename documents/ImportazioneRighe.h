@@ -41,6 +41,10 @@ public:
     virtual void NumeraRighe() = 0;
     virtual void FormatGRID() = 0;
     virtual void Totali() = 0;
+    // The source documents imported during the edit in progress, "-" and the key each
+    // ("-12-40"): the window's own list, emptied when it loads and when an edit is saved or
+    // cancelled.
+    virtual QString& giaImportati() = 0;
 };
 
 // Import of the open rows of an earlier document into a document being edited, and the row
@@ -118,12 +122,9 @@ struct Avviso {
 };
 std::optional<Avviso> avvisoSaldata(QN7Form& form, const FonteDocumenti& f, qlonglong sorgente);
 
-// The source documents imported during the edit in progress, "-" and the key each ("-12-40"):
-// one list for the program, emptied by the document windows when they load and when an edit is
-// saved or cancelled.
-QString& giaImportati();
-void azzeraGiaImportati();
 // Whether the key is one of the entries (whole keys: after 12, 1 is not listed).
 bool giaImportato(const QString& elenco, qlonglong chiave);
+// Whether rows of the source already stand in the grid (a row linked to it).
+bool inGriglia(FlexGrid* griglia, qlonglong sorgente);
 
 } // namespace ImportazioneRighe

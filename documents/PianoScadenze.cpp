@@ -63,9 +63,9 @@ QDate scadenza(const QDate& d, int ggRata, bool fineMese, std::optional<int> gio
 
 QList<Rata> calcola(const Condizioni& c, double daPagare, double iva, const QDate& dataDocumento,
                     std::optional<int> giornoFisso) {
-    double imponibile = daPagare - iva;
-    if (c.speseIncasso)
-        imponibile += *c.speseIncasso;
+    // The collection costs are already in the amount to pay (the document total holds them):
+    // the instalments share out exactly that amount.
+    const double imponibile = daPagare - iva;
     const bool subito = c.nrRate <= 0;
     const int n = subito ? 1 : c.nrRate;
     const QList<double> esatte = quote(n, c.tipoGestioneIva, imponibile, iva);

@@ -25,7 +25,7 @@ struct RigaCondizioni {
 struct Condizioni {
     int nrRate = 0;                     // 0: paid at once
     std::optional<int> tipoGestioneIva; // 0 spread, 1 with the first, 2 first is the VAT alone
-    std::optional<double> speseIncasso; // collection costs added to the instalments
+    std::optional<double> speseIncasso; // collection costs, charged in the document's total
     QList<RigaCondizioni> righe;
 };
 
@@ -41,10 +41,10 @@ struct Rata {
 // Payment type of the single instalment of terms without instalments.
 inline constexpr int TipologiaPagataSubito = 2;
 
-// The plan: `daPagare` (the document's amount to pay) and `iva` (its VAT) shared out as the
-// terms say, due dates counted from `dataDocumento`; at a month end the `giornoFisso` days
-// (the party's fixed payment day, when it has one) are added. Throws when the terms lack the
-// row of an instalment.
+// The plan: `daPagare` (the document's amount to pay, collection costs included) and `iva`
+// (its VAT) shared out as the terms say, the instalments adding up to `daPagare` to the cent; due dates
+// counted from `dataDocumento`; at a month end the `giornoFisso` days (the party's fixed payment day, when it
+// has one) are added. Throws when the terms lack the row of an instalment.
 QList<Rata> calcola(const Condizioni& condizioni, double daPagare, double iva, const QDate& dataDocumento,
                     std::optional<int> giornoFisso);
 

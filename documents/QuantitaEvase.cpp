@@ -1,10 +1,14 @@
 #include "QuantitaEvase.h"
 
+#include "Errori.h"
+#include "ImportazioneRighe.h"
 #include "QN7Form.h"
 #include "RegistrazioniComuni.h"
 #include "Sql.h"
 #include "Transazione.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QSqlQuery>
 
 using namespace RegistrazioniComuni;
@@ -32,6 +36,33 @@ void sposta(const QSqlDatabase& db, int idDoc, int sorgente, int segno) {
          {QStringLiteral("sorgente1"), sorgente},
          {QStringLiteral("id2"), idDoc},
          {QStringLiteral("sorgente2"), sorgente}});
+}
+
+// Refuses a carry that took a source row beyond its quantity (imported twice, or a quantity
+// raised after the import), naming the source document; the save's transaction then stores
+// nothing. The small margin absorbs the binary remainder of sums on SQLite.
+void controllaEccedenza(const QSqlDatabase& db, int idDoc, int sorgente) {
+    QSqlQuery q = Sql::esegui(
+        db,
+        QStringLiteral("SELECT h.TipoDocumento, h.NumeroDocumento, h.Suffisso, h.DataDocumento, s.IDRiga, "
+                       "s.Qta, s.QtaFatturata FROM VEN_Rows s INNER JOIN VEN_Head h ON h.IDDoc = s.IDDoc "
+                       "WHERE s.IDDoc = :sorgente AND COALESCE(s.QtaFatturata, 0) > COALESCE(s.Qta, 0) + "
+                       "0.00005 AND s.IDRiga IN (SELECT r.LinkDocRow %1) ORDER BY s.IDRiga")
+            .arg(QString::fromLatin1(RigheCollegate).arg(1)),
+        {{QStringLiteral("sorgente"), sorgente},
+         {QStringLiteral("id1"), idDoc},
+         {QStringLiteral("sorgente1"), sorgente}});
+    if (!q.next())
+        return;
+    const QString tipo = ImportazioneRighe::fonte(q.value(0).toInt()).nomeTipo;
+    const QLocale it;
+    throw ErroreApplicazione(
+        -1,
+        QStringLiteral("La quantità riportata supera la quantità del documento di origine: %1 N° %2%3 "
+                       "del %4, riga %5 (quantità %6, riportata %7).")
+            .arg(tipo.isEmpty() ? QStringLiteral("Documento") : tipo, q.value(1).toString(),
+                 q.value(2).toString(), q.value(3).toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                 q.value(4).toString(), it.toString(numero(q.value(5))), it.toString(numero(q.value(6)))));
 }
 
 QList<int> sorgenti(const QSqlDatabase& db, int idDoc) {
@@ -64,8 +95,10 @@ void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi) {
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
     for (int sorgente : sorgenti(db, idDoc))
-        if (!giaEvasi.contains(sorgente))
+        if (!giaEvasi.contains(sorgente)) {
             sposta(db, idDoc, sorgente, +1);
+            controllaEccedenza(db, idDoc, sorgente);
+        }
     t.conferma();
 }
 

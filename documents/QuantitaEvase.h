@@ -13,7 +13,8 @@ namespace QuantitaEvase {
 QSet<int> documentiEvasi(QN7Form& form, int idDoc);
 
 // Adds the quantity of every stored linked row (text rows aside) to its source row, except the
-// rows taken from the sources in `giaEvasi`, which earlier saves carried.
+// rows taken from the sources in `giaEvasi`, which earlier saves carried. Throws, naming the
+// source document, when a source row would carry more than its own quantity.
 void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi);
 
 // Takes back from the source rows the quantities of every stored linked row (text rows aside).

@@ -1,6 +1,7 @@
 #include "SalvataggioDocumento.h"
 
 #include "Arrotondamento.h"
+#include "Errori.h"
 #include "PianoScadenze.h"
 #include "QN7Form.h"
 #include "QuantitaEvase.h"
@@ -57,6 +58,54 @@ QVariant opzionale(const std::optional<double>& v) {
     return v ? QVariant(*v) : QVariant();
 }
 
+// The head as the previous save stored it.
+struct Salvato {
+    bool presente = false;
+    QString numero;
+    QDate data;
+    QString suffisso;
+};
+
+// The number the document is stored with. None yet, or a proposal (or the stored number) of a
+// document moved into another year: the year's next from the counter. A proposal of a document
+// dated back into its stored year: the stored number. A number typed: as typed, refused when
+// another document of the kind holds it in that year with the same suffix.
+QString numeroDaRegistrare(QN7Form& form, const QSqlDatabase& db, const TestaDocumento& testa,
+                           const Salvato& salvato, const RegoleRegistrazione& regole) {
+    const int anno = testa.dataDocumento.year();
+    QString numero = testa.numeroDocumento;
+    bool dalContatore = numero.trimmed().isEmpty();
+    if (!dalContatore && salvato.presente) {
+        const bool proposto = !testa.numeroProposto.isEmpty() && numero == testa.numeroProposto;
+        if (salvato.data.year() != anno)
+            dalContatore = proposto || numero == salvato.numero;
+        else if (proposto)
+            numero = salvato.numero;
+    }
+    if (dalContatore)
+        return QN7Form::NumeroSeiCifre(form.RegNumeroDoc(regole.serieNumerazione, anno));
+    const bool invariato = salvato.presente && numero == salvato.numero && salvato.data.year() == anno &&
+                           testa.suffisso == salvato.suffisso;
+    if (invariato)
+        return numero;
+    QSqlQuery q = Sql::esegui(
+        db,
+        QStringLiteral("SELECT IDDoc FROM VEN_Head WHERE TipoDocumento = :tipo AND DataDocumento >= :da "
+                       "AND DataDocumento < :a AND NumeroDocumento = :numero AND COALESCE(Suffisso, '') = "
+                       ":suffisso AND IDDoc <> :id"),
+        {{QStringLiteral("tipo"), regole.tipoDocumento},
+         {QStringLiteral("da"), QDate(anno, 1, 1)},
+         {QStringLiteral("a"), QDate(anno + 1, 1, 1)},
+         {QStringLiteral("numero"), numero},
+         {QStringLiteral("suffisso"), testa.suffisso},
+         {QStringLiteral("id"), testa.idDoc}});
+    if (q.next())
+        throw ErroreApplicazione(-1, QStringLiteral("Il numero %1%2 è già assegnato a un altro documento "
+                                                    "dell'anno %3.")
+                                         .arg(numero, testa.suffisso, QString::number(anno)));
+    return numero;
+}
+
 } // namespace
 
 QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistrazione& regole) {
@@ -69,20 +118,23 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     const QSqlDatabase db = connessione(form);
 
     // The state before this save: a head never saved has no customer.
-    QSqlQuery prima =
-        Sql::esegui(db, QStringLiteral("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id"), chiave);
+    QSqlQuery prima = Sql::esegui(
+        db,
+        QStringLiteral(
+            "SELECT IDAnagrafica, NumeroDocumento, DataDocumento, Suffisso FROM VEN_Head WHERE IDDoc = :id"),
+        chiave);
     const bool testaPresente = prima.next();
     const bool giaSalvato = testaPresente && !prima.value(0).isNull();
+    const Salvato salvato{giaSalvato, giaSalvato ? prima.value(1).toString() : QString(),
+                          giaSalvato ? prima.value(2).toDate() : QDate(),
+                          giaSalvato ? prima.value(3).toString() : QString()};
     prima.finish();
     const QSet<int> giaEvasi = doc.documentiGiaEvasi
                                    ? *doc.documentiGiaEvasi
                                    : (giaSalvato ? QuantitaEvase::documentiEvasi(form, id) : QSet<int>());
 
     // The number first, so that everything written below carries it.
-    QString numero = testa.numeroDocumento;
-    if (numero.trimmed().isEmpty())
-        numero =
-            QN7Form::NumeroSeiCifre(form.RegNumeroDoc(regole.serieNumerazione, testa.dataDocumento.year()));
+    const QString numero = numeroDaRegistrare(form, db, testa, salvato, regole);
 
     // VAT of the stored rows: each code's VAT to the cent, summed; then the VAT on the expenses.
     const QList<TotaleIva> perCodice = totaliPerCodice(db, id);

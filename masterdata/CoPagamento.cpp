@@ -166,7 +166,7 @@ void CoPagamento::Combo1_Click() {
 
 void CoPagamento::Text3_Change() {
     // A number of instalments is digits only.
-    static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression cifre(QStringLiteral("^[0-9]+\\z"));
     if (!Text3->text().isEmpty() && !cifre.match(Text3->text()).hasMatch())
         Text3->clear();
 }

@@ -400,7 +400,7 @@ QList<RigheAnagrafica*> FinestraAnagrafica::righe() const {
 
 void FinestraAnagrafica::Text28_Change() {
     ErroreTrappola::esegui(nome(), QStringLiteral("Text28_Change"), [this] {
-        static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
+        static const QRegularExpression cifre(QStringLiteral("^[0-9]+\\z"));
         if (Text28->text().isEmpty() || cifre.match(Text28->text()).hasMatch())
             return;
         Messaggi::avviso(QStringLiteral("Giorno Scadenza deve contenere un valore numerico"), NomeProdotto,

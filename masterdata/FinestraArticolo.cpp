@@ -808,6 +808,7 @@ bool FinestraArticolo::CheckCAMPI() {
     if (Text1->text().contains(QLatin1Char('\'')))
         return verificaMotivi(
             QStringLiteral("Il Codice identificativo non può contenere il carattere '\r\n"));
+    motivi += motivoCodiceRiservato(Text1->text());
     motivi += seVuota(Text2, QStringLiteral("Necessaria la Descrizione"));
     if (!articolo())
         motivi += seVuota(Text5, QStringLiteral("Necessario il Codice IVA"));

@@ -22,7 +22,8 @@ FinestraCodici::FinestraCodici(QN7Form& form, const Definizione& d, QWidget* par
 }
 
 QString FinestraCodici::motivoCodice() const {
-    return seVuota(Text1, QStringLiteral("Necessario il Codice identificativo"));
+    return seVuota(Text1, QStringLiteral("Necessario il Codice identificativo")) +
+           motivoCodiceRiservato(Text1->text());
 }
 
 QString FinestraCodici::motivoDescrizione() const {

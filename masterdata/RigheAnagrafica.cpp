@@ -191,7 +191,7 @@ void BancheAnagrafica::compilaDaSportello(int riga) {
     if (riga < 1 || riga >= griglia->Rows() || colDescrizione < 0)
         return;
     // Only a whole number is an archive number; anything else is a bank name.
-    static const QRegularExpression cifre(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression cifre(QStringLiteral("^[0-9]{1,9}\\z"));
     const QString testo = griglia->TextMatrix(riga, colDescrizione).trimmed();
     if (!cifre.match(testo).hasMatch())
         return;

@@ -10,6 +10,10 @@
 //
 // The empty state is the picker's minimum date shown as a blank, so code that saves and puts
 // back a QDateTimeEdit's value (a failed save) keeps it empty.
+//
+// A typed date that does not exist (31/02/2026, 00/00/0000) is never repaired into another
+// one: when the box is left or Enter is pressed it is refused with a message and the box shows
+// again the date it held before the edit.
 class CasellaData : public QDateEdit {
     Q_OBJECT
 
@@ -24,8 +28,17 @@ public:
     void svuota();
 
     void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    // False, after the message, when the text typed is no date; the previous date is shown.
+    bool accettaTesto();
+
+    QDate m_precedente;
 };

@@ -81,7 +81,7 @@ bool scratch(const QString& n) {
 }
 
 bool nomeValido(const QString& t) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+\\z"));
     return re.match(t).hasMatch();
 }
 } // namespace

@@ -1327,13 +1327,17 @@ std::optional<double> FlexGrid::numero(const QString& testo) {
     t.remove(QChar(0x00A0));
     if (t.isEmpty())
         return std::nullopt;
+    for (const QChar c : std::as_const(t))
+        if ((c < QLatin1Char('0') || c > QLatin1Char('9')) && c != QLatin1Char('.') &&
+            c != QLatin1Char(',') && c != QLatin1Char('-') && c != QLatin1Char('+'))
+            return std::nullopt;
     bool ok = false;
     double d = QLocale().toDouble(t, &ok);
     if (!ok)
         d = QLocale::c().toDouble(t, &ok);
-    if (!ok)
+    if (!ok || !std::isfinite(d) || std::fabs(d) > NumeroMassimo)
         return std::nullopt;
-    return d;
+    return d == 0 ? 0.0 : d;
 }
 
 QString FlexGrid::formattaNumero(double numero, const QString& formato) {

@@ -155,8 +155,12 @@ public:
     // A number with a display format.
     static QString formattaNumero(double numero, const QString& formato);
     // A number typed or written by the windows: Italian form first ("1.234,5"), then a point
-    // as decimal separator; "€", "%" and blanks are ignored.
+    // as decimal separator; "€", "%" and blanks are ignored. Only digits, sign and separators
+    // count: "inf", "nan" and exponents are no number, nor is anything beyond NumeroMassimo
+    // either way (the widest value a NUMERIC(19,4) column holds with all its digits on both
+    // engines). A negative zero reads as 0.
     static std::optional<double> numero(const QString& testo);
+    static constexpr double NumeroMassimo = 99999999999.9999;
 
 signals:
     void BeforeEdit(int Row, int Col, bool& Cancel);

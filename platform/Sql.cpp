@@ -1,8 +1,11 @@
 #include "Sql.h"
 
+#include "Arrotondamento.h"
 #include "Errori.h"
 
 #include <QSqlError>
+
+#include <cmath>
 
 namespace Sql {
 
@@ -31,6 +34,16 @@ void lancia(const QSqlError& e, const QString& sql) {
 QVariant valoreDaLegare(const QVariant& v) {
     if (v.typeId() == QMetaType::Bool)
         return QVariant(v.toBool() ? 1 : 0);
+    if (!v.isNull() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)) {
+        // Every decimal column is NUMERIC(19,4): four decimals, as PostgreSQL keeps them, where
+        // SQLite would store the binary remainder (3.9995999999999996); infinite, NaN and values
+        // beyond the column's range are refused on both engines alike.
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) >= 1e15)
+            throw ErroreApplicazione(6, QStringLiteral("Overflow"));
+        const double r = arrotonda(d, 4);
+        return QVariant(r == 0 ? 0.0 : r);
+    }
     return v;
 }
 

@@ -26,7 +26,8 @@ private:
 // The error of a failed query or connection as the exception the callers catch.
 [[noreturn]] void lancia(const class QSqlError& e, const QString& sql = {});
 
-// Plain values the engines accept as bound parameters (flags as 0/1).
+// Plain values the engines accept as bound parameters (flags as 0/1, numbers with decimals to
+// four of them); throws on an infinite or NaN number.
 QVariant valoreDaLegare(const QVariant& v);
 
 } // namespace Sql

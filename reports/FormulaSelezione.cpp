@@ -78,7 +78,7 @@ private:
         if (chiusa < 0)
             rifiuta(QStringLiteral("manca la parentesi graffa di chiusura in %1.").arg(resto()));
         const QString nome = m_t.mid(m_i + 1, chiusa - m_i - 1).trimmed();
-        static const QRegularExpression forma(QStringLiteral("^[A-Za-z0-9_]+\\.[A-Za-z0-9_]+$"));
+        static const QRegularExpression forma(QStringLiteral("^[A-Za-z0-9_]+\\.[A-Za-z0-9_]+\\z"));
         if (!forma.match(nome).hasMatch())
             rifiuta(QStringLiteral("{%1} non è un campo nella forma {Tabella.Campo}.").arg(nome));
         const auto it = m_campi.constFind(nome.toLower());
@@ -86,7 +86,7 @@ private:
             rifiuta(QStringLiteral("il campo {%1} non è tra quelli di questo report.").arg(nome));
         m_i = chiusa + 1;
         m_nomeCampo = nome;
-        static const QRegularExpression semplice(QStringLiteral("^[A-Za-z0-9_.\"]+$"));
+        static const QRegularExpression semplice(QStringLiteral("^[A-Za-z0-9_.\"]+\\z"));
         return semplice.match(it.value()).hasMatch() ? it.value()
                                                      : QLatin1Char('(') + it.value() + QLatin1Char(')');
     }
@@ -136,7 +136,7 @@ private:
         if (chiusa < 0)
             rifiuta(QStringLiteral("la data confrontata con {%1} non ha il # di chiusura.").arg(m_nomeCampo));
         const QString testo = m_t.mid(m_i + 1, chiusa - m_i - 1).trimmed();
-        static const QRegularExpression forma(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+        static const QRegularExpression forma(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})\\z"));
         const auto m = forma.match(testo);
         const QDate d = m.hasMatch()
                             ? QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt())

@@ -138,7 +138,7 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
 
     m.campi = coppie(sezioni.value(QStringLiteral("campi")), nome, QStringLiteral("campi"));
     m.totali = coppie(sezioni.value(QStringLiteral("totali")), nome, QStringLiteral("totali"));
-    static const QRegularExpression identificatore(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression identificatore(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\z"));
     for (const auto& t : std::as_const(m.totali))
         if (!identificatore.match(t.first).hasMatch())
             malformato(nome, QStringLiteral("\"%1\" non è un nome di totale valido.").arg(t.first));

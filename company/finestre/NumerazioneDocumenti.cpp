@@ -108,7 +108,7 @@ void NumerazioneDocumenti::LOADxLettura(RecordsetPtr rs) {
 
 bool NumerazioneDocumenti::CheckCAMPI() {
     // A counter is a whole number (an empty box stands for 0).
-    static const QRegularExpression cifre(QStringLiteral("^[0-9]*$"));
+    static const QRegularExpression cifre(QStringLiteral("^[0-9]*\\z"));
     for (const auto& c : std::as_const(m_contatori))
         if (!cifre.match(c.first->text().trimmed()).hasMatch())
             return verificaMotivi(QStringLiteral("I campi possono contenere solo valori numerici\r\n"));

@@ -62,7 +62,7 @@ QCheckBox* spunta(QWidget* padre, const char* nome, const QString& caption) {
 
 // The item-code length: a whole number above zero (the box takes two characters).
 bool lunghezzaValida(const QString& testo) {
-    static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression cifre(QStringLiteral("^[0-9]+\\z"));
     return cifre.match(testo).hasMatch() && testo.toInt() > 0;
 }
 
@@ -476,7 +476,7 @@ void ParametriAzienda::compilaSportello(int riga) {
     if (riga < 1 || riga >= Fg1->Rows())
         return;
     const QString testo = Fg1->TextMatrix(riga, Fg1->ColIndex(QStringLiteral("Descrizione"))).trimmed();
-    static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression cifre(QStringLiteral("^[0-9]+\\z"));
     if (!cifre.match(testo).hasMatch())
         return; // a bank name stays as typed
     bool ok = false;

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -595,6 +596,20 @@ TEST_P(FinestraRecordProva, AbilitaControlliESvuotaCampiToccanoSoloICampiGiusti)
     EXPECT_EQ(soloLista->currentText(), "due");
     EXPECT_TRUE(spunta->isChecked());
     EXPECT_EQ(data->date(), QDate(2024, 3, 1));
+}
+
+// Emptying a box runs its handlers, which may delete other boxes of the window meanwhile (a
+// grid's cell editor going with pending events): those are skipped, never touched.
+TEST(FinestraRecordSenzaDatabase, SvuotaCampiSaltaICampiEliminatiDaiGestori) {
+    QWidget w;
+    auto* prima = new QLineEdit("a", &w);
+    QPointer<QLineEdit> seconda = new QLineEdit("b", &w);
+    auto* terza = new QLineEdit("c", &w);
+    QObject::connect(prima, &QLineEdit::textChanged, [&] { delete seconda.data(); });
+    QN7Form::SvuotaCampi(&w);
+    EXPECT_TRUE(seconda.isNull());
+    EXPECT_TRUE(prima->text().isEmpty());
+    EXPECT_TRUE(terza->text().isEmpty());
 }
 
 MOTORI_PROVA(FinestraRecordProva);

@@ -407,6 +407,8 @@ TEST_P(ProvaArticoli, ControlliEdEliminazioneArticolo) {
     const Caso casi[] = {
         {"", "", "", "", "Necessario il Codice identificativo\r\nNecessaria la Descrizione\r\n"},
         {"A'B", "", "", "", "Il Codice identificativo non può contenere il carattere '\r\n"},
+        // The new-record marker: stored as a code, the item could never be opened again.
+        {"@#§", "Marcatore", "", "", "Il Codice identificativo non può essere @#§\r\n"},
         {"SRV", "Doppione", "", "", "Il codice articolo è già presente in anagrafica\r\n"},
         {"X1", "Con unita", "CF", "0", "Necessario Fattore di Conversione diverso da 0\r\n"},
     };

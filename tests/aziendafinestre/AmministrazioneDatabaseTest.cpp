@@ -350,6 +350,13 @@ TEST_P(AmministrazioneProva, NomiNonValidiRifiutatiPrimaDiOgniIstruzione) {
     EXPECT_THROW(AmministrazioneDatabase::elimina(p), ErroreApplicazione);
     p.database = QStringLiteral("../Active/Settings");
     EXPECT_THROW(AmministrazioneDatabase::elimina(p), ErroreApplicazione);
+    // The whole text is the name: a trailing line end is no part of a valid one.
+    for (const char* nome : {"Ditta\n", "Ditta\r\n", "\nDitta", "Dit\nta"}) {
+        EXPECT_FALSE(CreazioneDatabase::nomeValido(QString::fromLatin1(nome))) << nome;
+        p.database = QString::fromLatin1(nome);
+        EXPECT_THROW(AmministrazioneDatabase::elimina(p), ErroreApplicazione) << nome;
+    }
+    EXPECT_TRUE(CreazioneDatabase::nomeValido(QStringLiteral("Ditta")));
 
     EXPECT_EQ(fileDati(), primaDati);
     EXPECT_EQ(QDir(cartella).entryList(QDir::Files).size(), 1);

@@ -218,7 +218,13 @@ TEST(FlexGridLibera, NumeriScrittiInItalianoOConIlPunto) {
     };
     for (const Caso& c :
          {Caso{"1,5", 1.5}, Caso{"1.234,5", 1234.5}, Caso{"1.5", 1.5}, Caso{"€ 0,00", 0.0},
-          Caso{"% 22,00", 22.0}, Caso{"-7", -7.0}, Caso{"", std::nullopt}, Caso{"abc", std::nullopt}})
+          Caso{"% 22,00", 22.0}, Caso{"-7", -7.0}, Caso{"", std::nullopt}, Caso{"abc", std::nullopt},
+          // Finite Italian numbers within a decimal column's range only.
+          Caso{"inf", std::nullopt}, Caso{"-inf", std::nullopt}, Caso{"nan", std::nullopt},
+          Caso{"1e308", std::nullopt}, Caso{"1e3", std::nullopt}, Caso{"-0", 0.0},
+          Caso{"99.999.999.999,9999", 99999999999.9999}, Caso{"-99999999999,9999", -99999999999.9999},
+          Caso{"100000000000", std::nullopt}, Caso{"12345678901234,5678", std::nullopt},
+          Caso{"31/02/2026", std::nullopt}})
         EXPECT_EQ(FlexGrid::numero(c.testo), c.atteso) << c.testo;
 }
 

@@ -19,7 +19,6 @@ protected:
             imp = new ImportaDoc(objForm());
             return imp.data();
         });
-        azzeraGiaImportati();
     }
 
     double numero(const QString& s, const Parametri& p = {}) { return form.GetValore(s, "v", p).toDouble(); }
@@ -123,7 +122,7 @@ TEST_P(Importazione, OrdineApertoInFatturaUnaVoltaSolaEQuantitaRiportateEResttui
             << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
     }
     ASSERT_FALSE(f.inModifica());
-    EXPECT_EQ(giaImportati(), "") << "a save ends the edit";
+    EXPECT_EQ(f.giaImportati(), "") << "a save ends the edit";
     const int id = int(f.ID.toLongLong());
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = :id", {{"id", id}}), 3);
     EXPECT_EQ(numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 50 AND IDRiga = 1"), 10);
@@ -153,7 +152,7 @@ TEST_P(Importazione, OrdineApertoInFatturaUnaVoltaSolaEQuantitaRiportateEResttui
         RisposteProva r({Messaggi::OK});
         premi(f, 4);
     }
-    EXPECT_EQ(giaImportati(), "");
+    EXPECT_EQ(f.giaImportati(), "");
     sql("UPDATE VEN_Rows SET QtaFatturata = 10 WHERE IDDoc = 50 AND IDRiga = 1");
 
     // Deleting the invoice gives the quantity back.
@@ -163,6 +162,68 @@ TEST_P(Importazione, OrdineApertoInFatturaUnaVoltaSolaEQuantitaRiportateEResttui
     }
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), 0);
     EXPECT_EQ(numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 50 AND IDRiga = 1"), 4);
+}
+
+// The list of sources imported belongs to its window; rows already in the grid count too; and
+// no save carries more than a source row holds.
+TEST_P(Importazione, OrdineNonImportatoDueVolteNeRiportatoOltreLaSuaQuantita) {
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, NoMovMag) VALUES ('A1', 'Articolo', 0)");
+    ordine(50, "000012");
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    sceltaCliente(f);
+    premi(f, 11);
+    ASSERT_TRUE(imp);
+    doppioClic(imp->Fg1, 1);
+    ASSERT_EQ(f.Fg1->Rows(), 4);
+    EXPECT_EQ(f.giaImportati(), "-50");
+    imp->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Another document window loading leaves this window's list alone.
+    EditorDocumento& altra = finestra();
+    premi(altra, 0);
+    EXPECT_EQ(f.giaImportati(), "-50");
+    EXPECT_EQ(altra.giaImportati(), "");
+    auto giaImportato = [&] {
+        premi(f, 11);
+        RisposteProva r;
+        doppioClic(imp->Fg1, 1);
+        EXPECT_EQ(f.Fg1->Rows(), 4) << "nothing appended";
+        imp->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return r.richieste.size() == 1 &&
+               r.richieste[0].intestazione == QString::fromUtf8("Documento Ordine da Cliente già importato:");
+    };
+    EXPECT_TRUE(giaImportato());
+    // Even with the list lost, the rows in the grid name the order.
+    f.giaImportati().clear();
+    EXPECT_TRUE(giaImportato());
+
+    // A quantity raised beyond what the order row has open: the save stores nothing and names
+    // the order.
+    f.Fg1->setValueMatrix(1, f.Fg1->ColIndex("Qta"), 7);
+    const QStringList prima = tracce();
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_TRUE(
+            r.richieste[0].testo.contains(QString::fromUtf8("Ordine da Cliente N° 000012/A del 15/03/2026")))
+            << r.richieste[0].testo.toStdString();
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(tracce(), prima);
+    EXPECT_EQ(numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 50 AND IDRiga = 1"), 4);
+    // Within the open quantity it saves.
+    f.Fg1->setValueMatrix(1, f.Fg1->ColIndex("Qta"), 6);
+    {
+        RisposteProva r;
+        premi(f, 3);
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+    }
+    EXPECT_EQ(numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 50 AND IDRiga = 1"), 10);
 }
 
 TEST_P(Importazione, DuplicaSalvaConIlNumeroSeguenteELeSueRegistrazioni) {

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <limits>
+
 namespace {
 
 class Dati : public ProvaDatabase {
@@ -50,6 +52,21 @@ TEST_P(Dati, TestiConApiciEPercentualiTornanoUguali) {
     EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA WHERE LOWER(Descrizione) LIKE LOWER(:v)", "N",
                             {{"v", "%aquila%"}}),
               "1");
+}
+
+// Decimal columns keep four decimals on both engines; infinite, NaN and out-of-range numbers are
+// refused before any statement runs.
+TEST_P(Dati, NumeriLegatiAQuattroDecimaliEFinitiSoltanto) {
+    inserisciIVA("A", "Quattro decimali", 3.9995999999999996);
+    EXPECT_EQ(form.GetValore("SELECT PercIVA FROM TAB_IVA WHERE CodIVA = 'A'", "PercIVA").toDouble(), 3.9996);
+    for (const double v : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                           1e308, 1e15})
+        EXPECT_THROW(inserisciIVA("X", "Rifiutato", v), ErroreApplicazione) << v;
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA WHERE CodIVA = 'X'", "N"), "0");
+    // A number without a value stays NULL.
+    form.EseguiQuery(QStringLiteral("INSERT INTO TAB_IVA (CodIVA, PercIVA) VALUES ('N', :p)"),
+                     {{"p", QVariant(QMetaType::fromType<double>())}});
+    EXPECT_TRUE(form.GetValore("SELECT PercIVA FROM TAB_IVA WHERE CodIVA = 'N'", "PercIVA").isNull());
 }
 
 TEST_P(Dati, ErroreDelMotoreArrivaComeEccezioneConNumeroETesto) {

@@ -67,7 +67,8 @@ TEST(registrazioni_PianoScadenze, ImportiSecondoLaGestioneIva) {
         {condizioni(due, 2), 1220, 220, {220, 1000}},
         {condizioni({{1, 30, false, 3}}, 2), 1220, 220, {1220}},
         {condizioni(due, std::nullopt), 1220, 220, {0, 0}},
-        {condizioni(due, 0, 10.0), 1220, 220, {615, 615}}, // collection costs added
+        // Collection costs are already in the amount to pay: never added a second time.
+        {condizioni(due, 0, 10.0), 1220, 220, {610, 610}},
         // To the cent, the last instalment taking the rest.
         {condizioni({{1, 30, false, 3}, {2, 60, false, 3}, {3, 90, false, 3}}, 0),
          100,
@@ -89,7 +90,7 @@ TEST(registrazioni_PianoScadenze, SenzaRatePagatoSubito) {
         EXPECT_TRUE(r[0].saldata);
         EXPECT_EQ(r[0].dataScadenza, QDate(2026, 3, 15));
         EXPECT_EQ(r[0].idTipologiaPagamento.toInt(), PianoScadenze::TipologiaPagataSubito);
-        EXPECT_DOUBLE_EQ(r[0].importo, 127);
+        EXPECT_DOUBLE_EQ(r[0].importo, 122) << "the costs are in the amount to pay";
     }
 }
 
