@@ -777,6 +777,9 @@ void EditorDocumento::soloNumero(CampoDocumento c) {
     const QString t = testo(c).trimmed();
     bool ok = false;
     QLocale().toDouble(t, &ok);
+    // A decimal separator just typed ("2,") is a number being written.
+    if (!ok && t.size() > 1 && t.endsWith(QLocale().decimalPoint()))
+        QLocale().toDouble(t.chopped(1), &ok);
     if (!ok && (!t.isEmpty() || !m_profilo.colliNonNumerici.isEmpty()))
         impostaTesto(c, m_profilo.colliNonNumerici);
 }
@@ -907,7 +910,7 @@ bool EditorDocumento::eventFilter(QObject* o, QEvent* e) {
                (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
                 (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space))) {
         // Closing asks first; the press itself never ticks the box.
-        if (form().MSGYesNO(m_profilo.domandaChiusura, titoloDomande()) == Messaggi::OK)
+        if (Messaggi::domandaSiNo(m_profilo.domandaChiusura, titoloDomande()) == Messaggi::Si)
             static_cast<QCheckBox*>(o)->setChecked(true);
         return true;
     } else if (o == campo(C::NomeCliente) && e->type() == QEvent::KeyPress &&
@@ -1548,12 +1551,12 @@ void EditorDocumento::DuplicaDocumento() {
         if (origine == 0)
             throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
         // A document never saved gives way: its reserved head must not stay behind.
-        DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
+        const bool abbandonata = DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
         // No number: the copy takes the year's next one at its first save.
         impostaTesto(C::Numero, QString());
         NUOVO(true);
         const qlonglong nuovo = DocumentiVendita::chiave(ID);
-        if (nuovo == origine || !inModifica())
+        if ((nuovo == origine && !abbandonata) || !inModifica())
             return; // no new key: NUOVO has said why
         if (Fg1->Rows() >= 2)
             Fg1->RemoveItem(1);

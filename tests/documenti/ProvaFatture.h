@@ -14,6 +14,7 @@
 #include "CodeLookupField.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
+#include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
@@ -60,6 +61,20 @@ inline std::vector<FinestraFatture> finestreFatture() {
          []() -> EditorDocumento* { return new FattureAccompagnatorie(objForm()); },
          "Fatture accompagnatorie", "Fatture accompagnatorie", "FatAcc"},
     };
+}
+
+// The customer order window: the same editor where it behaves as the invoices.
+inline FinestraFatture finestraOrdini() {
+    return {"OrdiniDaCliente", &OrdiniDaCliente::profilo,
+            []() -> EditorDocumento* { return new OrdiniDaCliente(objForm()); }, "Ordini da Cliente",
+            "OrdiniDaCliente", "OrdCli"};
+}
+
+// Every document window on the editor.
+inline std::vector<FinestraFatture> finestreDocumenti() {
+    std::vector<FinestraFatture> l = finestreFatture();
+    l.push_back(finestraOrdini());
+    return l;
 }
 
 inline void PrintTo(const FinestraFatture& f, std::ostream* os) {
@@ -198,4 +213,13 @@ private:
     INSTANTIATE_TEST_SUITE_P(                                                                                \
         Finestre, Classe,                                                                                    \
         ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(finestreFatture())),      \
+        nomeProvaFatture)
+
+// The behaviour every document window shares; its suites run over all of them.
+class Documento : public Fatture {};
+
+#define FINESTRE_DOCUMENTI(Classe)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Finestre, Classe,                                                                                    \
+        ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(finestreDocumenti())),    \
         nomeProvaFatture)
