@@ -33,7 +33,7 @@ struct TestaDocumento {
     QString vostroRif;
     QString commento;
     QString nomeCliente; // customer name as shown (journal line); empty: read from the party
-    QDate dataEvasione;     // expected delivery (invalid: none)
+    QDate dataEvasione;  // expected delivery (invalid: none)
     bool inEvidenza = false;
     QString idNoteArticoli; // written back only when not empty
     // Closes the document at the save: every row counts as fully carried forward.

@@ -570,8 +570,10 @@ void EditorDocumento::collega() {
             if (spuntato || m_caricamento)
                 return;
             ErroreTrappola::esegui(trappola(), chiuso->objectName() + QStringLiteral("_Click"), [&] {
-                if (form().GetValore(QStringLiteral("SELECT Chiuso FROM VEN_Head WHERE IDDoc = :ID"),
-                                     QStringLiteral("Chiuso"), {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}})
+                if (form()
+                        .GetValore(QStringLiteral("SELECT Chiuso FROM VEN_Head WHERE IDDoc = :ID"),
+                                   QStringLiteral("Chiuso"),
+                                   {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}})
                         .toInt() != 0)
                     chiuso->setChecked(true);
             });
@@ -678,9 +680,11 @@ void EditorDocumento::predefinitiParte(const QString& chiave) {
     const Parametri p = chiaveParametro(QStringLiteral("k"), chiave);
     auto predefinito = [&](C c, const QString& colonna) {
         if (campo(c))
-            impostaTesto(c, chiave.trimmed().isEmpty() ? QString() : form().GetTesto(QStringLiteral("SELECT %1 FROM %2 WHERE IDAnagrafica = :k")
-                                                .arg(colonna, m_profilo.tabellaParte),
-                                            colonna, p));
+            impostaTesto(c, chiave.trimmed().isEmpty()
+                                ? QString()
+                                : form().GetTesto(QStringLiteral("SELECT %1 FROM %2 WHERE IDAnagrafica = :k")
+                                                      .arg(colonna, m_profilo.tabellaParte),
+                                                  colonna, p));
     };
     predefinito(C::Pagamento, QStringLiteral("CodPagamento"));
     predefinito(C::Listino, QStringLiteral("CodListino"));
@@ -1179,12 +1183,11 @@ void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
             scadenzario();
         else if (n == QLatin1String("Stampa"))
             stampa();
-        else
-            for (const ReportFisso& r : std::as_const(m_profilo.reportFissi))
-                if (n == r.strumento)
-                    stampaReport(m_profilo.percorsoLayout(r.file), r.caption);
         else if (n == QLatin1String("Help"))
             Modulo::ApriGuidaVideo();
+        for (const ReportFisso& r : std::as_const(m_profilo.reportFissi))
+            if (n == r.strumento)
+                stampaReport(m_profilo.percorsoLayout(r.file), r.caption);
     });
 }
 
@@ -1427,7 +1430,8 @@ void EditorDocumento::stampaReport(const QString& percorso, const QString& capti
     if (m_profilo.formulaStampa.isEmpty()) {
         form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
         form().EseguiQuery(
-            QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
+            QStringLiteral(
+                "INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
             {{QStringLiteral("ID"), chiave}});
     } else {
         formula = m_profilo.formulaStampa.arg(chiave);

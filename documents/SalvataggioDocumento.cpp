@@ -90,9 +90,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     for (const TotaleIva& x : perCodice)
         ivaRighe += arrotonda(x.imposta, 2);
     ivaRighe = arrotonda(ivaRighe, 2);
-    const double ivaSpese =
-        TotaliDocumento::ivaSuSpese(piede.speseIncasso, doc.colonne.speseSped ? piede.speseSped : 0.0,
-                                    aliquotaSpese(db));
+    const double ivaSpese = TotaliDocumento::ivaSuSpese(
+        piede.speseIncasso, doc.colonne.speseSped ? piede.speseSped : 0.0, aliquotaSpese(db));
     const double totImposta = arrotonda(ivaRighe + ivaSpese, 2);
     const double totDocumento =
         arrotonda(arrotonda(testa.totImponibile.value_or(0) + ivaRighe, 2) + ivaSpese, 2);

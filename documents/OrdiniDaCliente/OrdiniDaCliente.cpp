@@ -59,9 +59,10 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
     p.colliNonNumerici = QStringLiteral("00,00");
     p.avvisoImportato = {
         QStringLiteral("OrdiniDaCliente"), QStringLiteral("Ordine importato in DDT o Fattura:"),
-        QStringLiteral("Non sarà possibile modificare o eliminare le righe i cui articoli sono stati già "
-                       "importati in un DDT o fattura.\r\nE' necessario eliminare il DDT o la fattura relativa "
-                       "per effettuare l'operazione di modifica o eliminazione.")};
+        QStringLiteral(
+            "Non sarà possibile modificare o eliminare le righe i cui articoli sono stati già "
+            "importati in un DDT o fattura.\r\nE' necessario eliminare il DDT o la fattura relativa "
+            "per effettuare l'operazione di modifica o eliminazione.")};
     p.domandaChiusura = QStringLiteral(
         "Attenzione! Abilitando questo flag il documento non potrà più essere importato per la "
         "fatturazione. Sarà necessario cancellare e reinserire il documento.\r\nProseguire?");

@@ -2,6 +2,7 @@
 
 #include "ImportaDoc.h"
 #include "ImportazioneRighe.h"
+#include "Modulo.h"
 #include "QN7Form.h"
 #include "Report.h"
 #include "SalvataggioDocumento.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -20,7 +22,8 @@ protected:
     void SetUp() override {
         Fatture::SetUp();
         sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, "
-            "PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES ('A01', 1, 'Tavolo', '22', 'PZ', 100, 0, "
+            "PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES ('A01', 1, 'Tavolo', '22', 'PZ', 100, "
+            "0, "
             "1, 0)");
         RegistroFinestre::registra("ImportaDoc", [this] {
             imp = new ImportaDoc(objForm());
@@ -45,7 +48,8 @@ protected:
             {{"d", QDate(2026, 2, 1)}});
         sql("INSERT INTO VEN_Footer (IDDoc, SpeseSped) VALUES (40, 7.5)");
         sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
-            "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (40, 1, 1, 'A01', 'Tavolo', "
+            "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (40, 1, 1, 'A01', "
+            "'Tavolo', "
             "10, 4, 100, '22', '1.001', 1000, 220, 1220)");
     }
     // A stored order of customer 1 with rows of quantities 5 and 3.
@@ -74,7 +78,8 @@ protected:
     void salva(EditorDocumento& f) {
         RisposteProva r;
         premi(f, 3);
-        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
         EXPECT_FALSE(f.inModifica());
     }
     void doppioClic(FlexGrid* g, int riga) {
@@ -123,14 +128,16 @@ TEST_P(Ordini, PrimoSalvataggioSoloConLeColonneDellOrdine) {
     EXPECT_EQ(valore("SELECT InEvidenza FROM VEN_Head WHERE IDDoc = :id", k), "0");
     EXPECT_EQ(valore("SELECT DataEvasione FROM VEN_Head WHERE IDDoc = :id", k),
               QDate::currentDate().toString("yyyy-MM-dd"));
-    EXPECT_EQ(valore("SELECT IDBancaDitta FROM VEN_Head WHERE IDDoc = :id", k), "<null>") << "no default bank";
+    EXPECT_EQ(valore("SELECT IDBancaDitta FROM VEN_Head WHERE IDDoc = :id", k), "<null>")
+        << "no default bank";
     EXPECT_EQ(valore("SELECT CodIVA1 FROM VEN_Footer WHERE IDDoc = :id", k), "22");
     EXPECT_DOUBLE_EQ(numero("SELECT Imponibile1 FROM VEN_Footer WHERE IDDoc = :id", k), 171);
     EXPECT_DOUBLE_EQ(numero("SELECT Aliquota1 FROM VEN_Footer WHERE IDDoc = :id", k), 37.62);
     EXPECT_EQ(valore("SELECT TotNumColli FROM VEN_Footer WHERE IDDoc = :id", k).toDouble(), 0);
     EXPECT_EQ(valore("SELECT IDagente FROM VEN_Footer WHERE IDDoc = :id", k), "2");
     EXPECT_EQ(valore("SELECT IDIndirizzoMerce FROM VEN_Footer WHERE IDDoc = :id", k), "<null>");
-    EXPECT_EQ(valore("SELECT \"2_OrdiniDaCliente\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}), "1");
+    EXPECT_EQ(valore("SELECT \"2_OrdiniDaCliente\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}),
+              "1");
     EXPECT_EQ(valore("SELECT \"4_FattureEmesse\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}), "9");
     EXPECT_EQ(conta("SELECT IDDoc FROM MAG_Head WHERE IDDoc = :id", k), 0);
     EXPECT_EQ(conta("SELECT IDDoc FROM PrimaNota_Head WHERE IDDoc = :id", k), 0);
@@ -174,7 +181,8 @@ TEST_P(Ordini, PrimoSalvataggioSoloConLeColonneDellOrdine) {
     EXPECT_EQ(valore("SELECT TotNumColli FROM VEN_Footer WHERE IDDoc = :id", k).toDouble(), 0);
     EXPECT_EQ(valore("SELECT TotPesoNetto FROM VEN_Footer WHERE IDDoc = :id", k).toDouble(), 2.5);
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", k), "000001");
-    EXPECT_EQ(valore("SELECT \"2_OrdiniDaCliente\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}), "1");
+    EXPECT_EQ(valore("SELECT \"2_OrdiniDaCliente\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}),
+              "1");
 }
 
 TEST_P(Ordini, TotaliConSpeseScontoEAccontoEIvaSulleSpeseDiQuestoOrdine) {
@@ -216,7 +224,9 @@ TEST_P(Ordini, TotaliConSpeseScontoEAccontoEIvaSulleSpeseDiQuestoOrdine) {
 TEST_P(Ordini, OffertaRiportataUnaVoltaRestituitaAllEliminazioneEGuastoSenzaTracce) {
     const int anno = QDate::currentDate().year();
     offerta();
-    auto presa = [this] { return numero("SELECT QtaFatturata FROM VEN_Rows WHERE IDDoc = 40 AND IDRiga = 1"); };
+    auto presa = [this] {
+        return numero("SELECT QtaFatturata FROM VEN_Rows WHERE IDDoc = 40 AND IDRiga = 1");
+    };
     EditorDocumento& f = finestra();
     premi(f, 0);
     // Without a customer the import refuses.
@@ -347,10 +357,11 @@ TEST_P(Ordini, OrdineImportatoAvvisaInModificaENonSiElimina) {
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].titolo, "OrdiniDaCliente");
         EXPECT_EQ(r.richieste[0].intestazione, "Ordine importato in DDT o Fattura:");
-        EXPECT_EQ(r.richieste[0].testo,
-                  "Non sarà possibile modificare o eliminare le righe i cui articoli sono stati già importati "
-                  "in un DDT o fattura.\r\nE' necessario eliminare il DDT o la fattura relativa per effettuare "
-                  "l'operazione di modifica o eliminazione.");
+        EXPECT_EQ(
+            r.richieste[0].testo,
+            "Non sarà possibile modificare o eliminare le righe i cui articoli sono stati già importati "
+            "in un DDT o fattura.\r\nE' necessario eliminare il DDT o la fattura relativa per effettuare "
+            "l'operazione di modifica o eliminazione.");
     }
     EXPECT_TRUE(f.inModifica()) << "the notice blocks nothing";
     {
@@ -373,6 +384,12 @@ TEST_P(Ordini, OrdineImportatoAvvisaInModificaENonSiElimina) {
         EXPECT_FALSE(f.ActiveBar21->esiste(id)) << id;
     EXPECT_EQ(f.ActiveBar21->Tools(29).ToolTipText(), "Dettaglio ordine");
     EXPECT_EQ(f.fincati->toolTip(), "Fincati disponibili");
+    QUrl guida;
+    Modulo::impostaApriIndirizzo([&](const QUrl& u) { guida = u; });
+    premi(f, 24);
+    Modulo::impostaApriIndirizzo({});
+    EXPECT_TRUE(guida.toString().endsWith("/help-video-guide-primo-utilizzo-corvella.aspx"))
+        << guida.toString().toStdString();
 }
 
 TEST_P(Ordini, EliminaRestituisceIlNumeroSoloSeEIlPiuAlto) {
@@ -415,7 +432,8 @@ TEST_P(Ordini, DuplicaCopiaLeRigheSenzaLegamiEStampaIDueReport) {
     offerta();
     ordine(5, QDate(2026, 3, 1), "000001");
     sql("UPDATE VEN_Head SET Chiuso = 1, InEvidenza = 1 WHERE IDDoc = 5");
-    sql("UPDATE VEN_Rows SET LinkDocHead = 40, LinkDocRow = 1, QtaFatturata = 5 WHERE IDDoc = 5 AND IDRiga = 1");
+    sql("UPDATE VEN_Rows SET LinkDocHead = 40, LinkDocRow = 1, QtaFatturata = 5 WHERE IDDoc = 5 AND IDRiga = "
+        "1");
     sql("UPDATE VEN_Rows SET TipoRiga = 3, Descrizione = 'Consegna al piano' WHERE IDDoc = 5 AND IDRiga = 2");
     sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (5, 1, 1, 'Noce')");
 
@@ -485,7 +503,8 @@ TEST_P(Ordini, DuplicaCopiaLeRigheSenzaLegamiEStampaIDueReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, Ordini,
-                         ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::Values(finestraOrdini())),
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::Values(finestraOrdini())),
                          nomeProvaFatture);
 
 } // namespace

@@ -14,10 +14,10 @@
 #include "CodeLookupField.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
-#include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
+#include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Principale.h"
 #include "RegistroFinestre.h"
 
@@ -65,9 +65,12 @@ inline std::vector<FinestraFatture> finestreFatture() {
 
 // The customer order window: the same editor where it behaves as the invoices.
 inline FinestraFatture finestraOrdini() {
-    return {"OrdiniDaCliente", &OrdiniDaCliente::profilo,
-            []() -> EditorDocumento* { return new OrdiniDaCliente(objForm()); }, "Ordini da Cliente",
-            "OrdiniDaCliente", "OrdCli"};
+    return {"OrdiniDaCliente",
+            &OrdiniDaCliente::profilo,
+            []() -> EditorDocumento* { return new OrdiniDaCliente(objForm()); },
+            "Ordini da Cliente",
+            "OrdiniDaCliente",
+            "OrdCli"};
 }
 
 // Every document window on the editor.
