@@ -442,28 +442,30 @@ TEST_P(Ordini, DuplicaCopiaLeRigheSenzaLegamiEStampaIDueReport) {
     ASSERT_TRUE(copiaModello("Rpt/Fincati/OrdiniDaCliente/DettOrd.rpt"));
     EditorDocumento& f = finestra();
     apri(f, 5);
-    auto pdf = [](const char* titolo) {
+    // The report's pages as text: each shows its page count, the order and its text row.
+    auto stampato = [](const char* titolo, const char* testo) {
         Report* viewer = Report::aperta();
-        if (!viewer || !viewer->documento())
+        if (!viewer)
             return false;
         EXPECT_EQ(viewer->windowTitle(), titolo);
-        EXPECT_EQ(viewer->documento()->numeroRighe(), 2);
-        EXPECT_TRUE(viewer->documento()->html().contains("Consegna al piano"));
-        return viewer->pdf().startsWith("%PDF-");
+        const QStringList pagine = pagineDelPdf(viewer->pdf());
+        EXPECT_EQ(pagine.size(), 1);
+        return !pagine.isEmpty() && pagine[0].contains("Pagina 1 di 1") && pagine[0].contains("000001") &&
+               pagine[0].contains("Consegna al piano") && pagine[0].contains(testo);
     };
     f.fincati->setCurrentIndex(f.fincati->findText("Ordine.rpt"));
     {
         RisposteProva r;
         premi(f, 6);
     }
-    EXPECT_TRUE(pdf("Stampa OrdiniDaCliente"));
+    EXPECT_TRUE(stampato("Stampa OrdiniDaCliente", "Ordine da cliente"));
     EXPECT_EQ(valore("SELECT \"2_OrdiniDaCliente\" FROM Report_Default"), "Ordine.rpt");
     sql("UPDATE Report_Default SET \"2_OrdiniDaCliente\" = 'Altro.rpt'");
     {
         RisposteProva r;
         premi(f, 29);
     }
-    EXPECT_TRUE(pdf("Stampa Dettaglio OrdineDaCliente"));
+    EXPECT_TRUE(stampato("Stampa Dettaglio OrdineDaCliente", "Da evadere"));
     EXPECT_EQ(valore("SELECT \"2_OrdiniDaCliente\" FROM Report_Default"), "Altro.rpt");
 
     premi(f, 34);

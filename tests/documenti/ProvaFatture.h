@@ -29,8 +29,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -39,6 +41,28 @@
 #include <vector>
 
 using C = CampoDocumento;
+
+// The pages of a PDF as text, laid out as printed (pdftotext of poppler-utils); none when it
+// cannot be read.
+inline QStringList pagineDelPdf(const QByteArray& pdf) {
+    if (pdf.isEmpty())
+        return {};
+    QTemporaryDir cartella;
+    QFile file(cartella.filePath("documento.pdf"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess p;
+    p.start("pdftotext", {"-layout", file.fileName(), "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    // Compatibility forms folded, so the "fi" ligature reads as two letters.
+    QStringList pagine =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).split('\f');
+    while (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
+        pagine.removeLast();
+    return pagine;
+}
 
 // One invoice window of the suite: its name in the test names, its profile and its constructor.
 struct FinestraFatture {
