@@ -1138,7 +1138,10 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         spunta(C::InEvidenza, "InEvidenza");
         data(C::DataEvasione, "DataEvasione");
         impostaTesto(C::IdNoteArticoli, testoDi("IdNoteArticoli"));
-        impostaTesto(C::TotDaPagare, importoDi("TotDaPagare"));
+        impostaTesto(C::TotDaPagare,
+                     m_profilo.daPagareNulloVuoto && RS->Field(QStringLiteral("TotDaPagare")).isNull()
+                         ? QString()
+                         : importoDi("TotDaPagare"));
         impostaTesto(C::Acconto, importoDi("Acconto"));
         impostaTesto(C::CodiceAgente, QString());
         impostaTesto(C::Agente, testoDi("IDagente"));

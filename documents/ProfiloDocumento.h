@@ -212,6 +212,8 @@ struct ProfiloDocumento {
     // The grid's weight column follows the company switch ControlliFattoConv (else always
     // hidden), and the package count follows the rows' quantities when NrColliAutomatico is set.
     bool pesoEColliDaParametri = false;
+    // A stored NULL amount to pay loads as an empty box (otherwise as a zero amount).
+    bool daPagareNulloVuoto = false;
     // Notice at "Modifica" while a later document holds rows of this one (empty title: none).
     AvvisoDocumento avvisoImportato;
     // Question asked before the closed flag is ticked (role Chiuso), titled as the cancel

@@ -57,6 +57,7 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
         {T::Strumento, 24, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
     };
     p.colliNonNumerici = QStringLiteral("00,00");
+    p.daPagareNulloVuoto = true;
     p.avvisoImportato = {
         QStringLiteral("OrdiniDaCliente"), QStringLiteral("Ordine importato in DDT o Fattura:"),
         QStringLiteral(

@@ -144,9 +144,14 @@ TEST_P(Ordini, PrimoSalvataggioSoloConLeColonneDellOrdine) {
     EXPECT_EQ(conta("SELECT IDDoc FROM Scadenze WHERE IDDoc = :id", k), 0);
 
     // A later save writes the order's own columns and leaves the others as stored.
+    ordine(5, QDate(anno, 1, 5), "");
+    sql("UPDATE VEN_Head SET TotImponibile = 800 WHERE IDDoc = 5");
     sql("UPDATE VEN_Head SET Suffisso = '/X', CodDep = 'D1', ScadenzeInFattura = 1, IdNoteArticoli = 9 "
         "WHERE IDDoc = :id",
         k);
+    apri(f, 5);
+    EXPECT_EQ(testo(f, "Text35"), "") << "no amount to pay stored";
+    EXPECT_EQ(testo(f, "Text6"), "€ 800,00");
     apri(f, id);
     EXPECT_EQ(testo(f, "Text37"), "9");
     EXPECT_FALSE(casella(f, "Text37")->isVisible());
