@@ -34,7 +34,8 @@ protected:
     }
     void TearDown() override {
         if (Report* r = Report::aperta())
-            delete r;
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete imp.data();
         Fatture::TearDown();
     }
