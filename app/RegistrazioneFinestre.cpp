@@ -19,6 +19,7 @@
 #include "DropDatabase.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
+#include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Globali.h"
 #include "ImportaDoc.h"
 #include "Lotti.h"
@@ -69,4 +70,5 @@ void registraFinestre() {
     RegistroFinestre::registra("StatoOrdinativi", [] { return new StatoOrdinativi(objForm()); });
     RegistroFinestre::registra("DettaglioDDT", [] { return new DettaglioDDT(objForm()); });
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
+    RegistroFinestre::registra("OrdiniDaCliente", [] { return new OrdiniDaCliente(objForm()); });
 }

@@ -37,6 +37,23 @@ struct TestaDocumento {
     QString vostroRif;
     QString commento;
     QString nomeCliente; // customer name as shown (journal line); empty: read from the party
+    QDate dataEvasione;  // expected delivery (invalid: none)
+    bool inEvidenza = false;
+    QString idNoteArticoli; // written back only when not empty
+    // Closes the document at the save: every row counts as fully carried forward.
+    bool chiudi = false;
+};
+
+// The head and footer columns only some kinds have; a kind writes only its own, so the others
+// keep what is stored (the footer, written whole, leaves them at their default).
+struct ColonneDocumento {
+    bool suffisso = true;
+    bool deposito = true;
+    bool scadenzeInFattura = true;
+    bool speseSped = true;
+    bool dataEvasione = false;
+    bool inEvidenza = false;
+    bool idNoteArticoli = false;
 };
 
 struct PiedeDocumento {
@@ -70,6 +87,7 @@ struct PiedeDocumento {
 struct DocumentoDaSalvare {
     TestaDocumento testa;
     PiedeDocumento piede;
+    ColonneDocumento colonne;
     // Source documents whose quantities the stored rows had already carried before this edit's
     // rows were written (QuantitaEvase::documentiEvasi, read before the rows grid is written).
     // Absent: none on a document never saved; on a saved one, every source its rows name.
@@ -105,4 +123,6 @@ struct RegoleRegistrazione {
     // Role of the document's party (1 customer, 2 supplier): the journal entry and its line,
     // and MAG_Head.TipoCliFor of the stock movements.
     int tipoCliFor = 1;
+    // The head takes the company's and the customer's default banks.
+    bool banchePredefinite = true;
 };

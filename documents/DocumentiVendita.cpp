@@ -119,11 +119,11 @@ void ripristinaNote(QN7Form& form, const QVariant& id) {
     t.conferma();
 }
 
-void rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id) {
+bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id) {
     if (chiave(id) == 0)
-        return;
-    form.EseguiQuery(QStringLiteral("DELETE FROM VEN_Head WHERE IDDoc = :ID AND IdAnagrafica IS NULL"),
-                     parametriID(id));
+        return false;
+    return form.EseguiQuery(QStringLiteral("DELETE FROM VEN_Head WHERE IDDoc = :ID AND IdAnagrafica IS NULL"),
+                            parametriID(id)) > 0;
 }
 
 QString layoutPredefinito(QN7Form& form, const QString& colonna) {

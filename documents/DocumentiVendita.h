@@ -47,8 +47,9 @@ void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString&
 void fotografaNote(QN7Form& form, const QVariant& id);
 void ripristinaNote(QN7Form& form, const QVariant& id);
 
-// Removes the head of a document never saved (IDAnagrafica NULL); a saved one stays.
-void rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id);
+// Removes the head of a document never saved (IDAnagrafica NULL); a saved one stays. True when
+// a head went.
+bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id);
 
 // The default print layout of a series (a column of Report_Default named as the numbering
 // counters, e.g. the one of the invoices); "" when none. The column must be one of the fixed

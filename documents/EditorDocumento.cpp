@@ -118,40 +118,62 @@ EditorDocumento::~EditorDocumento() {
 // ---- construction ----
 
 void EditorDocumento::costruisciBarra() {
-    // The record tools 0 to 8 come with the base; the document's own follow.
-    ActiveBar21->addSeparator();
-    ActiveBar21->aggiungiStrumento(34, QStringLiteral("Duplica"), QStringLiteral("Duplica"),
-                                   QStringLiteral("Duplica"));
-    for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
-        if (!f.secondaBanda)
-            ActiveBar21->aggiungiStrumento(f.strumento, f.nome, f.caption, f.tooltip);
-    if (!m_profilo.finestraScadenzario.isEmpty())
-        ActiveBar21->aggiungiStrumento(32, QStringLiteral("Scadenzario"), QStringLiteral("Scadenzario"),
-                                       m_profilo.tooltipScadenzario);
-    ActiveBar21->addSeparator();
-    // Tool 30 is the layout combo: the combo on the band follows the tool's state.
-    Strumento* layout = ActiveBar21->creaStrumento(30, QStringLiteral("fincati"), QStringLiteral("fincati"),
-                                                   QStringLiteral("fincati disponibili"));
-    fincati = new QComboBox(ActiveBar21);
-    fincati->setObjectName(QStringLiteral("fincati"));
-    fincati->setToolTip(QStringLiteral("fincati disponibili"));
-    fincati->setMinimumContentsLength(16);
-    QAction* sullaBarra = ActiveBar21->addWidget(fincati);
-    fincati->setEnabled(layout->isEnabled());
-    connect(layout, &QAction::enabledChanged, fincati, &QWidget::setEnabled);
-    connect(layout, &QAction::visibleChanged, sullaBarra,
-            [layout, sullaBarra] { sullaBarra->setVisible(layout->isVisible()); });
-    ActiveBar21->addSeparator();
-    ActiveBar21->aggiungiStrumento(10, QStringLiteral("Help"), QStringLiteral("Help"),
-                                   QStringLiteral("Help"));
-    bool separatore = false;
-    for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
-        if (f.secondaBanda) {
-            if (!separatore)
+    // The record tools 0 to 8 come with the base; the kind's own follow, as its profile lists them.
+    auto importazioni = [this](bool secondaBanda) {
+        for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
+            if (f.secondaBanda == secondaBanda)
+                ActiveBar21->aggiungiStrumento(f.strumento, f.nome, f.caption, f.tooltip);
+    };
+    using T = StrumentoDocumento::Tipo;
+    for (const StrumentoDocumento& s : std::as_const(m_profilo.strumenti)) {
+        switch (s.tipo) {
+        case T::Separatore:
+            ActiveBar21->addSeparator();
+            break;
+        case T::Importazioni:
+            importazioni(false);
+            break;
+        case T::ImportazioniSecondaBanda:
+            if (std::any_of(m_profilo.importazioni.cbegin(), m_profilo.importazioni.cend(),
+                            [](const FonteImportazione& f) { return f.secondaBanda; })) {
                 ActiveBar21->addSeparator();
-            separatore = true;
-            ActiveBar21->aggiungiStrumento(f.strumento, f.nome, f.caption, f.tooltip);
+                importazioni(true);
+            }
+            break;
+        case T::Layout: {
+            // The layout combo: the combo on the band follows its tool's state.
+            Strumento* layout = ActiveBar21->creaStrumento(s.id, s.nome, s.caption, s.tooltip);
+            fincati = new QComboBox(ActiveBar21);
+            fincati->setObjectName(QStringLiteral("fincati"));
+            fincati->setToolTip(s.tooltip);
+            fincati->setMinimumContentsLength(16);
+            QAction* sullaBarra = ActiveBar21->addWidget(fincati);
+            fincati->setEnabled(layout->isEnabled());
+            connect(layout, &QAction::enabledChanged, fincati, &QWidget::setEnabled);
+            connect(layout, &QAction::visibleChanged, sullaBarra,
+                    [layout, sullaBarra] { sullaBarra->setVisible(layout->isVisible()); });
+            break;
         }
+        case T::Strumento:
+            if (ActiveBar21->esiste(s.id)) {
+                // A record tool moves here, with the separator that stood before it.
+                Strumento* t = &ActiveBar21->Tools(s.id);
+                const QList<QAction*> azioni = ActiveBar21->actions();
+                const qsizetype i = azioni.indexOf(t);
+                if (i > 0 && azioni.at(i - 1)->isSeparator())
+                    ActiveBar21->removeAction(azioni.at(i - 1));
+                ActiveBar21->removeAction(t);
+                ActiveBar21->addAction(t);
+            } else {
+                ActiveBar21->aggiungiStrumento(s.id, s.nome, s.caption, s.tooltip);
+            }
+            break;
+        }
+    }
+    if (!fincati) {
+        fincati = new QComboBox(this);
+        fincati->hide();
+    }
 }
 
 QLabel* EditorDocumento::nuovaEtichetta(const QString& testo) {
@@ -296,6 +318,14 @@ void EditorDocumento::costruisci() {
     nuovaCasella(numero, C::Suffisso);
     nuovaRicerca(condizioni, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
     nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
+    if (QCheckBox* chiuso = nuovaSpunta(condizioni, C::Chiuso))
+        chiuso->installEventFilter(this);
+    nuovaSpunta(condizioni, C::InEvidenza);
+    if (m_profilo.ha(C::IdNoteArticoli)) {
+        auto* nascosta = new QLineEdit(this);
+        registraCampo(C::IdNoteArticoli, nascosta);
+        nascosta->hide();
+    }
     layoutFinestra->addLayout(testa);
 
     SSTab1 = new QTabWidget(this);
@@ -401,6 +431,7 @@ void EditorDocumento::costruisci() {
         if (QLineEdit* t = nuovaCasella(trasporto, c))
             t->setAlignment(Qt::AlignRight);
     nuovaRicerca(trasporto, C::Vettore, C::PulsanteVettore, C::NomeVettore);
+    nuovaData(trasporto, C::DataEvasione);
 
     // "Indirizzi".
     QFormLayout* indirizzi = scheda(QStringLiteral("Indirizzi"));
@@ -535,6 +566,21 @@ void EditorDocumento::collega() {
             ErroreTrappola::esegui(trappola(), QStringLiteral("Cal2_Change"), [this] { cambioData(); });
         });
 
+    // A document stored as closed stays closed: unticking its flag ticks it again.
+    if (auto* chiuso = qobject_cast<QCheckBox*>(campo(C::Chiuso)))
+        connect(chiuso, &QCheckBox::toggled, this, [this, chiuso](bool spuntato) {
+            if (spuntato || m_caricamento)
+                return;
+            ErroreTrappola::esegui(trappola(), chiuso->objectName() + QStringLiteral("_Click"), [&] {
+                if (form()
+                        .GetValore(QStringLiteral("SELECT Chiuso FROM VEN_Head WHERE IDDoc = :ID"),
+                                   QStringLiteral("Chiuso"),
+                                   {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}})
+                        .toInt() != 0)
+                    chiuso->setChecked(true);
+            });
+        });
+
     if (auto* porto = qobject_cast<QComboBox*>(campo(C::Porto)))
         connect(porto, &QComboBox::currentIndexChanged, this, [this] {
             ErroreTrappola::esegui(trappola(), QStringLiteral("Combo1_Click"), [this] {
@@ -636,9 +682,11 @@ void EditorDocumento::predefinitiParte(const QString& chiave) {
     const Parametri p = chiaveParametro(QStringLiteral("k"), chiave);
     auto predefinito = [&](C c, const QString& colonna) {
         if (campo(c))
-            impostaTesto(c, form().GetTesto(QStringLiteral("SELECT %1 FROM %2 WHERE IDAnagrafica = :k")
-                                                .arg(colonna, m_profilo.tabellaParte),
-                                            colonna, p));
+            impostaTesto(c, chiave.trimmed().isEmpty()
+                                ? QString()
+                                : form().GetTesto(QStringLiteral("SELECT %1 FROM %2 WHERE IDAnagrafica = :k")
+                                                      .arg(colonna, m_profilo.tabellaParte),
+                                                  colonna, p));
     };
     predefinito(C::Pagamento, QStringLiteral("CodPagamento"));
     predefinito(C::Listino, QStringLiteral("CodListino"));
@@ -652,6 +700,12 @@ void EditorDocumento::predefinitiParte(const QString& chiave) {
 
 void EditorDocumento::UpdateAgente() {
     ErroreTrappola::esegui(trappola(), QStringLiteral("UpdateAgente"), [this] {
+        if (testo(C::Agente).trimmed().isEmpty()) {
+            // No agent: nothing to read.
+            for (C c : {C::CodiceAgente, C::Perc1, C::Perc2})
+                impostaTesto(c, QString());
+            return;
+        }
         const Parametri p = chiaveParametro(QStringLiteral("a"), testo(C::Agente));
         impostaTesto(C::CodiceAgente,
                      form().GetTesto(
@@ -688,7 +742,7 @@ void EditorDocumento::cambioData() {
 }
 
 void EditorDocumento::cambioIndirizzoMerce(const QString& chiave) {
-    if (chiave.isEmpty())
+    if (chiave.isEmpty() || testo(C::CodiceCliente).trimmed().isEmpty())
         return;
     const Parametri p{{QStringLiteral("a"), DocumentiVendita::chiave(testo(C::CodiceCliente))},
                       {QStringLiteral("i"), DocumentiVendita::chiave(chiave)}};
@@ -740,9 +794,14 @@ void EditorDocumento::validaProvvigione(CampoDocumento c) {
 void EditorDocumento::soloNumero(CampoDocumento c) {
     const QString t = testo(c).trimmed();
     bool ok = false;
-    const double v = QLocale().toDouble(t, &ok);
-    if (!t.isEmpty() && (!ok || !std::isfinite(v) || std::fabs(v) > FlexGrid::NumeroMassimo))
-        impostaTesto(c, QString());
+    double v = QLocale().toDouble(t, &ok);
+    // A decimal separator just typed ("2,") is a number being written.
+    if (!ok && t.size() > 1 && t.endsWith(QLocale().decimalPoint()))
+        v = QLocale().toDouble(t.chopped(1), &ok);
+    if (ok && (!std::isfinite(v) || std::fabs(v) > FlexGrid::NumeroMassimo))
+        ok = false;
+    if (!ok && (!t.isEmpty() || !m_profilo.colliNonNumerici.isEmpty()))
+        impostaTesto(c, m_profilo.colliNonNumerici);
 }
 
 void EditorDocumento::ricercaParte() {
@@ -867,6 +926,13 @@ bool EditorDocumento::eventFilter(QObject* o, QEvent* e) {
     if (o == campo(C::Data) && e->type() == QEvent::FocusIn) {
         const QDate d = dataDocumento();
         dataDocXChange = d.isValid() ? QString::number(d.year()) : QString();
+    } else if (o == campo(C::Chiuso) && !static_cast<QCheckBox*>(o)->isChecked() &&
+               (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
+                (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space))) {
+        // Closing asks first; the press itself never ticks the box.
+        if (Messaggi::domandaSiNo(m_profilo.domandaChiusura, titoloDomande()) == Messaggi::Si)
+            static_cast<QCheckBox*>(o)->setChecked(true);
+        return true;
     } else if (o == campo(C::NomeCliente) && e->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
         ErroreTrappola::esegui(trappola(), QStringLiteral("Text1_KeyDown"), [this] { apriScheda(); });
@@ -996,6 +1062,7 @@ void EditorDocumento::Totali() {
         in.percSconto = TotaliDocumento::leggiCasella(testo(C::PercSconto)).value_or(0);
         in.acconto = TotaliDocumento::leggiCasella(testo(C::Acconto));
         in.parametri = TotaliDocumento::leggiParametri(form());
+        in.parametri.colliAutomatico = in.parametri.colliAutomatico && m_profilo.pesoEColliDaParametri;
         const TotaliDocumento::Totali t = TotaliDocumento::calcola(in);
         if (t.senzaRighe) {
             for (C c : {C::TotImponibile, C::TotImposta, C::TotDocumento, C::TotDaPagare})
@@ -1084,7 +1151,14 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         impostaTesto(C::Deposito, testoDi("CodDep"));
         spunta(C::StampaNoteArticoli, "StampaNoteArticoli");
         spunta(C::ScadenzeInFattura, "ScadenzeInFattura");
-        impostaTesto(C::TotDaPagare, importoDi("TotDaPagare"));
+        spunta(C::Chiuso, "Chiuso");
+        spunta(C::InEvidenza, "InEvidenza");
+        data(C::DataEvasione, "DataEvasione");
+        impostaTesto(C::IdNoteArticoli, testoDi("IdNoteArticoli"));
+        impostaTesto(C::TotDaPagare,
+                     m_profilo.daPagareNulloVuoto && RS->Field(QStringLiteral("TotDaPagare")).isNull()
+                         ? QString()
+                         : importoDi("TotDaPagare"));
         impostaTesto(C::Acconto, importoDi("Acconto"));
         impostaTesto(C::CodiceAgente, QString());
         impostaTesto(C::Agente, testoDi("IDagente"));
@@ -1131,6 +1205,9 @@ void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
             stampa();
         else if (n == QLatin1String("Help"))
             Modulo::ApriGuidaVideo();
+        for (const ReportFisso& r : std::as_const(m_profilo.reportFissi))
+            if (n == r.strumento)
+                stampaReport(m_profilo.percorsoLayout(r.file), r.caption);
     });
 }
 
@@ -1152,9 +1229,12 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
             for (C c : {C::Porto, C::Trasporto})
                 impostaTesto(c, QString());
         }
-        for (C c : {C::Data, C::DataTrasporto})
+        for (C c : {C::Data, C::DataTrasporto, C::DataEvasione})
             if (auto* d = qobject_cast<CasellaData*>(campo(c)))
                 d->impostaValore(QDate::currentDate());
+        for (C c : {C::Chiuso, C::InEvidenza})
+            if (auto* s = qobject_cast<QCheckBox*>(campo(c)))
+                s->setChecked(false);
         impostaTesto(C::Deposito,
                      form().GetTesto(QStringLiteral("SELECT CodDep FROM MAG_Depositi WHERE Predefinito = 1"),
                                      QStringLiteral("CodDep")));
@@ -1185,6 +1265,11 @@ void EditorDocumento::Modifica() {
     if (rateIncassate() && form().MSGYesNO(QStringLiteral("Il documento presenta rate chiuse. Proseguire?"),
                                            m_profilo.titoloMessaggi) != Messaggi::OK)
         return;
+    // Rows a later document took cannot change; the edit starts all the same.
+    const AvvisoDocumento& avviso = m_profilo.avvisoImportato;
+    if (!avviso.titolo.isEmpty() &&
+        EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID))))
+        Messaggi::mostra({Messaggi::Tipo::Box, avviso.titolo, avviso.testo, avviso.intestazione});
     QN7Form::ButtonModifica(this);
     QN7Form::AbilitaControlli(this, true);
     objTab().UnlockRighe(this);
@@ -1217,6 +1302,8 @@ void EditorDocumento::Salva() {
                 EVENTITreeView();
         }
     }
+    if (!valido && !m_profilo.strumentiDopoValidazioneFallita)
+        return; // the edit goes on exactly as it was
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
     ActiveBar21->Tools(34).setEnabled(true);
@@ -1367,10 +1454,6 @@ void EditorDocumento::stampa() {
                 .arg(layout, cartella));
         return;
     }
-    form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
-    form().EseguiQuery(
-        QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
-        {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}});
     // The layout chosen is the default next time, even when the viewer cannot open it.
     DocumentiVendita::impostaLayoutPredefinito(form(), m_profilo.colonnaLayout, layout);
     if (!QFileInfo(Impostazioni::percorso(QStringLiteral("Rpt/Fincati/") + m_profilo.cartellaLayout +
@@ -1379,8 +1462,22 @@ void EditorDocumento::stampa() {
         rifiuta(QStringLiteral("Il fincato \"%1\" non si trova nella cartella %2.").arg(layout, cartella));
         return;
     }
-    Report::istanza()->LoadReport(m_profilo.percorsoLayout(layout), m_profilo.captionStampa, QString(),
-                                  QString());
+    stampaReport(m_profilo.percorsoLayout(layout), m_profilo.captionStampa);
+}
+
+void EditorDocumento::stampaReport(const QString& percorso, const QString& caption) {
+    const qlonglong chiave = DocumentiVendita::chiave(ID);
+    QString formula;
+    if (m_profilo.formulaStampa.isEmpty()) {
+        form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
+        form().EseguiQuery(
+            QStringLiteral(
+                "INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
+            {{QStringLiteral("ID"), chiave}});
+    } else {
+        formula = m_profilo.formulaStampa.arg(chiave);
+    }
+    Report::istanza()->LoadReport(percorso, caption, formula, QString());
 }
 
 void EditorDocumento::scadenzario() {
@@ -1445,6 +1542,14 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     t.nostroRif = testo(C::NostroRif);
     t.vostroRif = testo(C::VostroRif);
     t.commento = testo(C::Commento);
+    t.dataEvasione = data(C::DataEvasione);
+    t.inEvidenza = spunta(C::InEvidenza);
+    t.idNoteArticoli = testo(C::IdNoteArticoli);
+    t.chiudi = spunta(C::Chiuso);
+    d.colonne = {m_profilo.ha(C::Suffisso),          m_profilo.ha(C::Deposito),
+                 m_profilo.ha(C::ScadenzeInFattura), m_profilo.ha(C::SpeseSped),
+                 m_profilo.ha(C::DataEvasione),      m_profilo.ha(C::InEvidenza),
+                 m_profilo.ha(C::IdNoteArticoli)};
 
     PiedeDocumento& p = d.piede;
     p.speseBolli = numeroDi(C::SpeseBolli);
@@ -1491,11 +1596,13 @@ void EditorDocumento::DuplicaDocumento() {
         const qlonglong origine = DocumentiVendita::chiave(ID);
         if (origine == 0)
             throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
+        // A document never saved gives way: its reserved head must not stay behind.
+        const bool abbandonata = DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
         // No number: the copy takes the year's next one at its first save.
         impostaTesto(C::Numero, QString());
         NUOVO(true);
         const qlonglong nuovo = DocumentiVendita::chiave(ID);
-        if (nuovo == origine || !inModifica())
+        if ((nuovo == origine && !abbandonata) || !inModifica())
             return; // no new key: NUOVO has said why
         if (Fg1->Rows() >= 2)
             Fg1->RemoveItem(1);

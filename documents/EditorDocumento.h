@@ -93,7 +93,7 @@ public:
     QTabWidget* SSTab1;
     FlexGrid* Fg1;
     DatiGriglia* Adodc1;
-    QComboBox* fincati; // the print layouts (tool 30)
+    QComboBox* fincati = nullptr; // the print layouts (the profile's layout tool)
 
     // The rows grid controller.
     RigheDocumento* righe() const { return m_righe; }
@@ -109,6 +109,7 @@ public:
     QString titoloMessaggi() const override { return m_profilo.titoloMessaggi; }
     QString finestraScheda(int tipoRiga) const override;
     QString finestraListini() const override;
+    bool pesoDaParametri() const override { return m_profilo.pesoEColliDaParametri; }
     void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
                              const QString& testo) override;
 
@@ -206,6 +207,8 @@ private:
     void apriScheda();
     void apriBancheDitta();
     void stampa();
+    // Prints the document shown on a layout, as the profile passes documents to the reports.
+    void stampaReport(const QString& percorso, const QString& caption);
     void scadenzario();
 
     double numeroDi(CampoDocumento c) const;

@@ -34,6 +34,8 @@ public:
     virtual QString titoloMessaggi() const = 0;
     // The card opened by F4 on the item code of a row of this kind; "" for none.
     virtual QString finestraScheda(int tipoRiga) const = 0;
+    // The weight column follows the company switch ControlliFattoConv (false: always hidden).
+    virtual bool pesoDaParametri() const { return true; }
     // The window of an item's price lists ("Listini" tool).
     virtual QString finestraListini() const = 0;
     // Opens the row long-text editor (F12) modal on a row's Note entry, which exists already:

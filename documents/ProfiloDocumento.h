@@ -25,6 +25,9 @@ enum class CampoDocumento {
     Listino,
     PulsanteListino,
     DescrizioneListino,
+    Chiuso,         // the document is closed: later documents import nothing of it
+    InEvidenza,     // highlighted in the lists
+    IdNoteArticoli, // hidden: a stored value only loaded and written back
     // "Dettaglio": totals and the grid help
     TotImponibile,
     TotImposta,
@@ -67,6 +70,7 @@ enum class CampoDocumento {
     DescrizioneCausale,
     OraTrasporto,
     DataTrasporto,
+    DataEvasione,
     Colli,
     PesoNetto,
     PesoLordo,
@@ -111,6 +115,44 @@ struct FonteImportazione {
     QString testoRifiuto;
 };
 
+// One entry of the kind's own part of the record toolbar, after the record tools 0 to 8, in
+// band order. A record tool (such as 6 "Stampa") named here moves to this place on the band.
+struct StrumentoDocumento {
+    enum class Tipo {
+        Strumento,
+        Separatore,
+        Layout,                   // the combo of the print layouts, with its tool's identifier
+        Importazioni,             // the first-band import tools of the profile
+        ImportazioniSecondaBanda, // the second-band ones, after a separator
+    };
+    Tipo tipo = Tipo::Strumento;
+    int id = 0;
+    QString nome;
+    QString caption;
+    QString tooltip;
+
+    static StrumentoDocumento separatore() { return {Tipo::Separatore, 0, {}, {}, {}}; }
+    static StrumentoDocumento importazioni(bool secondaBanda = false) {
+        return {secondaBanda ? Tipo::ImportazioniSecondaBanda : Tipo::Importazioni, 0, {}, {}, {}};
+    }
+    // A record tool moved to this place.
+    static StrumentoDocumento record(int id) { return {Tipo::Strumento, id, {}, {}, {}}; }
+};
+
+// A report the toolbar prints on the document shown, always the same file: no default kept.
+struct ReportFisso {
+    QString strumento; // name of the tool
+    QString file;      // in the kind's layout folder
+    QString caption;
+};
+
+// A notice shown at "Modifica" while a later document imported rows of this one.
+struct AvvisoDocumento {
+    QString titolo;
+    QString intestazione;
+    QString testo;
+};
+
 // The party look-up of the head (customers, or suppliers).
 struct RicercaParte {
     QString caption;
@@ -141,6 +183,13 @@ struct ProfiloDocumento {
     QString colonnaLayout;
     QString cartellaLayout;
     QString captionStampa;
+    // How the document reaches the layout: a selection formula with %1 for the key (e.g.
+    // "{VEN_Head.IDDoc}=%1"), or, when empty, the list Report_IdFatture.
+    QString formulaStampa;
+    QList<ReportFisso> reportFissi;
+
+    // The toolbar's own tools (see StrumentoDocumento).
+    QList<StrumentoDocumento> strumenti;
 
     // Account of a new item row (and of every row but text rows at each layout pass).
     QString contoRighe;
@@ -152,9 +201,24 @@ struct ProfiloDocumento {
     QString finestraParte;       // the party's card, opened by F4 in the party's name
     QString titoloParteMancante; // the party's reason in the validation list
     QString finestraScadenzario; // window of the party's instalments ("" none)
-    QString tooltipScadenzario;
 
     QList<FonteImportazione> importazioni;
+
+    // A "Salva" refused by the validation enables printing and "Duplica" and disables the
+    // edit-only import tools; otherwise it leaves every tool as it was.
+    bool strumentiDopoValidazioneFallita = false;
+    // What a package, weight or volume box shows at once when its text is not a number.
+    QString colliNonNumerici;
+    // The grid's weight column follows the company switch ControlliFattoConv (else always
+    // hidden), and the package count follows the rows' quantities when NrColliAutomatico is set.
+    bool pesoEColliDaParametri = false;
+    // A stored NULL amount to pay loads as an empty box (otherwise as a zero amount).
+    bool daPagareNulloVuoto = false;
+    // Notice at "Modifica" while a later document holds rows of this one (empty title: none).
+    AvvisoDocumento avvisoImportato;
+    // Question asked before the closed flag is ticked (role Chiuso), titled as the cancel
+    // question.
+    QString domandaChiusura;
 
     // Delete guards: the amounts collected on the document's instalments (regole's party kind)
     // block the delete, the payment-terms look-up and ask before "Modifica"; a later document
@@ -165,7 +229,8 @@ struct ProfiloDocumento {
     QString intestazioneCollegato; // delete refusal while a later document links it
     QString testoCollegato;
 
-    // The controls, by role.
+    // The controls, by role. A role the kind has is loaded and saved; one it has not is neither
+    // shown nor written, so its column keeps what is stored.
     QHash<CampoDocumento, ControlloDocumento> controlli;
 
     bool ha(CampoDocumento c) const { return controlli.contains(c); }

@@ -290,7 +290,10 @@ void RigheDocumento::FormatGRID() {
                 m_fg1->setColHidden(col(chiave), !v.isValid() || (!v.isNull() && v.toDouble() == 0));
         };
         nascondi("Variante", QStringLiteral("AbilitaVariante"));
-        nascondi("Peso", QStringLiteral("ControlliFattoConv"));
+        if (m_ospite.pesoDaParametri())
+            nascondi("Peso", QStringLiteral("ControlliFattoConv"));
+        else if (col("Peso") >= 0)
+            m_fg1->setColHidden(col("Peso"), true);
         for (const char* c : {"LinkDocHead", "LinkDocRow", "FattoreConversione"})
             if (col(c) >= 0)
                 m_fg1->setColHidden(col(c), true);

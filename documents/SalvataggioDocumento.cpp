@@ -142,44 +142,57 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     for (const TotaleIva& x : perCodice)
         ivaRighe += arrotonda(x.imposta, 2);
     ivaRighe = arrotonda(ivaRighe, 2);
-    const double ivaSpese =
-        TotaliDocumento::ivaSuSpese(piede.speseIncasso, piede.speseSped, aliquotaSpese(db));
+    const double ivaSpese = TotaliDocumento::ivaSuSpese(
+        piede.speseIncasso, doc.colonne.speseSped ? piede.speseSped : 0.0, aliquotaSpese(db));
     const double totImposta = arrotonda(ivaRighe + ivaSpese, 2);
     const double totDocumento =
         arrotonda(arrotonda(testa.totImponibile.value_or(0) + ivaRighe, 2) + ivaSpese, 2);
 
-    // Head.
+    // Head: the kind's own columns only.
+    const ColonneDocumento& proprie = doc.colonne;
     Colonne colonne{{QStringLiteral("TipoDocumento"), regole.tipoDocumento},
                     {QStringLiteral("IDAnagrafica"), testa.idAnagrafica},
                     {QStringLiteral("DataDocumento"), data(testa.dataDocumento)},
-                    {QStringLiteral("NumeroDocumento"), testo(numero)},
-                    {QStringLiteral("Suffisso"), testo(testa.suffisso)},
-                    {QStringLiteral("CodPagamento"), testo(testa.codPagamento)}};
+                    {QStringLiteral("NumeroDocumento"), testo(numero)}};
+    if (proprie.suffisso)
+        colonne.append({QStringLiteral("Suffisso"), testo(testa.suffisso)});
+    colonne.append({QStringLiteral("CodPagamento"), testo(testa.codPagamento)});
     if (testa.totImponibile)
         colonne.append({QStringLiteral("TotImponibile"), *testa.totImponibile});
     colonne.append({{QStringLiteral("TotImposta"), totImposta},
                     {QStringLiteral("TotDocumento"), totDocumento},
-                    {QStringLiteral("StampaNoteArticoli"), testa.stampaNoteArticoli ? 1 : 0},
-                    {QStringLiteral("ScadenzeInFattura"), testa.scadenzeInFattura ? 1 : 0},
-                    {QStringLiteral("NostroRif"), testo(testa.nostroRif)},
+                    {QStringLiteral("StampaNoteArticoli"), testa.stampaNoteArticoli ? 1 : 0}});
+    if (proprie.scadenzeInFattura)
+        colonne.append({QStringLiteral("ScadenzeInFattura"), testa.scadenzeInFattura ? 1 : 0});
+    colonne.append({{QStringLiteral("NostroRif"), testo(testa.nostroRif)},
                     {QStringLiteral("VostroRif"), testo(testa.vostroRif)},
                     {QStringLiteral("Commento"), testo(testa.commento)},
                     {QStringLiteral("CodListino"), testo(testa.codListino)},
-                    {QStringLiteral("TotDaPagare"), testa.totDaPagare},
-                    {QStringLiteral("CodDep"), testo(testa.codDep)},
-                    {QStringLiteral("Acconto"), testa.acconto}});
+                    {QStringLiteral("TotDaPagare"), testa.totDaPagare}});
+    if (proprie.deposito)
+        colonne.append({QStringLiteral("CodDep"), testo(testa.codDep)});
+    colonne.append({QStringLiteral("Acconto"), testa.acconto});
+    if (proprie.dataEvasione)
+        colonne.append({QStringLiteral("DataEvasione"), data(testa.dataEvasione)});
+    if (proprie.inEvidenza)
+        colonne.append({QStringLiteral("InEvidenza"), testa.inEvidenza ? 1 : 0});
+    if (proprie.idNoteArticoli && !testa.idNoteArticoli.trimmed().isEmpty())
+        colonne.append({QStringLiteral("IdNoteArticoli"), testa.idNoteArticoli.trimmed().toLongLong()});
     // Default banks of the company and of the customer; none found leaves the column as it was.
-    const QVariant bancaDitta = primoValore(
-        db, QStringLiteral("SELECT IDBanca FROM TAB_BancheAzienda WHERE BancaDefault = 1 ORDER BY IDBanca"));
-    if (bancaDitta.isValid() && !bancaDitta.isNull())
-        colonne.append({QStringLiteral("IDBancaDitta"), bancaDitta});
-    const QVariant bancaCliente =
-        primoValore(db,
-                    QStringLiteral("SELECT IDBanca FROM TAB_BancheClienti WHERE BancaDefault = 1 "
-                                   "AND IDAnagrafica = :cliente ORDER BY IDBanca"),
-                    {{QStringLiteral("cliente"), testa.idAnagrafica}});
-    if (bancaCliente.isValid() && !bancaCliente.isNull())
-        colonne.append({QStringLiteral("IDBanca"), bancaCliente});
+    if (regole.banchePredefinite) {
+        const QVariant bancaDitta = primoValore(
+            db,
+            QStringLiteral("SELECT IDBanca FROM TAB_BancheAzienda WHERE BancaDefault = 1 ORDER BY IDBanca"));
+        if (bancaDitta.isValid() && !bancaDitta.isNull())
+            colonne.append({QStringLiteral("IDBancaDitta"), bancaDitta});
+        const QVariant bancaCliente =
+            primoValore(db,
+                        QStringLiteral("SELECT IDBanca FROM TAB_BancheClienti WHERE BancaDefault = 1 "
+                                       "AND IDAnagrafica = :cliente ORDER BY IDBanca"),
+                        {{QStringLiteral("cliente"), testa.idAnagrafica}});
+        if (bancaCliente.isValid() && !bancaCliente.isNull())
+            colonne.append({QStringLiteral("IDBanca"), bancaCliente});
+    }
     if (testaPresente) {
         aggiorna(db, QStringLiteral("VEN_Head"), colonne, QStringLiteral("IDDoc = :id"), chiave);
     } else {
@@ -192,7 +205,6 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     Colonne piedeCol{{QStringLiteral("IDDoc"), id},
                      {QStringLiteral("SpeseBolli"), piede.speseBolli},
                      {QStringLiteral("SpeseIncasso"), piede.speseIncasso},
-                     {QStringLiteral("SpeseSped"), piede.speseSped},
                      {QStringLiteral("ImportoSconto"), piede.importoSconto},
                      {QStringLiteral("PercSconto"), piede.percSconto},
                      {QStringLiteral("aspetto"), testo(piede.aspetto)},
@@ -215,6 +227,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
                      {QStringLiteral("IDagente"), piede.idAgente},
                      {QStringLiteral("Perc1"), opzionale(piede.perc1)},
                      {QStringLiteral("Perc2"), opzionale(piede.perc2)}};
+    if (proprie.speseSped)
+        piedeCol.append({QStringLiteral("SpeseSped"), piede.speseSped});
     // The agent's commissions on the taxable total, to the cent.
     const double imponibile = testa.totImponibile.value_or(0);
     auto provvigione = [imponibile](const std::optional<double>& perc) {
@@ -234,6 +248,11 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     RegistrazioneMagazzino::registra(form, testa, numero, regole);
     RegistrazionePrimaNota::registra(form, testa, numero, regole);
     QuantitaEvase::registra(form, id, giaEvasi);
+    // A closed document: every row counts as carried forward, so no later document imports it.
+    if (testa.chiudi) {
+        Sql::esegui(db, QStringLiteral("UPDATE VEN_Rows SET QtaFatturata = Qta WHERE IDDoc = :id"), chiave);
+        Sql::esegui(db, QStringLiteral("UPDATE VEN_Head SET Chiuso = 1 WHERE IDDoc = :id"), chiave);
+    }
     if (regole.tipoAnagraficaScadenze != 0) {
         const PianoScadenze::Condizioni condizioni = PianoScadenze::leggiCondizioni(form, testa.codPagamento);
         const auto giorno =

@@ -153,11 +153,16 @@ void Report::LoadReport(const QString& PathRpt, const QString& CaptionForm, cons
 }
 
 void Report::mostraPdf(const QByteArray& pdf) {
-    m_documentoPdf->close();
-    m_buffer.close();
-    m_buffer.setData(pdf);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_documentoPdf->load(&m_buffer);
+    // A new document on its own copy of the bytes: the view renders pages in another thread,
+    // which may still be reading the previous document while a second report is loaded.
+    auto* documento = new QPdfDocument(this);
+    auto* dati = new QBuffer(documento);
+    dati->setData(pdf);
+    dati->open(QIODevice::ReadOnly);
+    documento->load(dati);
+    CRViewer1->setDocument(documento);
+    m_documentoPdf->deleteLater();
+    m_documentoPdf = documento;
 }
 
 void Report::stampa() {

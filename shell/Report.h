@@ -69,7 +69,6 @@ private:
 
     std::optional<DocumentoReport> m_documento;
     QByteArray m_pdf;
-    QBuffer m_buffer;
     QPdfDocument* m_documentoPdf;
     static QPointer<Report> s_finestra;
 };

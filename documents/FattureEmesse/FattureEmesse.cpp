@@ -118,7 +118,6 @@ ProfiloDocumento FattureEmesse::profilo() {
     p.finestraParte = QStringLiteral("AnagraficaClienti");
     p.titoloParteMancante = QStringLiteral("Necessario il cliente");
     p.finestraScadenzario = QStringLiteral("ScadenzarioAttivo");
-    p.tooltipScadenzario = QStringLiteral("Scadenzario cliente");
 
     const QString necessario = QStringLiteral("Necessario il cliente:");
     p.importazioni = {
@@ -139,6 +138,24 @@ ProfiloDocumento FattureEmesse::profilo() {
          QStringLiteral(
              "Occorre inserire prima il cliente per effettuare la procedura di importazione Offerta")},
     };
+
+    using S = StrumentoDocumento;
+    using T = S::Tipo;
+    p.strumenti = {
+        S::separatore(),
+        {T::Strumento, 34, QStringLiteral("Duplica"), QStringLiteral("Duplica"), QStringLiteral("Duplica")},
+        S::importazioni(),
+        {T::Strumento, 32, QStringLiteral("Scadenzario"), QStringLiteral("Scadenzario"),
+         QStringLiteral("Scadenzario cliente")},
+        S::separatore(),
+        {T::Layout, 30, QStringLiteral("fincati"), QStringLiteral("fincati"),
+         QStringLiteral("fincati disponibili")},
+        S::separatore(),
+        {T::Strumento, 10, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
+        S::importazioni(true),
+    };
+    p.strumentiDopoValidazioneFallita = true;
+    p.pesoEColliDaParametri = true;
 
     p.guardiaRateIncassate = true;
     p.intestazioneRateChiuse = QStringLiteral("Non è possibile eliminare il documento:");

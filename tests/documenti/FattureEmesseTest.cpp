@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
+TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     EditorDocumento& f = finestra();
     premi(f, 0);
     ASSERT_TRUE(f.inModifica());
@@ -26,7 +26,11 @@ TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     EXPECT_EQ(f.findChild<CasellaData*>("Cal2")->valore(), QDate::currentDate());
     EXPECT_FALSE(casella(f, "Text3")->isEnabled());
     EXPECT_TRUE(casella(f, "Text12")->text().startsWith("€ "));
-    EXPECT_TRUE(f.ActiveBar21->Tools(9).isEnabled());
+    // The kind's first import tool that only edit mode offers.
+    const auto importa = std::find_if(profilo().importazioni.cbegin(), profilo().importazioni.cend(),
+                                      [](const FonteImportazione& i) { return i.soloInModifica; });
+    ASSERT_NE(importa, profilo().importazioni.cend());
+    EXPECT_TRUE(f.ActiveBar21->Tools(importa->strumento).isEnabled());
 
     f.Fg1->RemoveItem(1);
     scrivi(f, "Text18", "12:300");
@@ -44,12 +48,14 @@ TEST_P(Fatture, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     }
     EXPECT_EQ(tracce(), prima);
     EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = 1"), "<null>");
-    // Still editing; printing and duplicating are offered, the delivery-note import is not.
+    // Still editing. The invoices offer printing and duplicating, and no longer the
+    // delivery-note import; the other kinds leave every tool as it was.
+    const bool riabilita = profilo().strumentiDopoValidazioneFallita;
     EXPECT_TRUE(f.inModifica());
     EXPECT_TRUE(f.ActiveBar21->Tools(3).isEnabled());
-    EXPECT_TRUE(f.ActiveBar21->Tools(6).isEnabled());
+    EXPECT_EQ(f.ActiveBar21->Tools(6).isEnabled(), riabilita);
     EXPECT_TRUE(f.ActiveBar21->Tools(34).isEnabled());
-    EXPECT_FALSE(f.ActiveBar21->Tools(9).isEnabled());
+    EXPECT_EQ(f.ActiveBar21->Tools(importa->strumento).isEnabled(), !riabilita);
 
     // A five-character time passes; a text row needs neither VAT code nor account, an item row
     // both, by its row number.
@@ -106,7 +112,7 @@ TEST_P(Fatture, SuUnoSchermo1366x768LaFinestraMostraTuttaLaBarraEQuindiciRigheER
     QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
 }
 
-TEST_P(Fatture, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {
+TEST_P(Documento, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {
     fattura(7, QDate(2026, 3, 2), "000003");
     const QStringList prima = tracce();
     EditorDocumento& f = finestra();
@@ -130,7 +136,7 @@ TEST_P(Fatture, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {
     EXPECT_EQ(f.Fg1->Rows(), 2);
 }
 
-TEST_P(Fatture, ChiusuraInModificaChiedePrimaDiAbbandonare) {
+TEST_P(Documento, ChiusuraInModificaChiedePrimaDiAbbandonare) {
     QPointer<EditorDocumento> f = nuovaFinestra();
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     premi(*f, 0);
@@ -162,7 +168,7 @@ TEST_P(Fatture, ChiusuraInModificaChiedePrimaDiAbbandonare) {
     delete f.data();
 }
 
-TEST_P(Fatture, DataInUnAltroAnnoProponeIlNumeroSenzaPrenderlo) {
+TEST_P(Documento, DataInUnAltroAnnoProponeIlNumeroSenzaPrenderlo) {
     const int anno = QDate::currentDate().year();
     fattura(4, QDate(anno, 2, 10), "000005");
     sql(QString("INSERT INTO TAB_Numerazioni (Anno, %1) VALUES (:a, 7)").arg(serie()), {{"a", anno + 1}});
@@ -782,6 +788,7 @@ TEST_P(Fatture, NuovoDaDuplicazioneSegueLaRegolaDelleProvvigioni) {
 }
 
 FINESTRE_FATTURE(Fatture);
+FINESTRE_DOCUMENTI(Documento);
 
 // The accompanying invoices' caption rule, and the window as the main window opens it.
 class FattureAccompagnatorieProva : public ProvaFinestre {

@@ -17,6 +17,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
+#include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Principale.h"
 #include "RegistroFinestre.h"
 
@@ -28,8 +29,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -38,6 +41,28 @@
 #include <vector>
 
 using C = CampoDocumento;
+
+// The pages of a PDF as text, laid out as printed (pdftotext of poppler-utils); none when it
+// cannot be read.
+inline QStringList pagineDelPdf(const QByteArray& pdf) {
+    if (pdf.isEmpty())
+        return {};
+    QTemporaryDir cartella;
+    QFile file(cartella.filePath("documento.pdf"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess p;
+    p.start("pdftotext", {"-layout", file.fileName(), "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    // Compatibility forms folded, so the "fi" ligature reads as two letters.
+    QStringList pagine =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).split('\f');
+    while (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
+        pagine.removeLast();
+    return pagine;
+}
 
 // One invoice window of the suite: its name in the test names, its profile and its constructor.
 struct FinestraFatture {
@@ -60,6 +85,23 @@ inline std::vector<FinestraFatture> finestreFatture() {
          []() -> EditorDocumento* { return new FattureAccompagnatorie(objForm()); },
          "Fatture accompagnatorie", "Fatture accompagnatorie", "FatAcc"},
     };
+}
+
+// The customer order window: the same editor where it behaves as the invoices.
+inline FinestraFatture finestraOrdini() {
+    return {"OrdiniDaCliente",
+            &OrdiniDaCliente::profilo,
+            []() -> EditorDocumento* { return new OrdiniDaCliente(objForm()); },
+            "Ordini da Cliente",
+            "OrdiniDaCliente",
+            "OrdCli"};
+}
+
+// Every document window on the editor.
+inline std::vector<FinestraFatture> finestreDocumenti() {
+    std::vector<FinestraFatture> l = finestreFatture();
+    l.push_back(finestraOrdini());
+    return l;
 }
 
 inline void PrintTo(const FinestraFatture& f, std::ostream* os) {
@@ -198,4 +240,13 @@ private:
     INSTANTIATE_TEST_SUITE_P(                                                                                \
         Finestre, Classe,                                                                                    \
         ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(finestreFatture())),      \
+        nomeProvaFatture)
+
+// The behaviour every document window shares; its suites run over all of them.
+class Documento : public Fatture {};
+
+#define FINESTRE_DOCUMENTI(Classe)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Finestre, Classe,                                                                                    \
+        ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(finestreDocumenti())),    \
         nomeProvaFatture)

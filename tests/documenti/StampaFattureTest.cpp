@@ -7,9 +7,6 @@
 #include "Report.h"
 #include "SalvataggioDocumento.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-
 namespace {
 
 class StampaFatture : public Fatture {
@@ -149,25 +146,7 @@ protected:
                 copia.write(Report::aperta()->pdf());
         }
         Report* r = Report::aperta();
-        if (!r || r->pdf().isEmpty())
-            return {};
-        QTemporaryDir cartella;
-        const QString pdf = cartella.filePath("documento.pdf");
-        QFile file(pdf);
-        if (!file.open(QIODevice::WriteOnly) || file.write(r->pdf()) != r->pdf().size())
-            return {};
-        file.close();
-        QProcess p;
-        p.start("pdftotext", {"-layout", pdf, "-"});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            return {};
-        // Compatibility forms folded, so the "fi" ligature reads as two letters.
-        QStringList pagine = QString::fromUtf8(p.readAllStandardOutput())
-                                 .normalized(QString::NormalizationForm_KC)
-                                 .split('\f');
-        while (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
-            pagine.removeLast();
-        return pagine;
+        return r ? pagineDelPdf(r->pdf()) : QStringList();
     }
     static bool riga(const QString& testo, const QString& modello) {
         return testo.contains(QRegularExpression(modello));
