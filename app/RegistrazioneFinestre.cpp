@@ -27,6 +27,7 @@
 #include "ParametriAzienda.h"
 #include "PianoDeiConti.h"
 #include "RegistroFinestre.h"
+#include "Scadenzario.h"
 #include "Restore.h"
 #include "SituazioneOrdini.h"
 #include "SpecificheArticolo.h"
@@ -69,4 +70,8 @@ void registraFinestre() {
     RegistroFinestre::registra("StatoOrdinativi", [] { return new StatoOrdinativi(objForm()); });
     RegistroFinestre::registra("DettaglioDDT", [] { return new DettaglioDDT(objForm()); });
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
+    RegistroFinestre::registra("ScadenzarioAttivo",
+                               [] { return new Scadenzario(objForm(), Scadenzario::profiloAttivo()); });
+    RegistroFinestre::registra("ScadenzarioPassivo",
+                               [] { return new Scadenzario(objForm(), Scadenzario::profiloPassivo()); });
 }

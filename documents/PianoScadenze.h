@@ -63,7 +63,14 @@ struct Documento {
     QVariant idAnagrafica;
     QString numeroDocumento;
     QDate dataDocumento;
+    QString annotazioni; // written on every instalment when not empty (credit notes)
 };
+
+// The one instalment of a credit note: the amount due negative, due on the document date,
+// payment type 2; `annotazioni` is the note its rows carry ("Nota Credito N° " + number on
+// side 1, "Nota Credito Ricevuta N° " + number on side 2).
+Rata rataNotaCredito(double importo, const QDate& dataDocumento);
+QString annotazioniNotaCredito(int tipoAnagrafica, const QString& numeroDocumento);
 
 // Writes the plan into Scadenze in one transaction. While nothing of the document has been
 // settled its instalments are replaced (new keys); afterwards they are rewritten in place by
