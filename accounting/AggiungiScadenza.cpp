@@ -44,12 +44,12 @@ AggiungiScadenza::AggiungiScadenza(QN7Form& form, Scadenzario* scadenzario)
     setModal(true);
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    auto* casella = [this](const char* nome) {
+    const auto casella = [this](const char* nome) {
         auto* t = new QLineEdit(this);
         t->setObjectName(QString::fromLatin1(nome));
         return t;
     };
-    auto* data = [this](const char* nome) {
+    const auto data = [this](const char* nome) {
         auto* d = new QDateEdit(this);
         d->setObjectName(QString::fromLatin1(nome));
         d->setCalendarPopup(true);

@@ -116,7 +116,7 @@ void Scadenzario::costruisci() {
     ActiveBar22->Tools(1).setToolTip(QStringLiteral("Elimina scadenza selezionata"));
 
     auto* totali = new QFormLayout;
-    auto* casella = [this](const char* nome, bool input) {
+    const auto casella = [this](const char* nome, bool input) {
         auto* t = new QLineEdit(this);
         t->setObjectName(QString::fromLatin1(nome));
         if (input)

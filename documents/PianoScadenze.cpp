@@ -179,7 +179,7 @@ double importoSaldato(QN7Form& form, int idDoc, int tipoAnagrafica) {
     return q.next() ? numero(q.value(0)) : 0.0;
 }
 
-void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate) {
+void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate, const QString& annotazioni) {
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
     const QString dovuto = colonnaDovuto(d.tipoAnagrafica), saldato = colonnaSaldato(d.tipoAnagrafica);
@@ -193,8 +193,8 @@ void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate) {
                   {dovuto, r.importo}};
         if (r.saldata)
             c.append({saldato, r.importo});
-        if (!d.annotazioni.isEmpty())
-            c.append({QStringLiteral("Annotazioni"), d.annotazioni});
+        if (!annotazioni.isEmpty())
+            c.append({QStringLiteral("Annotazioni"), annotazioni});
         c.append({QStringLiteral("TipoAnagrafica"), d.tipoAnagrafica});
         c.append({QStringLiteral("IDAnagrafica"), d.idAnagrafica});
         return c;

@@ -63,11 +63,10 @@ struct Documento {
     QVariant idAnagrafica;
     QString numeroDocumento;
     QDate dataDocumento;
-    QString annotazioni; // written on every instalment when not empty (credit notes)
 };
 
 // The one instalment of a credit note: the amount due negative, due on the document date,
-// payment type 2; `annotazioni` is the note its rows carry ("Nota Credito N° " + number on
+// payment type 2; the note its row carries is ("Nota Credito N° " + number on
 // side 1, "Nota Credito Ricevuta N° " + number on side 2).
 Rata rataNotaCredito(double importo, const QDate& dataDocumento);
 QString annotazioniNotaCredito(int tipoAnagrafica, const QString& numeroDocumento);
@@ -76,7 +75,9 @@ QString annotazioniNotaCredito(int tipoAnagrafica, const QString& numeroDocument
 // settled its instalments are replaced (new keys); afterwards they are rewritten in place by
 // instalment number, keeping keys and settled amounts (a number missing is added), and those
 // with a higher number stay. Other documents' and manual instalments are never touched.
-void scrivi(QN7Form& form, const Documento& documento, const QList<Rata>& rate);
+// `annotazioni`, when not empty, is written on every instalment (credit notes).
+void scrivi(QN7Form& form, const Documento& documento, const QList<Rata>& rate,
+            const QString& annotazioni = {});
 
 // Amount settled on the document's instalments (collected or paid).
 double importoSaldato(QN7Form& form, int idDoc, int tipoAnagrafica);

@@ -6,7 +6,9 @@
 #include "Scadenzario.h"
 #include "Sql.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -50,6 +52,7 @@ protected:
              {"s", QDate::fromString(QString::fromLatin1(scadenza), Qt::ISODate)},
              {"v", dovuto}});
     }
+    int quante(const QString& s, const Parametri& p = {}) { return int(importo(s, p)); }
     double importo(const QString& s, const Parametri& p = {}) {
         QSqlQuery q = Sql::esegui(Connessioni::apri(form.parametri()), s, p);
         return q.next() ? q.value(0).toDouble() : -1;
@@ -144,11 +147,12 @@ TEST_P(Scadenzari, CentesimiENotaDiCredito) {
     apri(f, 12);
     for (const char* parte : {"0,10", "0,20"}) {
         premi(f, 1);
+        RisposteProva r({Messaggi::OK}); // the credit note brings the balance below the amount
         automatico(f, parte);
         premi(f, 3);
         EXPECT_FALSE(f.inModifica());
     }
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Scadenze WHERE ImportoDare <> ImportoAvere AND IDScadenza = 1"), 0)
+    EXPECT_EQ(quante("SELECT COUNT(*) FROM Scadenze WHERE ImportoDare <> ImportoAvere AND IDScadenza = 1"), 0)
         << "settled exactly";
     ASSERT_EQ(f.Fg1->Rows(), 2);
 
@@ -203,7 +207,7 @@ TEST_P(Scadenzari, ScadenzaManualeDelFornitore) {
                             "IDAnagrafica = 20 AND IDDoc IS NULL AND ImportoAvere = 250 AND ImportoDare = 0 AND "
                             "TipoRata = 3 AND NrRata = 1 AND NumeroDocumento = 'F-77' AND "
                             "IDTipologiaPagamento = 1";
-    EXPECT_EQ(conta(manuale), 1);
+    EXPECT_EQ(quante(manuale), 1);
     ASSERT_EQ(f.Fg1->Rows(), 3);
     const int riga = cella(f.Fg1, 1, "TipoRata") == "3" ? 1 : 2;
     EXPECT_EQ(f.Fg1->CellBackColor(riga, f.Fg1->ColIndex("Scadenza")), QColor(192, 255, 255));
@@ -215,11 +219,11 @@ TEST_P(Scadenzari, ScadenzaManualeDelFornitore) {
     f.ActiveBar22->Tools(1).trigger();
     ASSERT_EQ(r.richieste.size(), 3);
     EXPECT_EQ(r.richieste[2].intestazione, "Non è possibile eliminare la scadenza:");
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Scadenze WHERE TipoAnagrafica = 2"), 2);
+    EXPECT_EQ(quante("SELECT COUNT(*) FROM Scadenze WHERE TipoAnagrafica = 2"), 2);
     f.Fg1->setRow(riga);
     f.ActiveBar22->Tools(1).trigger();
     EXPECT_EQ(r.richieste.size(), 3);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM Scadenze WHERE TipoAnagrafica = 2"), 1);
+    EXPECT_EQ(quante("SELECT COUNT(*) FROM Scadenze WHERE TipoAnagrafica = 2"), 1);
     EXPECT_EQ(f.Fg1->Rows(), 2);
 }
 

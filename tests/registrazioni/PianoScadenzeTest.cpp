@@ -172,8 +172,8 @@ TEST_P(ScritturaScadenze, NotaDiCreditoELatiSeparati) {
     sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, NrRata, ImportoDare, TipoRata) "
         "VALUES (1, 1, 7, 1, 5, 3)");
     PianoScadenze::Documento nota{7, 1, Cliente, "000003", QDate(2026, 3, 20)};
-    nota.annotazioni = PianoScadenze::annotazioniNotaCredito(1, nota.numeroDocumento);
-    PianoScadenze::scrivi(form, nota, {PianoScadenze::rataNotaCredito(50, nota.dataDocumento)});
+    PianoScadenze::scrivi(form, nota, {PianoScadenze::rataNotaCredito(50, nota.dataDocumento)},
+                          PianoScadenze::annotazioniNotaCredito(1, nota.numeroDocumento));
     PianoScadenze::scrivi(form, {7, 2, 8, "F-9", QDate(2026, 3, 1)}, rate({80}));
 
     const QString riga = "SELECT %1 FROM Scadenze WHERE IDDoc = 7 AND TipoAnagrafica = 1";
