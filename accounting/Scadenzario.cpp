@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <cmath>
+
 namespace {
 
 const QString FiltroAperte = QStringLiteral(" AND ImportoDare <> ImportoAvere");
@@ -192,8 +194,6 @@ void Scadenzario::LOADxLettura(RecordsetPtr RS) {
                                          "IDDoc,Annotazioni,IDAnag,TipoAnag,IDScadenza,TipoRata");
         TABFormParametri = {{QStringLiteral("ID"), ID}};
         objTab().LoadFormTable(this, false);
-        if (RecordsetPtr rs = Adodc1->Recordset())
-            rs->impostaControlloValori(true);
         objTab().BloccoRighe(this);
         FormatGRID();
     });
@@ -293,9 +293,40 @@ void Scadenzario::Salva() {
     modoConsultazione();
 }
 
+void Scadenzario::verificaRigheInvariate() {
+    RecordsetPtr rs = Adodc1->Recordset();
+    if (!rs)
+        return;
+    const int chiave = rs->indiceCampo(QStringLiteral("IDScadenza"));
+    const QString colonne = rs->nomiCampi().join(QLatin1Char(','));
+    auto uguali = [](const QVariant& a, const QVariant& b) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() == b.isNull();
+        if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
+            return std::abs(a.toDouble() - b.toDouble()) < 0.00005;
+        return a == b || a.toString() == b.toString();
+    };
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+        bool cambiata = false;
+        for (int c = 0; c < rs->FieldCount() && !cambiata; ++c)
+            cambiata = !uguali(rs->valore(r, c), rs->valoreOriginale(r, c));
+        if (!cambiata)
+            continue;
+        // The stored row must still be the one the grid read.
+        RecordsetPtr ora = form().GetRecordset(QStringLiteral("SELECT %1 FROM Scadenze WHERE IDScadenza = :id").arg(colonne),
+                                               {{QStringLiteral("id"), rs->valoreOriginale(r, chiave)}});
+        bool invariata = !ora->Eof();
+        for (int c = 0; c < rs->FieldCount() && invariata; ++c)
+            invariata = uguali(ora->Field(c), rs->valoreOriginale(r, c));
+        if (!invariata)
+            throw ErroreDatabase(RigaCambiata, messaggioConcorrenza());
+    }
+}
+
 void Scadenzario::SalvaDati(RecordsetPtr rs1, RecordsetPtr) {
     if (rs1)
         rs1->Close();
+    verificaRigheInvariate();
     Adodc1->UpdateBatch();
     objTab().BloccoRighe(this);
     EVENTITreeView();

@@ -98,6 +98,9 @@ private:
     void stampa();
     void chiudiStampa();
     double somma(const QString& colonna) const;
+    // Refuses (before anything is written) a changed row that another workstation has changed
+    // or deleted since the grid read it.
+    void verificaRigheInvariate();
     QString colonnaDovuto() const;
     QString colonnaSaldato() const;
 

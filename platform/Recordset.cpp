@@ -321,23 +321,6 @@ QString Recordset::condizioneChiave(const Riga& r, Parametri& p) const {
             parti << Dialetto::nome(m_chiavi[k]) + QStringLiteral(" = :") + nomeP;
             p.insert(nomeP, r.originali[m_indiciChiave[k]]);
         }
-        if (m_controlloValori) {
-            for (int i = 0; i < m_campi.size(); ++i) {
-                if (!m_colonnaTabella.value(i) || m_indiciChiave.contains(i))
-                    continue;
-                const QVariant& o = r.originali[i];
-                const QString nomeP = QStringLiteral("o%1").arg(i);
-                const QString nome = Dialetto::nome(m_campi[i]);
-                if (o.isNull())
-                    parti << nome + QStringLiteral(" IS NULL");
-                else if (virgolaMobile(o))
-                    parti << QStringLiteral("ABS(%1 - :%2) < 0.00005").arg(nome, nomeP);
-                else
-                    parti << nome + QStringLiteral(" = :") + nomeP;
-                if (!o.isNull())
-                    p.insert(nomeP, o);
-            }
-        }
     } else {
         // No key: match the row by its original values (floating values are left out, as
         // they may not round-trip exactly).

@@ -66,11 +66,6 @@ public:
     // connection (a window's save) the changes stay pending until that one commits.
     void UpdateBatch();
     void CancelBatch();
-    // Optimistic writes: an update or delete of a keyed row also requires every column the row
-    // read to hold the value read (floating values to a ten-thousandth), so a row another
-    // workstation changed since it was read is refused with error -2147217864 instead of being
-    // overwritten.
-    void impostaControlloValori(bool attivo) { m_controlloValori = attivo; }
     void Close();
     bool isOpen() const { return m_aperto; }
     bool aggiornabile() const { return m_aggiornabile; }
@@ -129,7 +124,6 @@ private:
     QVector<int> m_indiciChiave;
     QVector<bool> m_colonnaTabella; // field is a real column of the table (not an expression)
     Modo m_modo = Modo::Immediato;
-    bool m_controlloValori = false;
     int m_versione = 0; // counts every change of the rows, so a late confirmation can tell
 };
 
