@@ -29,6 +29,7 @@
 #include "PianoDeiConti.h"
 #include "RegistroFinestre.h"
 #include "Restore.h"
+#include "Scadenzario.h"
 #include "SituazioneOrdini.h"
 #include "SpecificheArticolo.h"
 #include "StatoOrdinativi.h"
@@ -71,4 +72,8 @@ void registraFinestre() {
     RegistroFinestre::registra("DettaglioDDT", [] { return new DettaglioDDT(objForm()); });
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
     RegistroFinestre::registra("OrdiniDaCliente", [] { return new OrdiniDaCliente(objForm()); });
+    RegistroFinestre::registra("ScadenzarioAttivo",
+                               [] { return new Scadenzario(objForm(), Scadenzario::profiloAttivo()); });
+    RegistroFinestre::registra("ScadenzarioPassivo",
+                               [] { return new Scadenzario(objForm(), Scadenzario::profiloPassivo()); });
 }

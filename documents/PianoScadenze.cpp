@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <cmath>
+
 using namespace RegistrazioniComuni;
 
 namespace PianoScadenze {
@@ -144,6 +146,20 @@ std::optional<int> giornoFisso(QN7Form& form, int tipoAnagrafica, const QVariant
     return q.value(0).toInt();
 }
 
+Rata rataNotaCredito(double importo, const QDate& dataDocumento) {
+    Rata r;
+    r.nrRata = 1;
+    r.dataScadenza = dataDocumento;
+    r.idTipologiaPagamento = TipologiaPagataSubito;
+    r.importo = -std::abs(arrotonda(importo, 2));
+    return r;
+}
+
+QString annotazioniNotaCredito(int tipoAnagrafica, const QString& numeroDocumento) {
+    return (tipoAnagrafica == 2 ? QStringLiteral("Nota Credito Ricevuta N° ") : QStringLiteral("Nota Credito N° ")) +
+           numeroDocumento;
+}
+
 namespace {
 // The columns of the due and the settled amount on each side.
 QString colonnaDovuto(int tipoAnagrafica) {
@@ -163,7 +179,7 @@ double importoSaldato(QN7Form& form, int idDoc, int tipoAnagrafica) {
     return q.next() ? numero(q.value(0)) : 0.0;
 }
 
-void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate) {
+void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate, const QString& annotazioni) {
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
     const QString dovuto = colonnaDovuto(d.tipoAnagrafica), saldato = colonnaSaldato(d.tipoAnagrafica);
@@ -177,6 +193,8 @@ void scrivi(QN7Form& form, const Documento& d, const QList<Rata>& rate) {
                   {dovuto, r.importo}};
         if (r.saldata)
             c.append({saldato, r.importo});
+        if (!annotazioni.isEmpty())
+            c.append({QStringLiteral("Annotazioni"), annotazioni});
         c.append({QStringLiteral("TipoAnagrafica"), d.tipoAnagrafica});
         c.append({QStringLiteral("IDAnagrafica"), d.idAnagrafica});
         return c;

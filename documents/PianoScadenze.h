@@ -65,12 +65,20 @@ struct Documento {
     QDate dataDocumento;
 };
 
+// The one instalment of a credit note: the amount due negative, due on the document date,
+// payment type 2; the note its row carries is ("Nota Credito N° " + number on
+// side 1, "Nota Credito Ricevuta N° " + number on side 2).
+Rata rataNotaCredito(double importo, const QDate& dataDocumento);
+QString annotazioniNotaCredito(int tipoAnagrafica, const QString& numeroDocumento);
+
 // Writes the plan into Scadenze in one transaction. While nothing of the document has been
 // settled its instalments are replaced (under their own keys, new ones for instalments beyond
 // them); afterwards they are rewritten in place by instalment number, keeping keys and settled
-// amounts (a number missing is added), and those with a higher number stay. Other documents' and manual
-// instalments are never touched.
-void scrivi(QN7Form& form, const Documento& documento, const QList<Rata>& rate);
+// amounts (a number missing is added), and those with a higher number stay. Other documents' and
+// manual instalments are never touched. `annotazioni`, when not empty, is written on every
+// instalment (credit notes).
+void scrivi(QN7Form& form, const Documento& documento, const QList<Rata>& rate,
+            const QString& annotazioni = {});
 
 // Amount settled on the document's instalments (collected or paid).
 double importoSaldato(QN7Form& form, int idDoc, int tipoAnagrafica);

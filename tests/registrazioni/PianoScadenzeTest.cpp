@@ -166,6 +166,33 @@ TEST_P(ScritturaScadenze, PagataSubitoESaldata) {
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Scadenze"), 2);
 }
 
+// A credit note of 50.00: one open side-1 row, due -50.00 on the document date, payment type 2,
+// with its note; a purchase document with the same key keeps its own instalment, and a manual
+// instalment survives both documents' saves and the sales document's deletion.
+TEST_P(ScritturaScadenze, NotaDiCreditoELatiSeparati) {
+    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, NrRata, ImportoDare, TipoRata) "
+        "VALUES (1, 1, 7, 1, 5, 3)");
+    PianoScadenze::Documento nota{7, 1, Cliente, "000003", QDate(2026, 3, 20)};
+    PianoScadenze::scrivi(form, nota, {PianoScadenze::rataNotaCredito(50, nota.dataDocumento)},
+                          PianoScadenze::annotazioniNotaCredito(1, nota.numeroDocumento));
+    PianoScadenze::scrivi(form, {7, 2, 8, "F-9", QDate(2026, 3, 1)}, rate({80}));
+
+    const QString riga = "SELECT %1 FROM Scadenze WHERE IDDoc = 7 AND TipoAnagrafica = 1";
+    EXPECT_DOUBLE_EQ(importo(riga.arg("ImportoDare")), -50);
+    EXPECT_DOUBLE_EQ(importo(riga.arg("ImportoAvere")), 0);
+    EXPECT_EQ(conta(riga.arg("IDTipologiaPagamento")), 2);
+    EXPECT_EQ(giorno(riga.arg("DataScadenza")), QDate(2026, 3, 20));
+    EXPECT_EQ(valore(riga.arg("Annotazioni")).toString(), QString::fromUtf8("Nota Credito N° 000003"));
+    EXPECT_EQ(PianoScadenze::annotazioniNotaCredito(2, "N-1"), QString::fromUtf8("Nota Credito Ricevuta N° N-1"));
+    EXPECT_DOUBLE_EQ(importo("SELECT SUM(ImportoDare - ImportoAvere) FROM Scadenze WHERE TipoAnagrafica = 1 "
+                             "AND IDAnagrafica = 7 AND ImportoDare <> ImportoAvere"),
+                     5 - 50);
+
+    sql("DELETE FROM Scadenze WHERE IDDoc = 7 AND TipoAnagrafica = 1");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Scadenze WHERE IDDoc = 7 AND TipoAnagrafica = 2"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Scadenze WHERE TipoRata = 3"), 1);
+}
+
 // Two workstations re-saving documents at once (no number taken, so nothing queues them): new
 // instalment keys taken meanwhile by the other are read afresh, and neither save fails.
 TEST_P(ScritturaScadenze, DuePostazioniNonPrendonoLaStessaChiave) {
