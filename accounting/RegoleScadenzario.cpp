@@ -58,7 +58,7 @@ qlonglong inserisciManuale(QN7Form& form, const ScadenzaManuale& s) {
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
     qlonglong chiave = 0;
-    conNuoveChiavi(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza"), [&](qlonglong nuova) {
+    conNuovaChiave(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza"), [&](qlonglong nuova) {
         chiave = nuova;
         Colonne c{{QStringLiteral("IDScadenza"), nuova},
                   {QStringLiteral("NrRata"), s.nrRata},
