@@ -1,5 +1,4 @@
-// Item availability over a company of 1,000,000 stock rows (20,000 items, 200,000 movements
-// over five years, three warehouses, every reason, lots on one item in ten), through the
+// Item availability over the company of AziendaMagazzino (1,000,000 stock rows), through the
 // availability service and through the best hand-written query on the same data, run the same
 // way (bound values, one statement). Bars: one item's availability 1.5 times the hand-written
 // query; the situations (lots of an item with 50 lots, variants and lots of all items) 3 times
@@ -7,12 +6,11 @@
 // names a server ("host:port", user from QUINTARIS_TEST_PG_USER), as for the tests.
 
 #include "AiutoBench.h"
-#include "CreazioneDatabase.h"
+#include "AziendaMagazzino.h"
 #include "Disponibilita.h"
 #include "Impostazioni.h"
 #include "QN7Form.h"
 #include "Sql.h"
-#include "Transazione.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +28,8 @@
 
 namespace {
 
-constexpr int Articoli = 20000;
-constexpr int Movimenti = 200000;
-constexpr int RighePerMovimento = 5;
+using AziendaMagazzino::Articoli;
+using AziendaMagazzino::codice;
 const QDate Giorno(2024, 6, 30);
 
 std::map<Motore, ParametriConnessione> g_database;
@@ -48,63 +45,9 @@ const std::vector<Misura> Misure{{"Articolo", 1.5},           {"Articolo_deposit
                                  {"Lotti_articolo_50", 3.0},  {"Situazione_varianti", 3.0},
                                  {"Situazione_lotti", 3.0}};
 
-QString codice(int k) {
-    return QStringLiteral("ART%1").arg(100000 + k);
-}
-
 ParametriConnessione creaDatabase(Motore m) {
-    ParametriConnessione p = AiutoBench::parametri(
+    return AziendaMagazzino::crea(
         m, QStringLiteral("bench_disp_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(m)));
-    CreazioneDatabase::crea(p);
-    QSqlDatabase db = Connessioni::apri(p);
-    // Day n after 1/1/2020, within five years.
-    const QString giorno = m == Motore::SQLite ? QStringLiteral("date('2020-01-01', '+' || (i % 1826) || ' days')")
-                                               : QStringLiteral("DATE '2020-01-01' + CAST(i % 1826 AS INTEGER)");
-    const QString numeri = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT CAST(0 AS BIGINT) UNION ALL SELECT i + 1 FROM n "
-                                          "WHERE i < :ultimo) ");
-    // Item k of row j: spread over every item; item 0 has 50 lots, one item in ten has four.
-    const QString articolo = QStringLiteral("((i * 7919) % 20000)");
-    {
-        Transazione t(p);
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag, "
-                                   "Lotto) ") +
-                        numeri +
-                        QStringLiteral("SELECT 'ART' || (100000 + i), 1, 'Articolo ' || i, 0, "
-                                       "CASE WHEN i % 10 = 0 THEN 1 ELSE 0 END FROM n"),
-                    {{QStringLiteral("ultimo"), Articoli - 1}});
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, IDDoc) ") + numeri +
-                        QStringLiteral("SELECT i + 1, CASE i % 9 WHEN 0 THEN 'CAR' WHEN 1 THEN 'CPF' WHEN 2 THEN "
-                                       "'ACQ' WHEN 3 THEN 'NC' WHEN 4 THEN 'SCAR' WHEN 5 THEN 'SMP' WHEN 6 THEN "
-                                       "'VEND' WHEN 7 THEN 'SCON' ELSE 'NCR' END, 'MAG' || (1 + i % 3), ") +
-                        giorno + QStringLiteral(", i FROM n"),
-                    {{QStringLiteral("ultimo"), Movimenti - 1}});
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, CodLotto, CodVariante, "
-                                   "ValUnit) ") +
-                        numeri +
-                        QStringLiteral("SELECT 1 + i / %1, 1 + i % %1, 'ART' || (100000 + %2), 1 + i % 9, "
-                                       "CASE WHEN %2 = 0 THEN 'L' || (i % 50) WHEN %2 % 10 = 0 THEN "
-                                       "'L' || (i % 4) ELSE '' END, "
-                                       "CASE WHEN %2 % 7 = 0 THEN 'V' || (i % 3) WHEN i % 2 = 0 THEN NULL "
-                                       "ELSE '' END, 10 FROM n")
-                            .arg(RighePerMovimento)
-                            .arg(articolo),
-                    {{QStringLiteral("ultimo"), Movimenti * RighePerMovimento - 1}});
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_AnagLotti (CodArt, CodLotto) ") + numeri +
-                        QStringLiteral("SELECT 'ART' || (100000 + (i / 4) * 10), 'L' || (i % 4) FROM n "
-                                       "WHERE i >= 4"),
-                    {{QStringLiteral("ultimo"), Articoli / 10 * 4 - 1}});
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_AnagLotti (CodArt, CodLotto) ") + numeri +
-                        QStringLiteral("SELECT 'ART100000', 'L' || i FROM n"),
-                    {{QStringLiteral("ultimo"), 49}});
-        t.conferma();
-    }
-    Sql::esegui(db, QStringLiteral("ANALYZE"));
-    return p;
 }
 
 const QString Carico = QStringLiteral("h.CodCausale IN ('CAR','CPF','ACQ','NC')");

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -466,24 +467,26 @@ TEST_P(Stampe, PropostaOrdFornitore) {
     EXPECT_EQ(r.richieste[0].testo, "Necessario il codice articolo per la distinta base");
 }
 
-// Every template prints a PDF holding the fixture's item and the criterion.
+// Every template prints a PDF holding the fixture's item (its code as a word of its own, not
+// the last word of a description such as "Articolo A") and the criterion.
 TEST_P(Stampe, OgniModelloStampaUnPdf) {
     const struct {
         const char* file;
         const char* formula;
         const char* voce;
+        const char* codice;
     } casi[] = {
-        {"\\Rpt\\Magazzino\\InventarioCosto.rpt", "{Temp_SituazLotti.Qta}>0", "Articolo A"},
-        {"\\Rpt\\Magazzino\\InventarioSint.rpt", "", "Articolo A"},
-        {"\\Rpt\\Magazzino\\DispArticoli.rpt", "", "Articolo A"},
-        {"\\Rpt\\Magazzino\\DispArtLotti.rpt", "", "Articolo A"},
-        {"\\Rpt\\Magazzino\\MovMag.rpt", "{MAG_Head.TipoCliFor}=1", "Rossi Mario"},
-        {"\\Rpt\\Magazzino\\MovMagSint.rpt", "", "Articolo A"},
-        {"\\Rpt\\Vendite\\DettaglioDDT.rpt", "", "Riga B"},
-        {"\\Rpt\\Vendite\\OrdiniDaCliente.rpt", "{VEN_Footer.IDAgente}<>'0' AND {VEN_Rows.Qta}>0", "Riga C"},
-        {"\\Rpt\\Vendite\\OrdiniDaClienteSint.rpt", "", "Riga A"},
-        {"\\Rpt\\Acquisti\\OrdiniAFornitore.rpt", "", "Riga A"},
-        {"\\Rpt\\Acquisti\\PrOrdFor.rpt", "", "Articolo A"},
+        {"\\Rpt\\Magazzino\\InventarioCosto.rpt", "{Temp_SituazLotti.Qta}>0", "Articolo A", "A"},
+        {"\\Rpt\\Magazzino\\InventarioSint.rpt", "", "Articolo A", "A"},
+        {"\\Rpt\\Magazzino\\DispArticoli.rpt", "", "Articolo A", "A"},
+        {"\\Rpt\\Magazzino\\DispArtLotti.rpt", "", "Articolo A", "A"},
+        {"\\Rpt\\Magazzino\\MovMag.rpt", "{MAG_Head.TipoCliFor}=1", "Rossi Mario", "A"},
+        {"\\Rpt\\Magazzino\\MovMagSint.rpt", "", "Articolo A", "A"},
+        {"\\Rpt\\Vendite\\DettaglioDDT.rpt", "", "Riga B", "B"},
+        {"\\Rpt\\Vendite\\OrdiniDaCliente.rpt", "{VEN_Footer.IDAgente}<>'0' AND {VEN_Rows.Qta}>0", "Riga C", "C"},
+        {"\\Rpt\\Vendite\\OrdiniDaClienteSint.rpt", "", "Riga A", "A"},
+        {"\\Rpt\\Acquisti\\OrdiniAFornitore.rpt", "", "Riga A", "A"},
+        {"\\Rpt\\Acquisti\\PrOrdFor.rpt", "", "Articolo A", "A"},
     };
     magazzino();
     sql("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata, CostoMedio) "
@@ -496,6 +499,9 @@ TEST_P(Stampe, OgniModelloStampaUnPdf) {
         ASSERT_NE(Report::aperta()->documento(), nullptr);
         const QString t = testoPdf();
         EXPECT_TRUE(t.contains(c.voce)) << t.toStdString();
+        const QRegularExpression codice(QStringLiteral("(?<!Articolo )(?<!Riga )(?<![\\w.])%1(?![\\w.])")
+                                            .arg(QLatin1String(c.codice)));
+        EXPECT_TRUE(codice.match(t).hasMatch()) << t.toStdString();
         EXPECT_TRUE(t.contains("CRITERIO DI PROVA"));
     }
 }
