@@ -29,7 +29,6 @@ protected:
             imp = new ImportaDoc(objForm());
             return imp.data();
         });
-        ImportazioneRighe::azzeraGiaImportati();
         Report::impostaSceltaFilePdf({});
     }
     void TearDown() override {
