@@ -1,5 +1,7 @@
 #include "Sql.h"
 
+#include <QRegularExpression>
+
 #include "Arrotondamento.h"
 #include "Errori.h"
 
@@ -20,6 +22,9 @@ void lancia(const QSqlError& e, const QString& sql) {
         testo = e.text().trimmed();
     if (testo.isEmpty())
         testo = e.driverText().trimmed();
+    // Some drivers close a lost connection's text with an empty "()" of their own.
+    static const QRegularExpression vuote(QStringLiteral("\\s*\\(\\s*\\)$"));
+    testo.remove(vuote);
     // The driver said nothing: most often the server went away mid-statement.
     if (testo.isEmpty())
         testo =

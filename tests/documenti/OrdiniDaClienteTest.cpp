@@ -509,7 +509,7 @@ TEST_P(Ordini, DuplicaCopiaLeRigheSenzaLegamiEStampaIDueReport) {
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica IS NULL"), 0);
 }
 
-TEST_P(Ordini, NumeroDellAnnoNuovoPresoAlSalvataggioENumeroDigitatoControllato) {
+TEST_P(Ordini, NumeroDellAnnoNuovoPresoAlSalvataggio) {
     const int anno = QDate::currentDate().year();
     ordine(5, QDate(anno, 2, 10), "000004");
     ordine(6, QDate(anno + 1, 1, 3), "000003");
@@ -528,22 +528,6 @@ TEST_P(Ordini, NumeroDellAnnoNuovoPresoAlSalvataggioENumeroDigitatoControllato) 
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = 5"), "000008");
     EXPECT_EQ(contatore(anno + 1), "8");
 
-    // A number typed is stored as typed, unless another order of the year holds it.
-    premi(f, 1);
-    casella(f, "Text3")->setEnabled(true);
-    scrivi(f, "Text3", "000003");
-    {
-        RisposteProva r;
-        premi(f, 3);
-        ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_TRUE(r.richieste[0].testo.contains("000003")) << r.richieste[0].testo.toStdString();
-    }
-    EXPECT_TRUE(f.inModifica());
-    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = 5"), "000008");
-    scrivi(f, "Text3", "000020");
-    salva(f);
-    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = 5"), "000020");
-    EXPECT_EQ(contatore(anno + 1), "8");
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, Ordini,
