@@ -18,6 +18,7 @@
 
 #include "AiutoBench.h"
 #include "Browser.h"
+#include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
 #include "DocumentiVendita.h"
 #include "EditorDocumento.h"
@@ -74,12 +75,12 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
     Transazione t(p);
     for (const char* s :
          {"INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
-          "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)",
+          "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0) ON CONFLICT DO NOTHING",
           "INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, IDTipologiaPagamento) "
-          "VALUES ('RD', 1, 0, 0, 2)",
-          "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)",
-          "INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, NoMovMag) VALUES ('ART1', 'Uno', 1, 0)",
-          "INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, NoMovMag) VALUES ('ART2', 'Due', 1, 0)"})
+          "VALUES ('RD', 1, 0, 0, 2) ON CONFLICT DO NOTHING",
+          "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22) ON CONFLICT DO NOTHING",
+          "INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, NoMovMag) VALUES ('ART1', 'Uno', 1, 0) ON CONFLICT DO NOTHING",
+          "INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, NoMovMag) VALUES ('ART2', 'Due', 1, 0) ON CONFLICT DO NOTHING"})
         Sql::esegui(db, QString::fromLatin1(s));
     const Parametri parti{{QStringLiteral("quante"), 2000}}, doc{{QStringLiteral("quante"), fatture}},
         righe{{QStringLiteral("quante"), fatture * 5}};
@@ -121,6 +122,13 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
     Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, :n) "
                                    "ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("a"), QDate::currentDate().year()}, {QStringLiteral("n"), fatture}});
+    // The rows above carry their own keys: the key counters start past them, as a company's
+    // would, so no save pays for catching them up.
+    for (const auto& [tabella, colonna] : {std::pair{"TAB_Anagrafiche", "IDAnagrafica"},
+                                           std::pair{"VEN_Head", "IDDoc"}, std::pair{"MAG_Head", "IDMovMag"},
+                                           std::pair{"PrimaNota_Head", "IDPrimaNota"},
+                                           std::pair{"Scadenze", "IDScadenza"}})
+        ContatoriChiavi::prendi(db, QString::fromLatin1(tabella), QString::fromLatin1(colonna));
     t.conferma();
     Sql::esegui(db, QStringLiteral("ANALYZE"));
 }
@@ -148,12 +156,20 @@ long piccoMemoriaKB() {
 }
 
 // The same writes a 500-row invoice's save makes, done raw: prepared statements, one transaction.
-double scritturaGrezza(const ParametriConnessione& p, int id) {
+// Its keys come from the key counters, as the save's do.
+double scritturaGrezza(const ParametriConnessione& p) {
     QSqlDatabase db = Connessioni::apri(p);
     QElapsedTimer t;
     t.start();
     Transazione tr(p);
     const QDate oggi = QDate::currentDate();
+    const qlonglong id = ContatoriChiavi::prendi(db, QStringLiteral("VEN_Head"), QStringLiteral("IDDoc")).first();
+    const qlonglong idMag =
+        ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag")).first();
+    const qlonglong idPn =
+        ContatoriChiavi::prendi(db, QStringLiteral("PrimaNota_Head"), QStringLiteral("IDPrimaNota")).first();
+    const qlonglong idScad =
+        ContatoriChiavi::prendi(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza")).first();
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
                                "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, TotDaPagare) "
@@ -175,13 +191,13 @@ double scritturaGrezza(const ParametriConnessione& p, int id) {
             Sql::lancia(r.lastError());
     }
     Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
-                                   "IDDoc, TipoCliFor) VALUES (:id, 'VEND', 'SEDE', :d, '999999', 1, :id, 1)"),
-                {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+                                   "IDDoc, TipoCliFor) VALUES (:mag, 'VEND', 'SEDE', :d, '999999', 1, :id, 1)"),
+                {{QStringLiteral("mag"), idMag}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
     mr.prepare(QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
                               "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, FattoreConversione, LinkDocRow) "
                               "VALUES (:id, :nr, 'ART1', :descr, 'PZ', -1, 100, 0, 0, '22', 100, 22, 122, 1, :nr)"));
     for (int nr = 1; nr <= Righe; ++nr) {
-        mr.bindValue(QStringLiteral(":id"), id);
+        mr.bindValue(QStringLiteral(":id"), idMag);
         mr.bindValue(QStringLiteral(":nr"), nr);
         mr.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
         if (!mr.exec())
@@ -189,9 +205,9 @@ double scritturaGrezza(const ParametriConnessione& p, int id) {
     }
     Sql::esegui(db, QStringLiteral("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, DataDocumento, "
                                    "NumeroDocumento, TipoCliFor, TotImponibile, TotImposta, TotDocumento, IDDoc, "
-                                   "IDAnagrafica, CodPagamento) VALUES (:id, 'FE', :d, :d, '999999', 1, 50000, 11000, "
+                                   "IDAnagrafica, CodPagamento) VALUES (:pn, 'FE', :d, :d, '999999', 1, 50000, 11000, "
                                    "61000, :id, 1, 'RD')"),
-                {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+                {{QStringLiteral("pn"), idPn}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
     QSqlQuery c(db);
     c.prepare(QStringLiteral("INSERT INTO PrimaNota_Cont (IDPrimaNota, IDRiga, TipoRiga, CodConto, ImportoDare, "
                              "ImportoAvere, IDCliFor) VALUES (:id, :nr, 1, :conto, :dare, :avere, 1)"));
@@ -201,7 +217,7 @@ double scritturaGrezza(const ParametriConnessione& p, int id) {
     } conti[] = {{"C1", 61000, 0}, {"1.001", 0, 50000}, {"IVA", 0, 11000}};
     int nr = 0;
     for (const auto& k : conti) {
-        c.bindValue(QStringLiteral(":id"), id);
+        c.bindValue(QStringLiteral(":id"), idPn);
         c.bindValue(QStringLiteral(":nr"), ++nr);
         c.bindValue(QStringLiteral(":conto"), QString::fromLatin1(k.conto));
         c.bindValue(QStringLiteral(":dare"), k.dare);
@@ -210,9 +226,9 @@ double scritturaGrezza(const ParametriConnessione& p, int id) {
             Sql::lancia(c.lastError());
     }
     Sql::esegui(db, QStringLiteral("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NumeroDocumento, "
-                                   "DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, ImportoDare) VALUES (:id, 1, 1, "
+                                   "DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, ImportoDare) VALUES (:scad, 1, 1, "
                                    ":id, '999999', :d, 1, :d, 2, 61000)"),
-                {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+                {{QStringLiteral("scad"), idScad}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
     tr.conferma();
     return ms(t);
 }
@@ -292,7 +308,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
     {
         QVector<double> grezze, recordset, righeGrezze;
         for (int i = 0; i < 4; ++i)
-            grezze << scritturaGrezza(p, 50000000 + i);
+            grezze << scritturaGrezza(p);
         const QString colonne = DocumentiVendita::queryRighe();
         for (int i = 0; i < 4; ++i) {
             const int id = 60000000 + i;
