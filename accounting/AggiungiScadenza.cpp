@@ -133,7 +133,7 @@ void AggiungiScadenza::Text4_Change() {
 void AggiungiScadenza::importoValidate(QLineEdit* box, const char* procedura) {
     ErroreTrappola::esegui(NomeFinestra, QString::fromLatin1(procedura), [&] {
         const std::optional<double> v = FlexGrid::numero(box->text());
-        box->setText(FlexGrid::formattaNumero(v.value_or(0), QStringLiteral("€ 0#.00")));
+        box->setText(FlexGrid::formattaNumero(v.value_or(0), QStringLiteral("€ #0.00")));
     });
 }
 

@@ -16,6 +16,7 @@
 #include "RegistroFinestre.h"
 #include "RegoleScadenzario.h"
 #include "RigheGriglia.h"
+#include "StampaScadenzario.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,7 +35,8 @@
 namespace {
 
 const QString FiltroAperte = QStringLiteral(" AND ImportoDare <> ImportoAvere");
-const QString FormatoImporto = QStringLiteral("€ 0#.00");
+// Amounts with at least one whole digit: "€ 0,00", "€ 150,00".
+const QString FormatoImporto = QStringLiteral("€ #0.00");
 const QString QueryParte = QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID");
 // Error of a batch row that no longer matches what was read.
 constexpr int RigaCambiata = -2147217864;
@@ -248,22 +250,6 @@ void Scadenzario::modoConsultazione() {
     Check1->setEnabled(true);
     Text5->clear();
     ActiveBar21->Tools(6).setEnabled(true);
-}
-
-void Scadenzario::ActiveBar21_ToolClick(Strumento* Tool) {
-    ErroreTrappola::esegui(nome(), QStringLiteral("ActiveBar21_ToolClick"), [&] {
-        const QString n = Tool->Name();
-        if (n == QLatin1String("Modifica"))
-            Modifica();
-        else if (n == QLatin1String("Salva"))
-            Salva();
-        else if (n == QLatin1String("Annulla"))
-            Annulla();
-        else if (n == QLatin1String("Stampa"))
-            stampa();
-        else if (n == QLatin1String("Help"))
-            Modulo::ApriGuidaVideo();
-    });
 }
 
 void Scadenzario::Modifica() {
@@ -502,21 +488,20 @@ void Scadenzario::ActiveBar22_ToolClick(Strumento* Tool) {
     });
 }
 
-void Scadenzario::stampa() {
+void Scadenzario::Stampa() {
     chiudiStampa();
-    if (!RegistroFinestre::registrata(QStringLiteral("StampaScadenzario")))
-        return;
-    QWidget* w = RegistroFinestre::finestra(QStringLiteral("StampaScadenzario"));
+    auto* w = qobject_cast<StampaScadenzario*>(RegistroFinestre::finestra(QStringLiteral("StampaScadenzario")));
     if (!w)
         return;
-    w->setProperty("TipoScadenzario", m_profilo.tipoAnagrafica);
-    w->setProperty("IDAnagrafica", ID);
-    m_stampa = w;
+    w->carica(m_profilo.tipoAnagrafica, ID.toString());
     w->show();
     w->raise();
 }
 
 void Scadenzario::chiudiStampa() {
-    if (QWidget* w = RegistroFinestre::aperta(QStringLiteral("StampaScadenzario")))
+    // Closed and destroyed now, so the next print request gets a new window.
+    if (QWidget* w = RegistroFinestre::aperta(QStringLiteral("StampaScadenzario"))) {
         w->close();
+        delete w;
+    }
 }

@@ -2,7 +2,6 @@
 
 #include "FinestraRecordSingolo.h"
 
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -76,13 +75,14 @@ public:
     }
 
 protected:
-    void ActiveBar21_ToolClick(Strumento* Tool) override;
     void Modifica() override;
     void Salva() override;
     void Annulla() override;
     void scartaModificheRighe() override;
     void statoIniziale() override;
     void closeEvent(QCloseEvent* e) override;
+    // Opens the schedule print on this side and party (a print already open starts afresh).
+    void Stampa() override;
 
 private:
     void costruisci();
@@ -95,7 +95,6 @@ private:
     void Fg1_AfterEdit(int Row, int Col);
     void Fg1_MouseDown(int Button);
     void ActiveBar22_ToolClick(Strumento* Tool);
-    void stampa();
     void chiudiStampa();
     double somma(const QString& colonna) const;
     // Refuses (before anything is written) a changed row that another workstation has changed
@@ -106,5 +105,4 @@ private:
 
     Profilo m_profilo;
     QString m_filtroAperte;
-    QPointer<QWidget> m_stampa;
 };

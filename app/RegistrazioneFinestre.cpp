@@ -30,6 +30,7 @@
 #include "RegistroFinestre.h"
 #include "Restore.h"
 #include "Scadenzario.h"
+#include "StampaScadenzario.h"
 #include "SituazioneOrdini.h"
 #include "SpecificheArticolo.h"
 #include "StatoOrdinativi.h"
@@ -76,4 +77,5 @@ void registraFinestre() {
                                [] { return new Scadenzario(objForm(), Scadenzario::profiloAttivo()); });
     RegistroFinestre::registra("ScadenzarioPassivo",
                                [] { return new Scadenzario(objForm(), Scadenzario::profiloPassivo()); });
+    RegistroFinestre::registra("StampaScadenzario", [] { return new StampaScadenzario(objForm()); });
 }

@@ -13,6 +13,8 @@ void FinestraRecordSingolo::ActiveBar21_ToolClick(Strumento* Tool) {
             Salva();
         else if (n == QLatin1String("Annulla"))
             Annulla();
+        else if (n == QLatin1String("Stampa"))
+            Stampa();
         else if (n == QLatin1String("Help"))
             Modulo::ApriGuidaVideo();
     });

@@ -3,7 +3,8 @@
 #include "FinestraRecord.h"
 
 // Base of the single-record windows (company parameters, numbering, item specifications):
-// their toolbar only edits, saves, cancels and opens the help; no new, delete or navigation.
+// their toolbar only edits, saves, cancels, prints (windows that print override Stampa) and
+// opens the help; no new, delete or navigation.
 class FinestraRecordSingolo : public FinestraRecord {
     Q_OBJECT
 
@@ -12,4 +13,5 @@ public:
 
 protected:
     void ActiveBar21_ToolClick(Strumento* Tool) override;
+    virtual void Stampa() {}
 };

@@ -1,13 +1,21 @@
+#include "ActiveBar.h"
 #include "AggiungiScadenza.h"
+#include "CasellaData.h"
+#include "DocumentoReport.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ProvaFinestre.h"
 #include "RegoleScadenzario.h"
+#include "RegistroFinestre.h"
+#include "Report.h"
 #include "Scadenzario.h"
 #include "Sql.h"
+#include "StampaScadenzario.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QDateEdit>
 #include <QPushButton>
@@ -34,6 +42,11 @@ protected:
     }
     void TearDown() override {
         AggiungiScadenza::impostaAzioneModale({});
+        if (Report* r = Report::aperta())
+            r->close();
+        RegistroFinestre::azzera();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SelezioneStampa::impostaOggi({});
         ProvaFinestre::TearDown();
     }
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
@@ -78,7 +91,7 @@ TEST_P(Scadenzari, IncassoAutomaticoPoiRigaConTettoEDomandaOltreIlSaldo) {
     EXPECT_EQ(f.Text1->text(), "Rossi Srl");
     EXPECT_EQ(f.Fg1->Rows(), 3);
     EXPECT_EQ(f.Text2->text(), "€ 200,00");
-    EXPECT_EQ(f.Text3->text(), "€ 00,00");
+    EXPECT_EQ(f.Text3->text(), "€ 0,00");
     EXPECT_EQ(f.Text4->text(), "€ 200,00");
     EXPECT_TRUE(f.Fg1->ColHidden(f.Fg1->ColIndex("IDScadenza")));
     EXPECT_FALSE(f.Text5->isEnabled());
@@ -134,7 +147,7 @@ TEST_P(Scadenzari, IncassoAutomaticoPoiRigaConTettoEDomandaOltreIlSaldo) {
     premi(f, 3);
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoAvere FROM Scadenze WHERE IDScadenza = 2"), 100);
     EXPECT_EQ(f.Fg1->Rows(), 1);
-    EXPECT_EQ(f.Text4->text(), "€ 00,00");
+    EXPECT_EQ(f.Text4->text(), "€ 0,00");
     f.Check1->click();
     EXPECT_EQ(f.Fg1->Rows(), 3) << "settled instalments shown on request";
 }
@@ -247,6 +260,147 @@ TEST_P(Scadenzari, IncassoDiUnAltraPostazioneRifiutaIlSalvataggio) {
     EXPECT_EQ(saldato(f, 1), "30") << "and what was typed";
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoAvere FROM Scadenze WHERE IDScadenza = 1"), 40);
     EXPECT_EQ(aggiornamentiLista, 0);
+}
+
+TEST_P(Scadenzari, SalvataggioFallitoTieneLaModificaEIlDigitato) {
+    Scadenzario f(objForm(), Scadenzario::profiloAttivo());
+    apri(f, 12);
+    premi(f, 1);
+    automatico(f, "150");
+    rifiuta("Scadenze", "UPDATE");
+    {
+        RisposteProva r;
+        premi(f, 3);
+        EXPECT_FALSE(r.richieste.isEmpty()) << "the failure is reported";
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(saldato(f, 1), "100");
+    EXPECT_EQ(saldato(f, 2), "50");
+    EXPECT_EQ(f.Text4->text(), "€ 50,00");
+    EXPECT_DOUBLE_EQ(importo("SELECT SUM(ImportoAvere) FROM Scadenze WHERE TipoAnagrafica = 1"), 0);
+    EXPECT_EQ(aggiornamentiLista, 0);
+
+    rifiuta("Scadenze", "UPDATE", false);
+    premi(f, 3);
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_DOUBLE_EQ(importo("SELECT SUM(ImportoAvere) FROM Scadenze WHERE TipoAnagrafica = 1"), 150);
+}
+
+// The print opened from a schedule: its selections, formula and criterion, and the rows the
+// report then holds (an agent's documents only; a manual instalment has no document).
+TEST_P(Scadenzari, StampaDalloScadenzario) {
+    ASSERT_TRUE(copiaModello("Rpt/Contabilita/Scadenzario.rpt"));
+    RegistroFinestre::registra("StampaScadenzario", [] { return new StampaScadenzario(objForm()); });
+    SelezioneStampa::impostaOggi({2026, 5, 15});
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Agente, FineValidita) VALUES "
+        "(5, 'Agente Cinque', 1, 0)");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES "
+        "(13, 'Bianchi Snc', 1, 0)");
+    rata(4, 1, 13, 2, 1, "2026-05-20", 70);
+    rata(5, 1, 12, 3, 1, "2026-05-25", 40);
+    sql("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, NumeroDocumento, NrRata, DataScadenza, "
+        "ImportoDare, TipoRata) VALUES (6, 1, 12, 'M-1', 1, :s, 25, 3)",
+        {{"s", QDate(2026, 5, 30)}});
+    sql("INSERT INTO VEN_Footer (IDDoc, IDAgente) VALUES (1, 5)");
+    sql("INSERT INTO VEN_Footer (IDDoc, IDAgente) VALUES (3, 5)");
+    // The received invoice of supplier 20 has key 1 too: the agent of sale 1 is not its own.
+
+    Scadenzario sc(objForm(), Scadenzario::profiloAttivo());
+    apri(sc, "'12'");
+    premi(sc, 6);
+    auto* f = qobject_cast<StampaScadenzario*>(RegistroFinestre::aperta("StampaScadenzario"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "Selezione stampa Scadenzario Clienti");
+    EXPECT_EQ(f->Label1->text(), "Cliente");
+    EXPECT_EQ(f->Check1->text(), "Tutti i clienti");
+    EXPECT_EQ(f->Text1->text(), "Rossi Srl");
+    EXPECT_FALSE(f->Check1->isChecked());
+    EXPECT_TRUE(f->Text2->isEnabled());
+    EXPECT_EQ(f->Cal1->valore(), QDate(2026, 5, 15));
+    EXPECT_EQ(f->Cal2->valore(), QDate(2026, 6, 15));
+
+    const auto anteprima = [&f] { emit f->ActiveBar22->ToolClick(&f->ActiveBar22->Tools(6)); };
+    anteprima();
+    EXPECT_EQ(f->ultimaStampa().file, "\\Rpt\\Contabilita\\Scadenzario.rpt");
+    EXPECT_EQ(f->ultimaStampa().titolo, "Stampa Scadenzario Clienti");
+    EXPECT_EQ(f->ultimaStampa().formula,
+              "{TAB_Anagrafiche.IDAnagrafica}=12 AND {Scadenze.DataScadenza}>=#05/15/2026# AND "
+              "{Scadenze.DataScadenza}<=#06/15/2026# AND {Scadenze.TipoAnagrafica}=1");
+    EXPECT_EQ(f->ultimaStampa().criterio, "Data scadenza dal 15/05/2026 al 15/06/2026 - Agente: ");
+    ASSERT_NE(Report::aperta(), nullptr);
+    ASSERT_NE(Report::aperta()->documento(), nullptr);
+    EXPECT_EQ(Report::aperta()->documento()->numeroRighe(), 2) << "instalments 5 and 6 of customer 12";
+
+    // Open only: from 1 January 2000, the open condition; closed only clears it and goes back.
+    f->Check2->setChecked(true);
+    EXPECT_EQ(f->Cal1->valore(), QDate(2000, 1, 1));
+    anteprima();
+    EXPECT_TRUE(f->ultimaStampa().formula.contains(
+        "{Scadenze.DataScadenza}>=#01/01/2000# AND {Scadenze.DataScadenza}<=#06/15/2026# AND "
+        "{Scadenze.ImportoDare}<>{Scadenze.ImportoAvere}"));
+    EXPECT_EQ(Report::aperta()->documento()->numeroRighe(), 4);
+    f->Check3->setChecked(true);
+    EXPECT_FALSE(f->Check2->isChecked());
+    EXPECT_EQ(f->Cal1->valore(), QDate(2026, 5, 15));
+    anteprima();
+    EXPECT_TRUE(f->ultimaStampa().formula.contains("{Scadenze.ImportoDare}={Scadenze.ImportoAvere}"));
+    f->Check3->setChecked(false);
+
+    // Every customer, agent 5: the instalments of the agent's invoices, never the manual one.
+    f->Check1->setChecked(true);
+    EXPECT_EQ(f->Text1->text(), "");
+    f->Check2->setChecked(true);
+    f->TextIDAg->setText("5");
+    EXPECT_EQ(f->Text2->text(), "Agente Cinque");
+    anteprima();
+    EXPECT_FALSE(f->ultimaStampa().formula.contains("IDAnagrafica"));
+    EXPECT_TRUE(f->ultimaStampa().formula.endsWith(" AND {Scadenze.TipoAnagrafica}=1 AND {VEN_Footer.IDAgente}=5"));
+    EXPECT_TRUE(f->ultimaStampa().criterio.endsWith(" - Agente: Agente Cinque"));
+    EXPECT_EQ(Report::aperta()->documento()->numeroRighe(), 3) << "instalments 1, 2 and 5";
+    QTest::keyClick(f->Text2, Qt::Key_Backspace);
+    EXPECT_EQ(f->TextIDAg->text(), "");
+
+    // Neither "Tutti" nor a party: a message, nothing printed.
+    f->Check1->setChecked(false);
+    {
+        RisposteProva r;
+        anteprima();
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Selezionare il cliente");
+    }
+
+    // The supplier side: no agent, ever.
+    Scadenzario sp(objForm(), Scadenzario::profiloPassivo());
+    apri(sp, 20);
+    premi(sp, 6);
+    f = qobject_cast<StampaScadenzario*>(RegistroFinestre::aperta("StampaScadenzario"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "Selezione stampa Scadenzario Fornitori");
+    EXPECT_EQ(f->Text1->text(), "Verdi Spa");
+    EXPECT_FALSE(f->Text2->isEnabled());
+    EXPECT_FALSE(f->Check2->isChecked());
+    f->Check2->setChecked(true);
+    f->TextIDAg->setText("5");
+    anteprima();
+    EXPECT_EQ(f->ultimaStampa().titolo, "Stampa Scadenzario Fornitori");
+    EXPECT_TRUE(f->ultimaStampa().formula.endsWith("{Scadenze.ImportoDare}<>{Scadenze.ImportoAvere} AND "
+                                                   "{Scadenze.TipoAnagrafica}=2"));
+    EXPECT_EQ(f->ultimaStampa().criterio, "Data scadenza dal 01/01/2000 al 15/06/2026");
+    EXPECT_EQ(Report::aperta()->documento()->numeroRighe(), 1);
+    sp.close();
+    EXPECT_EQ(RegistroFinestre::aperta("StampaScadenzario"), nullptr) << "closing the schedule closes its print";
+}
+
+TEST(FormulaScadenzario, DicembreEChiaviTraApici) {
+    FormulaScadenzario::Selezione s;
+    s.idParte = "'12'";
+    s.dal = s.al = QDate(2026, 12, 3);
+    EXPECT_EQ(FormulaScadenzario::stampa(s).formula,
+              "{TAB_Anagrafiche.IDAnagrafica}=12 AND {Scadenze.DataScadenza}>=#12/03/2026# AND "
+              "{Scadenze.DataScadenza}<=#12/03/2026# AND {Scadenze.TipoAnagrafica}=1");
+    EXPECT_EQ(SelezioneStampa::giornoNelMese(QDate(2026, 12, 3), 13), QDate(2026, 12, 3));
+    s.tipo = 3;
+    EXPECT_TRUE(FormulaScadenzario::stampa(s).file.isEmpty());
 }
 
 MOTORI_PROVA(Scadenzari);
