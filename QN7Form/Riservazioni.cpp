@@ -82,6 +82,7 @@ void pulisciAllApertura(QN7Form& form) {
     pulisci(form, QStringLiteral("TAB_AbiCab"), QStringLiteral("Descrizione"));
     pulisci(form, QStringLiteral("VEN_Head"), QStringLiteral("IDAnagrafica"));
     pulisci(form, QStringLiteral("ACQ_Head"), QStringLiteral("IDAnagrafica"));
+    pulisci(form, QStringLiteral("MAG_Head"), QStringLiteral("CodCausale"));
 }
 
 } // namespace Riservazioni

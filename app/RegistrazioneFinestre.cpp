@@ -23,6 +23,7 @@
 #include "Globali.h"
 #include "ImportaDoc.h"
 #include "Lotti.h"
+#include "MovMagazzino.h"
 #include "NumerazioneDocumenti.h"
 #include "NuovoDB.h"
 #include "ParametriAzienda.h"
@@ -72,6 +73,7 @@ void registraFinestre() {
     RegistroFinestre::registra("StatoOrdinativi", [] { return new StatoOrdinativi(objForm()); });
     RegistroFinestre::registra("DettaglioDDT", [] { return new DettaglioDDT(objForm()); });
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
+    RegistroFinestre::registra("MovMagazzino", [] { return new MovMagazzino(objForm()); });
     RegistroFinestre::registra("OrdiniDaCliente", [] { return new OrdiniDaCliente(objForm()); });
     RegistroFinestre::registra("ScadenzarioAttivo",
                                [] { return new Scadenzario(objForm(), Scadenzario::profiloAttivo()); });

@@ -10,8 +10,6 @@
 #include "Sql.h"
 #include "Transazione.h"
 
-#include "Dialetto.h"
-
 #include <QSqlQuery>
 
 using namespace RegistrazioniComuni;
@@ -63,18 +61,10 @@ void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
         QSqlQuery q = Sql::esegui(
             db, QStringLiteral("SELECT NumeroDocumento, DataDocumento FROM VEN_Head WHERE IDDoc = :id"), id);
         if (q.next() && !regole.serieNumerazione.isEmpty()) {
-            bool numerico = false;
-            const int numero = q.value(0).toString().trimmed().toInt(&numerico);
+            const QString numero = q.value(0).toString();
             const QDate data = q.value(1).toDate();
-            if (numerico && data.isValid()) {
-                const QString col = Dialetto::nome(QN7Form::colonnaSerie(regole.serieNumerazione));
-                q.finish();
-                Sql::esegui(db,
-                            QStringLiteral(
-                                "UPDATE TAB_Numerazioni SET %1 = %1 - 1 WHERE Anno = :anno AND %1 = :numero")
-                                .arg(col),
-                            {{QStringLiteral("anno"), data.year()}, {QStringLiteral("numero"), numero}});
-            }
+            q.finish();
+            restituisciNumero(db, regole.serieNumerazione, data, numero);
         }
     }
 

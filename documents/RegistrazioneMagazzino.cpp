@@ -141,4 +141,114 @@ void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
                                regole.causaleEntrataTrasferimento}));
 }
 
+// ---- manual movements ----
+
+namespace {
+const QString CausaleScaricoMateriePrime = QStringLiteral("SMP");
+} // namespace
+
+void scriviTestaManuale(QN7Form& form, const TestaManuale& testa) {
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+    Colonne c{{QStringLiteral("IDAnagrafica"), testa.idAnagrafica},
+              {QStringLiteral("DataDoc"), data(testa.data)},
+              {QStringLiteral("NumDoc"), testo(testa.numero)},
+              {QStringLiteral("CodCausale"), testo(testa.causale)},
+              {QStringLiteral("Commento"), testo(testa.commento)},
+              {QStringLiteral("CodListino"), testo(testa.codListino)},
+              {QStringLiteral("CodDep"), testo(testa.codDep)},
+              {QStringLiteral("UltimaModifica"), QDate::currentDate()},
+              {QStringLiteral("TipoCliFor"), testa.tipoCliFor}};
+    if (testa.totale)
+        c.append({QStringLiteral("Totale"), *testa.totale});
+    if (aggiorna(db, QStringLiteral("MAG_Head"), c, QStringLiteral("IDMovMag = :id"),
+                 {{QStringLiteral("id"), testa.idMovMag}}) == 0) {
+        c.prepend({QStringLiteral("IDMovMag"), testa.idMovMag});
+        inserisci(db, QStringLiteral("MAG_Head"), c);
+    }
+    t.conferma();
+}
+
+qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico) {
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+    const bool variantiAutomatiche =
+        numero(form.GetValore(QStringLiteral("SELECT FlagNumerazioneDistinteEFFAuto FROM TAB_ParametriAzienda"),
+                              QStringLiteral("FlagNumerazioneDistinteEFFAuto"))) != 0;
+
+    // The new key first, then the old unload goes: a failure below keeps the old one.
+    const qlonglong smp = conNuovaChiave(
+        db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"), [&](qlonglong chiave) {
+            Sql::esegui(db,
+                        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDDoc, CodDep) "
+                                       "SELECT :smp, :causale, DataDoc, IDMovMag, CodDep FROM MAG_Head "
+                                       "WHERE IDMovMag = :carico"),
+                        {{QStringLiteral("smp"), chiave},
+                         {QStringLiteral("causale"), CausaleScaricoMateriePrime},
+                         {QStringLiteral("carico"), idCarico}});
+        });
+    Sql::esegui(db,
+                QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag IN (SELECT IDMovMag FROM MAG_Head WHERE "
+                               "IDDoc = :carico AND CodCausale = :causale AND IDMovMag <> :smp)"),
+                {{QStringLiteral("carico"), idCarico},
+                 {QStringLiteral("causale"), CausaleScaricoMateriePrime},
+                 {QStringLiteral("smp"), smp}});
+    Sql::esegui(db,
+                QStringLiteral("DELETE FROM MAG_Head WHERE IDDoc = :carico AND CodCausale = :causale AND "
+                               "IDMovMag <> :smp"),
+                {{QStringLiteral("carico"), idCarico},
+                 {QStringLiteral("causale"), CausaleScaricoMateriePrime},
+                 {QStringLiteral("smp"), smp}});
+
+    // Every component row in one statement: the parts (common components, then those of some
+    // variant) and the order of the rows numbered by ROW_NUMBER. The fragments are fixed.
+    const QString componenti = QStringLiteral(
+        "SELECT r.IDRiga AS riga, %1 AS parte, c.Sequenza AS seq, c.CodFiglio AS CodArt, "
+        "COALESCE(c.Descrizione, '') AS Descrizione, c.CodUnMis AS CodUnMis, COALESCE(c.CodLotto, '') AS CodLotto, "
+        "%2 AS CodVariante, c.Qta * r.Qta AS Qta, COALESCE(a.CostoStandard, 0) AS Costo, a.CodIVA AS CodIVA "
+        "FROM MAG_Rows r JOIN Distinta_Child c ON c.CodPadre = r.CodArt "
+        "JOIN MAG_AnagArticoli a ON a.CodArt = c.CodFiglio WHERE r.IDMovMag = :carico%3 AND %4");
+    const QString comuni = QStringLiteral("COALESCE(c.CodVariante, '') = ''");
+    QString parti;
+    if (variantiAutomatiche)
+        parti = componenti.arg(QStringLiteral("0"), QStringLiteral("''"), QString(), comuni) +
+                QStringLiteral(" UNION ALL ") +
+                componenti.arg(QStringLiteral("1"), QStringLiteral("r.CodVariante"), QStringLiteral("1"),
+                               QStringLiteral("COALESCE(r.CodVariante, '') <> '' AND "
+                                              "COALESCE(c.CodVariante, '') <> ''"));
+    else
+        parti = componenti.arg(QStringLiteral("0"), QStringLiteral("COALESCE(c.CodVariante, '')"), QString(),
+                               QStringLiteral("(%1 OR c.CodVariante = COALESCE(r.CodVariante, ''))").arg(comuni));
+    Parametri parametri{{QStringLiteral("smp"), smp}, {QStringLiteral("carico"), idCarico}};
+    if (variantiAutomatiche)
+        parametri.insert(QStringLiteral("carico1"), idCarico);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, CodLotto, "
+                               "CodVariante, Qta, ValUnit, ImpRiga, CodIVA) "
+                               "SELECT :smp, ROW_NUMBER() OVER (ORDER BY x.riga, x.parte, x.seq), x.CodArt, "
+                               "x.Descrizione, x.CodUnMis, x.CodLotto, x.CodVariante, ROUND(x.Qta, 4), x.Costo, "
+                               "ROUND(x.Costo * x.Qta, 4), x.CodIVA FROM (%1) x")
+                    .arg(parti),
+                parametri);
+    t.conferma();
+    return smp;
+}
+
+void eliminaMovimentoManuale(QN7Form& form, qlonglong idMovMag) {
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+    eliminaRegistrazione(form, int(idMovMag), CausaleScaricoMateriePrime, QStringLiteral("MAG_Head"),
+                         QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"));
+    const Parametri id{{QStringLiteral("id"), idMovMag}};
+    Sql::esegui(db, QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :id"), id);
+    Sql::esegui(db, QStringLiteral("DELETE FROM MAG_Head WHERE IDMovMag = :id"), id);
+    t.conferma();
+}
+
+int eliminaRigheNonMovimentabili(QN7Form& form) {
+    return form.EseguiQuery(QStringLiteral(
+        "DELETE FROM MAG_Rows WHERE CodArt IS NOT NULL AND NOT EXISTS (SELECT 1 FROM MAG_AnagArticoli a "
+        "WHERE a.CodArt = MAG_Rows.CodArt AND a.NoMovMag = 0)"));
+}
+
 } // namespace RegistrazioneMagazzino

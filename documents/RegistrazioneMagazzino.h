@@ -2,6 +2,12 @@
 
 #include "DatiDocumento.h"
 
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
 class QN7Form;
 
 // The stock movements of a document (MAG_Head, MAG_Rows): the one writer of every document
@@ -22,5 +28,44 @@ int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
 
 // Removes every movement of the document under the rules' reasons, heads and rows.
 void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole);
+
+// ---- manual movements (the stock movement window) ----
+
+// The head of a manual movement as its window holds it at the save.
+struct TestaManuale {
+    qlonglong idMovMag = 0;
+    QString causale;
+    QDate data;
+    QString numero;
+    QVariant idAnagrafica; // null: no party
+    QVariant tipoCliFor;   // null: none
+    QString commento;
+    QString codListino;
+    QString codDep;
+    std::optional<double> totale; // absent: the stored total stays
+};
+
+// Writes the head by its key; a reserved row removed meanwhile is written again. UltimaModifica
+// is today.
+void scriviTestaManuale(QN7Form& form, const TestaManuale& testa);
+
+// The raw-material unload of the finished-product load `idCarico`, built from the load's stored
+// rows and the bills of materials as they are now: the old unload (heads "SMP" whose IDDoc is
+// the load) goes and a new head is written under a new key, with the load's date and warehouse,
+// holding one row per component of each load row (rows numbered from 1 over the whole unload,
+// load rows in their order, components in theirs; quantity = component quantity x row
+// quantity, unit value = the component's standard cost, NULL as 0). Components whose code is
+// not an item are left out. FlagNumerazioneDistinteEFFAuto chooses the variants: off, the
+// components common to every variant and those of the row's variant, each with its own; on,
+// the common ones, then, for a row with a variant, every component of some variant, written
+// with the row's. Returns the new key.
+qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico);
+
+// Deletes a manual movement's rows and head and, for a load, its raw-material unload.
+void eliminaMovimentoManuale(QN7Form& form, qlonglong idMovMag);
+
+// Removes, from every movement, the rows of items flagged NoMovMag and of codes that are no
+// longer items; one statement. Returns the rows removed.
+int eliminaRigheNonMovimentabili(QN7Form& form);
 
 } // namespace RegistrazioneMagazzino

@@ -1,6 +1,7 @@
 #include "RegistrazioniComuni.h"
 
 #include "ContatoriChiavi.h"
+#include "Dialetto.h"
 #include "Errori.h"
 #include "QN7Form.h"
 #include "Sql.h"
@@ -110,6 +111,16 @@ void eliminaRegistrazione(QN7Form& form, int idDoc, const QString& causale, cons
     Sql::esegui(db, QStringLiteral("DELETE FROM %1 WHERE IDDoc = :id AND CodCausale = :c").arg(tabellaTesta),
                 p);
     t.conferma();
+}
+
+void restituisciNumero(const QSqlDatabase& db, const QString& serie, const QDate& data, const QString& numero) {
+    bool numerico = false;
+    const int n = numero.trimmed().toInt(&numerico);
+    if (!numerico || !data.isValid())
+        return;
+    const QString col = Dialetto::nome(QN7Form::colonnaSerie(serie));
+    Sql::esegui(db, QStringLiteral("UPDATE TAB_Numerazioni SET %1 = %1 - 1 WHERE Anno = :anno AND %1 = :numero").arg(col),
+                {{QStringLiteral("anno"), data.year()}, {QStringLiteral("numero"), n}});
 }
 
 } // namespace RegistrazioniComuni

@@ -43,6 +43,11 @@ void conNuoveChiavi(const QSqlDatabase& db, const QString& tabella, const QStrin
 qlonglong conNuovaChiave(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                          const std::function<void(qlonglong chiave)>& scrivi);
 
+// Gives a deleted record's number back to the series `serie` of the year of `data`: the
+// counter goes back by one only while it still equals that number, so an older number leaves
+// it alone. Nothing for a number that is not numeric or a date that is not valid.
+void restituisciNumero(const QSqlDatabase& db, const QString& serie, const QDate& data, const QString& numero);
+
 // Removes the posting of one document with one reason: its rows (in `tabellaRighe`, joined by
 // `chiave`) and its head (`tabellaTesta`, which holds IDDoc and CodCausale). Nothing without
 // a reason. Table and column names are fixed fragments given by the callers.

@@ -194,7 +194,8 @@ CREATE TABLE MAG_CausaliMagazzino (
 -- by reason) or, for "SMP", the IDMovMag of its finished-product load, so it is always
 -- looked up together with CodCausale. NumDoc: six-digit number of manual movements, the
 -- document's number otherwise. TipoCliFor is named only by report selections.
--- The column order is shared with Temp_MAG_Head, which copies rows with SELECT *.
+-- Versione counts the saves of a manual movement; RiservataDa/RiservataPid/RiservataIl tell
+-- which workstation reserved a key-only row and when.
 CREATE TABLE MAG_Head (
     IDMovMag INTEGER NOT NULL,
     CodCausale @TESTO@,
@@ -208,6 +209,10 @@ CREATE TABLE MAG_Head (
     UltimaModifica @DATA@,
     IDDoc INTEGER,
     TipoCliFor INTEGER,
+    Versione INTEGER NOT NULL DEFAULT 0,
+    RiservataDa @TESTO@,
+    RiservataPid INTEGER,
+    RiservataIl @DATAORA@,
     PRIMARY KEY (IDMovMag)
 );
 
@@ -216,6 +221,9 @@ CREATE INDEX IF NOT EXISTS ix_MAG_Head_CodCausale ON MAG_Head (CodCausale);
 CREATE INDEX IF NOT EXISTS ix_MAG_Head_IDDoc_CodCausale ON MAG_Head (IDDoc, CodCausale);
 
 CREATE INDEX IF NOT EXISTS ix_MAG_Head_DataDoc ON MAG_Head (DataDoc);
+
+-- The manual movements' list order, newest first, stepped by keyset.
+CREATE INDEX IF NOT EXISTS ix_MAG_Head_DataDoc_NumDoc ON MAG_Head (DataDoc, NumDoc, IDMovMag);
 
 CREATE INDEX IF NOT EXISTS ix_MAG_Head_CodDep ON MAG_Head (CodDep);
 

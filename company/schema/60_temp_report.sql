@@ -12,8 +12,9 @@ CREATE TABLE Temp_Note (
     NoteArticoli @TESTO@
 );
 
--- Copy of the raw-material unload ("SMP") of a finished-product load while the load is
--- edited. Same columns, in the same order, as MAG_Head.
+-- Scratch copy of stock movement heads (the first columns of MAG_Head, in its order). The
+-- raw-material unload of a load under edit stays posted: the save replaces it in its own
+-- transaction, so nothing is set aside here.
 CREATE TABLE Temp_MAG_Head (
     IDMovMag INTEGER,
     CodCausale @TESTO@,

@@ -1,0 +1,526 @@
+#include "ProvaFinestre.h"
+
+#include "ActiveBar.h"
+#include "Browser.h"
+#include "CasellaData.h"
+#include "Disponibilita.h"
+#include "FlexGrid.h"
+#include "Globali.h"
+#include "MovMagazzino.h"
+#include "QN7Form.h"
+#include "RegistrazioneMagazzino.h"
+#include "RegistroFinestre.h"
+#include "RegoleMovimenti.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The company of these tests: VAT code "22", the default warehouse "MAG1", the item ART1, the
+// finished product P whose bill takes 0.5 of X (standard cost 4) and 2 of Y (cost 1.1).
+class Movimenti : public ProvaFinestre {
+protected:
+    void SetUp() override {
+        ProvaFinestre::SetUp();
+        sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Iva 22', 22)");
+        sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('MAG1', 'Sede', 1)");
+        sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('MAG2', 'Filiale', 0)");
+        for (const auto& [cod, costo] : {std::pair{"ART1", 0.0}, {"P", 0.0}, {"X", 4.0}, {"Y", 1.1}})
+            sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, CostoStandard, "
+                "Lotto, NoMovMag) VALUES (:c, 1, :d, '22', 'PZ', :k, 0, 0)",
+                {{"c", cod}, {"d", QStringLiteral("Articolo ") + cod}, {"k", costo}});
+        sql("INSERT INTO Distinta_Head (CodDistinta, Descrizione) VALUES ('P', 'Prodotto')");
+        componente(1, "X", 0.5);
+        componente(2, "Y", 2);
+    }
+    void TearDown() override {
+        Browser::impostaAzioneModale({});
+        RegistroFinestre::azzera();
+        ProvaFinestre::TearDown();
+    }
+
+    void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
+    double numero(const QString& s, const Parametri& p = {}) {
+        return form.GetValore(s, "V", p).toDouble();
+    }
+    void componente(int seq, const QString& cod, double qta, const QString& variante = {},
+                    const QString& padre = "P") {
+        sql("INSERT INTO Distinta_Child (Sequenza, TipoFiglio, CodFiglio, Descrizione, CodUnMis, Qta, CodVariante, "
+            "CodPadre) VALUES (:s, 0, :f, :d, 'PZ', :q, :v, :p)",
+            {{"s", seq}, {"f", cod}, {"d", "Comp " + cod}, {"q", qta}, {"v", variante}, {"p", padre}});
+    }
+    // A stored movement head written directly (a document's posting, older data).
+    void testa(int id, const QString& causale, const QDate& data, const QVariant& numero,
+               const QVariant& idDoc = QVariant()) {
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, NumDoc, IDDoc, CodDep) VALUES "
+            "(:id, :c, :d, :n, :doc, 'MAG1')",
+            {{"id", id}, {"c", causale}, {"d", data}, {"n", numero}, {"doc", idDoc}});
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (:id, 1, 'ART1', 1)", {{"id", id}});
+    }
+
+    static void scegliCausale(MovMagazzino& f, const QString& causale) {
+        Browser::impostaAzioneModale([=](Browser& b) {
+            for (int r = 1; r < b.Fg1->Rows(); ++r)
+                if (b.Fg1->TextMatrix(r, b.Fg1->ColIndex("CodiceCausale")) == causale) {
+                    b.Fg1->setRow(r);
+                    QTest::keyClick(b.Fg1, Qt::Key_Return);
+                    return;
+                }
+        });
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        Browser::impostaAzioneModale({});
+    }
+    // A row typed cell by cell: item, VAT code, quantity, unit value.
+    static void riga(MovMagazzino& f, int r, const QString& art, const QString& qta, const QString& valore) {
+        scriviCella(f.Fg1, r, "Articolo", art);
+        scriviCella(f.Fg1, r, "CodIVA", "22");
+        scriviCella(f.Fg1, r, "Qta", qta);
+        if (!valore.isEmpty())
+            scriviCella(f.Fg1, r, "ValUnit", valore);
+    }
+    static double valoreCella(MovMagazzino& f, int r, const char* colonna) {
+        return f.Fg1->ValueMatrix(r, f.Fg1->ColIndex(QString::fromLatin1(colonna)));
+    }
+    static void apri(MovMagazzino& f, qlonglong id) {
+        f.ID = id;
+        objForm().RSxModifica(&f, "SELECT * FROM MAG_Head WHERE IDMovMag = :ID", {{"ID", id}});
+    }
+    int anno() const { return QDate::currentDate().year(); }
+    QString contatore(const char* serie) {
+        return valore(QStringLiteral("SELECT %1 FROM TAB_Numerazioni WHERE Anno = :a").arg(QLatin1String(serie)),
+                      {{"a", anno()}});
+    }
+    // Everything a save or delete may touch, to compare before and after.
+    QStringList istantanea() {
+        QStringList righe;
+        for (const char* q :
+             {"SELECT IDMovMag, CodCausale, NumDoc, CodDep, IDDoc, Totale FROM MAG_Head ORDER BY IDMovMag",
+              "SELECT IDMovMag, IDRiga, CodArt, Qta, ValUnit, ImpRiga FROM MAG_Rows ORDER BY IDMovMag, IDRiga",
+              "SELECT Anno, MovMagCar, MovMagScar, MovMagScon, MovMagCPF FROM TAB_Numerazioni ORDER BY Anno",
+              "SELECT CodArt, CostoStandard FROM MAG_AnagArticoli ORDER BY CodArt"}) {
+            RecordsetPtr rs = form.GetRecordset(q);
+            for (; !rs->Eof(); rs->MoveNext()) {
+                QStringList campi;
+                for (int c = 0; c < rs->FieldCount(); ++c)
+                    campi << rs->Field(c).toString();
+                righe << campi.join('|');
+            }
+        }
+        return righe;
+    }
+    QStringList scarico(qlonglong smp) {
+        QStringList r;
+        RecordsetPtr rs = form.GetRecordset(
+            "SELECT IDRiga, CodArt, Qta, ValUnit, ImpRiga, CodVariante FROM MAG_Rows WHERE IDMovMag = :k ORDER BY IDRiga",
+            {{"k", smp}});
+        for (; !rs->Eof(); rs->MoveNext())
+            r << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                     .arg(rs->Field(0).toInt())
+                     .arg(rs->Field(1).toString())
+                     .arg(rs->Field(2).toDouble())
+                     .arg(rs->Field(3).toDouble())
+                     .arg(rs->Field(4).toDouble())
+                     .arg(rs->Field(5).toString());
+        return r;
+    }
+    qlonglong chiaveScarico(qlonglong carico) {
+        return form.GetValore("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :k AND CodCausale = 'SMP'", "IDMovMag",
+                              {{"k", carico}})
+            .toLongLong();
+    }
+};
+
+TEST_P(Movimenti, NuovoCaricoSalvatoNumeratoEConCosto) {
+    RisposteProva r;
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    ASSERT_TRUE(f.inModifica());
+    const qlonglong k = f.ID.toLongLong();
+    ASSERT_GT(k, 0);
+    EXPECT_EQ(f.IdMovMag->text(), QString::number(k));
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDMovMag = :k AND CodCausale IS NULL", {{"k", k}}), 1);
+    EXPECT_EQ(f.Cal1->valore(), QDate::currentDate());
+    EXPECT_EQ(f.Text42->text(), "MAG1");
+    EXPECT_EQ(f.Text43->text(), "Sede");
+    EXPECT_TRUE(f.Text3->text().isEmpty());
+    EXPECT_FALSE(f.Text3->isEnabled());
+    ASSERT_EQ(f.Fg1->Rows(), 2);
+    EXPECT_EQ(cella(f.Fg1, 1, "Nr"), "1");
+    EXPECT_EQ(f.etichettaParte()->text(), "Cliente");
+
+    scegliCausale(f, "CAR");
+    EXPECT_EQ(f.Text1->text(), "CAR");
+    EXPECT_EQ(f.Text2->text(), "Carico di magazzino");
+    EXPECT_EQ(f.etichettaParte()->text(), "Fornitore");
+    riga(f, 1, "ART1", "10", "2,5");
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Imponibile"), 25);
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Imposta"), 5.5);
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Totale"), 30.5);
+    EXPECT_EQ(f.Text7->text(), "€ 30,50");
+    EXPECT_EQ(conta("SELECT IDRiga FROM MAG_Rows"), 0) << "rows reach the database only with the save";
+
+    premi(f, 3);
+    EXPECT_TRUE(r.richieste.isEmpty());
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_EQ(valore("SELECT CodCausale FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "CAR");
+    EXPECT_EQ(valore("SELECT NumDoc FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "000001");
+    EXPECT_EQ(valore("SELECT CodDep FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "MAG1");
+    EXPECT_EQ(valore("SELECT TipoCliFor FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "<null>");
+    EXPECT_EQ(valore("SELECT IDAnagrafica FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "<null>");
+    EXPECT_DOUBLE_EQ(numero("SELECT Totale AS V FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), 30.5);
+    EXPECT_EQ(conta("SELECT IDRiga FROM MAG_Rows WHERE IDMovMag = :k AND IDRiga = 1 AND CodArt = 'ART1'", {{"k", k}}),
+              1);
+    EXPECT_DOUBLE_EQ(numero("SELECT Qta AS V FROM MAG_Rows WHERE IDMovMag = :k", {{"k", k}}), 10);
+    EXPECT_EQ(contatore("MovMagCar"), "1");
+    EXPECT_DOUBLE_EQ(numero("SELECT CostoStandard AS V FROM MAG_AnagArticoli WHERE CodArt = 'ART1'"), 2.5);
+    EXPECT_EQ(f.Text3->text(), "000001");
+    EXPECT_EQ(f.Fg1->Editable(), FlexGrid::flexEDNone);
+    EXPECT_EQ(aggiornamentiLista, 1);
+
+    // A second save keeps its number and the counter.
+    premi(f, 1);
+    EXPECT_FALSE(f.Command1->isEnabled()) << "a saved movement keeps its reason";
+    premi(f, 3);
+    EXPECT_TRUE(r.richieste.isEmpty());
+    EXPECT_EQ(valore("SELECT NumDoc FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "000001");
+    EXPECT_EQ(contatore("MovMagCar"), "1");
+}
+
+TEST_P(Movimenti, SalvataggioRifiutatoNonScriveNullaEAnnullaTogliePrenotazione) {
+    RisposteProva r;
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    const qlonglong k = f.ID.toLongLong();
+    const QStringList prima = istantanea();
+    premi(f, 3);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].titolo, "Movimenti magazzino");
+    EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+    EXPECT_EQ(r.richieste[0].testo, "Necessaria la causale di magazzino\r\nInserire il Codice IVA alla riga 1\r\n"
+                                    "Inserire il codice articolo alla riga 1\r\n");
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(istantanea(), prima);
+
+    r.aggiungi(Messaggi::OK);
+    premi(f, 4);
+    EXPECT_EQ(r.richieste.last().testo, "Si desidera annullare l'operazione?");
+    EXPECT_EQ(r.richieste.last().titolo, "MovMagazzino");
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), 0);
+}
+
+TEST_P(Movimenti, RigheNellaGriglia_ConversioneScontrinoRigheETasti) {
+    RisposteProva r;
+    sql("UPDATE TAB_ParametriAzienda SET ScontrinoIvato = 1");
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    scegliCausale(f, "SCAR");
+    // A quantity typed in the sales unit goes into the base unit, each time it is typed.
+    scriviCella(f.Fg1, 1, "FattoreConversione", "6");
+    scriviCella(f.Fg1, 1, "Qta", "2");
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 12);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].testo, "La quantità è stata convertita utilizzando il fattore di conversione");
+    EXPECT_EQ(r.richieste[0].titolo, "Conversione unità di misura");
+    scriviCella(f.Fg1, 1, "Qta", "3");
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 18);
+    // Editing another cell converts nothing more.
+    scriviCella(f.Fg1, 1, "ValUnit", "1");
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 18);
+    EXPECT_EQ(r.richieste.size(), 2);
+
+    // The reason stays while rows are there.
+    scegliCausale(f, "SCON");
+    EXPECT_EQ(f.Text1->text(), "SCAR");
+    EXPECT_EQ(r.richieste.last().testo, "E' necessario eliminare tutte le righe prima di variare la causale");
+    EXPECT_EQ(r.richieste.last().titolo, "Movimenti Magazzino");
+
+    // Rows: the Down arrow on the last row adds the next; removing one renumbers.
+    f.Fg1->setRow(1);
+    QTest::keyClick(f.Fg1, Qt::Key_Down);
+    ASSERT_EQ(f.Fg1->Rows(), 3);
+    EXPECT_EQ(cella(f.Fg1, 2, "Nr"), "2");
+    f.ActiveBar22->Tools(0).trigger();
+    ASSERT_EQ(f.Fg1->Rows(), 4);
+    EXPECT_EQ(cella(f.Fg1, 3, "Nr"), "3");
+    scriviCella(f.Fg1, 3, "Descrizione", QString(60, 'a'));
+    EXPECT_EQ(cella(f.Fg1, 3, "Descrizione").size(), 50);
+    f.Fg1->setRow(1);
+    f.ActiveBar22->Tools(1).trigger();
+    f.ActiveBar22->Tools(1).trigger();
+    ASSERT_EQ(f.Fg1->Rows(), 2);
+    EXPECT_EQ(cella(f.Fg1, 1, "Nr"), "1");
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), QString(50, 'a'));
+    f.ActiveBar22->Tools(1).trigger();
+    EXPECT_EQ(f.Fg1->Rows(), 1);
+    EXPECT_EQ(f.Text7->text(), "0");
+    f.ActiveBar22->Tools(1).trigger(); // nothing on an empty grid
+    EXPECT_EQ(f.Fg1->Rows(), 1);
+
+    // A till sale with VAT-inclusive values: 12.20 typed is 10 net.
+    scegliCausale(f, "SCON");
+    EXPECT_EQ(f.Text1->text(), "SCON");
+    f.ActiveBar22->Tools(0).trigger();
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    scriviCella(f.Fg1, 1, "Qta", "2");
+    scriviCella(f.Fg1, 1, "ValUnit", "12,20");
+    EXPECT_NEAR(valoreCella(f, 1, "ValUnit"), 10, 1e-4);
+    EXPECT_NEAR(valoreCella(f, 1, "Imponibile"), 20, 1e-4);
+    EXPECT_NEAR(valoreCella(f, 1, "Imposta"), 4.4, 1e-4);
+
+    // F10 asks, with an OK button alone, then saves.
+    r.richieste.clear();
+    scriviCella(f.Fg1, 1, "Articolo", "ART1");
+    f.Form_KeyDown(121);
+    ASSERT_GE(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].testo, "Confermi salvataggio?");
+    EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Avviso);
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(contatore("MovMagScon"), "1");
+    // In browse mode F10 does nothing.
+    r.richieste.clear();
+    f.Form_KeyDown(121);
+    EXPECT_TRUE(r.richieste.isEmpty());
+}
+
+TEST_P(Movimenti, CaricoProdottoFinitoScaricaIComponenti) {
+    RisposteProva r;
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    const qlonglong k = f.ID.toLongLong();
+    scegliCausale(f, "CPF");
+    riga(f, 1, "P", "3", "");
+    premi(f, 3);
+    ASSERT_TRUE(r.richieste.isEmpty()) << r.richieste.value(0).testo.toStdString();
+    ASSERT_FALSE(f.inModifica());
+    const qlonglong smp = chiaveScarico(k);
+    ASSERT_GT(smp, 0);
+    EXPECT_EQ(valore("SELECT CodDep FROM MAG_Head WHERE IDMovMag = :s", {{"s", smp}}), "MAG1");
+    EXPECT_EQ(valore("SELECT DataDoc FROM MAG_Head WHERE IDMovMag = :s", {{"s", smp}}),
+              QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(scarico(smp), QStringList({"1 X 1.5 4 6 ", "2 Y 6 1.1 6.6 "}));
+    EXPECT_DOUBLE_EQ(Disponibilita::articolo(form, "X", {.codDep = QStringLiteral("MAG1")}).disponibile(), -1.5);
+    EXPECT_DOUBLE_EQ(Disponibilita::articolo(form, "P", {.codDep = QStringLiteral("MAG1")}).disponibile(), 3);
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE CodCausale = 'SMP'"), 1);
+
+    // "Modifica" then "Annulla" leaves the unload as it was.
+    premi(f, 1);
+    EXPECT_EQ(chiaveScarico(k), smp) << "the unload stays posted during the edit";
+    r.aggiungi(Messaggi::OK);
+    premi(f, 4);
+    EXPECT_EQ(chiaveScarico(k), smp);
+    EXPECT_EQ(scarico(smp), QStringList({"1 X 1.5 4 6 ", "2 Y 6 1.1 6.6 "}));
+
+    // A failure inside the explosion leaves head, number, costs and the old unload untouched.
+    premi(f, 1);
+    scriviCella(f.Fg1, 1, "Qta", "4");
+    const QStringList prima = istantanea();
+    {
+        const bool sqlite = GetParam() == Motore::SQLite;
+        if (sqlite) {
+            sql("CREATE TRIGGER guasto BEFORE INSERT ON MAG_Rows WHEN NEW.CodArt = 'Y' BEGIN "
+                "SELECT RAISE(ABORT, 'scarico guasto'); END");
+        } else {
+            sql("CREATE OR REPLACE FUNCTION guasto() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.CodArt = "
+                "'Y' THEN RAISE EXCEPTION 'scarico guasto'; END IF; RETURN NEW; END $$");
+            sql("CREATE TRIGGER guasto BEFORE INSERT ON MAG_Rows FOR EACH ROW EXECUTE FUNCTION guasto()");
+        }
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 2);
+        EXPECT_TRUE(r.richieste.last().testo.contains("scarico guasto")) << r.richieste.last().testo.toStdString();
+        EXPECT_TRUE(f.inModifica());
+        EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 4) << "what was typed stays";
+        EXPECT_EQ(istantanea(), prima);
+        sql(sqlite ? "DROP TRIGGER guasto" : "DROP TRIGGER guasto ON MAG_Rows");
+    }
+
+    // Saved again: a new unload under a new key with the new quantities, the old one gone.
+    premi(f, 3);
+    EXPECT_EQ(r.richieste.size(), 2);
+    ASSERT_FALSE(f.inModifica());
+    const qlonglong nuovo = chiaveScarico(k);
+    EXPECT_NE(nuovo, smp);
+    EXPECT_GT(nuovo, smp);
+    EXPECT_EQ(scarico(nuovo), QStringList({"1 X 2 4 8 ", "2 Y 8 1.1 8.8 "}));
+    EXPECT_TRUE(scarico(smp).isEmpty());
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE CodCausale = 'SMP'"), 1);
+    EXPECT_EQ(contatore("MovMagCPF"), "1");
+}
+
+// The variant matching of the explosion, per company switch.
+TEST_P(Movimenti, EsplosioneDelleVarianti) {
+    // P's bill: X common, Y of variant R, Z of variant B; a row for Q, whose bill lists W, an
+    // item no longer in the catalogue, left out.
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CostoStandard, NoMovMag) VALUES "
+        "('Z', 1, NULL, '22', NULL, 0)");
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('Q', 1, 'Q', 0)");
+    sql("DELETE FROM Distinta_Child");
+    componente(1, "X", 1);
+    componente(2, "Y", 1, "R");
+    componente(3, "Z", 1, "B");
+    componente(1, "W", 1, {}, "Q");
+    componente(2, "X", 2, {}, "Q");
+    sql("UPDATE Distinta_Child SET Descrizione = NULL WHERE CodFiglio = 'Z'");
+    struct Caso {
+        int automatico;
+        QStringList righe;
+    };
+    const Caso casi[] = {
+        // Off: common components and those of the row's variant, each with its own variant.
+        {0, {"1 X 2 4 8 ", "2 Y 2 1.1 2.2 R", "3 X 2 4 8 ", "4 X 6 4 24 "}},
+        // On: common components first, then every component of some variant, with the row's.
+        {1, {"1 X 2 4 8 ", "2 Y 2 1.1 2.2 R", "3 Z 2 0 0 R", "4 X 2 4 8 ", "5 X 6 4 24 "}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.automatico);
+        sql("UPDATE TAB_ParametriAzienda SET FlagNumerazioneDistinteEFFAuto = :a", {{"a", c.automatico}});
+        sql("DELETE FROM MAG_Rows");
+        sql("DELETE FROM MAG_Head");
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, CodDep) VALUES (500, 'CPF', :d, 'MAG2')",
+            {{"d", QDate(2026, 3, 4)}});
+        const char* righe[][3] = {{"P", "2", "R"}, {"P", "2", ""}, {"Q", "3", "R"}};
+        int n = 0;
+        for (const auto& rr : righe)
+            sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, CodVariante) VALUES (500, :n, :a, :q, :v)",
+                {{"n", ++n}, {"a", rr[0]}, {"q", QString(rr[1]).toDouble()}, {"v", QString(rr[2])}});
+        const qlonglong smp = RegistrazioneMagazzino::registraScaricoMateriePrime(form, 500);
+        EXPECT_EQ(scarico(smp), c.righe);
+        EXPECT_EQ(valore("SELECT CodDep FROM MAG_Head WHERE IDMovMag = :s", {{"s", smp}}), "MAG2");
+        EXPECT_EQ(valore("SELECT DataDoc FROM MAG_Head WHERE IDMovMag = :s", {{"s", smp}}), "2026-03-04");
+        EXPECT_EQ(valore("SELECT Descrizione FROM MAG_Rows WHERE IDMovMag = :s AND CodArt = 'Z'", {{"s", smp}}),
+                  c.automatico ? "" : "<null>");
+    }
+}
+
+TEST_P(Movimenti, EliminazioneRestituisceIlNumeroEToglieLoScarico) {
+    const QDate oggi = QDate::currentDate();
+    testa(1, "SCAR", oggi, "000001");
+    testa(2, "SCAR", oggi, "000002");
+    testa(3, "CPF", oggi, "000001");
+    testa(4, "SMP", oggi, QVariant(), 3);
+    sql("INSERT INTO TAB_Numerazioni (Anno, MovMagScar, MovMagCPF) VALUES (:a, 2, 1)", {{"a", anno()}});
+    MovMagazzino f(objForm());
+    apri(f, 1);
+
+    {
+        // Cancel changes nothing.
+        RisposteProva r({Messaggi::Annulla});
+        const QStringList prima = istantanea();
+        f.ID = 1;
+        f.ELIMINA();
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Confermi la cancellazione?");
+        EXPECT_EQ(r.richieste[0].titolo, "Movimenti magazzino");
+        EXPECT_EQ(istantanea(), prima);
+    }
+    RisposteProva r({Messaggi::OK, Messaggi::OK, Messaggi::OK});
+    f.ID = 1;
+    f.ELIMINA();
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDMovMag = 1"), 0);
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Rows WHERE IDMovMag = 1"), 0);
+    EXPECT_EQ(contatore("MovMagScar"), "2") << "an older number leaves the counter";
+    f.ID = 2;
+    f.ELIMINA();
+    EXPECT_EQ(contatore("MovMagScar"), "1");
+    f.ID = 3;
+    f.ELIMINA();
+    EXPECT_EQ(contatore("MovMagCPF"), "0");
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head"), 0) << "the load takes its unload with it";
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Rows"), 0);
+    EXPECT_EQ(aggiornamentiLista, 4);
+    EXPECT_FALSE(f.isVisible()) << "with no manual movement left the window closes";
+}
+
+// A movement a document or a load owns is read-only: neither deleted nor edited.
+TEST_P(Movimenti, MovimentiDiDocumentiInSolaLettura) {
+    const QDate oggi = QDate::currentDate();
+    testa(1, "SCAR", oggi, "000005", 900); // a delivery-note transfer
+    testa(2, "CAR", oggi, "000005", 900);
+    testa(3, "NCR", oggi, "000007", 901);
+    testa(4, "SMP", oggi, QVariant(), 77);
+    testa(5, "SCAR", oggi, "000005");
+    sql("INSERT INTO TAB_Numerazioni (Anno, MovMagScar) VALUES (:a, 5)", {{"a", anno()}});
+    const QString testo = "Il movimento è legato ad un documento del ciclo attivo o passivo\r\nPer eliminare il "
+                          "movimento di magazzino è necessario eliminare il D.d.t. o la fattura collegata.";
+    MovMagazzino f(objForm());
+    for (int id : {1, 3, 4}) {
+        SCOPED_TRACE(id);
+        apri(f, id);
+        const QStringList prima = istantanea();
+        RisposteProva r;
+        f.ID = id;
+        f.ELIMINA();
+        premi(f, 1);
+        ASSERT_EQ(r.richieste.size(), 2);
+        EXPECT_EQ(r.richieste[0].titolo, "Movimenti Magazzino");
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile eliminare il movimento di magazzino:");
+        EXPECT_EQ(r.richieste[0].testo, testo);
+        EXPECT_EQ(r.richieste[1].intestazione, "Non è possibile modificare il movimento di magazzino:");
+        EXPECT_EQ(r.richieste[1].testo, testo);
+        EXPECT_FALSE(f.inModifica());
+        EXPECT_EQ(istantanea(), prima);
+    }
+}
+
+// The list runs newest first over the manual movements only, the key settling ties.
+TEST_P(Movimenti, NavigazioneSoloManualiSenzaSaltiNeRipetizioni) {
+    testa(1, "CAR", QDate(2026, 1, 10), "000001");
+    testa(2, "SCAR", QDate(2026, 2, 1), "000001");
+    testa(3, "CPF", QDate(2026, 2, 1), "000001");
+    testa(4, "SCON", QDate(2026, 2, 1), "000002");
+    testa(5, "SMP", QDate(2026, 3, 1), QVariant(), 3);
+    testa(6, "SCAR", QDate(2026, 3, 1), "000009", 900);
+    testa(7, "NCR", QDate(2026, 3, 1), "000003", 901);
+    MovMagazzino f(objForm());
+    apri(f, 4);
+    QList<qlonglong> visti{f.ID.toLongLong()};
+    for (int i = 0; i < 5; ++i) {
+        premi(f, 7);
+        visti << f.ID.toLongLong();
+    }
+    EXPECT_EQ(visti, QList<qlonglong>({4, 3, 2, 1, 1, 1}));
+    premi(f, 8);
+    premi(f, 8);
+    EXPECT_EQ(f.ID.toLongLong(), 3);
+    EXPECT_EQ(f.Text1->text(), "CPF");
+    EXPECT_EQ(f.etichettaParte()->text(), "Fornitore");
+}
+
+TEST_P(Movimenti, AttivazioneTogliLeRigheDiArticoliNonMovimentabili) {
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, NoMovMag) VALUES ('SERV', 2, 1)");
+    testa(1, "CAR", QDate(2026, 1, 10), "000001");
+    for (const auto& [n, art] : {std::pair{2, "SERV"}, {3, "SPARITO"}, {4, "X"}, {5, "x'%"}})
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, :n, :a, 1)", {{"n", n}, {"a", art}});
+    MovMagazzino f(objForm());
+    f.Form_Activate();
+    QStringList rimaste;
+    RecordsetPtr rs = form.GetRecordset("SELECT CodArt FROM MAG_Rows ORDER BY IDRiga");
+    for (; !rs->Eof(); rs->MoveNext())
+        rimaste << rs->Field(0).toString();
+    EXPECT_EQ(rimaste, QStringList({"ART1", "X"}));
+}
+
+// Two workstations on one movement: the second save finds it changed and stores nothing.
+TEST_P(Movimenti, SalvataggioDiUnMovimentoCambiatoAltroveRifiutato) {
+    testa(1, "CAR", QDate::currentDate(), "000001");
+    MovMagazzino a(objForm());
+    apri(a, 1);
+    premi(a, 1);
+    sql("UPDATE MAG_Head SET Versione = Versione + 1, Commento = 'altrove' WHERE IDMovMag = 1");
+    RisposteProva r;
+    scriviCella(a.Fg1, 1, "CodIVA", "22");
+    premi(a, 3);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_TRUE(r.richieste[0].testo.contains("modificato da un'altra postazione"));
+    EXPECT_TRUE(a.inModifica());
+    EXPECT_EQ(valore("SELECT Commento FROM MAG_Head WHERE IDMovMag = 1"), "altrove");
+    EXPECT_EQ(valore("SELECT CodIVA FROM MAG_Rows WHERE IDMovMag = 1"), "<null>");
+}
+
+MOTORI_PROVA(Movimenti);
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "RegoleMovimenti.h"
+
+#include "Errori.h"
+#include "QN7Form.h"
+#include "RegistrazioniComuni.h"
+#include "Sql.h"
+#include "Transazione.h"
+
+#include <QSqlQuery>
+
+namespace RegoleMovimenti {
+
+namespace {
+
+bool vero(const QVariant& v) {
+    return v.isValid() && !v.isNull() && v.toDouble() != 0;
+}
+
+bool parametro(QN7Form& form, const QString& colonna) {
+    // Column names come from the fixed list of leggiParametri, never from input.
+    return vero(form.GetValore(QStringLiteral("SELECT %1 FROM TAB_ParametriAzienda").arg(colonna), colonna));
+}
+
+bool tillSaleIvata(const QString& causale, const Parametri& p) {
+    return causale == QLatin1String("SCON") && p.scontrinoIvato;
+}
+
+} // namespace
+
+bool causaleCarico(const QString& causale) {
+    return causale == QLatin1String("CAR") || causale == QLatin1String("CPF");
+}
+
+bool causaleProdottoFinito(const QString& causale) {
+    return causale == QLatin1String("CPF");
+}
+
+QString etichettaParte(const QString& causale) {
+    return causaleCarico(causale) ? QStringLiteral("Fornitore") : QStringLiteral("Cliente");
+}
+
+QString serie(const QString& causale) {
+    return QStringLiteral("MovMag") + causale;
+}
+
+Parametri leggiParametri(QN7Form& form) {
+    Parametri p;
+    p.decimali4ValUnit = parametro(form, QStringLiteral("Decimali4ValUnit"));
+    p.scontrinoIvato = parametro(form, QStringLiteral("SCONTRINOIVATO"));
+    p.abilitaVariante = parametro(form, QStringLiteral("AbilitaVariante"));
+    return p;
+}
+
+Ricalcolo ricalcola(const QString& causale, const QString& colonna, const Riga& riga, const Parametri& p) {
+    Ricalcolo r;
+    r.qta = riga.qta;
+    r.valUnit = riga.valUnit;
+    // A quantity typed in an unload is in the row's unit (the item's sales unit): stored in the
+    // base unit. Only the user's edit of the quantity converts it, never a later recomputation.
+    if (!causaleCarico(causale) && colonna.compare(QLatin1String("Qta"), Qt::CaseInsensitive) == 0 &&
+        riga.qta != 0 && riga.fattoreConversione != 1 && riga.fattoreConversione != 0) {
+        r.qta = riga.qta * riga.fattoreConversione;
+        r.qtaConvertita = true;
+    }
+    const bool ivata = tillSaleIvata(causale, p);
+    if (ivata && colonna.compare(QLatin1String("ValUnit"), Qt::CaseInsensitive) == 0) {
+        r.valUnit = CalcoloRighe::prezzoNetto(riga.valUnit, riga.aliquota);
+        r.valUnitNettato = true;
+    }
+    CalcoloRighe::Riga c;
+    c.qta = r.qta;
+    c.valoreUnitario = r.valUnit;
+    c.sconto1 = riga.sconto1;
+    c.sconto2 = riga.sconto2;
+    c.aliquota = riga.aliquota;
+    CalcoloRighe::ParametriRighe cp;
+    // A till sale with VAT-inclusive values keeps its amounts unrounded, so they add back to
+    // the values typed.
+    cp.prezziIvati = ivata;
+    r.importi = CalcoloRighe::importi(c, cp);
+    return r;
+}
+
+QString motiviSalvataggio(const QString& causale, const QList<RigaControllo>& righe) {
+    QString motivi;
+    if (causale.isEmpty())
+        motivi += QStringLiteral("Necessaria la causale di magazzino\r\n");
+    if (righe.isEmpty())
+        motivi += QStringLiteral("Inserire almeno una riga nel documento\r\n");
+    for (int i = 0; i < righe.size(); ++i) {
+        if (righe[i].codIVA.isEmpty())
+            motivi += QStringLiteral("Inserire il Codice IVA alla riga %1\r\n").arg(i + 1);
+        if (righe[i].codArt.isEmpty())
+            motivi += QStringLiteral("Inserire il codice articolo alla riga %1\r\n").arg(i + 1);
+    }
+    return motivi;
+}
+
+void aggiornaCostoStandard(QN7Form& form, qlonglong idMovMag) {
+    // One portable statement: the item takes the quotient of its last row (highest IDRiga) with
+    // a non-zero amount and quantity; "* 1.0" keeps the division decimal on both engines.
+    form.EseguiQuery(
+        QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = (SELECT ROUND(r.ImpRiga * 1.0 / r.Qta, 4) "
+                       "FROM MAG_Rows r WHERE r.IDMovMag = :id AND r.CodArt = MAG_AnagArticoli.CodArt "
+                       "AND r.ImpRiga <> 0 AND r.Qta <> 0 ORDER BY r.IDRiga DESC LIMIT 1) "
+                       "WHERE EXISTS (SELECT 1 FROM MAG_Rows r WHERE r.IDMovMag = :id2 "
+                       "AND r.CodArt = MAG_AnagArticoli.CodArt AND r.ImpRiga <> 0 AND r.Qta <> 0)"),
+        {{QStringLiteral("id"), idMovMag}, {QStringLiteral("id2"), idMovMag}});
+}
+
+QString salva(QN7Form& form, RegistrazioneMagazzino::TestaManuale testa) {
+    Transazione t(form.parametri());
+    // The number first, so everything written below carries it.
+    if (testa.numero.trimmed().isEmpty())
+        testa.numero = QN7Form::NumeroSeiCifre(form.RegNumeroDoc(serie(testa.causale), testa.data.year()));
+    RegistrazioneMagazzino::scriviTestaManuale(form, testa);
+    if (causaleCarico(testa.causale))
+        aggiornaCostoStandard(form, testa.idMovMag);
+    if (causaleProdottoFinito(testa.causale))
+        RegistrazioneMagazzino::registraScaricoMateriePrime(form, testa.idMovMag);
+    t.conferma();
+    return testa.numero;
+}
+
+QString intestazioneEliminazione() {
+    return QStringLiteral("Non è possibile eliminare il movimento di magazzino:");
+}
+
+QString intestazioneModifica() {
+    return QStringLiteral("Non è possibile modificare il movimento di magazzino:");
+}
+
+std::optional<Rifiuto> verificaProprietario(QN7Form& form, qlonglong idMovMag, const QString& intestazione) {
+    RecordsetPtr rs = form.GetRecordset(QStringLiteral("SELECT IDDoc, CodCausale FROM MAG_Head WHERE IDMovMag = :id"),
+                                        {{QStringLiteral("id"), idMovMag}});
+    std::optional<Rifiuto> r;
+    if (!rs->Eof()) {
+        const QString causale = rs->Field(QStringLiteral("CodCausale")).toString();
+        const QVariant idDoc = rs->Field(QStringLiteral("IDDoc"));
+        if ((idDoc.isValid() && !idDoc.isNull()) || causale == QLatin1String("ACQ") ||
+            causale == QLatin1String("VEND"))
+            r.emplace(intestazione,
+                      QStringLiteral("Il movimento è legato ad un documento del ciclo attivo o passivo\r\n"
+                                     "Per eliminare il movimento di magazzino è necessario eliminare il "
+                                     "D.d.t. o la fattura collegata."));
+    }
+    rs->Close();
+    return r;
+}
+
+void elimina(QN7Form& form, qlonglong idMovMag) {
+    Transazione t(form.parametri());
+    // Checked again inside the transaction: the movement as it is now.
+    if (std::optional<Rifiuto> r = verificaProprietario(form, idMovMag, intestazioneEliminazione()))
+        throw *r;
+    const QSqlDatabase db = RegistrazioniComuni::connessione(form);
+    {
+        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT NumDoc, CodCausale, DataDoc FROM MAG_Head WHERE IDMovMag = :id"),
+                                  {{QStringLiteral("id"), idMovMag}});
+        if (q.next()) {
+            const QString numero = q.value(0).toString();
+            const QString causale = q.value(1).toString();
+            const QDate data = q.value(2).toDate();
+            q.finish();
+            if (!causale.isEmpty())
+                RegistrazioniComuni::restituisciNumero(db, serie(causale), data, numero);
+        }
+    }
+    RegistrazioneMagazzino::eliminaMovimentoManuale(form, idMovMag);
+    t.conferma();
+}
+
+} // namespace RegoleMovimenti
