@@ -1332,6 +1332,13 @@ void Principale::RichiamaNUOVO() {
         FinestraRecord* w = finestraRecord(QString::fromUtf8(v->finestra));
         if (!w)
             return;
+        if (w->inModifica()) {
+            // A record being edited is not dropped without a question: the window comes forward.
+            w->show();
+            w->raise();
+            w->activateWindow();
+            return;
+        }
         if (v->pulizia) {
             // The row an earlier "Nuovo" of the window reserved and nobody saved; only a numeric
             // key can name one.

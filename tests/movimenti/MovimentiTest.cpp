@@ -7,6 +7,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "MovMagazzino.h"
+#include "Principale.h"
 #include "QN7Form.h"
 #include "RegistrazioneMagazzino.h"
 #include "RegistroFinestre.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -519,6 +521,46 @@ TEST_P(Movimenti, SalvataggioDiUnMovimentoCambiatoAltroveRifiutato) {
     EXPECT_TRUE(a.inModifica());
     EXPECT_EQ(valore("SELECT Commento FROM MAG_Head WHERE IDMovMag = 1"), "altrove");
     EXPECT_EQ(valore("SELECT CodIVA FROM MAG_Rows WHERE IDMovMag = 1"), "<null>");
+}
+
+// From the main window's list: "Nuovo" opens the registered window on a reserved key, a
+// posting of a document is not deleted from the list.
+TEST_P(Movimenti, DallaListaPrincipale) {
+    testa(7, "NCR", QDate::currentDate(), "000003", 901);
+    MovMagazzino* f = nullptr;
+    RegistroFinestre::registra("MovMagazzino", [&] { return f = new MovMagazzino(objForm()); });
+    RisposteProva r;
+    QPointer<Principale> p = new Principale();
+    p->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    QTreeWidgetItem* nodo = p->Nodo("MovMag");
+    ASSERT_NE(nodo, nullptr);
+    p->TreeView1->setCurrentItem(nodo);
+    p->TreeView1_DblClick();
+    ASSERT_EQ(p->Fg1->Rows(), 2);
+
+    p->RichiamaNUOVO();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->inModifica());
+    const qlonglong k = f->ID.toLongLong();
+    EXPECT_EQ(valore("SELECT CodCausale FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "<null>");
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), 1);
+    EXPECT_EQ(f->Text42->text(), "MAG1");
+    // A second "Nuovo" from the list keeps the pending movement.
+    p->RichiamaNUOVO();
+    EXPECT_EQ(f->ID.toLongLong(), k);
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), 1);
+
+    r.aggiungi(Messaggi::OK);
+    premi(*f, 4);
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), 0);
+    r.richieste.clear();
+    p->Fg1->setRow(1);
+    p->EliminaRECORD();
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile eliminare il movimento di magazzino:");
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDMovMag = 7"), 1);
+    delete p.data();
 }
 
 MOTORI_PROVA(Movimenti);

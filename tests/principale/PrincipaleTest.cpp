@@ -930,6 +930,15 @@ TEST_P(ListePrincipale, NuovoPuliscePrimaLaRigaRiservataAbbandonata) {
     clienti->ID = FinestraRecord::NuovoCodice();
     principale->RichiamaNUOVO();
     EXPECT_EQ(clienti->nuovi, 2);
+    // A window in edit mode only comes forward: neither its edit nor its reservation is dropped.
+    esegui("INSERT INTO TAB_Anagrafiche (IDAnagrafica) VALUES (6)");
+    clienti->ID = 6;
+    clienti->entraInModifica();
+    principale->RichiamaNUOVO();
+    EXPECT_EQ(clienti->nuovi, 2);
+    EXPECT_TRUE(clienti->inModifica());
+    EXPECT_TRUE(
+        valore("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = 6", "IDAnagrafica").isValid());
     EXPECT_TRUE(risposte.richieste.isEmpty());
 }
 
