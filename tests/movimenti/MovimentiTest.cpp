@@ -353,6 +353,70 @@ TEST_P(Movimenti, CaricoProdottoFinitoScaricaIComponenti) {
     EXPECT_EQ(contatore("MovMagCPF"), "1");
 }
 
+// The party follows the reason: customers for an unload (bringing their price list), suppliers
+// for a load; the price list is chosen only for a till sale.
+TEST_P(Movimenti, ParteEListinoSecondoLaCausale) {
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, FineValidita) VALUES "
+        "(1, 'Rossi', 1, 0, 0)");
+    sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodListino) VALUES (1, 'L1')");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, FineValidita) VALUES "
+        "(2, 'Verdi', 0, 1, 0)");
+    sql("INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ListinoBloccato) VALUES "
+        "('L1', 'Listino uno', 1, 0)");
+    QString caption;
+    auto scegli = [&](const QString& colonna, const QString& codice) {
+        caption.clear();
+        Browser::impostaAzioneModale([=, &caption](Browser& b) {
+            caption = b.windowTitle();
+            for (int r = 1; r < b.Fg1->Rows(); ++r)
+                if (b.Fg1->TextMatrix(r, b.Fg1->ColIndex(colonna)) == codice) {
+                    b.Fg1->setRow(r);
+                    QTest::keyClick(b.Fg1, Qt::Key_Return);
+                    return;
+                }
+        });
+    };
+    RisposteProva r;
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    scegliCausale(f, "SCON");
+    scegli("IDAnagrafica", "1");
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_EQ(caption, "Anagrafica Clienti");
+    EXPECT_EQ(f.Text4->text(), "Rossi");
+    EXPECT_EQ(f.Text33->text(), "L1");
+    EXPECT_EQ(f.Text34->text(), "Listino uno");
+    scegli("Codice", "L1");
+    QTest::mouseClick(f.Command6, Qt::LeftButton);
+    EXPECT_EQ(caption, "Listini");
+    QTest::keyClick(f.Text4, Qt::Key_Backspace);
+    EXPECT_TRUE(f.TextIDAnag->text().isEmpty());
+    EXPECT_TRUE(f.Text4->text().isEmpty());
+    EXPECT_EQ(f.Text33->text(), "L1");
+    // Choosing the reason again empties the party.
+    scegli("IDAnagrafica", "1");
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    f.ActiveBar22->Tools(1).trigger();
+    scegliCausale(f, "CAR");
+    EXPECT_TRUE(f.Text4->text().isEmpty());
+
+    scegli("IDAnagrafica", "2");
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_EQ(caption, "Anagrafica Fornitori");
+    EXPECT_EQ(f.Text4->text(), "Verdi");
+    scegli("Codice", "L1");
+    QTest::mouseClick(f.Command6, Qt::LeftButton);
+    EXPECT_TRUE(caption.isEmpty()) << "the price list is chosen only for a till sale";
+    f.ActiveBar22->Tools(0).trigger();
+    riga(f, 1, "ART1", "1", "1");
+    premi(f, 3);
+    EXPECT_TRUE(r.richieste.isEmpty());
+    const qlonglong k = f.ID.toLongLong();
+    EXPECT_EQ(valore("SELECT IDAnagrafica FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "2");
+    EXPECT_EQ(valore("SELECT TipoCliFor FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "2");
+    EXPECT_EQ(valore("SELECT CodListino FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "L1");
+}
+
 // The variant matching of the explosion, per company switch.
 TEST_P(Movimenti, EsplosioneDelleVarianti) {
     // P's bill: X common, Y of variant R, Z of variant B; a row for Q, whose bill lists W, an

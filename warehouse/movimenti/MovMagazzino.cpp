@@ -133,6 +133,8 @@ MovMagazzino::MovMagazzino(QN7Form& form, QWidget* parent) : FinestraRecord(form
     connect(parte, &CodeLookupField::codiceCambiato, this, [this] {
         ErroreTrappola::esegui(nome(), QStringLiteral("TextIDAnag_Change"), [this] { TextIDAnag_Change(); });
     });
+    // The name box takes F4 (customer card) and Backspace (no party): it keeps the focus it needs.
+    Text4->setEnabled(true);
     Text4->installEventFilter(this);
     Text5 = new QLineEdit(this);
     Text5->setObjectName(QStringLiteral("Text5"));
@@ -389,7 +391,7 @@ bool MovMagazzino::eventFilter(QObject* o, QEvent* e) {
             Text4_F4();
             return true;
         }
-        if (k == Qt::Key_Backspace && Text4->isEnabled()) {
+        if (k == Qt::Key_Backspace && inModifica()) {
             TextIDAnag->clear();
             Text4->clear();
             Text5->clear();

@@ -1,0 +1,265 @@
+// The stock movement window at two company sizes, 10,000 and 200,000 manual movements (two
+// rows each), on each engine, through the real window:
+// - "Successivo" from a movement in the middle, beside one keyset query for the neighbouring
+//   movement on the list's order;
+// - the reload of the window (as after "Salva"), beside the same keyset query;
+// - "Modifica" + "Salva" of a movement;
+// - the activation clean-up, beside the bare anti-join count on the same rows.
+// Bars: "Successivo" and the reload within 3 times the keyset query, the clean-up within 3 times
+// the count; at 200,000 "Successivo", the reload and "Salva" within 1.2 times the 10,000 figure.
+// PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
+//
+// Usage: bench_movimenti [scales...] (default 10000 200000).
+
+#include "AiutoBench.h"
+#include "ContatoriChiavi.h"
+#include "CreazioneDatabase.h"
+#include "Globali.h"
+#include "Impostazioni.h"
+#include "Messaggi.h"
+#include "MovMagazzino.h"
+#include "QN7Form.h"
+#include "QN7Tab.h"
+#include "Sql.h"
+#include "Transazione.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+const QString Lista = QStringLiteral("SELECT * FROM MAG_Head WHERE CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND "
+                                     "IDDoc IS NULL ORDER BY DataDoc DESC, NumDoc DESC, IDMovMag DESC");
+
+QString numeri(Motore m) {
+    return m == Motore::SQLite ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                "WHERE i < :quante) SELECT %1 FROM n")
+                               : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
+}
+
+// Set-based generation in one transaction: 1,000 items, movements over five years with two rows
+// each, the key counter past them.
+void genera(const ParametriConnessione& p, Motore m, int movimenti) {
+    QSqlDatabase db = Connessioni::apri(p);
+    const bool sqlite = m == Motore::SQLite;
+    const QString data = sqlite ? QStringLiteral("date('2021-01-01', '+' || (i * 1825 / %1) || ' days')")
+                                : QStringLiteral("(DATE '2021-01-01' + (i * 1825 / %1))");
+    const QString numero = sqlite ? QStringLiteral("printf('%06d', i)") : QStringLiteral("lpad(i::text, 6, '0')");
+    Transazione t(p);
+    Sql::esegui(db, QStringLiteral("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)"));
+    Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('MAG1', 'Sede', 1)"));
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, NoMovMag, "
+                               "Lotto) ") +
+                    numeri(m).arg(QStringLiteral("'A' || i, 'Articolo ' || i, 1, '22', 0, 0")),
+                {{QStringLiteral("quante"), 1000}});
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale) ") +
+                    numeri(m).arg(QStringLiteral("i, CASE i % 4 WHEN 0 THEN 'CAR' WHEN 1 THEN 'SCAR' WHEN 2 THEN "
+                                                 "'SCON' ELSE 'CPF' END, 'MAG1', %1, %2, 2.44")
+                                      .arg(data.arg(movimenti), numero)),
+                {{QStringLiteral("quante"), movimenti}});
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                               "CodIVA, ImpRiga, Imposta, Totale) ") +
+                    numeri(m).arg(QStringLiteral("(i - 1) / 2 + 1, (i - 1) % 2 + 1, 'A' || (1 + i % 1000), 'Riga', "
+                                                 "'PZ', 1, 1, '22', 1, 0.22, 1.22")),
+                {{QStringLiteral("quante"), movimenti * 2}});
+    ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"));
+    t.conferma();
+    Sql::esegui(db, QStringLiteral("ANALYZE"));
+}
+
+double ms(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+double mediana(QVector<double> v) {
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The window's measures on one company.
+std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, QStringList& errori) {
+    objForm().impostaParametri(p);
+    objTab().impostaParametri(p);
+    Messaggi::impostaGestore([&](const Messaggi::Richiesta& r) {
+        if (r.tipo == Messaggi::Tipo::Box || r.testo.contains(QLatin1String("Error")))
+            errori << r.testo;
+        return int(Messaggi::OK);
+    });
+    QSqlDatabase db = Connessioni::apri(p);
+    std::map<QString, double> v;
+    MovMagazzino f(objForm());
+    const qlonglong centro = movimenti / 2;
+    auto apri = [&](qlonglong id) {
+        f.ID = id;
+        objForm().RSxModifica(&f, QStringLiteral("SELECT * FROM MAG_Head WHERE IDMovMag = :ID"),
+                              {{QStringLiteral("ID"), id}});
+    };
+    apri(centro);
+
+    // One keyset query for the neighbour, as the engine runs it with bound values.
+    {
+        RecordsetPtr rs = objForm().GetRecordset(QStringLiteral("SELECT DataDoc, NumDoc FROM MAG_Head WHERE IDMovMag = :k"),
+                                                 {{QStringLiteral("k"), centro}});
+        const QVariant d = rs->Field(0), n = rs->Field(1);
+        QVector<double> tempi;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q = Sql::esegui(
+                db,
+                QStringLiteral("SELECT * FROM MAG_Head WHERE CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND IDDoc IS "
+                               "NULL AND (DataDoc > :d1 OR (DataDoc = :d2 AND (NumDoc > :n1 OR (NumDoc = :n2 AND "
+                               "IDMovMag > :k)))) ORDER BY DataDoc, NumDoc, IDMovMag LIMIT 1"),
+                {{QStringLiteral("d1"), d},
+                 {QStringLiteral("d2"), d},
+                 {QStringLiteral("n1"), n},
+                 {QStringLiteral("n2"), n},
+                 {QStringLiteral("k"), centro}});
+            q.next();
+            tempi << ms(t);
+        }
+        v[QStringLiteral("keyset_ms")] = mediana(tempi);
+    }
+    {
+        QVector<double> tempi;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer t;
+            t.start();
+            f.ActiveBar21->Tools(8).trigger();
+            tempi << ms(t);
+        }
+        v[QStringLiteral("successivo_ms")] = mediana(tempi);
+    }
+    {
+        QVector<double> tempi;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer t;
+            t.start();
+            objForm().MoveRecord(QStringLiteral("IDMovMag"), &f, QStringLiteral("reload"), Lista);
+            tempi << ms(t);
+        }
+        v[QStringLiteral("ricarica_ms")] = mediana(tempi);
+    }
+    {
+        apri(centro);
+        QVector<double> tempi;
+        for (int i = 0; i < 7; ++i) {
+            f.ActiveBar21->Tools(1).trigger();
+            QElapsedTimer t;
+            t.start();
+            f.ActiveBar21->Tools(3).trigger();
+            tempi << ms(t);
+            if (f.inModifica())
+                errori << QStringLiteral("the save did not end the edit");
+        }
+        v[QStringLiteral("salva_ms")] = mediana(tempi);
+    }
+    {
+        QVector<double> conteggio, pulizia;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM MAG_Rows WHERE CodArt IS NOT NULL AND NOT "
+                                                         "EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = "
+                                                         "MAG_Rows.CodArt AND a.NoMovMag = 0)"));
+            q.next();
+            conteggio << ms(t);
+            t.start();
+            f.Form_Activate();
+            pulizia << ms(t);
+        }
+        v[QStringLiteral("anti_join_ms")] = mediana(conteggio);
+        v[QStringLiteral("attivazione_ms")] = mediana(pulizia);
+    }
+    f.close();
+    Messaggi::impostaGestore({});
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AiutoBench::preparaAmbiente();
+    QApplication app(argc, argv);
+    const QString cartella = QDir::tempPath() + QStringLiteral("/bench_movimenti");
+    Impostazioni::impostaCartellaProgramma(cartella);
+    QList<int> scale;
+    for (const QString& a : app.arguments().mid(1))
+        if (a.toInt() > 0)
+            scale << a.toInt();
+    if (scale.isEmpty())
+        scale = {10000, 200000};
+
+    int esito = 0;
+    for (const auto& [m, nomeMotore] : AiutoBench::motori()) {
+        std::map<int, std::map<QString, double>> misure;
+        for (int n : scale) {
+            const QString nome = QStringLiteral("bench_mov_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+            const ParametriConnessione p = AiutoBench::parametri(m, nome);
+            QStringList errori;
+            try {
+                CreazioneDatabase::crea(p);
+                QElapsedTimer t;
+                t.start();
+                genera(p, m, n);
+                const double generazione = t.nsecsElapsed() / 1e9;
+                misure[n] = misura(p, n, errori);
+                misure[n][QStringLiteral("generazione_s")] = generazione;
+            } catch (const std::exception& e) {
+                errori << QString::fromLocal8Bit(e.what());
+            }
+            for (const QString& e : std::as_const(errori))
+                std::fprintf(stderr, "message: %s\n", qPrintable(e));
+            if (!errori.isEmpty())
+                esito = 1;
+            Connessioni::chiudiTutte();
+            AiutoBench::eliminaDatabase({{m, p}});
+        }
+        for (const auto& [n, mi] : misure) {
+            std::printf("\n%s, %d movements\n", nomeMotore, n);
+            for (const auto& [k, v] : mi)
+                std::printf("  %-22s %10.3f\n", qPrintable(k), v);
+            auto x = [&](const char* k) {
+                const auto it = mi.find(QString::fromLatin1(k));
+                return it == mi.end() ? 0.0 : it->second;
+            };
+            auto rapporto = [&](const char* nome, double a, double b, double bar) {
+                const double r = b > 0 ? a / b : 0;
+                std::printf("  %-40s %6.2f (bar %.1f) %s\n", nome, r, bar, r <= bar ? "OK" : "OVER");
+                if (r > bar)
+                    esito = 1;
+            };
+            rapporto("Successivo / keyset query", x("successivo_ms"), x("keyset_ms"), 3.0);
+            rapporto("reload / keyset query", x("ricarica_ms"), x("keyset_ms"), 3.0);
+            rapporto("activation clean-up / anti-join count", x("attivazione_ms"), x("anti_join_ms"), 3.0);
+        }
+        if (misure.size() >= 2) {
+            const auto& piccola = misure.begin()->second;
+            const auto& grande = misure.rbegin()->second;
+            std::printf("\n%s, %d over %d movements\n", nomeMotore, misure.rbegin()->first, misure.begin()->first);
+            for (const char* k : {"successivo_ms", "ricarica_ms", "salva_ms"}) {
+                const QString c = QString::fromLatin1(k);
+                if (!piccola.count(c) || !grande.count(c) || piccola.at(c) <= 0)
+                    continue;
+                const double r = grande.at(c) / piccola.at(c);
+                std::printf("  %-22s %6.2f (bar 1.2) %s\n", k, r, r <= 1.2 ? "OK" : "OVER");
+                if (r > 1.2)
+                    esito = 1;
+            }
+        }
+    }
+    QDir(cartella).removeRecursively();
+    return esito;
+}
