@@ -120,13 +120,9 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
             QSqlQuery q = Sql::esegui(
                 db,
                 QStringLiteral("SELECT * FROM MAG_Head WHERE CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND IDDoc IS "
-                               "NULL AND (DataDoc > :d1 OR (DataDoc = :d2 AND (NumDoc > :n1 OR (NumDoc = :n2 AND "
-                               "IDMovMag > :k)))) ORDER BY DataDoc, NumDoc, IDMovMag LIMIT 1"),
-                {{QStringLiteral("d1"), d},
-                 {QStringLiteral("d2"), d},
-                 {QStringLiteral("n1"), n},
-                 {QStringLiteral("n2"), n},
-                 {QStringLiteral("k"), centro}});
+                               "NULL AND (DataDoc, NumDoc, IDMovMag) > (:d, :n, :k) ORDER BY DataDoc, NumDoc, "
+                               "IDMovMag LIMIT 1"),
+                {{QStringLiteral("d"), d}, {QStringLiteral("n"), n}, {QStringLiteral("k"), centro}});
             q.next();
             tempi << ms(t);
         }

@@ -6,6 +6,7 @@
 #include "Disponibilita.h"
 #include "FlexGrid.h"
 #include "Globali.h"
+#include "ListiniArticolo.h"
 #include "MovMagazzino.h"
 #include "Principale.h"
 #include "QN7Form.h"
@@ -218,6 +219,7 @@ TEST_P(Movimenti, SalvataggioRifiutatoNonScriveNullaEAnnullaTogliePrenotazione) 
 TEST_P(Movimenti, RigheNellaGriglia_ConversioneScontrinoRigheETasti) {
     RisposteProva r;
     sql("UPDATE TAB_ParametriAzienda SET ScontrinoIvato = 1");
+    RegistroFinestre::registra("ListiniArticolo", [] { return new ListiniArticolo(objForm()); });
     MovMagazzino f(objForm());
     premi(f, 0);
     scegliCausale(f, "SCAR");
@@ -230,10 +232,16 @@ TEST_P(Movimenti, RigheNellaGriglia_ConversioneScontrinoRigheETasti) {
     EXPECT_EQ(r.richieste[0].titolo, "Conversione unità di misura");
     scriviCella(f.Fg1, 1, "Qta", "3");
     EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 18);
-    // Editing another cell converts nothing more.
+    // Editing another cell converts nothing more; letters in a numeric cell are refused.
     scriviCella(f.Fg1, 1, "ValUnit", "1");
     EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 18);
-    EXPECT_EQ(r.richieste.size(), 2);
+    scriviCella(f.Fg1, 1, "Qta", "abc");
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 18);
+    ASSERT_EQ(r.richieste.size(), 3);
+    EXPECT_TRUE(r.richieste.last().testo.contains("Type mismatch")) << r.richieste.last().testo.toStdString();
+    // "Listini" on a row without item opens nothing.
+    f.ActiveBar22->Tools(2).trigger();
+    EXPECT_EQ(RegistroFinestre::aperta("ListiniArticolo"), nullptr);
 
     // The reason stays while rows are there.
     scegliCausale(f, "SCON");
@@ -277,6 +285,13 @@ TEST_P(Movimenti, RigheNellaGriglia_ConversioneScontrinoRigheETasti) {
     // F10 asks, with an OK button alone, then saves.
     r.richieste.clear();
     scriviCella(f.Fg1, 1, "Articolo", "ART1");
+    f.ActiveBar22->Tools(2).trigger();
+    auto* listini = qobject_cast<ListiniArticolo*>(RegistroFinestre::aperta("ListiniArticolo"));
+    ASSERT_NE(listini, nullptr);
+    EXPECT_EQ(listini->ID.toString(), "ART1");
+    EXPECT_EQ(listini->TypeListino,
+              ListiniArticolo::TipoListino::Cliente | ListiniArticolo::TipoListino::Fornitore);
+    listini->close();
     f.Form_KeyDown(121);
     ASSERT_GE(r.richieste.size(), 1);
     EXPECT_EQ(r.richieste[0].testo, "Confermi salvataggio?");

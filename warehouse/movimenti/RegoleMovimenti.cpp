@@ -16,11 +16,6 @@ bool vero(const QVariant& v) {
     return v.isValid() && !v.isNull() && v.toDouble() != 0;
 }
 
-bool parametro(QN7Form& form, const QString& colonna) {
-    // Column names come from the fixed list of leggiParametri, never from input.
-    return vero(form.GetValore(QStringLiteral("SELECT %1 FROM TAB_ParametriAzienda").arg(colonna), colonna));
-}
-
 bool tillSaleIvata(const QString& causale, const Parametri& p) {
     return causale == QLatin1String("SCON") && p.scontrinoIvato;
 }
@@ -44,10 +39,16 @@ QString serie(const QString& causale) {
 }
 
 Parametri leggiParametri(QN7Form& form) {
+    // One read for the three switches: every edit of a cell asks for them.
     Parametri p;
-    p.decimali4ValUnit = parametro(form, QStringLiteral("Decimali4ValUnit"));
-    p.scontrinoIvato = parametro(form, QStringLiteral("SCONTRINOIVATO"));
-    p.abilitaVariante = parametro(form, QStringLiteral("AbilitaVariante"));
+    RecordsetPtr rs = form.GetRecordset(
+        QStringLiteral("SELECT Decimali4ValUnit, SCONTRINOIVATO, AbilitaVariante FROM TAB_ParametriAzienda"));
+    if (!rs->Eof()) {
+        p.decimali4ValUnit = vero(rs->Field(0));
+        p.scontrinoIvato = vero(rs->Field(1));
+        p.abilitaVariante = vero(rs->Field(2));
+    }
+    rs->Close();
     return p;
 }
 
@@ -103,8 +104,8 @@ void aggiornaCostoStandard(QN7Form& form, qlonglong idMovMag) {
         QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = (SELECT ROUND(r.ImpRiga * 1.0 / r.Qta, 4) "
                        "FROM MAG_Rows r WHERE r.IDMovMag = :id AND r.CodArt = MAG_AnagArticoli.CodArt "
                        "AND r.ImpRiga <> 0 AND r.Qta <> 0 ORDER BY r.IDRiga DESC LIMIT 1) "
-                       "WHERE EXISTS (SELECT 1 FROM MAG_Rows r WHERE r.IDMovMag = :id2 "
-                       "AND r.CodArt = MAG_AnagArticoli.CodArt AND r.ImpRiga <> 0 AND r.Qta <> 0)"),
+                       "WHERE CodArt IN (SELECT r.CodArt FROM MAG_Rows r WHERE r.IDMovMag = :id2 "
+                       "AND r.ImpRiga <> 0 AND r.Qta <> 0)"),
         {{QStringLiteral("id"), idMovMag}, {QStringLiteral("id2"), idMovMag}});
 }
 
