@@ -16,6 +16,8 @@
 #include "FinestraArticolo.h"
 #include "Listini.h"
 #include "ListiniArticolo.h"
+#include "DDTEmessi/DDTEmessi.h"
+#include "DDTEmessiAFornitore/DDTEmessiAFornitore.h"
 #include "DropDatabase.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
@@ -75,6 +77,8 @@ void registraFinestre() {
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
     RegistroFinestre::registra("MovMagazzino", [] { return new MovMagazzino(objForm()); });
     RegistroFinestre::registra("OrdiniDaCliente", [] { return new OrdiniDaCliente(objForm()); });
+    RegistroFinestre::registra("DDTEmessi", [] { return new DDTEmessi(objForm()); });
+    RegistroFinestre::registra("DDTEmessiAFornitore", [] { return new DDTEmessiAFornitore(objForm()); });
     RegistroFinestre::registra("ScadenzarioAttivo",
                                [] { return new Scadenzario(objForm(), Scadenzario::profiloAttivo()); });
     RegistroFinestre::registra("ScadenzarioPassivo",

@@ -55,19 +55,19 @@ Parametri parametriElenco(int tipoDocumento) {
     return {{QStringLiteral("Tipo"), tipoDocumento}};
 }
 
-QString queryRighe() {
-    return QStringLiteral(
-        "SELECT "
-        "IDRIGA,TIPORIGA,CodArt,Descrizione,CodUnMis,CodLotto,CodVariante,Qta,PesoNetto,ValoreUnitario,"
-        "PercSconto1,PercSconto2,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,"
-        "LinkDocRow,LinkDocHead,IDDoc FROM VEN_Rows WHERE IDDoc = :ID ORDER BY IDRiga");
+QString queryRighe(bool peso) {
+    return QStringLiteral("SELECT IDRIGA,TIPORIGA,CodArt,Descrizione,CodUnMis,CodLotto,CodVariante,Qta,%1"
+                          "ValoreUnitario,PercSconto1,PercSconto2,CodIVA,CodConto,Imponibile,Imposta,Totale,"
+                          "Annotazioni,FattoreConversione,LinkDocRow,LinkDocHead,IDDoc FROM VEN_Rows "
+                          "WHERE IDDoc = :ID ORDER BY IDRiga")
+        .arg(peso ? QStringLiteral("PesoNetto,") : QString());
 }
 
-QString colonneRighe() {
-    return QStringLiteral(
-        "Nr,Tipo,Articolo,Descrizione,UnMis,Lotto,Variante,Qta,Peso,ValoreUnitario,Sconto1 %,"
-        "Sconto2 %,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,"
-        "LinkDocRow,LinkDocHead,IDDoc");
+QString colonneRighe(bool peso) {
+    return QStringLiteral("Nr,Tipo,Articolo,Descrizione,UnMis,Lotto,Variante,Qta,%1ValoreUnitario,Sconto1 %,"
+                          "Sconto2 %,CodIVA,CodConto,Imponibile,Imposta,Totale,Annotazioni,FattoreConversione,"
+                          "LinkDocRow,LinkDocHead,IDDoc")
+        .arg(peso ? QStringLiteral("Peso,") : QString());
 }
 
 qlonglong chiave(const QVariant& id) {

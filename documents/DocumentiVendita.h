@@ -28,11 +28,12 @@ QString queryElenco();
 // Its bound value.
 Parametri parametriElenco(int tipoDocumento);
 
-// The rows of a document in the columns of the rows grid, in row order, binding :ID.
-// QtaFatturata is not among them, so writing the grid back never touches it.
-QString queryRighe();
+// The rows of a document in the columns of the rows grid, in row order, binding :ID; without
+// `peso` the weight column (PesoNetto, key "Peso") is left out. QtaFatturata is not among them,
+// so writing the grid back never touches it.
+QString queryRighe(bool peso = true);
 // Column keys of the rows grid, one per column of queryRighe.
-QString colonneRighe();
+QString colonneRighe(bool peso = true);
 
 // The key the window holds (a number, its text, or its text between single quotes) as a number;
 // 0 when it names none.

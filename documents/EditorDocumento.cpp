@@ -331,15 +331,16 @@ void EditorDocumento::costruisci() {
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     layoutFinestra->addWidget(SSTab1, 1);
-    auto scheda = [this](const QString& titolo) {
+    // Every page is built; the profile's tabs are shown in its order and under its titles.
+    QHash<SchedaDocumento, QWidget*> pagine;
+    auto scheda = [this, &pagine](SchedaDocumento s) {
         auto* w = new QWidget(SSTab1);
-        auto* f = new QFormLayout(w);
-        SSTab1->addTab(w, titolo);
-        return f;
+        pagine.insert(s, w);
+        return new QFormLayout(w);
     };
 
     // "Dettaglio": rows grid and totals; the grid's caption shares its line with the guide.
-    QFormLayout* dettaglio = scheda(QStringLiteral("Dettaglio"));
+    QFormLayout* dettaglio = scheda(SchedaDocumento::Dettaglio);
     Fg1 = new FlexGrid(this);
     Fg1->setObjectName(QStringLiteral("Fg1"));
     Fg1->verticalHeader()->setDefaultSectionSize(Fg1->fontMetrics().height() + 8);
@@ -384,13 +385,14 @@ void EditorDocumento::costruisci() {
     dettaglio->addRow(totali);
 
     // "Generale".
-    QFormLayout* generale = scheda(QStringLiteral("Generale"));
-    nuovaCasella(generale, C::NostroRif);
-    nuovaCasella(generale, C::VostroRif);
-    nuovaCasella(generale, C::Commento);
+    QFormLayout* generale = scheda(SchedaDocumento::Generale);
     if (CodeLookupField* dep =
             nuovaRicerca(generale, C::Deposito, C::PulsanteDeposito, C::DescrizioneDeposito))
         dep->impostaBackspace(false);
+    nuovaRicerca(generale, C::DepositoDest, C::PulsanteDepositoDest, C::DescrizioneDepositoDest);
+    nuovaCasella(generale, C::NostroRif);
+    nuovaCasella(generale, C::VostroRif);
+    nuovaCasella(generale, C::Commento);
     if (m_profilo.ha(C::BancaDitta)) {
         auto* b = new QPushButton(m_profilo.controlli.value(C::BancaDitta).etichetta, this);
         registraCampo(C::BancaDitta, b);
@@ -405,7 +407,7 @@ void EditorDocumento::costruisci() {
     nuovaSpunta(parametri, C::StampaNoteArticoli);
 
     // "Spese/Sconti".
-    QFormLayout* spese = scheda(QStringLiteral("Spese/Sconti"));
+    QFormLayout* spese = scheda(SchedaDocumento::Spese);
     for (C c : {C::SpeseBolli, C::SpeseIncasso, C::Acconto, C::SpeseSped})
         if (QLineEdit* t = nuovaCasella(spese, c))
             t->setAlignment(Qt::AlignRight);
@@ -419,7 +421,7 @@ void EditorDocumento::costruisci() {
     nuovaCasella(agente, C::Perc2, true, 8);
 
     // "Trasporto".
-    QFormLayout* trasporto = scheda(QStringLiteral("Trasporto"));
+    QFormLayout* trasporto = scheda(SchedaDocumento::Trasporto);
     nuovaCasella(trasporto, C::Aspetto);
     nuovaCombo(trasporto, C::Porto, C::DescrizionePorto, {QStringLiteral("01"), QStringLiteral("02")});
     nuovaCombo(trasporto, C::Trasporto, C::DescrizioneTrasporto,
@@ -434,11 +436,36 @@ void EditorDocumento::costruisci() {
     nuovaData(trasporto, C::DataEvasione);
 
     // "Indirizzi".
-    QFormLayout* indirizzi = scheda(QStringLiteral("Indirizzi"));
+    QFormLayout* indirizzi = scheda(SchedaDocumento::Indirizzi);
     nuovaRicerca(indirizzi, C::IndirizzoMerce, C::PulsanteIndirizzo, C::DescrizioneIndirizzo);
     QFormLayout* sped = nuovoGruppo(indirizzi, C::GruppoSpedizione);
     for (C c : {C::RagSocSped, C::IndirizzoSped, C::CapSped, C::CittaSped, C::ProvSped})
         nuovaCasella(sped, c);
+
+    // "Spedizione": loader and the dispatch details.
+    QFormLayout* spedizione = scheda(SchedaDocumento::Spedizione);
+    nuovaRicerca(spedizione, C::Caricatore, C::PulsanteCaricatore, C::NomeCaricatore);
+    for (C c : {C::NomeCompilatore, C::LuogoCompilaz, C::LuogoCarico, C::PropMerce, C::BancaliATerra})
+        nuovaCasella(spedizione, c);
+
+    QList<SchedaProfilo> schede = m_profilo.schede;
+    if (schede.isEmpty())
+        schede = {{SchedaDocumento::Dettaglio, QStringLiteral("Dettaglio")},
+                  {SchedaDocumento::Generale, QStringLiteral("Generale")},
+                  {SchedaDocumento::Spese, QStringLiteral("Spese/Sconti")},
+                  {SchedaDocumento::Trasporto, QStringLiteral("Trasporto")},
+                  {SchedaDocumento::Indirizzi, QStringLiteral("Indirizzi")}};
+    for (const SchedaProfilo& s : std::as_const(schede))
+        if (QWidget* w = pagine.take(s.scheda))
+            SSTab1->addTab(w, s.titolo);
+    // A page the kind does not show goes, and with it any role placed on it.
+    for (QWidget* pagina : std::as_const(pagine)) {
+        for (auto it = m_campi.begin(); it != m_campi.end();)
+            it = pagina->isAncestorOf(it.value()) ? m_campi.erase(it) : std::next(it);
+        for (auto it = m_ricerche.begin(); it != m_ricerche.end();)
+            it = pagina->isAncestorOf(it.value()) ? m_ricerche.erase(it) : std::next(it);
+        delete pagina;
+    }
 
     ActiveBar23 = new QStatusBar(this);
     ActiveBar23->setObjectName(QStringLiteral("ActiveBar23"));
@@ -493,6 +520,11 @@ void EditorDocumento::collega() {
                 QStringLiteral("Descrizione"));
     descrizione(C::Deposito, QStringLiteral("SELECT Descrizione FROM MAG_Depositi WHERE CodDep = :c"),
                 QStringLiteral("Descrizione"));
+    descrizione(C::DepositoDest, QStringLiteral("SELECT Descrizione FROM MAG_Depositi WHERE CodDep = :c"),
+                QStringLiteral("Descrizione"));
+    descrizione(C::Caricatore,
+                QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :c"),
+                QStringLiteral("RagioneSociale"), true);
 
     if (CodeLookupField* r = ricerca(C::CodiceCliente)) {
         connect(r, &CodeLookupField::codiceCambiato, this, [this](const QString& k) {
@@ -514,14 +546,24 @@ void EditorDocumento::collega() {
                            QStringLiteral("SELECT CodCauTrasporto,descrizione FROM TAB_CausaliTrasporto"),
                            QStringLiteral("CodiceCausale,Descrizione"), QStringLiteral("CodiceCausale"));
         });
+    // Carriers, and loaders (carriers marked Contatto = 1); the profile's filter is a fixed
+    // fragment of its own.
+    const QString vettori = QStringLiteral(
+        "SELECT RagioneSociale,Indirizzo,Cap,Citta,Provincia,IDAnagrafica FROM TAB_Anagrafiche WHERE ");
     if (CodeLookupField* r = ricerca(C::Vettore))
-        connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
-            r->apriRicerca(
-                QStringLiteral("Anagrafica Vettori"),
-                QStringLiteral("SELECT RagioneSociale,Indirizzo,Cap,Citta,Provincia,IDAnagrafica FROM "
-                               "TAB_Anagrafiche WHERE Vettore = 1"),
-                QStringLiteral("RagioneSociale,Indirizzo,CAP,Città,Provincia,IDAnagrafica"),
-                QStringLiteral("IDAnagrafica"));
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [this, r, vettori] {
+            r->apriRicerca(QStringLiteral("Anagrafica Vettori"), vettori + m_profilo.filtroVettori,
+                           QStringLiteral("RagioneSociale,Indirizzo,CAP,Città,Provincia,IDAnagrafica"),
+                           QStringLiteral("IDAnagrafica"));
+        });
+    if (CodeLookupField* r = ricerca(C::Caricatore))
+        connect(r, &CodeLookupField::ricercaRichiesta, this, [this, r, vettori] {
+            ErroreTrappola::esegui(trappola(), QStringLiteral("Command9_Click"), [&] {
+                r->apriRicerca(QStringLiteral("Anagrafica Caricatori"),
+                               vettori + QStringLiteral("Vettore = 1 AND Contatto = 1"),
+                               QStringLiteral("RagioneSociale,Indirizzo,CAP,Città,Provincia,IDAnagrafica"),
+                               QStringLiteral("IDAnagrafica"));
+            });
         });
     if (CodeLookupField* r = ricerca(C::IndirizzoMerce)) {
         connect(r, &CodeLookupField::ricercaRichiesta, this, [this] {
@@ -553,13 +595,14 @@ void EditorDocumento::collega() {
             ErroreTrappola::esegui(trappola(), QStringLiteral("Command7_Click"), [this] { ricercaAgente(); });
         });
     }
-    if (CodeLookupField* r = ricerca(C::Deposito))
-        connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
-            r->apriRicerca(
-                QStringLiteral("Depositi"),
-                QStringLiteral("SELECT CodDep,Descrizione,Predefinito FROM MAG_Depositi ORDER BY CodDep"),
-                QStringLiteral("Codice,Descrizione,Predefinito"), QStringLiteral("Codice"));
-        });
+    for (C deposito : {C::Deposito, C::DepositoDest})
+        if (CodeLookupField* r = ricerca(deposito))
+            connect(r, &CodeLookupField::ricercaRichiesta, this, [r] {
+                r->apriRicerca(
+                    QStringLiteral("Depositi"),
+                    QStringLiteral("SELECT CodDep,Descrizione,Predefinito FROM MAG_Depositi ORDER BY CodDep"),
+                    QStringLiteral("Codice,Descrizione,Predefinito"), QStringLiteral("Codice"));
+            });
 
     if (auto* data = qobject_cast<CasellaData*>(campo(C::Data)))
         connect(data, &QDateEdit::dateChanged, this, [this] {
@@ -835,7 +878,7 @@ void EditorDocumento::ricercaPagamento() {
                            "ORDER BY CodPagamento"),
             QStringLiteral("CodicePagamento,Descrizione,NumeroRate"), QStringLiteral("CodicePagamento"));
     // The collection costs of the terms now chosen.
-    if (campo(C::SpeseIncasso)) {
+    if (campo(C::SpeseIncasso) && m_profilo.pagamentoSpeseIncasso) {
         const QVariant v = form().GetValore(
             QStringLiteral("SELECT SpeseIncasso FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :c"),
             QStringLiteral("SpeseIncasso"), {{QStringLiteral("c"), testo(C::Pagamento)}});
@@ -963,6 +1006,12 @@ void EditorDocumento::caricaElencoLayout() {
             ActiveBar21->Tools(f.strumento).setEnabled(true);
 }
 
+void EditorDocumento::abilitaDuplica(bool abilita) {
+    for (const StrumentoDocumento& s : std::as_const(m_profilo.strumenti))
+        if (s.tipo == StrumentoDocumento::Tipo::Strumento && s.nome == QLatin1String("Duplica"))
+            ActiveBar21->Tools(s.id).setEnabled(abilita);
+}
+
 void EditorDocumento::strumentiDopoModifica(bool modifica) {
     for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
         if (f.soloInModifica)
@@ -973,8 +1022,8 @@ void EditorDocumento::strumentiDopoModifica(bool modifica) {
 
 void EditorDocumento::caricaRighe() {
     // The protocol members stay set: the import window re-applies the keys through QN7Tab.
-    TABFormSQL = DocumentiVendita::queryRighe();
-    TABColsFormName = DocumentiVendita::colonneRighe();
+    TABFormSQL = DocumentiVendita::queryRighe(m_profilo.righeConPeso);
+    TABColsFormName = DocumentiVendita::colonneRighe(m_profilo.righeConPeso);
     TABFormParametri = {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
     m_righe->CaricaRighe();
 }
@@ -1091,8 +1140,10 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         m_numeroProposto.clear();
         ID = DocumentiVendita::chiave(RS->Field(QStringLiteral("IDDoc")));
         auto testoDi = [&](const char* colonna) { return RS->testo(QString::fromLatin1(colonna)); };
-        auto importoDi = [&](const char* colonna) {
+        auto importoDi = [&](const char* colonna, bool nulloVuoto = false) {
             const QVariant v = RS->Field(QString::fromLatin1(colonna));
+            if (v.isNull() && nulloVuoto)
+                return QString();
             return formatoImporto(v.isNull() ? 0.0 : v.toDouble());
         };
         auto data = [&](C c, const char* colonna) {
@@ -1114,14 +1165,14 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         impostaTesto(C::Numero, testoDi("NumeroDocumento"));
         impostaTesto(C::Suffisso, testoDi("Suffisso"));
         impostaTesto(C::Pagamento, testoDi("CodPagamento"));
-        impostaTesto(C::TotImponibile, importoDi("TotImponibile"));
-        impostaTesto(C::TotImposta, importoDi("TotImposta"));
-        impostaTesto(C::TotDocumento, importoDi("TotDocumento"));
+        impostaTesto(C::TotImponibile, importoDi("TotImponibile", m_profilo.totaliNulliVuoti));
+        impostaTesto(C::TotImposta, importoDi("TotImposta", m_profilo.totaliNulliVuoti));
+        impostaTesto(C::TotDocumento, importoDi("TotDocumento", m_profilo.totaliNulliVuoti));
         impostaTesto(C::NostroRif, testoDi("NostroRif"));
         impostaTesto(C::VostroRif, testoDi("VostroRif"));
         impostaTesto(C::Commento, testoDi("Commento"));
-        impostaTesto(C::SpeseBolli, importoDi("SpeseBolli"));
-        impostaTesto(C::SpeseIncasso, importoDi("SpeseIncasso"));
+        impostaTesto(C::SpeseBolli, importoDi("SpeseBolli", m_profilo.speseNulleVuote));
+        impostaTesto(C::SpeseIncasso, importoDi("SpeseIncasso", m_profilo.speseNulleVuote));
         impostaTesto(C::SpeseSped, importoDi("SpeseSped"));
         impostaTesto(C::ImportoSconto, importoDi("ImportoSconto"));
         {
@@ -1149,6 +1200,13 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         impostaTesto(C::IndirizzoMerce, testoDi("IDIndirizzoMerce"));
         impostaTesto(C::Listino, testoDi("CodListino"));
         impostaTesto(C::Deposito, testoDi("CodDep"));
+        impostaTesto(C::DepositoDest, testoDi("CodDepDest"));
+        impostaTesto(C::Caricatore, testoDi("IdVettore3"));
+        impostaTesto(C::NomeCompilatore, testoDi("NomeCompilatore"));
+        impostaTesto(C::LuogoCompilaz, testoDi("LuogoCompilaz"));
+        impostaTesto(C::LuogoCarico, testoDi("LuogoCarico"));
+        impostaTesto(C::PropMerce, testoDi("PropMerce"));
+        impostaTesto(C::BancaliATerra, testoDi("BancaliATerra"));
         spunta(C::StampaNoteArticoli, "StampaNoteArticoli");
         spunta(C::ScadenzeInFattura, "ScadenzeInFattura");
         spunta(C::Chiuso, "Chiuso");
@@ -1274,7 +1332,8 @@ void EditorDocumento::Modifica() {
     QN7Form::AbilitaControlli(this, true);
     objTab().UnlockRighe(this);
     strumentiDopoModifica(true);
-    DocumentiVendita::fotografaNote(form(), ID);
+    if (m_profilo.noteRighe)
+        DocumentiVendita::fotografaNote(form(), ID);
 }
 
 void EditorDocumento::Salva() {
@@ -1306,7 +1365,7 @@ void EditorDocumento::Salva() {
         return; // the edit goes on exactly as it was
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
-    ActiveBar21->Tools(34).setEnabled(true);
+    abilitaDuplica(true);
     if (valido && inModifica())
         strumentiDopoModifica(true);
 }
@@ -1335,13 +1394,14 @@ void EditorDocumento::Annulla() {
     QN7Form::AbilitaControlli(this, false);
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
-    ActiveBar21->Tools(34).setEnabled(true);
+    abilitaDuplica(true);
     Adodc1->CancelBatch();
     m_giaImportati.clear();
     objTab().BloccoRighe(this);
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
     // A new document's copy holds no notes of its key: the notes typed meanwhile go.
-    DocumentiVendita::ripristinaNote(form(), ID);
+    if (m_profilo.noteRighe)
+        DocumentiVendita::ripristinaNote(form(), ID);
     ricaricaDocumento();
 }
 
@@ -1372,8 +1432,10 @@ void EditorDocumento::ELIMINA() {
             return;
         }
         if (EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)))) {
-            Messaggi::mostra({Messaggi::Tipo::Box, m_profilo.titoloMessaggi, m_profilo.testoCollegato,
-                              m_profilo.intestazioneCollegato});
+            Messaggi::mostra({Messaggi::Tipo::Box,
+                              m_profilo.titoloCollegato.isEmpty() ? m_profilo.titoloMessaggi
+                                                                  : m_profilo.titoloCollegato,
+                              m_profilo.testoCollegato, m_profilo.intestazioneCollegato});
             return;
         }
         if (form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), m_profilo.titoloMessaggi) ==
@@ -1389,6 +1451,10 @@ void EditorDocumento::scartaModificheRighe() {
     m_giaImportati.clear();
     // Leaving a document never saved removes its reserved head.
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
+    // The notes go back with the rows, as "Annulla" puts them: the edit may have moved them
+    // between rows (a row deleted shifts the later ones).
+    if (m_profilo.noteRighe && inModifica())
+        DocumentiVendita::ripristinaNote(form(), ID);
 }
 
 void EditorDocumento::statoIniziale() {
@@ -1468,15 +1534,15 @@ void EditorDocumento::stampa() {
 void EditorDocumento::stampaReport(const QString& percorso, const QString& caption) {
     const qlonglong chiave = DocumentiVendita::chiave(ID);
     QString formula;
-    if (m_profilo.formulaStampa.isEmpty()) {
+    if (m_profilo.formulaStampa.isEmpty() || m_profilo.elencoConFormula) {
         form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
         form().EseguiQuery(
             QStringLiteral(
                 "INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
             {{QStringLiteral("ID"), chiave}});
-    } else {
-        formula = m_profilo.formulaStampa.arg(chiave);
     }
+    if (!m_profilo.formulaStampa.isEmpty())
+        formula = m_profilo.formulaStampa.arg(chiave);
     Report::istanza()->LoadReport(percorso, caption, formula, QString());
 }
 
@@ -1614,7 +1680,7 @@ void EditorDocumento::DuplicaDocumento() {
         // The stored prices are net already: the amounts follow them as they stand.
         ricalcolaImportiRighe();
         Totali();
-        ActiveBar21->Tools(34).setEnabled(false);
+        abilitaDuplica(false);
     });
 }
 

@@ -110,6 +110,8 @@ public:
     QString finestraScheda(int tipoRiga) const override;
     QString finestraListini() const override;
     bool pesoDaParametri() const override { return m_profilo.pesoEColliDaParametri; }
+    bool righeConPeso() const override { return m_profilo.righeConPeso; }
+    bool noteRighe() const override { return m_profilo.noteRighe; }
     void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
                              const QString& testo) override;
 
@@ -171,6 +173,8 @@ protected:
     void ricaricaDocumento(const QString& direzione = QStringLiteral("reload"));
     // Import tools that follow edit mode.
     void strumentiDopoModifica(bool modifica);
+    // Enables the profile's "Duplica" tool, when it has one.
+    void abilitaDuplica(bool abilita);
 
 private:
     void costruisci();

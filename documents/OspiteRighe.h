@@ -36,6 +36,10 @@ public:
     virtual QString finestraScheda(int tipoRiga) const = 0;
     // The weight column follows the company switch ControlliFattoConv (false: always hidden).
     virtual bool pesoDaParametri() const { return true; }
+    // The rows carry the weight column "Peso".
+    virtual bool righeConPeso() const { return true; }
+    // The rows have long texts (F12).
+    virtual bool noteRighe() const { return true; }
     // The window of an item's price lists ("Listini" tool).
     virtual QString finestraListini() const = 0;
     // Opens the row long-text editor (F12) modal on a row's Note entry, which exists already:

@@ -41,6 +41,9 @@ enum class CampoDocumento {
     Deposito,
     PulsanteDeposito,
     DescrizioneDeposito,
+    DepositoDest, // destination warehouse: the document moves goods between two warehouses
+    PulsanteDepositoDest,
+    DescrizioneDepositoDest,
     BancaDitta,
     GruppoParametri,
     ScadenzeInFattura,
@@ -88,6 +91,24 @@ enum class CampoDocumento {
     CapSped,
     CittaSped,
     ProvSped,
+    // "Spedizione"
+    Caricatore, // the loader: a carrier party marked as loader (Contatto = 1)
+    PulsanteCaricatore,
+    NomeCaricatore,
+    NomeCompilatore,
+    LuogoCompilaz,
+    LuogoCarico,
+    PropMerce,
+    BancaliATerra,
+};
+
+// The tabs of the document window; the profile says which it has, in which order and under
+// which title.
+enum class SchedaDocumento { Dettaglio, Generale, Spese, Trasporto, Indirizzi, Spedizione };
+
+struct SchedaProfilo {
+    SchedaDocumento scheda;
+    QString titolo;
 };
 
 inline size_t qHash(CampoDocumento c, size_t seed = 0) noexcept {
@@ -186,6 +207,8 @@ struct ProfiloDocumento {
     // How the document reaches the layout: a selection formula with %1 for the key (e.g.
     // "{VEN_Head.IDDoc}=%1"), or, when empty, the list Report_IdFatture.
     QString formulaStampa;
+    // With a formula, the list Report_IdFatture is filled as well (layouts may read either).
+    bool elencoConFormula = false;
     QList<ReportFisso> reportFissi;
 
     // The toolbar's own tools (see StrumentoDocumento).
@@ -195,6 +218,15 @@ struct ProfiloDocumento {
     QString contoRighe;
     // Kind of the price lists the head offers (1 sales, 2 purchase).
     int tipoListino = 1;
+
+    // The tabs in order (empty: "Dettaglio", "Generale", "Spese/Sconti", "Trasporto",
+    // "Indirizzi").
+    QList<SchedaProfilo> schede;
+
+    // Condition of the carrier look-up over TAB_Anagrafiche (a fixed fragment, never input).
+    QString filtroVettori = QStringLiteral("Vettore = 1");
+    // The payment-terms look-up rewrites the collection costs with the terms' own.
+    bool pagamentoSpeseIncasso = true;
 
     RicercaParte ricercaParte;
     QString tabellaParte;        // role table of the party: its default terms, list and agent
@@ -214,6 +246,15 @@ struct ProfiloDocumento {
     bool pesoEColliDaParametri = false;
     // A stored NULL amount to pay loads as an empty box (otherwise as a zero amount).
     bool daPagareNulloVuoto = false;
+    // Stored NULL totals (taxable, VAT, document) load as empty boxes (otherwise as zero amounts).
+    bool totaliNulliVuoti = false;
+    // Stored NULL stamp and collection costs load as empty boxes (otherwise as zero amounts).
+    bool speseNulleVuote = false;
+    // The rows carry a weight column ("Peso", PesoNetto).
+    bool righeConPeso = true;
+    // The rows' long texts (F12): copied at "Modifica", put back at "Annulla" and when an edit
+    // is abandoned by closing the window. Without them the window neither edits nor copies any.
+    bool noteRighe = true;
     // Notice at "Modifica" while a later document holds rows of this one (empty title: none).
     AvvisoDocumento avvisoImportato;
     // Question asked before the closed flag is ticked (role Chiuso), titled as the cancel
@@ -226,7 +267,10 @@ struct ProfiloDocumento {
     bool guardiaRateIncassate = false;
     QString intestazioneRateChiuse; // delete refusal while instalments are collected
     QString testoRateChiuse;
-    QString intestazioneCollegato; // delete refusal while a later document links it
+    // Delete refusal while a later document links it: its own title (empty: titoloMessaggi),
+    // heading and text.
+    QString titoloCollegato;
+    QString intestazioneCollegato;
     QString testoCollegato;
 
     // The controls, by role. A role the kind has is loaded and saved; one it has not is neither

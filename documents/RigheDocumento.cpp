@@ -267,13 +267,14 @@ int RigheDocumento::lunghezzaCodice() const {
 // ---- loading and layout ----
 
 void RigheDocumento::CaricaRighe() {
-    objTab().caricaGriglia(m_fg1, m_adodc1, DocumentiVendita::queryRighe(), {{QStringLiteral("ID"), idDoc()}},
-                           DocumentiVendita::colonneRighe(), false);
+    const bool peso = m_ospite.righeConPeso();
+    objTab().caricaGriglia(m_fg1, m_adodc1, DocumentiVendita::queryRighe(peso),
+                           {{QStringLiteral("ID"), idDoc()}}, DocumentiVendita::colonneRighe(peso), false);
     FormatGRID();
 }
 
 void RigheDocumento::applicaColonne() {
-    QN7Tab::applicaColonne(m_fg1, DocumentiVendita::colonneRighe());
+    QN7Tab::applicaColonne(m_fg1, DocumentiVendita::colonneRighe(m_ospite.righeConPeso()));
 }
 
 void RigheDocumento::FormatGRID() {
@@ -686,7 +687,8 @@ void RigheDocumento::Fg1_KeyDown(int& KeyCode, int) {
                 cercaPerDescrizione();
             break;
         case 123: // F12
-            if (modificabile && rigaDati(r) && colonnaE(c, "Articolo") && !testo(r, "Articolo").isEmpty())
+            if (modificabile && m_ospite.noteRighe() && rigaDati(r) && colonnaE(c, "Articolo") &&
+                !testo(r, "Articolo").isEmpty())
                 notaRiga();
             break;
         default:

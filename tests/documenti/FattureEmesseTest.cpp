@@ -26,11 +26,13 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     EXPECT_EQ(f.findChild<CasellaData*>("Cal2")->valore(), QDate::currentDate());
     EXPECT_FALSE(casella(f, "Text3")->isEnabled());
     EXPECT_TRUE(casella(f, "Text12")->text().startsWith("€ "));
-    // The kind's first import tool that only edit mode offers.
+    // The kind's first import tool that only edit mode offers (the supplier delivery note has
+    // none).
     const auto importa = std::find_if(profilo().importazioni.cbegin(), profilo().importazioni.cend(),
                                       [](const FonteImportazione& i) { return i.soloInModifica; });
-    ASSERT_NE(importa, profilo().importazioni.cend());
-    EXPECT_TRUE(f.ActiveBar21->Tools(importa->strumento).isEnabled());
+    const bool conImporta = importa != profilo().importazioni.cend();
+    if (conImporta)
+        EXPECT_TRUE(f.ActiveBar21->Tools(importa->strumento).isEnabled());
 
     f.Fg1->RemoveItem(1);
     scrivi(f, "Text18", "12:300");
@@ -42,7 +44,7 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
         EXPECT_EQ(r.richieste[0].titolo, titolo());
         EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
         EXPECT_EQ(r.richieste[0].testo,
-                  "Necessario il cliente\r\nNecessaria la Condizione di pagamento\r\n"
+                  profilo().titoloParteMancante + "\r\nNecessaria la Condizione di pagamento\r\n"
                   "Impostare correttamente l'ora trasporto\r\nInserire almeno una riga nel "
                   "documento\r\n");
     }
@@ -54,8 +56,10 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     EXPECT_TRUE(f.inModifica());
     EXPECT_TRUE(f.ActiveBar21->Tools(3).isEnabled());
     EXPECT_EQ(f.ActiveBar21->Tools(6).isEnabled(), riabilita);
-    EXPECT_TRUE(f.ActiveBar21->Tools(34).isEnabled());
-    EXPECT_EQ(f.ActiveBar21->Tools(importa->strumento).isEnabled(), !riabilita);
+    if (strumentoDuplica() != 0)
+        EXPECT_TRUE(f.ActiveBar21->Tools(strumentoDuplica()).isEnabled());
+    if (conImporta)
+        EXPECT_EQ(f.ActiveBar21->Tools(importa->strumento).isEnabled(), !riabilita);
 
     // A five-character time passes; a text row needs neither VAT code nor account, an item row
     // both, by its row number.

@@ -12,6 +12,8 @@
 #include "Browser.h"
 #include "CasellaData.h"
 #include "CodeLookupField.h"
+#include "DDTEmessi/DDTEmessi.h"
+#include "DDTEmessiAFornitore/DDTEmessiAFornitore.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
 #include "FlexGrid.h"
@@ -97,10 +99,23 @@ inline FinestraFatture finestraOrdini() {
             "OrdCli"};
 }
 
+// The delivery note windows, to a customer and to a supplier.
+inline std::vector<FinestraFatture> finestreDDT() {
+    return {
+        {"DDTEmessi", &DDTEmessi::profilo, []() -> EditorDocumento* { return new DDTEmessi(objForm()); },
+         "DDT a Cliente", "DDT a Cliente", "DDTEme"},
+        {"DDTEmessiAFornitore", &DDTEmessiAFornitore::profilo,
+         []() -> EditorDocumento* { return new DDTEmessiAFornitore(objForm()); }, "DDT a Fornitore",
+         "DDT a Fornitore", "DDTFor"},
+    };
+}
+
 // Every document window on the editor.
 inline std::vector<FinestraFatture> finestreDocumenti() {
     std::vector<FinestraFatture> l = finestreFatture();
     l.push_back(finestraOrdini());
+    for (const FinestraFatture& f : finestreDDT())
+        l.push_back(f);
     return l;
 }
 
@@ -138,6 +153,10 @@ protected:
         sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento, CodListino, IDagente) VALUES (1, 'RD', "
             "'L1', 2)");
         sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+        // A supplier with default terms and price list, for the windows whose party is one.
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Indirizzo, Citta, Fornitore, "
+            "FineValidita) VALUES (9, 'Bianchi Spa', 'Via Po 3', 'Torino', 1, 0)");
+        sql("INSERT INTO TAB_AnagFornitori (IDAnagrafica, CodPagamento, CodListino) VALUES (9, 'RD', 'L1')");
         RegistroFinestre::azzera();
     }
     void TearDown() override {
@@ -175,6 +194,13 @@ protected:
     }
     QString altraSerie() const {
         return QStringLiteral("\"%1\"").arg(altroProfilo().regole.serieNumerazione);
+    }
+    // The identifier of the kind's "Duplica" tool (0: it has none).
+    int strumentoDuplica() const {
+        for (const StrumentoDocumento& s : m_profilo.strumenti)
+            if (s.tipo == StrumentoDocumento::Tipo::Strumento && s.nome == "Duplica")
+                return s.id;
+        return 0;
     }
     // The counter of the kind for a year ("<null>" without the year's row).
     QString contatore(int anno) {
