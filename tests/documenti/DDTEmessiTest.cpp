@@ -126,6 +126,14 @@ TEST_P(DDT, NuovoSenzaDocumentiEAnnullaNonLasciaTracce) {
     if (cliente()) {
         EXPECT_FALSE(chiudi(f)->isChecked());
         EXPECT_TRUE(f.ActiveBar21->Tools(9).isEnabled());
+        // No order import without a customer.
+        RisposteProva r;
+        premi(f, 9);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Importazione Ordine");
+        EXPECT_EQ(r.richieste[0].intestazione, "Necessario il cliente:");
+        EXPECT_EQ(r.richieste[0].testo,
+                  "Occorre inserire prima il cliente per effettuare la procedura di importazione Ordine");
     } else {
         EXPECT_EQ(chiudi(f), nullptr);
     }

@@ -363,10 +363,11 @@ TEST_P(Importazione, OrdineAFornitoreDalleTabelleAcquisti) {
 
 TEST_P(Importazione, OrdiniRifiutatiConFatturaEDDTEntrambiInModifica) {
     ordine(50, "000012");
-    // The two windows an order can go into, both being edited.
-    for (const char* nome : {"FattureEmesse", "DDTEmessi"})
-        RegistroFinestre::registra(nome, [this] { return nuovaFinestra(); });
-    auto* ddt = qobject_cast<EditorDocumento*>(RegistroFinestre::finestra("DDTEmessi"));
+    // The two windows an order can go into, both being edited: the invoice of the suite and the
+    // customer delivery note.
+    RegistroFinestre::registra("FattureEmesse", [this] { return nuovaFinestra(); });
+    RegistroFinestre::registra("DDTEmessi", [] { return new DDTEmessi(objForm()); });
+    QPointer<EditorDocumento> ddt = qobject_cast<EditorDocumento*>(RegistroFinestre::finestra("DDTEmessi"));
     auto* f = qobject_cast<EditorDocumento*>(RegistroFinestre::finestra("FattureEmesse"));
     ASSERT_TRUE(ddt && f);
     premi(*ddt, 0);
@@ -393,6 +394,7 @@ TEST_P(Importazione, OrdiniRifiutatiConFatturaEDDTEntrambiInModifica) {
     r.aggiungi(Messaggi::OK);
     ddt->close();
     f->close();
+    delete ddt.data();
 }
 
 FINESTRE_FATTURE(Importazione);
