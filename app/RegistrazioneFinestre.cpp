@@ -21,6 +21,7 @@
 #include "DropDatabase.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
+#include "FatturatoCliente.h"
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Globali.h"
 #include "ImportaDoc.h"
@@ -34,6 +35,7 @@
 #include "Restore.h"
 #include "Scadenzario.h"
 #include "StampaScadenzario.h"
+#include "SituazioneAgenti.h"
 #include "SituazioneOrdini.h"
 #include "SpecificheArticolo.h"
 #include "StatoOrdinativi.h"
@@ -84,4 +86,6 @@ void registraFinestre() {
     RegistroFinestre::registra("ScadenzarioPassivo",
                                [] { return new Scadenzario(objForm(), Scadenzario::profiloPassivo()); });
     RegistroFinestre::registra("StampaScadenzario", [] { return new StampaScadenzario(objForm()); });
+    RegistroFinestre::registra("FatturatoCliente", [] { return new FatturatoCliente(objForm()); });
+    RegistroFinestre::registra("SituazioneAgenti", [] { return new SituazioneAgenti(objForm()); });
 }

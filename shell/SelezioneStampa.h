@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Connessioni.h"
+
 #include <QDate>
 #include <QString>
 
@@ -15,6 +17,12 @@ struct Stampa {
     QString titolo;
     QString formula;
     QString criterio;
+};
+
+// The query of an export with its bound values.
+struct Query {
+    QString sql;
+    Parametri parametri;
 };
 
 // Today as the report windows read it for their default dates; tests fix it.

@@ -38,10 +38,7 @@ struct SelezioneOrdini {
 };
 Stampa situazioneOrdini(const SelezioneOrdini& s);
 
-struct Query {
-    QString sql;
-    Parametri parametri;
-};
+using SelezioneStampa::Query;
 // The export of customer order rows: orders (kind 2) of parties flagged as customers, rows
 // with an item code, the selections except the agent; twelve columns, by document date,
 // number and row.

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The look-up lists the warehouse report windows open (caption, query, column keys, column
-// copied into the box).
+// The look-up lists the report windows open (caption, query, column keys, column copied into
+// the box).
 namespace RicercheStampa {
 
 struct Ricerca {
