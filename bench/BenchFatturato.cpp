@@ -39,6 +39,8 @@ const double Limite = 3.0;
 
 std::map<Motore, ParametriConnessione> g_database;
 std::map<std::pair<bool, Motore>, double> g_ms; // (report?, engine) -> mean milliseconds
+std::map<Motore, int> g_righe;                  // the customers of the year, by hand
+bool g_errore = false;
 
 ParametriConnessione creaAzienda(Motore m, const QString& nome) {
     ParametriConnessione p = AiutoBench::parametri(m, nome);
@@ -70,7 +72,7 @@ ParametriConnessione creaAzienda(Motore m, const QString& nome) {
             numeri +
             QStringLiteral(
                 "SELECT i + 1, CASE i % 10 WHEN 0 THEN 5 WHEN 1 THEN 22 WHEN 2 THEN 22 WHEN 3 THEN "
-                "2 ELSE 4 END, 1 + (i * 7) % %1, ")
+                "2 ELSE 4 END, 1 + (i / 7) % %1, ")
                 .arg(Clienti) +
             giorno +
             QStringLiteral(", CAST(100000 + i AS VARCHAR(10)), 100 + i % 900, (100 + i % 900) * 0.22, "
@@ -91,8 +93,8 @@ ParametriConnessione creaAzienda(Motore m, const QString& nome) {
 }
 
 // The same figures by hand: per customer the documents, taxable, VAT and total of the year's
-// invoices and accompanying invoices, read to the last row.
-void aMano(QSqlDatabase& db) {
+// invoices and accompanying invoices, read to the last row; returns the rows.
+int aMano(QSqlDatabase& db) {
     QSqlQuery q = Sql::esegui(
         db,
         QStringLiteral(
@@ -101,8 +103,10 @@ void aMano(QSqlDatabase& db) {
             "h.IDAnagrafica WHERE h.TipoDocumento IN (4, 22) AND h.DataDocumento >= :dal AND "
             "h.DataDocumento <= :al GROUP BY h.IDAnagrafica, a.RagioneSociale ORDER BY a.RagioneSociale"),
         {{QStringLiteral("dal"), Dal}, {QStringLiteral("al"), Al}});
-    while (q.next())
+    int righe = 0;
+    for (; q.next(); ++righe)
         benchmark::DoNotOptimize(q.value(3));
+    return righe;
 }
 
 void BM_Fatturato(benchmark::State& state, Motore m, bool report) {
@@ -122,8 +126,10 @@ void BM_Fatturato(benchmark::State& state, Motore m, bool report) {
         if (report) {
             const DocumentoReport d =
                 DocumentoReport::prepara(form, modello, f.testo(), {"Fatturato", "", ""});
-            if (d.numeroRighe() != Clienti)
-                state.SkipWithError("the report does not hold one line per customer");
+            if (d.numeroRighe() != g_righe.at(m)) {
+                g_errore = true;
+                state.SkipWithError("the report does not hold the customers of the hand-written query");
+            }
             benchmark::DoNotOptimize(d.html().size());
         } else {
             aMano(db);
@@ -150,7 +156,12 @@ int main(int argc, char** argv) {
         t.start();
         g_database[m] = creaAzienda(
             m, QStringLiteral("bench_fatt_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(m)));
-        std::printf("%s: azienda generata in %.1f s\n", nome, t.elapsed() / 1000.0);
+        {
+            QSqlDatabase db = Connessioni::apri(g_database[m]);
+            g_righe[m] = aMano(db);
+        }
+        std::printf("%s: azienda generata in %.1f s, %d clienti con fatture nell'anno\n", nome,
+                    t.elapsed() / 1000.0, g_righe[m]);
         for (const bool report : {false, true})
             benchmark::RegisterBenchmark(
                 (std::string("Fatturato_sintetico_anno/") + (report ? "report/" : "a_mano/") + nome).c_str(),
@@ -161,7 +172,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    int esito = 0;
+    int esito = g_errore ? 1 : 0;
     for (const auto& [m, nome] : motori) {
         const auto mano = g_ms.find({false, m});
         const auto rep = g_ms.find({true, m});
