@@ -33,6 +33,7 @@
 #include "PianoDeiConti.h"
 #include "RegistroFinestre.h"
 #include "Restore.h"
+#include "RiepilogoIva.h"
 #include "Scadenzario.h"
 #include "StampaScadenzario.h"
 #include "SituazioneAgenti.h"
@@ -85,6 +86,7 @@ void registraFinestre() {
                                [] { return new Scadenzario(objForm(), Scadenzario::profiloAttivo()); });
     RegistroFinestre::registra("ScadenzarioPassivo",
                                [] { return new Scadenzario(objForm(), Scadenzario::profiloPassivo()); });
+    RegistroFinestre::registra("RiepilogoIva", [] { return new RiepilogoIva(objForm()); });
     RegistroFinestre::registra("StampaScadenzario", [] { return new StampaScadenzario(objForm()); });
     RegistroFinestre::registra("FatturatoCliente", [] { return new FatturatoCliente(objForm()); });
     RegistroFinestre::registra("SituazioneAgenti", [] { return new SituazioneAgenti(objForm()); });

@@ -293,14 +293,21 @@ FormulaSelezione::Condizione DocumentoReport::istruzione(const ModelloReport& m,
         throw ErroreApplicazione(
             FormulaSelezione::ErroreFormula,
             QStringLiteral("Il report %1 non prevede una formula di selezione.").arg(m.file));
-    FormulaSelezione::Condizione c = FormulaSelezione::traduci(formula, m.campiFormula());
-    c.sql = QString(m.query).replace(QLatin1String("{filtro}"), QLatin1Char('(') + c.sql + QLatin1Char(')'));
-    return c;
+    return conFiltro(m.query, FormulaSelezione::traduci(formula, m.campiFormula()));
+}
+
+FormulaSelezione::Condizione DocumentoReport::conFiltro(const QString& sql,
+                                                        const FormulaSelezione::Condizione& condizione) {
+    if (!sql.contains(QLatin1String("{filtro}")))
+        return {sql, {}};
+    return {QString(sql).replace(QLatin1String("{filtro}"), QLatin1Char('(') + condizione.sql + QLatin1Char(')')),
+            condizione.parametri};
 }
 
 DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, const QString& formula,
                                          const Intestazione& intestazione) {
     const FormulaSelezione::Condizione c = istruzione(m, formula);
+    const FormulaSelezione::Condizione selezione = FormulaSelezione::traduci(formula, m.campiFormula());
 
     Dati d;
     RecordsetPtr rs = form.GetRecordset(c.sql, c.parametri);
@@ -362,7 +369,8 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
             errore(
                 QStringLiteral("Il report %1 collega l'elenco %2 per %3, che la sua query non restituisce.")
                     .arg(m.file, e.nome, e.colonna));
-        RecordsetPtr re = form.GetRecordset(e.query);
+        const FormulaSelezione::Condizione ce = conFiltro(e.query, selezione);
+        RecordsetPtr re = form.GetRecordset(ce.sql, ce.parametri);
         const QStringList colonne = re->nomiCampi();
         QVector<QMetaType> tipi;
         for (int i = 0; i < re->FieldCount(); ++i)
@@ -386,6 +394,22 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
         r.m_elenchi << dati;
     }
 
+    // The further queries of the whole report, each once with the same condition.
+    std::vector<std::pair<QString, mustache::data>> nominate;
+    for (const ModelloReport::QueryNominata& q : m.queryNominate) {
+        const FormulaSelezione::Condizione cq = conFiltro(q.query, selezione);
+        RecordsetPtr rq = form.GetRecordset(cq.sql, cq.parametri);
+        const QStringList colonne = rq->nomiCampi();
+        QVector<QMetaType> tipi;
+        for (int i = 0; i < rq->FieldCount(); ++i)
+            tipi << rq->tipoCampo(i);
+        mustache::data elenco(mustache::data::type::list);
+        for (rq->MoveFirst(); !rq->Eof(); rq->MoveNext())
+            elenco.push_back(r.riga(colonne, tipi, valoriRiga(*rq)));
+        rq->Close();
+        nominate.emplace_back(q.nome, elenco);
+    }
+
     // The heading names the company as its parameters do; the database name until it has one.
     QString azienda = form.GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_ParametriAzienda"),
                                     QStringLiteral("RagioneSociale"))
@@ -406,6 +430,8 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
     mustache::data dati(mustache::data::type::object);
     for (const auto& v : std::as_const(comuni))
         r.imposta(dati, v.first, v.second);
+    for (const auto& v : std::as_const(nominate))
+        r.imposta(dati, v.first, v.second);
     r.totali(dati, totaliReport);
     mustache::data righe(mustache::data::type::list);
     for (const auto& v : std::as_const(d.righe))
@@ -423,6 +449,9 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
     if (m.saltoPerGruppo) {
         for (mustache::data g : elencoGruppi.list_value()) {
             for (const auto& v : std::as_const(comuni))
+                if (!g.get(utf8(v.first)))
+                    r.imposta(g, v.first, v.second);
+            for (const auto& v : std::as_const(nominate))
                 if (!g.get(utf8(v.first)))
                     r.imposta(g, v.first, v.second);
             contesti.push_back(g);

@@ -35,6 +35,9 @@ public:
     // The template's SELECT with the formula's condition in place of {filtro}; throws for a
     // formula the template cannot take.
     static FormulaSelezione::Condizione istruzione(const ModelloReport& m, const QString& formula);
+    // A statement of the template with `condizione` in place of {filtro} (and its values); one
+    // without {filtro} as it stands, with no values.
+    static FormulaSelezione::Condizione conFiltro(const QString& sql, const FormulaSelezione::Condizione& condizione);
 
     // Reads the rows through the form's connection fields (its pooled connection, so the
     // private print lists filled meanwhile are seen) and renders the body.

@@ -74,7 +74,7 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
     // "[elenco Nome: Colonna]" names a list and its link column.
     static const QRegularExpression intestazione(
         QStringLiteral("^\\[(query|campi|gruppi|totali|pagina|stile|testata|piede|chiusura|html|"
-                       "elenco\\s+%1\\s*:\\s*%1)\\]\\s*$")
+                       "elenco\\s+%1\\s*:\\s*%1|query\\s+%1)\\]\\s*$")
             .arg(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)")));
     // HTML and CSS sections keep their lines as written.
     static const QStringList grezze = {QStringLiteral("stile"), QStringLiteral("testata"),
@@ -83,6 +83,7 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
     m.file = nome;
     QHash<QString, QStringList> sezioni;
     QStringList ordineElenchi;
+    QStringList ordineQuery;
     QString corrente;
     QStringList html;
     bool corpo = false;
@@ -104,6 +105,12 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
                             .compare(corrente.section(QLatin1Char(':'), 0, 0), Qt::CaseInsensitive) == 0)
                         malformato(nome, QStringLiteral("l'elenco %1 compare due volte.").arg(h.captured(2)));
                 ordineElenchi << corrente;
+            } else if (!h.captured(4).isEmpty()) {
+                corrente = QStringLiteral("query ") + h.captured(4);
+                for (const QString& q : std::as_const(ordineQuery))
+                    if (q.compare(h.captured(4), Qt::CaseInsensitive) == 0)
+                        malformato(nome, QStringLiteral("la query %1 compare due volte.").arg(h.captured(4)));
+                ordineQuery << h.captured(4);
             }
             if (sezioni.contains(corrente))
                 malformato(nome, QStringLiteral("la sezione [%1] compare due volte.").arg(corrente));
@@ -135,6 +142,10 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
         m.elenchi.append({nomeElenco, e.section(QLatin1Char(':'), 1),
                           istruzioneUnica(sezioni.value(e), nome, QStringLiteral("elenco ") + nomeElenco)});
     }
+
+    for (const QString& q : std::as_const(ordineQuery))
+        m.queryNominate.append(
+            {q, istruzioneUnica(sezioni.value(QStringLiteral("query ") + q), nome, QStringLiteral("query ") + q)});
 
     m.campi = coppie(sezioni.value(QStringLiteral("campi")), nome, QStringLiteral("campi"));
     m.totali = coppie(sezioni.value(QStringLiteral("totali")), nome, QStringLiteral("totali"));

@@ -21,7 +21,12 @@
 //   [elenco Nome: Colonna]
 //              a second SELECT, run once for the whole report; every row and group of the main
 //              query gets, as the list {{#Nome}}, the rows of this one whose Colonna equals its
-//              own (a document's rows, its instalments). It must return Colonna.
+//              own (a document's rows, its instalments). It must return Colonna. Where it
+//              says "{filtro}" it takes the caller's condition too.
+//   [query Nome]
+//              a further SELECT run once with the caller's condition in place of "{filtro}";
+//              its rows are the list {{#Nome}} of the whole report (a summary beside the
+//              document list: the VAT per code of a register).
 //   [pagina]   "orientamento = verticale|orizzontale", "margine = <millimetres>",
 //              "salto = gruppo": every outermost group is a document of its own, on new pages
 //              numbered from 1, with the bands and the body filled from that group.
@@ -57,6 +62,12 @@ struct ModelloReport {
         QString query;
     };
     QVector<Elenco> elenchi;
+    // A further query of the whole report (see [query Nome]).
+    struct QueryNominata {
+        QString nome;
+        QString query;
+    };
+    QVector<QueryNominata> queryNominate;
     QString html;
     QString stile;
     QString testata;

@@ -399,6 +399,8 @@ TEST(Report, LeSezioniDiUnModelloConBandeSonoControllate) {
         {"[query]\nSELECT 1 AS A\n[elenco X: A]\nSELECT 1 AS A\n[elenco x: A]\nSELECT 2 AS A\n[html]\n",
          "l'elenco x compare due volte"},
         {"[query]\nSELECT 1 AS A\n[elenco X: A]\nSELECT 1; SELECT 2\n[html]\n", "una sola istruzione"},
+        {"[query]\nSELECT 1 AS A\n[query R]\nSELECT 1\n[query r]\nSELECT 2\n[html]\n", "la query r compare due volte"},
+        {"[query]\nSELECT 1 AS A\n[query R]\n[html]\n", "manca la sezione [query R]"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.testo);
