@@ -29,16 +29,17 @@
 #include "MovMagazzino.h"
 #include "NumerazioneDocumenti.h"
 #include "NuovoDB.h"
+#include "OperazioniDifferite.h"
 #include "ParametriAzienda.h"
 #include "PianoDeiConti.h"
 #include "RegistroFinestre.h"
 #include "Restore.h"
 #include "RiepilogoIva.h"
 #include "Scadenzario.h"
-#include "StampaScadenzario.h"
 #include "SituazioneAgenti.h"
 #include "SituazioneOrdini.h"
 #include "SpecificheArticolo.h"
+#include "StampaScadenzario.h"
 #include "StatoOrdinativi.h"
 #include "TabelleCodici.h"
 
@@ -87,6 +88,7 @@ void registraFinestre() {
     RegistroFinestre::registra("ScadenzarioPassivo",
                                [] { return new Scadenzario(objForm(), Scadenzario::profiloPassivo()); });
     RegistroFinestre::registra("RiepilogoIva", [] { return new RiepilogoIva(objForm()); });
+    RegistroFinestre::registra("OperazioniDifferite", [] { return new OperazioniDifferite(objForm()); });
     RegistroFinestre::registra("StampaScadenzario", [] { return new StampaScadenzario(objForm()); });
     RegistroFinestre::registra("FatturatoCliente", [] { return new FatturatoCliente(objForm()); });
     RegistroFinestre::registra("SituazioneAgenti", [] { return new SituazioneAgenti(objForm()); });

@@ -3,8 +3,11 @@
 #include "Connessioni.h"
 #include "Dialetto.h"
 #include "Errori.h"
+#include "Impostazioni.h"
 #include "QN7Form.h"
 #include "Transazione.h"
+
+#include <QDir>
 
 namespace DocumentiVendita {
 
@@ -136,6 +139,11 @@ void impostaLayoutPredefinito(QN7Form& form, const QString& colonna, const QStri
     const QString c = colonnaLayout(form, colonna);
     form.EseguiQuery(QStringLiteral("UPDATE Report_Default SET %1 = :File").arg(c),
                      {{QStringLiteral("File"), file}});
+}
+
+QStringList fincati(const QString& cartella) {
+    const QDir d(Impostazioni::percorso(QStringLiteral("Rpt/Fincati/") + cartella));
+    return d.exists() ? d.entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name) : QStringList();
 }
 
 } // namespace DocumentiVendita

@@ -58,4 +58,8 @@ bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id);
 QString layoutPredefinito(QN7Form& form, const QString& colonna);
 void impostaLayoutPredefinito(QN7Form& form, const QString& colonna, const QString& file);
 
+// The print layouts of a folder under Rpt/Fincati/ ("FattureEmesse"): the report templates
+// (.rpt) it holds, by name; none for a missing folder.
+QStringList fincati(const QString& cartella);
+
 } // namespace DocumentiVendita

@@ -993,13 +993,9 @@ void EditorDocumento::caricaElencoLayout() {
         fincati->addItem(predefinito);
     // The folder's other files; a name containing the default is the default itself (or a copy).
     const QString confronto = predefinito.isEmpty() ? QStringLiteral("Null") : predefinito;
-    const QDir cartella(Impostazioni::percorso(QStringLiteral("Rpt/Fincati/") + m_profilo.cartellaLayout));
-    if (cartella.exists()) {
-        const QStringList file = cartella.entryList(QDir::Files, QDir::Name);
-        for (const QString& f : file)
-            if (!f.contains(confronto, Qt::CaseInsensitive))
-                fincati->addItem(f);
-    }
+    for (const QString& f : DocumentiVendita::fincati(m_profilo.cartellaLayout))
+        if (!f.contains(confronto, Qt::CaseInsensitive))
+            fincati->addItem(f);
     fincati->setCurrentIndex(fincati->count() > 0 ? 0 : -1);
     for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
         if (!f.soloInModifica)

@@ -1,11 +1,16 @@
 #include "ActiveBar.h"
+#include "CasellaData.h"
 #include "Globali.h"
+#include "Impostazioni.h"
+#include "OperazioniDifferite.h"
 #include "DocumentoReport.h"
 #include "ProvaFinestre.h"
 #include "Report.h"
 #include "RiepilogoIva.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTest>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLabel>
@@ -172,6 +177,120 @@ TEST_P(Iva, MensileFebbraioBisestileEPeriodicitaAssente) {
     EXPECT_EQ(f.Combo1->currentText(), "Gennaio");
 }
 
+// Invoices 000001 (10/01, customer 12, item A), 000002 (10/02, customer 13, item B), 000003
+// (10/03, customer 12, item B) and an accompanying invoice 000001, all of 2025; a stray file
+// beside the layouts.
+class Differite : public ProvaFinestre {
+protected:
+    void SetUp() override {
+        ProvaFinestre::SetUp();
+        SelezioneStampa::impostaOggi({2025, 3, 31});
+        ASSERT_TRUE(copiaModello("Rpt/Fincati/FattureEmesse/Fattura.rpt"));
+        QFile leggimi(Impostazioni::percorso("Rpt/Fincati/FattureEmesse/leggimi.txt"));
+        ASSERT_TRUE(leggimi.open(QIODevice::WriteOnly));
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (12, 'Rossi Srl', 1)");
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (13, 'Bianchi Snc', 1)");
+        fattura(1, 4, "000001", {2025, 1, 10}, 12, "A");
+        fattura(2, 4, "000002", {2025, 2, 10}, 13, "B");
+        fattura(3, 4, "000003", {2025, 3, 10}, 12, "B");
+        fattura(4, 22, "000001", {2025, 1, 11}, 12, "A");
+    }
+    void TearDown() override {
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SelezioneStampa::impostaOggi({});
+        QFile::remove(Impostazioni::percorso("Rpt/Fincati/FattureEmesse/leggimi.txt"));
+        ProvaFinestre::TearDown();
+    }
+    void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
+    void fattura(int id, int tipo, const char* numero, QDate data, int cliente, const char* articolo) {
+        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, DataDocumento) "
+            "VALUES (:id, :t, :c, :n, :d)",
+            {{"id", id}, {"t", tipo}, {"c", cliente}, {"n", numero}, {"d", data}});
+        sql("INSERT INTO VEN_Footer (IDDoc) VALUES (:id)", {{"id", id}});
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, CodArt, Qta) VALUES (:id, 1, :a, 1)", {{"id", id}, {"a", articolo}});
+    }
+    QString lista() {
+        QStringList l;
+        RecordsetPtr rs = form.GetRecordset("SELECT IDDoc FROM Report_IdFatture ORDER BY IDDoc");
+        for (; !rs->Eof(); rs->MoveNext())
+            l << rs->Field(0).toString();
+        return l.join(',');
+    }
+    static void anteprima(OperazioniDifferite& f) { emit f.ActiveBar22->ToolClick(&f.ActiveBar22->Tools(6)); }
+};
+
+TEST_P(Differite, NumeriClienteArticoloELaListaDiStampa) {
+    OperazioniDifferite f(objForm());
+    EXPECT_EQ(f.windowTitle(), "Operazioni differite");
+    EXPECT_EQ(f.Combo1->currentText(), "Fatture a Cliente");
+    ASSERT_EQ(f.Combo2->count(), 1) << "only the report templates of the folder";
+    EXPECT_EQ(f.Combo2->currentText(), "Fattura.rpt");
+    EXPECT_EQ(f.Cal1->valore(), QDate(2025, 1, 1));
+    EXPECT_EQ(f.Cal2->valore(), QDate(2025, 3, 31));
+
+    // One bound only: the message, the list untouched.
+    sql("INSERT INTO Report_IdFatture (IDDoc) VALUES (99)");
+    f.Text2->setText("000001");
+    {
+        RisposteProva r;
+        anteprima(f);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Inserire entrambi gli estremi per il Numero Documento");
+    }
+    EXPECT_EQ(lista(), "99");
+
+    f.Text3->setText("000003");
+    f.TextIDAnag->setText("12");
+    EXPECT_EQ(f.Text1->text(), "Rossi Srl");
+    anteprima(f);
+    EXPECT_EQ(lista(), "1,3");
+    EXPECT_EQ(f.ultimaStampa().file, "\\Rpt\\Fincati\\FattureEmesse\\Fattura.rpt");
+    EXPECT_EQ(f.ultimaStampa().titolo, "Stampa differita Fatture a Cliente");
+    EXPECT_EQ(f.ultimaStampa().formula, "");
+    ASSERT_NE(Report::aperta(), nullptr);
+    EXPECT_EQ(Report::aperta()->documento()->titolo(), "differita Fatture a Cliente");
+    EXPECT_EQ(Report::aperta()->documento()->numeroRighe(), 2);
+
+    f.Text4->setText("B");
+    anteprima(f);
+    EXPECT_EQ(lista(), "3");
+    // The customer's name emptied: no customer condition, though the key stays.
+    QTest::keyClick(f.Text1, Qt::Key_Backspace);
+    EXPECT_EQ(f.TextIDAnag->text(), "12");
+    anteprima(f);
+    EXPECT_EQ(lista(), "2,3");
+    // A first number above the last: nothing listed.
+    f.Text2->setText("000003");
+    f.Text3->setText("000001");
+    anteprima(f);
+    EXPECT_EQ(lista(), "");
+
+    Report::aperta()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(lista(), "") << "closing the viewer empties the list";
+
+    f.Combo1->setCurrentText("Fatture Accompagnatorie");
+    EXPECT_EQ(f.Combo2->currentText(), "Fattura.rpt");
+    f.Text2->clear();
+    f.Text3->clear();
+    f.Text4->clear();
+    anteprima(f);
+    EXPECT_EQ(lista(), "4");
+
+    // A kind without layouts (none copied beside this program) says so and prints nothing.
+    f.Combo1->setCurrentText("DDT Emessi");
+    ASSERT_EQ(f.Combo2->count(), 0);
+    {
+        RisposteProva r;
+        anteprima(f);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Nessun fincato di stampa disponibile");
+    }
+}
+
 MOTORI_PROVA(Iva);
+MOTORI_PROVA(Differite);
 
 } // namespace
