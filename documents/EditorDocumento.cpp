@@ -317,7 +317,8 @@ void EditorDocumento::costruisci() {
     nuovaCasella(numero, C::Numero);
     nuovaCasella(numero, C::Suffisso);
     nuovaRicerca(condizioni, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
-    nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
+    if (!m_profilo.listinoInParametri)
+        nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
     if (QCheckBox* chiuso = nuovaSpunta(condizioni, C::Chiuso))
         chiuso->installEventFilter(this);
     nuovaSpunta(condizioni, C::InEvidenza);
@@ -403,6 +404,8 @@ void EditorDocumento::costruisci() {
         generale->addRow(b);
     }
     QFormLayout* parametri = nuovoGruppo(generale, C::GruppoParametri);
+    if (m_profilo.listinoInParametri)
+        nuovaRicerca(parametri, C::Listino, C::PulsanteListino, C::DescrizioneListino);
     nuovaSpunta(parametri, C::ScadenzeInFattura);
     nuovaSpunta(parametri, C::StampaNoteArticoli);
 

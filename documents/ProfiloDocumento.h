@@ -225,6 +225,8 @@ struct ProfiloDocumento {
 
     // Condition of the carrier look-up over TAB_Anagrafiche (a fixed fragment, never input).
     QString filtroVettori = QStringLiteral("Vettore = 1");
+    // The price list sits in the "Parametri" group of "Generale" (otherwise in the head).
+    bool listinoInParametri = false;
     // The payment-terms look-up rewrites the collection costs with the terms' own.
     bool pagamentoSpeseIncasso = true;
 

@@ -67,6 +67,7 @@ ProfiloDocumento DDTEmessi::profilo() {
                 {SchedaDocumento::Indirizzi, QStringLiteral("Indirizzi")},
                 {SchedaDocumento::Trasporto, QStringLiteral("Trasporto")},
                 {SchedaDocumento::Spedizione, QStringLiteral("Spedizione")}};
+    p.listinoInParametri = true;
     // Loaders (Contatto = 1) have their own look-up.
     p.filtroVettori = QStringLiteral("Vettore = 1 AND Contatto <> 1");
 

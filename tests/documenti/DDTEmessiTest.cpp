@@ -3,6 +3,7 @@
 #include "Report.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QScopeGuard>
 #include <QTabWidget>
 
@@ -144,6 +145,12 @@ TEST_P(DDT, NuovoSenzaDocumentiEAnnullaNonLasciaTracce) {
     EXPECT_EQ(schede, cliente() ? QStringList({"Dettaglio", "Generale", "Spese", "Indirizzi", "Trasporto",
                                                "Spedizione"})
                                 : QStringList({"Dettaglio", "Generale", "Spese", "Trasporto", "Indirizzi"}));
+    // The price list in the "Parametri" group of "Generale".
+    auto* parametri = f.findChild<QGroupBox*>("Frame3");
+    ASSERT_TRUE(parametri);
+    EXPECT_EQ(parametri->title(), "Parametri");
+    EXPECT_TRUE(parametri->isAncestorOf(casella(f, "Text33")));
+    EXPECT_TRUE(f.SSTab1->widget(1)->isAncestorOf(parametri));
     EXPECT_EQ(f.Fg1->Cols(), cliente() ? 22 : 21);
     EXPECT_EQ(f.Fg1->ColIndex("Peso") >= 0, cliente());
     for (const char* c : {"Text36", "Text37", "Text39", "Text40", "Text41", "Text44", "Text45", "Text46"})
@@ -354,6 +361,52 @@ TEST_P(DDT, LaParteScelta_IVettori_IlCaricatoreEChiudiDDT) {
         RisposteProva r({Messaggi::OK});
         premi(f, 4);
     }
+}
+
+TEST_P(DDT, DuplicaSoloAlClienteEF4SenzaAnagraficheDelRuolo) {
+    ddt(5, "000001", 2);
+    EditorDocumento& f = finestra();
+    apri(f, 5);
+    if (cliente()) {
+        premi(f, 26);
+        ASSERT_TRUE(f.inModifica());
+        EXPECT_NE(f.ID.toLongLong(), 5);
+        EXPECT_EQ(testo(f, "Text3"), "");
+        EXPECT_EQ(righeGriglia(f.Fg1), QStringList({"1:Riga 1", "2:Riga 2"}));
+        EXPECT_FALSE(f.ActiveBar21->Tools(26).isEnabled());
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+        EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head"), 1);
+    }
+    // F4 on the party's name: the card of the window's role, on the lowest party of the role
+    // while none is chosen; the notice when the role has none.
+    struct Scheda : FinestraRecord {
+        Scheda(QN7Form& f, const QString& nome) : FinestraRecord(f, nome) {}
+        QStringList aperte;
+        void LOADxLettura(RecordsetPtr RS) override { aperte << RS->testo("RagioneSociale"); }
+        void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
+    };
+    QPointer<Scheda> scheda;
+    RegistroFinestre::registra(profilo().finestraParte, [&] {
+        scheda = new Scheda(objForm(), profilo().finestraParte);
+        return scheda.data();
+    });
+    premi(f, 0);
+    QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
+    ASSERT_TRUE(scheda);
+    EXPECT_EQ(scheda->aperte, QStringList({cliente() ? "Rossi Srl" : "Bianchi Spa"}));
+    delete scheda.data();
+    sql(QString("DELETE FROM %1").arg(profilo().tabellaParte));
+    {
+        RisposteProva r;
+        QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Nessun record");
+        EXPECT_EQ(r.richieste[0].intestazione, "Funzione F4:");
+        EXPECT_EQ(r.richieste[0].testo, "E' necessario almeno un record in anagrafica");
+    }
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
 }
 
 TEST_P(DDT, StampaElencaIlPropriofincatoPrimaEPassaSoloLaPropriaChiave) {
