@@ -191,6 +191,20 @@ QString chiaveGruppo(const QVector<QVariant>& riga, const QVector<int>& indici, 
     return k.join(QChar(0x1f));
 }
 
+// The library's lists copy every element each time they grow (their elements' move is not
+// noexcept): a list whose size is known is sized once before it is filled.
+void riserva(const mustache::data& lista, qsizetype n) {
+    const_cast<mustache::list&>(lista.list_value()).reserve(size_t(n));
+}
+
+// An empty list set under `nome` in `oggetto`, to be filled in place (not copied in whole).
+mustache::data& nuovaLista(mustache::data& oggetto, const char* nome, qsizetype n) {
+    oggetto.set(nome, mustache::data(mustache::data::type::list));
+    auto& lista = const_cast<mustache::data&>(*oggetto.get(nome));
+    riserva(lista, n);
+    return lista;
+}
+
 mustache::data gruppi(const Riempitore& r, const Dati& d, int livello, int da, int a) {
     mustache::data lista(mustache::data::type::list);
     const int livelli = d.indiciGruppi.size();
@@ -202,10 +216,9 @@ mustache::data gruppi(const Riempitore& r, const Dati& d, int livello, int da, i
             ++fine;
         mustache::data g = r.rigaPrincipale(d.colonne, d.tipi, d.righe[inizio]);
         r.totali(g, d.totaliGruppi.value(livello).value(chiave));
-        mustache::data righe(mustache::data::type::list);
+        mustache::data& righe = nuovaLista(g, "righe", fine - inizio);
         for (int i = inizio; i < fine; ++i)
             righe.push_back(r.rigaPrincipale(d.colonne, d.tipi, d.righe[i]));
-        g.set("righe", righe);
         if (livello + 1 < livelli)
             g.set("gruppi", gruppi(r, d, livello + 1, inizio, fine));
         lista.push_back(g);
@@ -433,10 +446,9 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
     for (const auto& v : std::as_const(nominate))
         r.imposta(dati, v.first, v.second);
     r.totali(dati, totaliReport);
-    mustache::data righe(mustache::data::type::list);
+    mustache::data& righe = nuovaLista(dati, "righe", d.righe.size());
     for (const auto& v : std::as_const(d.righe))
         righe.push_back(r.rigaPrincipale(d.colonne, d.tipi, v));
-    dati.set("righe", righe);
     mustache::data elencoGruppi(mustache::data::type::list);
     if (!d.indiciGruppi.isEmpty()) {
         elencoGruppi = gruppi(r, d, 0, 0, d.righe.size());
@@ -445,8 +457,10 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
 
     // The body and the bands, each filled from one context: the whole report, or each
     // outermost group when every group is a document of its own.
-    std::vector<mustache::data> contesti;
+    std::vector<mustache::data> documenti;
+    std::vector<const mustache::data*> contesti;
     if (m.saltoPerGruppo) {
+        documenti.reserve(elencoGruppi.list_value().size());
         for (mustache::data g : elencoGruppi.list_value()) {
             for (const auto& v : std::as_const(comuni))
                 if (!g.get(utf8(v.first)))
@@ -454,10 +468,11 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
             for (const auto& v : std::as_const(nominate))
                 if (!g.get(utf8(v.first)))
                     r.imposta(g, v.first, v.second);
-            contesti.push_back(g);
+            documenti.push_back(std::move(g));
+            contesti.push_back(&documenti.back());
         }
     } else {
-        contesti.push_back(dati);
+        contesti.push_back(&dati);
     }
     const auto compila = [&m](const QString& testo, const QString& parte) {
         auto modello = std::make_shared<mustache::mustache>(utf8(testo));
@@ -481,11 +496,11 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
         const auto testata = compila(m.testata, QStringLiteral("La testata"));
         const auto chiusura = compila(m.chiusura, QStringLiteral("La chiusura"));
         const auto piede = compila(m.piede, QStringLiteral("Il piede"));
-        for (const mustache::data& contesto : std::as_const(contesti)) {
-            Fascicolo f{riempi(*testata, contesto, QStringLiteral("La testata")),
-                        riempi(*corpo, contesto, QStringLiteral("Il corpo")),
-                        riempi(*chiusura, contesto, QStringLiteral("La chiusura")),
-                        riempi(*piede, contesto, QStringLiteral("Il piede"))};
+        for (const mustache::data* contesto : contesti) {
+            Fascicolo f{riempi(*testata, *contesto, QStringLiteral("La testata")),
+                        riempi(*corpo, *contesto, QStringLiteral("Il corpo")),
+                        riempi(*chiusura, *contesto, QStringLiteral("La chiusura")),
+                        riempi(*piede, *contesto, QStringLiteral("Il piede"))};
             doc.m_fascicoli << f;
             doc.m_html += f.testata + f.corpo + f.chiusura + f.piede;
         }
