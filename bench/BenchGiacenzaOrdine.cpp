@@ -72,6 +72,7 @@ Tempi misura(const ParametriConnessione& p) {
     FlexGrid* g = f->Fg1;
     const int qta = g->ColIndex(QStringLiteral("Qta"));
     const auto modifica = [&](const QString& codice, int i) {
+        g->setTextMatrix(1, g->ColIndex(QStringLiteral("Tipo")), QStringLiteral("1"));
         g->setTextMatrix(1, g->ColIndex(QStringLiteral("Articolo")), codice);
         g->setTextMatrix(1, g->ColIndex(QStringLiteral("FattoreConversione")), QStringLiteral("1"));
         g->setTextMatrix(1, qta, QString::number(1 + i % 50));
