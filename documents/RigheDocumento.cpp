@@ -482,7 +482,7 @@ void RigheDocumento::controllaGiacenza(int r, bool importataDaFonte) {
     // The need in base units: an empty factor needs nothing.
     const double qta = valore(r, "Qta") * valore(r, "FattoreConversione");
     if (lotto.isEmpty()) {
-        // An imported row's goods were checked where they were typed.
+        // An imported row gets the lot check only.
         if (importataDaFonte)
             return;
         if (vero(m_form.GetValore(QStringLiteral("SELECT NoMovMag FROM MAG_AnagArticoli WHERE CodArt = :art"),
