@@ -188,6 +188,26 @@ QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc) {
     return r;
 }
 
+bool rigaRipresa(QN7Form& form, qlonglong idDoc, int idRiga) {
+    if (idDoc == 0 || idRiga <= 0)
+        return false;
+    // On the index of (LinkDocHead, LinkDocRow); the document's own rows never point at it.
+    return form
+        .GetValore(QStringLiteral("SELECT 1 AS Ripresa FROM VEN_Rows WHERE LinkDocHead = :ID AND "
+                                  "LinkDocRow = :riga AND IDDoc <> :ID LIMIT 1"),
+                   QStringLiteral("Ripresa"), {{QStringLiteral("ID"), idDoc}, {QStringLiteral("riga"), idRiga}})
+        .isValid();
+}
+
+void chiudiRiga(QN7Form& form, qlonglong idDoc, int idRiga) {
+    form.EseguiQuery(QStringLiteral("UPDATE VEN_Rows SET QtaFatturata = Qta WHERE IDDoc = :ID AND IDRiga = :riga"),
+                     {{QStringLiteral("ID"), idDoc}, {QStringLiteral("riga"), idRiga}});
+}
+
+Giacenza giacenzaArticolo(QN7Form& form, const QString& codArt) {
+    return Disponibilita::articolo(form, codArt);
+}
+
 Giacenza giacenzaDeposito(QN7Form& form, const QString& codArt, const QString& codDep) {
     return Disponibilita::articolo(form, codArt, {.codDep = codDep});
 }

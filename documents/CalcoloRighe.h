@@ -106,9 +106,19 @@ QVector<int> numeraRighe(const QVector<RigaNumerata>& righe, const QSet<int>& ri
 // the rows whose LinkDocHead is the document).
 QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc);
 
-// Loaded and unloaded quantity of an item: in one warehouse, or of one lot over every warehouse.
+// Whether a row of another document was taken from this document's row number idRiga (its
+// LinkDocHead is the document and its LinkDocRow the number).
+bool rigaRipresa(QN7Form& form, qlonglong idDoc, int idRiga);
+
+// Closes one stored row: its stored quantity counts as carried forward (QtaFatturata = Qta), so
+// no later document offers it for import. A row never stored is not touched.
+void chiudiRiga(QN7Form& form, qlonglong idDoc, int idRiga);
+
+// Loaded and unloaded quantity of an item: in one warehouse, over every warehouse, or of one lot
+// over every warehouse.
 using Giacenza = Disponibilita::Quantita;
 Giacenza giacenzaDeposito(QN7Form& form, const QString& codArt, const QString& codDep);
+Giacenza giacenzaArticolo(QN7Form& form, const QString& codArt);
 Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto);
 
 // What a source row still has open for import: Qta less QtaFatturata (0 when there is no such row).

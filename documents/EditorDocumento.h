@@ -112,6 +112,7 @@ public:
     bool pesoDaParametri() const override { return m_profilo.pesoEColliDaParametri; }
     bool righeConPeso() const override { return m_profilo.righeConPeso; }
     bool noteRighe() const override { return m_profilo.noteRighe; }
+    RegoleRighe regoleRighe() const override { return m_profilo.righe; }
     void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
                              const QString& testo) override;
 

@@ -5,6 +5,30 @@
 
 #include <optional>
 
+// How the rows of one document kind behave where the kinds differ. The defaults are the
+// invoices' behaviour; the profile of each kind switches the rest on.
+struct RegoleRighe {
+    // The stock an item row's quantity is checked against: the head's warehouse (the warning
+    // names it), every warehouse, or none at all (no item and no lot check).
+    enum class Giacenza { PerDeposito, TuttiIDepositi, Nessuna };
+    Giacenza giacenza = Giacenza::PerDeposito;
+    // The lot check also covers rows imported from an earlier document.
+    bool lottoAncheImportate = false;
+    // F12 on the quantity closes the row: its stored quantity counts as carried forward.
+    bool chiusuraRiga = false;
+    // A row a later document took goods from refuses every edit and its removal; the second
+    // line of the removal's refusal.
+    bool bloccoRigheRiprese = false;
+    QString rigaRipresaSeconda;
+    // The row amounts follow the company switches ControlliFattoConv (billed by weight) and
+    // GestisceGerarchiaArticoli (typed prices include VAT); otherwise they are computed on the
+    // quantity and the net price whatever the switches say.
+    bool importiDaParametri = true;
+    // A code naming no item leaves the row as it was and recomputes nothing (otherwise the
+    // current column moves to the quantity and the row is recomputed).
+    bool articoloIgnotoFerma = false;
+};
+
 // What a document window gives the rows grid controller (RigheDocumento) it embeds: the head
 // values the rows depend on, its mode, the totals to refresh after a change and the names that
 // differ between document kinds (accounts, titles, the windows opened by name, the long-text
@@ -40,6 +64,8 @@ public:
     virtual bool righeConPeso() const { return true; }
     // The rows have long texts (F12).
     virtual bool noteRighe() const { return true; }
+    // How this kind's rows behave where the kinds differ.
+    virtual RegoleRighe regoleRighe() const { return {}; }
     // The window of an item's price lists ("Listini" tool).
     virtual QString finestraListini() const = 0;
     // Opens the row long-text editor (F12) modal on a row's Note entry, which exists already:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatiDocumento.h"
+#include "OspiteRighe.h"
 
 #include <QHash>
 #include <QList>
@@ -218,6 +219,8 @@ struct ProfiloDocumento {
     QString contoRighe;
     // Kind of the price lists the head offers (1 sales, 2 purchase).
     int tipoListino = 1;
+    // How the rows grid behaves where the kinds differ (defaults: the invoices').
+    RegoleRighe righe;
 
     // The tabs in order (empty: "Dettaglio", "Generale", "Spese/Sconti", "Trasporto",
     // "Indirizzi").

@@ -6,6 +6,7 @@
 #include "Browser.h"
 #include "CalcoloRighe.h"
 #include "DatiGriglia.h"
+#include "Dialetto.h"
 #include "Disponibilita.h"
 #include "DocumentiVendita.h"
 #include "ErroreTrappola.h"
@@ -42,6 +43,16 @@ const QString SelectArticoli =
                    "MAG_AnagArticoli WHERE ");
 const QString ColonneArticoli =
     QStringLiteral("Codice,Descrizione,UnMis,CodIVA,Lotti,NoMovMag,CodCatMerceologica");
+// The codes or descriptions that begin with the bound text, taken literally ("%" and "_" are
+// plain characters), without regard to case.
+QString iniziaCon(const char* colonna) {
+    return QStringLiteral("LOWER(%1) LIKE LOWER(:p)").arg(QLatin1String(colonna)) +
+           QLatin1String(Dialetto::EscapeLike);
+}
+QString inizio(const QString& testo) {
+    return Dialetto::letteraleLike(testo) + QLatin1Char('%');
+}
+
 // Items out of production are never offered (a NULL flag keeps the item out too).
 const QString InProduzione = QStringLiteral("FuoriProduzione <> 1");
 
@@ -246,6 +257,10 @@ bool RigheDocumento::gestitaALotti(const QString& codArt) const {
                                  QStringLiteral("Lotto"), {{QStringLiteral("art"), codArt}}));
 }
 
+bool RigheDocumento::ripresaDaDocumentoSuccessivo(int r) const {
+    return CalcoloRighe::rigaRipresa(m_form, idDoc(), int(valore(r, "Nr")));
+}
+
 QString RigheDocumento::articoloImportatoDaStessaFonte(double linkDocHead) const {
     // The stored rows of this document already hold one taken from the same source document.
     return m_form.GetTesto(
@@ -409,6 +424,8 @@ void RigheDocumento::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
         const bool imp = importata(Row);
         if (imp && (colonnaE(Col, "Lotto") || colonnaE(Col, "Articolo") || colonnaE(Col, "Tipo")))
             Cancel = true;
+        if (m_ospite.regoleRighe().bloccoRigheRiprese && ripresaDaDocumentoSuccessivo(Row))
+            Cancel = true;
         if (imp && colonnaE(Col, "Qta") &&
             !articoloImportatoDaStessaFonte(valore(Row, "LinkDocHead")).isEmpty())
             Cancel = true;
@@ -441,8 +458,8 @@ void RigheDocumento::Fg1_AfterEdit(int, int) {
                 scrivi(r, "Qta", residuo);
             }
         }
-        if (valore(r, "Tipo") == Articolo && colonnaE(c, "Qta") && !imp && !testo(r, "Articolo").isEmpty())
-            controllaGiacenza(r);
+        if (valore(r, "Tipo") == Articolo && colonnaE(c, "Qta") && !testo(r, "Articolo").isEmpty())
+            controllaGiacenza(r, imp);
         calcolaImporti(r, colonnaE(c, "ValoreUnitario"));
         m_ospite.Totali();
         if (colonnaE(c, "Tipo")) {
@@ -450,28 +467,40 @@ void RigheDocumento::Fg1_AfterEdit(int, int) {
             for (int k = col("Tipo") + 1; k <= m_fg1->Cols() - 3; ++k)
                 m_fg1->setValueMatrix(r, k, QVariant());
             FormatGRID();
+            // The totals above still counted the row's former amounts.
+            m_ospite.Totali();
         }
     });
 }
 
-void RigheDocumento::controllaGiacenza(int r) {
+void RigheDocumento::controllaGiacenza(int r, bool importataDaFonte) {
+    const RegoleRighe regole = m_ospite.regoleRighe();
+    if (regole.giacenza == RegoleRighe::Giacenza::Nessuna)
+        return;
     const QString articolo = testo(r, "Articolo");
     const QString lotto = testo(r, "Lotto");
+    // The need in base units: an empty factor needs nothing.
     const double qta = valore(r, "Qta") * valore(r, "FattoreConversione");
     if (lotto.isEmpty()) {
+        // An imported row gets the lot check only.
+        if (importataDaFonte)
+            return;
         if (vero(m_form.GetValore(QStringLiteral("SELECT NoMovMag FROM MAG_AnagArticoli WHERE CodArt = :art"),
                                   QStringLiteral("NoMovMag"), {{QStringLiteral("art"), articolo}})))
             return;
+        const bool perDeposito = regole.giacenza == RegoleRighe::Giacenza::PerDeposito;
         const QString deposito = m_ospite.codiceDeposito();
-        const auto g = CalcoloRighe::giacenzaDeposito(m_form, articolo, deposito);
+        const auto g = perDeposito ? CalcoloRighe::giacenzaDeposito(m_form, articolo, deposito)
+                                   : CalcoloRighe::giacenzaArticolo(m_form, articolo);
         if (arrotonda(g.caricato - (g.scaricato + qta), 4) < 0)
             Box::ShowMe(
                 QStringLiteral("Magazzino"), QStringLiteral("Quantità non disponibile:"),
                 QStringLiteral("E' stata superata la quantità disponibile dell'articolo selezionato\r\n"
                                "Sono disponibili ") +
                     CalcoloRighe::numeroMessaggio(g.disponibile()) +
-                    QStringLiteral(" unità dell'articolo selezionato nel deposito ") + deposito);
-    } else {
+                    QStringLiteral(" unità dell'articolo selezionato") +
+                    (perDeposito ? QStringLiteral(" nel deposito ") + deposito : QString()));
+    } else if (!importataDaFonte || regole.lottoAncheImportate) {
         const auto g = CalcoloRighe::giacenzaLotto(m_form, articolo, lotto);
         if (arrotonda(g.caricato - (g.scaricato + qta), 4) < 0)
             Box::ShowMe(QStringLiteral("Gestione Lotti"),
@@ -484,7 +513,12 @@ void RigheDocumento::controllaGiacenza(int r) {
 }
 
 void RigheDocumento::calcolaImporti(int r, bool prezzoDigitato) {
-    const CalcoloRighe::ParametriRighe parametri = CalcoloRighe::leggiParametri(m_form);
+    CalcoloRighe::ParametriRighe parametri = CalcoloRighe::leggiParametri(m_form);
+    if (!m_ospite.regoleRighe().importiDaParametri) {
+        // Weight billing and VAT-inclusive typed prices are the invoices' settings.
+        parametri.controlliFattoConv = false;
+        parametri.prezziIvati = false;
+    }
     const double aliquota = CalcoloRighe::aliquotaIVA(m_form, testo(r, "CodIVA"));
     double prezzo = valore(r, "ValoreUnitario");
     if (prezzoDigitato && parametri.prezziIvati) {
@@ -526,6 +560,8 @@ void RigheDocumento::GetArticolo() {
             scrivi(r, "Qta", a.qta);
             scrivi(r, "ValoreUnitario", a.valoreUnitario);
             ARTLISTINO();
+        } else if (m_ospite.regoleRighe().articoloIgnotoFerma) {
+            return;
         }
         m_fg1->setCol(col("Qta"));
     } catch (const std::exception& e) {
@@ -687,14 +723,31 @@ void RigheDocumento::Fg1_KeyDown(int& KeyCode, int) {
                 cercaPerDescrizione();
             break;
         case 123: // F12
-            if (modificabile && m_ospite.noteRighe() && rigaDati(r) && colonnaE(c, "Articolo") &&
-                !testo(r, "Articolo").isEmpty())
+            if (m_ospite.regoleRighe().chiusuraRiga && rigaDati(r) && colonnaE(c, "Qta"))
+                chiudiRiga();
+            else if (modificabile && m_ospite.noteRighe() && rigaDati(r) && colonnaE(c, "Articolo") &&
+                     !testo(r, "Articolo").isEmpty())
                 notaRiga();
             break;
         default:
             break;
         }
     });
+}
+
+void RigheDocumento::chiudiRiga() {
+    const int r = m_fg1->Row();
+    Messaggi::avviso(QStringLiteral("La riga verrà chiusa e non sarà possibile importarla successivamente."),
+                     QStringLiteral("Chiusura riga"), Messaggi::Tipo::Avviso);
+    // The row as it was stored, under the number it was stored with: a quantity typed since and
+    // not saved could carry forward more than the row holds, and a renumbered row would close
+    // another one. A row never stored has nothing to close.
+    Recordset* rs = m_fg1->recordset();
+    const int campo = rs ? rs->indiceCampo(QStringLiteral("IDRiga")) : -1;
+    const QVariant memorizzata = campo >= 0 ? rs->valoreOriginale(r - 1, campo) : QVariant();
+    if (idDoc() == 0 || !memorizzata.isValid() || memorizzata.isNull())
+        return;
+    CalcoloRighe::chiudiRiga(m_form, idDoc(), memorizzata.toInt());
 }
 
 void RigheDocumento::codiceDaBarre() {
@@ -729,10 +782,9 @@ void RigheDocumento::apriScheda() {
     if (finestra.isEmpty())
         return;
     const QString codice = m_form.GetTesto(
-        QStringLiteral("SELECT CodArt FROM MAG_AnagArticoli WHERE TipoArticolo = :k AND LOWER(CodArt) LIKE "
-                       "LOWER(:p) ORDER BY CodArt"),
-        QStringLiteral("CodArt"),
-        {{QStringLiteral("k"), k}, {QStringLiteral("p"), m_fg1->Text() + QStringLiteral("%")}});
+        QStringLiteral("SELECT CodArt FROM MAG_AnagArticoli WHERE TipoArticolo = :k AND ") + iniziaCon("CodArt") +
+            QStringLiteral(" ORDER BY CodArt"),
+        QStringLiteral("CodArt"), {{QStringLiteral("k"), k}, {QStringLiteral("p"), inizio(m_fg1->Text())}});
     if (codice.isEmpty())
         return;
     auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(finestra));
@@ -749,29 +801,26 @@ void RigheDocumento::apriScheda() {
 void RigheDocumento::cercaPerCodice() {
     const int r = m_fg1->Row();
     const QString descrizione = testo(r, "Descrizione");
-    const Parametri p{{QStringLiteral("p"), descrizione.left(lunghezzaCodice()) + QStringLiteral("%")}};
-    const int n =
-        m_form
-            .GetValore(QStringLiteral("SELECT COUNT(CodArt) AS NumArticoli FROM MAG_AnagArticoli WHERE "
-                                      "LOWER(CodArt) LIKE LOWER(:p) AND ") +
-                           InProduzione,
-                       QStringLiteral("NumArticoli"), p)
-            .toInt();
+    const Parametri p{{QStringLiteral("p"), inizio(descrizione.left(lunghezzaCodice()))}};
+    const int n = m_form
+                      .GetValore(QStringLiteral("SELECT COUNT(CodArt) AS NumArticoli FROM MAG_AnagArticoli WHERE ") +
+                                     iniziaCon("CodArt") + QStringLiteral(" AND ") + InProduzione,
+                                 QStringLiteral("NumArticoli"), p)
+                      .toInt();
     const int articolo = col("Articolo");
     if (n < 2) {
         scrivi(
             r, "Articolo",
-            m_form.GetTesto(
-                QStringLiteral(
-                    "SELECT CodArt FROM MAG_AnagArticoli WHERE LOWER(CodArt) LIKE LOWER(:p) ORDER BY CodArt"),
-                QStringLiteral("CodArt"), p));
+            m_form.GetTesto(QStringLiteral("SELECT CodArt FROM MAG_AnagArticoli WHERE ") + iniziaCon("CodArt") +
+                                QStringLiteral(" ORDER BY CodArt"),
+                            QStringLiteral("CodArt"), p));
         m_fg1->setCol(articolo);
     } else {
         const int k = tipoIntero(testo(r, "Tipo"));
         m_fg1->setCol(articolo);
-        sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND LOWER(CodArt) LIKE LOWER(:p) AND ") +
+        sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND ") + iniziaCon("CodArt") + QStringLiteral(" AND ") +
                             InProduzione,
-                        k, descrizione + QStringLiteral("%"));
+                        k, inizio(descrizione));
     }
     m_fg1->setRow(r);
     GetArticolo();
@@ -782,9 +831,9 @@ void RigheDocumento::cercaPerDescrizione() {
     const int k = tipoIntero(testo(r, "Tipo"));
     const QString descrizione = testo(r, "Descrizione");
     m_fg1->setCol(col("Articolo"));
-    sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND LOWER(Descrizione) LIKE LOWER(:p) AND ") +
+    sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND ") + iniziaCon("Descrizione") + QStringLiteral(" AND ") +
                         InProduzione,
-                    k, descrizione + QStringLiteral("%"));
+                    k, inizio(descrizione));
     m_fg1->setRow(r);
     GetArticolo();
 }
@@ -868,6 +917,15 @@ void RigheDocumento::eliminaRiga() {
         return;
     }
     const int nr = int(valore(r, "Nr"));
+    const RegoleRighe regole = m_ospite.regoleRighe();
+    if (regole.bloccoRigheRiprese && ripresaDaDocumentoSuccessivo(r)) {
+        Messaggi::avviso(QStringLiteral("Non è possibile modificare o eliminare la riga %1 poichè gli articoli "
+                                        "sono stati già importati.\r\n")
+                                 .arg(nr) +
+                             regole.rigaRipresaSeconda,
+                         QStringLiteral("Riga importata"), Messaggi::Tipo::Avviso);
+        return;
+    }
     if (idDoc() != 0 && nr > 0)
         m_form.EseguiQuery(
             QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nr AND TipoTab = 1"),

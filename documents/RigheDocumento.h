@@ -93,7 +93,11 @@ private:
     // The document's price list applied to the current row's price and discounts.
     void ARTLISTINO();
     void SHOWQtaLOTTI();
-    void controllaGiacenza(int r);
+    void controllaGiacenza(int r, bool importataDaFonte);
+    // A later document took goods from this row (its number stands in a row linking the document).
+    bool ripresaDaDocumentoSuccessivo(int r) const;
+    // F12 on the quantity: the row as stored is closed at once.
+    void chiudiRiga();
     void calcolaImporti(int r, bool prezzoDigitato);
 
     void inserisciRigaNota();

@@ -182,6 +182,14 @@ QString testoData(const QString& espressione, Motore m) {
                                    : QStringLiteral("strftime('%d/%m/%Y', %1)").arg(espressione);
 }
 
+QString letteraleLike(const QString& testo) {
+    QString t = testo;
+    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
+    return t;
+}
+
 QStringList tabelleTemporanee(const QSqlDatabase& db) {
     QStringList t;
     QSqlQuery q = motore(db) == Motore::SQLite

@@ -34,6 +34,10 @@ QStringList colonneData(const QSqlDatabase& db, const QString& tabella);
 
 // The dd/mm/yyyy text of a date (or date and time) expression, as the lists show it.
 QString testoData(const QString& espressione, Motore m);
+// Typed text taken literally in a LIKE pattern written with ESCAPE '!' (EscapeLike): its "!",
+// "%" and "_" escaped, so they match themselves; the caller adds the wildcards.
+QString letteraleLike(const QString& testo);
+inline constexpr const char* EscapeLike = " ESCAPE '!'";
 // Whether a table has a column (without regard to case); remembered per database, so asking
 // again costs nothing. Lets the code run on a company created before the column was added.
 bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna);

@@ -538,10 +538,7 @@ QString condizioneFiltro(const QString& campo, bool data) {
 // The list's bound values plus the pattern: the typed text taken literally, at the beginning of
 // the field, or anywhere in it for a date field (a date, or a name containing "Data").
 QVariantMap parametriFiltro(QVariantMap parametri, const QString& campo, const QString& testo, bool data) {
-    QString t = testo;
-    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
-    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
+    QString t = Dialetto::letteraleLike(testo);
     // Names fold to lower case on PostgreSQL, so the test ignores case.
     if (data || campo.contains(QLatin1String("Data"), Qt::CaseInsensitive))
         t.prepend(QLatin1Char('%'));

@@ -25,6 +25,17 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
                       QStringLiteral("Stampa Dettaglio OrdineDaCliente")}};
     p.contoRighe = QStringLiteral("1.001");
     p.tipoListino = 1;
+    // The rows: stock of every warehouse (the order names none), rows closed one by one, rows
+    // a delivery note or invoice took goods from locked, amounts on the quantity and net price.
+    p.righe.giacenza = RegoleRighe::Giacenza::TuttiIDepositi;
+    p.righe.lottoAncheImportate = true;
+    p.righe.chiusuraRiga = true;
+    p.righe.bloccoRigheRiprese = true;
+    p.righe.rigaRipresaSeconda = QStringLiteral(
+        "E' necessario eliminare il DDT o la fattura relativa per effettuare l'operazione di modifica o "
+        "eliminazione.");
+    p.righe.importiDaParametri = false;
+    p.righe.articoloIgnotoFerma = true;
 
     // The customer as the invoice has it.
     const ProfiloDocumento fattura = FattureEmesse::profilo();

@@ -57,6 +57,8 @@ TEST(CalcoliRighe, Casi) {
          ivati,
          {3 * netto10, 3 * netto10 * 0.22, 30}},
         {"unknown VAT code gives no VAT", {1, 2, 0, 7.5, 0, 0, 0}, nessuno, {15, 0, 15}},
+        {"an order row", {1, 2, 0, 100, 10, 5, 22}, nessuno, {171, 37.62, 208.62}},
+        {"the same row as free goods", {4, 2, 0, 100, 10, 5, 22}, nessuno, {0, 37.62, 37.62}},
     };
     for (const CasoRiga& c : casi) {
         SCOPED_TRACE(c.nome);

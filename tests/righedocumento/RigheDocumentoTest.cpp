@@ -553,6 +553,11 @@ TEST_P(ProvaRighe, FrecciaGiuAggiungeSoloDallUltimaRigaInModifica) {
     EXPECT_EQ(f.descrizioneAperta, QStringList({"1:3:1:Acciaio A2"}));
     EXPECT_EQ(note(1), QStringList({"3:Acciaio A2"}));
 
+    // F12 on the quantity closes nothing where the kind does not close rows.
+    sql("UPDATE VEN_Rows SET Qta = 2 WHERE IDDoc = 1");
+    tasto(f.Fg1, 1, "Qta", Qt::Key_F12);
+    EXPECT_EQ(valore("SELECT SUM(QtaFatturata) FROM VEN_Rows WHERE IDDoc = 1").toDouble(), 0);
+
     f.apri(1, false);
     tasto(f.Fg1, 2, "Descrizione", Qt::Key_Down);
     EXPECT_EQ(f.Fg1->Rows(), 3);
