@@ -12,7 +12,8 @@
 // memory is the window's. Bars: at 200,000 "Salva", "Annulla" and "Successivo" within 1.2 times
 // the 10,000 figure, "Salva" within 3 times the raw writes, peak memory within 1.2 times; rows
 // through the recordset within 1.5 times raw; first list within 2 times warm; scrolling within
-// 2 times the engine. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
+// 2 times the engine. Repeated times are medians, so another program's burst on a shared machine
+// does not decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
 //
 // Usage: bench_finestra_documento [scales...] (default 10000 200000).
 
@@ -134,13 +135,6 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
 }
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double media(const QVector<double>& v) {
-    double s = 0;
-    for (double x : v)
-        s += x;
-    return v.isEmpty() ? 0 : s / double(v.size());
-}
 
 double mediana(QVector<double> v) {
     if (v.isEmpty())
@@ -382,20 +376,20 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             if (f->inModifica())
                 g_errori << QStringLiteral("the invoice was not saved");
         }
-        stampa("salva_ms", media(salva));
+        stampa("salva_ms", mediana(salva));
         stampa("picco_memoria_kB", double(piccoMemoriaKB()));
 
         f->ID = fatture / 2;
         objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
         QVector<double> annulla, successivo, precedente;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 30; ++i) {
             premi(*f, 1);
             QElapsedTimer t;
             t.start();
             premi(*f, 4);
             annulla << ms(t);
         }
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 30; ++i) {
             const QVariant prima = f->ID;
             QElapsedTimer t;
             t.start();

@@ -18,6 +18,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -85,8 +86,8 @@ QString senzaPuntoEVirgola(QString sql) {
 class ElencoPaginato::Lettore {
 public:
     virtual ~Lettore() = default;
-    // Up to n rows; fewer means the rows have ended.
-    virtual QVector<QVector<QVariant>> leggi(int n) = 0;
+    // Appends up to n rows to `celle` and returns how many; fewer means the rows have ended.
+    virtual int leggi(int n, ElencoPaginato::Celle& celle) = 0;
     // No row is left to read.
     virtual bool finito() const = 0;
     QStringList campi;
@@ -113,9 +114,10 @@ public:
 
     bool finito() const override { return m_finito; }
 
-    QVector<QVector<QVariant>> leggi(int n) override {
-        QVector<QVector<QVariant>> righe;
-        while (!m_finito && righe.size() < n) {
+    int leggi(int n, ElencoPaginato::Celle& celle) override {
+        int lette = 0;
+        const int colonne = int(campi.size());
+        while (!m_finito && lette < n) {
             if (!m_q.next()) {
                 m_finito = true;
                 const QSqlError e = m_q.lastError();
@@ -126,12 +128,13 @@ public:
                     Sql::lancia(e);
                 break;
             }
-            QVector<QVariant> r(campi.size());
-            for (int i = 0; i < campi.size(); ++i)
-                r[i] = ValoriSql::leggi(m_q, i, m_sqlite, m_dichiarati);
-            righe << r;
+            m_riga.resize(colonne);
+            for (int i = 0; i < colonne; ++i)
+                m_riga[i] = ValoriSql::leggi(m_q, i, m_sqlite, m_dichiarati);
+            celle.aggiungiRiga(m_riga.constData());
+            ++lette;
         }
-        return righe;
+        return lette;
     }
 
 private:
@@ -140,6 +143,7 @@ private:
     bool m_finito = false;
     bool m_sqlite = false;
     QVector<QByteArray> m_dichiarati;
+    QVector<QVariant> m_riga; // the row being read, kept from one row to the next
 };
 
 // A PostgreSQL server-side cursor. The driver would otherwise pull the whole result into
@@ -170,7 +174,7 @@ public:
         Sql::esegui(m_db, QStringLiteral("RELEASE SAVEPOINT qg_dichiara"));
         m_aperto = true;
         // The columns come with the first page (an empty page still describes them).
-        m_pronte = preleva();
+        preleva(ElencoPaginato::Pagina, nullptr);
     }
 
     ~LettoreCursore() override {
@@ -180,20 +184,25 @@ public:
         }
     }
 
-    bool finito() const override { return m_fineCursore && m_pronte.isEmpty(); }
+    bool finito() const override { return m_fineCursore && m_primaPronta >= m_pronte.righe(); }
 
-    QVector<QVector<QVariant>> leggi(int n) override {
-        QVector<QVector<QVariant>> righe;
-        while (righe.size() < n) {
-            if (m_pronte.isEmpty()) {
-                if (m_fineCursore)
-                    break;
-                m_pronte = preleva(n - int(righe.size()));
-                continue;
-            }
-            righe << m_pronte.takeFirst();
+    int leggi(int n, ElencoPaginato::Celle& celle) override {
+        int lette = 0;
+        const int colonne = int(campi.size());
+        // First the rows of the page read with the declaration.
+        for (; lette < n && m_primaPronta < m_pronte.righe(); ++lette, ++m_primaPronta) {
+            m_riga.resize(colonne);
+            for (int i = 0; i < colonne; ++i)
+                m_riga[i] = m_pronte.valore(m_primaPronta, i);
+            celle.aggiungiRiga(m_riga.constData());
         }
-        return righe;
+        if (m_primaPronta >= m_pronte.righe() && m_pronte.righe() > 0) {
+            m_pronte = ElencoPaginato::Celle();
+            m_primaPronta = 0;
+        }
+        while (lette < n && !m_fineCursore)
+            lette += preleva(n - lette, &celle);
+        return lette;
     }
 
 private:
@@ -319,10 +328,11 @@ private:
         }
     }
 
-    QVector<QVector<QVariant>> preleva(int quante = ElencoPaginato::Pagina) {
-        QVector<QVector<QVariant>> righe;
+    // Fetches up to `quante` rows (at least a page, at most the largest one) into `celle`, or
+    // when null into the rows kept for the first read.
+    int preleva(int quante, ElencoPaginato::Celle* celle) {
         if (m_fineCursore)
-            return righe;
+            return 0;
         // The number is the program's own (FETCH takes no parameters).
         quante = qBound(int(ElencoPaginato::Pagina), quante, int(ElencoPaginato::PaginaMassima));
         QSqlQuery q = Sql::esegui(m_db, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(quante).arg(m_nome));
@@ -332,17 +342,24 @@ private:
                 campi << rec.fieldName(i);
             tipi = ValoriSql::tipiColonne(q, {});
         }
-        while (q.next()) {
-            QVector<QVariant> r(campi.size());
-            for (int i = 0; i < campi.size(); ++i)
-                r[i] = ValoriSql::normalizza(q.value(i));
-            righe << r;
+        const int colonne = int(campi.size());
+        if (!celle) {
+            m_pronte = ElencoPaginato::Celle(colonne);
+            celle = &m_pronte;
         }
-        if (righe.size() < quante) {
+        int lette = 0;
+        m_riga.resize(colonne);
+        while (q.next()) {
+            for (int i = 0; i < colonne; ++i)
+                m_riga[i] = ValoriSql::normalizza(q.value(i));
+            celle->aggiungiRiga(m_riga.constData());
+            ++lette;
+        }
+        if (lette < quante) {
             m_fineCursore = true;
             chiudi();
         }
-        return righe;
+        return lette;
     }
 
     void chiudi() {
@@ -369,10 +386,115 @@ private:
     QString m_nome;
     bool m_aperto = false;
     bool m_fineCursore = false;
-    QVector<QVector<QVariant>> m_pronte; // fetched, not yet handed out
+    ElencoPaginato::Celle m_pronte; // the first page, fetched with the declaration
+    int m_primaPronta = 0;          // its first row not yet handed out
+    QVector<QVariant> m_riga;       // the row being read, kept from one row to the next
 };
 
 } // namespace
+
+namespace {
+enum TipoCella : quint8 { Nulla, Intero, Lungo, Decimale, Flag, Data, Altro };
+} // namespace
+
+void ElencoPaginato::Celle::aggiungiRiga(const QVariant* valori) {
+    const int inBlocco = m_righe % RigheBlocco;
+    if (inBlocco == 0 && size_t(m_righe / RigheBlocco) == m_blocchi.size()) {
+        const size_t n = size_t(RigheBlocco) * size_t(m_colonne);
+        m_blocchi.push_back({std::unique_ptr<quint8[]>(new quint8[n]), std::unique_ptr<quint64[]>(new quint64[n])});
+    }
+    Blocco& b = m_blocchi[size_t(m_righe / RigheBlocco)];
+    const size_t base = size_t(inBlocco) * size_t(m_colonne);
+    for (int c = 0; c < m_colonne; ++c) {
+        const QVariant& v = valori[c];
+        quint8 tipo = Altro;
+        quint64 dato = 0;
+        if (v.isNull()) {
+            tipo = Nulla;
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+                tipo = Intero;
+                dato = quint64(qint64(v.toInt()));
+                break;
+            case QMetaType::LongLong:
+                tipo = Lungo;
+                dato = quint64(v.toLongLong());
+                break;
+            case QMetaType::Double: {
+                tipo = Decimale;
+                const double d = v.toDouble();
+                std::memcpy(&dato, &d, sizeof d);
+                break;
+            }
+            case QMetaType::Bool:
+                tipo = Flag;
+                dato = v.toBool() ? 1 : 0;
+                break;
+            case QMetaType::QDate:
+                if (v.toDate().isValid()) {
+                    tipo = Data;
+                    dato = quint64(v.toDate().toJulianDay());
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (tipo == Altro) {
+            dato = quint64(m_altri.size());
+            m_altri.append(v);
+        }
+        b.tipi[base + size_t(c)] = tipo;
+        b.dati[base + size_t(c)] = dato;
+    }
+    ++m_righe;
+}
+
+QVariant ElencoPaginato::Celle::valore(int riga, int colonna) const {
+    const Blocco& b = m_blocchi[size_t(riga / RigheBlocco)];
+    const size_t i = size_t(riga % RigheBlocco) * size_t(m_colonne) + size_t(colonna);
+    const quint64 dato = b.dati[i];
+    switch (b.tipi[i]) {
+    case Nulla:
+        return ValoriSql::nullo();
+    case Intero:
+        return QVariant(int(qint64(dato)));
+    case Lungo:
+        return QVariant(qlonglong(dato));
+    case Decimale: {
+        double d;
+        std::memcpy(&d, &dato, sizeof d);
+        return QVariant(d);
+    }
+    case Flag:
+        return QVariant(dato != 0);
+    case Data:
+        return QVariant(QDate::fromJulianDay(qint64(dato)));
+    default:
+        return m_altri[qsizetype(dato)];
+    }
+}
+
+void ElencoPaginato::Celle::tronca(int righe) {
+    righe = qMax(0, righe);
+    if (righe >= m_righe)
+        return;
+    // The other values of the dropped rows are the last ones kept.
+    qsizetype primoAltro = m_altri.size();
+    for (int r = righe; r < m_righe && primoAltro == m_altri.size(); ++r) {
+        const Blocco& b = m_blocchi[size_t(r / RigheBlocco)];
+        const size_t base = size_t(r % RigheBlocco) * size_t(m_colonne);
+        for (int c = 0; c < m_colonne; ++c)
+            if (b.tipi[base + size_t(c)] == Altro) {
+                primoAltro = qsizetype(b.dati[base + size_t(c)]);
+                break;
+            }
+    }
+    m_altri.resize(primoAltro);
+    m_righe = righe;
+    m_blocchi.resize(size_t((m_righe + RigheBlocco - 1) / RigheBlocco));
+}
 
 std::unique_ptr<ElencoPaginato::Lettore> ElencoPaginato::nuovoLettore(const QString& sql) const {
     if (usaTabelleScratch(sql)) {
@@ -396,7 +518,8 @@ ElencoPaginatoPtr ElencoPaginato::apri(const ParametriConnessione& conn, const Q
     e->m_parametri = parametri;
     e->m_lettore = e->nuovoLettore(e->m_sql);
     const bool tutto = usaTabelleScratch(e->m_sql);
-    e->m_righe = e->m_lettore->leggi(tutto ? std::numeric_limits<int>::max() : Pagina);
+    e->m_celle = Celle(int(e->m_lettore->campi.size()));
+    e->m_nRighe = e->m_lettore->leggi(tutto ? std::numeric_limits<int>::max() : Pagina, e->m_celle);
     e->m_campi = e->m_lettore->campi;
     e->m_tipi = e->m_lettore->tipi;
     return e;
@@ -409,25 +532,33 @@ bool ElencoPaginato::completo() const {
 }
 
 QVariant ElencoPaginato::valore(int riga, int campo) const {
-    if (riga < 0 || riga >= m_righe.size() || campo < 0 || campo >= m_campi.size())
+    if (riga < 0 || riga >= m_nRighe || campo < 0 || campo >= m_campi.size())
         return {};
-    return m_righe[riga][campo];
+    return m_celle.valore(riga, campo);
 }
 
 void ElencoPaginato::leggiPagina(int quante) {
     if (completo())
         return;
-    const QVector<QVector<QVariant>> nuove = m_lettore->leggi(quante);
-    if (nuove.isEmpty())
+    // The view learns of the new rows once they are all read; a failed read leaves the rows
+    // as they were.
+    int lette = 0;
+    try {
+        lette = m_lettore->leggi(quante, m_celle);
+    } catch (...) {
+        m_celle.tronca(m_nRighe);
+        throw;
+    }
+    if (lette == 0)
         return;
-    beginInsertRows({}, int(m_righe.size()), int(m_righe.size() + nuove.size()) - 1);
-    m_righe += nuove;
+    beginInsertRows({}, m_nRighe, m_nRighe + lette - 1);
+    m_nRighe += lette;
     endInsertRows();
 }
 
 void ElencoPaginato::caricaFinoA(int riga) {
-    while (riga >= m_righe.size() && !completo())
-        leggiPagina(qBound(int(Pagina), riga + 1 - int(m_righe.size()), int(PaginaMassima)));
+    while (riga >= m_nRighe && !completo())
+        leggiPagina(qBound(int(Pagina), riga + 1 - m_nRighe, int(PaginaMassima)));
 }
 
 void ElencoPaginato::caricaTutto() {
@@ -437,7 +568,7 @@ void ElencoPaginato::caricaTutto() {
 
 int ElencoPaginato::conteggio() {
     if (completo())
-        return int(m_righe.size());
+        return m_nRighe;
     if (m_conteggio < 0) {
         const PostoElenco posto(m_conn);
         QSqlDatabase db = posto.db();
@@ -459,15 +590,17 @@ void ElencoPaginato::ordina(int colonna, bool crescente) {
             .arg(crescente ? QStringLiteral("ASC NULLS FIRST") : QStringLiteral("DESC NULLS LAST"));
     std::unique_ptr<Lettore> lettore = nuovoLettore(sql);
     const bool tutto = usaTabelleScratch(sql);
-    QVector<QVector<QVariant>> righe = lettore->leggi(tutto ? std::numeric_limits<int>::max() : Pagina);
+    Celle celle(int(lettore->campi.size()));
+    const int righe = lettore->leggi(tutto ? std::numeric_limits<int>::max() : Pagina, celle);
     beginResetModel();
     m_lettore = std::move(lettore);
-    m_righe = std::move(righe);
+    m_celle = std::move(celle);
+    m_nRighe = righe;
     endResetModel();
 }
 
 int ElencoPaginato::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_righe.size());
+    return parent.isValid() ? 0 : m_nRighe;
 }
 int ElencoPaginato::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_campi.size());

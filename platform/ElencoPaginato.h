@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 // A read-only list over one query that reads its rows a page at a time, as a view scrolls
 // (canFetchMore/fetchMore): a list of a million rows shows its first screen as fast as one of
@@ -34,7 +35,7 @@ public:
     QStringList nomiCampi() const { return m_campi; }
     QMetaType tipoCampo(int i) const { return m_tipi.value(i); }
     QVariant valore(int riga, int campo) const;
-    int righeCaricate() const { return m_righe.size(); }
+    int righeCaricate() const { return m_nRighe; }
     bool completo() const;
     // Reads further pages until row `riga` (0-based) is loaded or the rows end.
     void caricaFinoA(int riga);
@@ -57,6 +58,32 @@ public:
 
     class Lettore;
 
+    // The cells of the rows read, kept compact: a type byte and eight bytes of value per cell
+    // (numbers, dates, flags, NULL), texts and other values apart, in blocks of a fixed number
+    // of rows allocated once each. A list of 200,000 rows of 80 columns so takes a third of
+    // the memory of one value object per cell, and reading it allocates per block, not per row.
+    class Celle {
+    public:
+        static constexpr int RigheBlocco = 512;
+        explicit Celle(int colonne = 0) : m_colonne(colonne) {}
+        int righe() const { return m_righe; }
+        // Appends a row of `colonne` values.
+        void aggiungiRiga(const QVariant* valori);
+        QVariant valore(int riga, int colonna) const;
+        // Drops the rows from `righe` on.
+        void tronca(int righe);
+
+    private:
+        struct Blocco {
+            std::unique_ptr<quint8[]> tipi;
+            std::unique_ptr<quint64[]> dati;
+        };
+        int m_colonne = 0;
+        int m_righe = 0;
+        std::vector<Blocco> m_blocchi;
+        QVector<QVariant> m_altri; // texts and values of other types
+    };
+
 signals:
     // A page asked for by the view could not be read; the list stops where it was.
     void erroreLettura(int numero, const QString& testo);
@@ -71,7 +98,8 @@ private:
     Parametri m_parametri;
     QStringList m_campi;
     QVector<QMetaType> m_tipi;
-    QVector<QVector<QVariant>> m_righe;
+    Celle m_celle;
+    int m_nRighe = 0; // the rows the view has been told of
     std::unique_ptr<Lettore> m_lettore;
     int m_conteggio = -1;
     int m_pagina = Pagina;

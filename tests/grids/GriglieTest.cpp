@@ -5,6 +5,8 @@
 #include "Errori.h"
 #include "FlexGrid.h"
 #include "QN7Tab.h"
+#include "Sql.h"
+#include "ValoriSql.h"
 #include "Transazione.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSqlRecord>
 #include <QTest>
 #include <QWidget>
 
@@ -775,6 +778,45 @@ TEST_P(ElencoLungo, TabelleDiLavoroLetteSullaConnessioneDellaFinestra) {
     ASSERT_EQ(f.fg1->Rows(), 3);
     EXPECT_EQ(f.fg1->TextMatrix(2, 0), "L2");
     EXPECT_EQ(f.fg1->TextMatrix(2, 1), "4");
+}
+
+// Every cell of a list read page by page is the value the same query gives read at once: the
+// same type and value for numbers, texts, flags, dates, times and NULLs, across the blocks the
+// list keeps its rows in and across its pages.
+TEST_P(ElencoLungo, OgniCellaComeLettaDallaQuery) {
+    form.EseguiQuery(
+        "INSERT INTO VEN_Head (IDDoc, TipoDocumento, DataDocumento, NumeroDocumento, Commento, TotDocumento, "
+        "Chiuso) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :quante) "
+        "SELECT i, 4, :d, 'N' || i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'Nota ' || i END, i * 1.25 - 7, "
+        "i % 2 FROM n",
+        {{"quante", 1300}, {"d", QDate(2026, 2, 28)}});
+    form.EseguiQuery("UPDATE VEN_Head SET RiservataIl = :ora WHERE IDDoc % 5 = 0",
+                     {{"ora", QDateTime(QDate(2026, 3, 1), QTime(10, 30, 5))}});
+    form.EseguiQuery("UPDATE VEN_Head SET DataEvasione = :d WHERE IDDoc % 7 = 0", {{"d", QDate(2026, 3, 2)}});
+    const QString sql = "SELECT IDDoc, NumeroDocumento, Commento, TotDocumento, Chiuso, RiservataIl, DataEvasione, "
+                        "DataDocumento, IDBanca, IDDoc * 3000000000 AS Grande FROM VEN_Head WHERE TipoDocumento = "
+                        ":t ORDER BY IDDoc";
+    ElencoPaginatoPtr e = ElencoPaginato::apri(db->parametri(), sql, {{"t", 4}});
+    e->caricaFinoA(700);
+    e->caricaTutto();
+    ASSERT_EQ(e->righeCaricate(), 1300);
+
+    QSqlDatabase c = Connessioni::apri(db->parametri());
+    QSqlQuery q = Sql::esegui(c, sql, {{"t", 4}});
+    const bool sqlite = db->parametri().motore() == Motore::SQLite;
+    const int colonne = q.record().count();
+    const QVector<QByteArray> dichiarati = sqlite ? ValoriSql::tipiDichiaratiSQLite(q, colonne) : QVector<QByteArray>();
+    for (int r = 0; q.next(); ++r)
+        for (int col = 0; col < colonne; ++col) {
+            const QVariant atteso = ValoriSql::leggi(q, col, sqlite, dichiarati);
+            const QVariant letto = e->valore(r, col);
+            ASSERT_EQ(letto.typeId(), atteso.typeId()) << "row " << r << " column " << col;
+            ASSERT_EQ(letto.isNull(), atteso.isNull()) << "row " << r << " column " << col;
+            ASSERT_EQ(letto, atteso) << "row " << r << " column " << col;
+        }
+    EXPECT_EQ(e->valore(1299, 1).toString(), "N1300");
+    EXPECT_EQ(e->valore(1300, 0), QVariant());
 }
 
 MOTORI_PROVA(ElencoLungo);
