@@ -179,7 +179,8 @@ PrimeNote::PrimeNote(QN7Form& form, QWidget* parent) : FinestraRecord(form, QStr
     connect(
         Fg1, &FlexGrid::KeyPressEdit, this,
         [this](int, int Col, int& KeyAscii) {
-            if (KeyAscii == '.' && Col != colonna("Descrizione"))
+            // Only the amounts: an account code such as "5.001" keeps its point.
+            if (KeyAscii == '.' && (Col == colonna("Dare") || Col == colonna("Avere")))
                 KeyAscii = ',';
         },
         Qt::DirectConnection);

@@ -10,15 +10,22 @@
 #include "ProvaFinestre.h"
 #include "RegistrazionePrimaNota.h"
 #include "RegolePrimaNota.h"
+#include "Principale.h"
+#include "RegistroFinestre.h"
+#include "Report.h"
 #include "Riservazioni.h"
 #include "SchedaContabile.h"
+#include "SituazioneConti.h"
 #include "Transazione.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QSet>
 #include <QTest>
 
@@ -44,6 +51,11 @@ protected:
     }
     void TearDown() override {
         Browser::impostaAzioneModale({});
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SelezioneStampa::impostaOggi({});
+        RegistroFinestre::azzera();
         ProvaFinestre::TearDown();
     }
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
@@ -162,6 +174,16 @@ TEST_P(PrimaNota, IncassoDalNuovoAllEliminazione) {
     EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), "C012");
     EXPECT_FALSE(apreEditor(f.Fg1, 1, "Dare"));
     scriviCella(f.Fg1, 1, "Avere", "100");
+    {
+        // A letter: the grid refuses the text and the cell keeps its amount.
+        RisposteProva r;
+        scriviCella(f.Fg1, 1, "Avere", "1O0");
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_TRUE(r.richieste[0].testo.contains("Type mismatch")) << r.richieste[0].testo.toStdString();
+        if (QLineEdit* e = editorAperto(f.Fg1))
+            QTest::keyClick(e, Qt::Key_Escape);
+    }
+    EXPECT_EQ(f.Fg1->ValueMatrix(1, f.Fg1->ColIndex("Avere")), 100.0);
     EXPECT_EQ(f.Text8->text(), "€ 100,00");
     EXPECT_EQ(f.Text9->text(), " -€ 100,00");
     EXPECT_EQ(f.Text9->palette().color(QPalette::Text), QColor(0xff, 0, 0));
@@ -263,8 +285,10 @@ TEST_P(PrimaNota, ScostamentoSottoIlMezzoCentesimo) {
         premi(f, 0);
         scegli("CodiceCausale", "GIR");
         f.Command1->click();
-        f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("CodConto"), "5.001");
-        scriviCella(f.Fg1, 1, "Dare", QString::number(c.dare, 'f', 3).replace('.', ','));
+        // A point typed in an amount is its decimal comma; in an account code it stays a point.
+        scriviCella(f.Fg1, 1, "CodConto", "5.001");
+        EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), "5.001");
+        scriviCella(f.Fg1, 1, "Dare", QString::number(c.dare, 'f', 3));
         f.ActiveBar22->Tools(0).trigger();
         f.Fg1->setTextMatrix(2, f.Fg1->ColIndex("CodConto"), "1.001");
         scriviCella(f.Fg1, 2, "Avere", "100");
@@ -279,6 +303,32 @@ TEST_P(PrimaNota, ScostamentoSottoIlMezzoCentesimo) {
             r.aggiungi(Messaggi::OK);
             premi(f, 4);
         }
+    }
+}
+
+TEST_P(PrimaNota, RegistrazioneCambiataOEliminataAltroveNonSiSalva) {
+    for (const char* altrove : {"UPDATE PrimaNota_Head SET Versione = Versione + 1, Commento = 'B' WHERE IDPrimaNota = 1",
+                                "DELETE FROM PrimaNota_Head WHERE IDPrimaNota = 1"}) {
+        sql("DELETE FROM PrimaNota_Cont");
+        sql("DELETE FROM PrimaNota_Head");
+        registrazione(1, QDate(2026, 3, 15), "000004");
+        PrimeNote f(objForm());
+        apri(f, 1);
+        premi(f, 1);
+        scrivi(f, "Text5", "A");
+        f.ActiveBar22->Tools(0).trigger();
+        f.Fg1->setTextMatrix(3, f.Fg1->ColIndex("CodConto"), "5.001");
+        sql(QString::fromLatin1(altrove));
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1) << altrove;
+        EXPECT_TRUE(r.richieste[0].testo.contains("da un'altra postazione")) << r.richieste[0].testo.toStdString();
+        EXPECT_TRUE(f.inModifica()) << altrove;
+        EXPECT_EQ(f.Text5->text(), "A");
+        EXPECT_EQ(conta("SELECT IDRiga FROM PrimaNota_Cont WHERE IDRiga = 3"), 0) << altrove;
+        EXPECT_NE(valore("SELECT Commento FROM PrimaNota_Head WHERE IDPrimaNota = 1"), "A") << altrove;
+        r.aggiungi(Messaggi::OK);
+        premi(f, 4);
     }
 }
 
@@ -513,6 +563,114 @@ TEST_P(PrimaNota, ClienteNominatoDaUnaRigaNonSiElimina) {
     EXPECT_EQ(r.richieste[0].tipo, Tipo::Box);
     EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = 12"), 1);
     EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_AnagClienti WHERE IDAnagrafica = 12"), 1);
+}
+
+TEST_P(PrimaNota, NodiDellaFinestraPrincipale) {
+    const QDate oggi = QDate::currentDate();
+    registrazione(1, oggi, "000001");
+    RegoleRegistrazione fe;
+    fe.causalePrimaNota = "FE";
+    fe.contoPrimaNota = "1.001";
+    TestaDocumento t;
+    t.idDoc = 7;
+    t.idAnagrafica = 12;
+    t.dataDocumento = oggi;
+    RegistrazionePrimaNota::registra(form, t, "000003", fe);
+    RegistroFinestre::registra("PrimeNote", [] { return new PrimeNote(objForm()); });
+    RegistroFinestre::registra("SituazioneConti", [] { return new SituazioneConti(objForm()); });
+    QPointer<Principale> p = new Principale();
+    p->show();
+    auto apriNodo = [&](const char* chiave) {
+        p->TreeView1->setCurrentItem(p->Nodo(chiave));
+        p->TreeView1_DblClick();
+    };
+
+    // Only the manual entry is listed; its row opens the window on it.
+    apriNodo("PriNot");
+    ASSERT_EQ(p->Fg1->Rows(), 2);
+    EXPECT_EQ(p->Fg1->TextMatrix(1, p->Fg1->ColIndex("CodCausale")), "INC");
+    p->Fg1->setRow(1);
+    p->Fg1_DblClick();
+    auto* f = qobject_cast<PrimeNote*>(RegistroFinestre::aperta("PrimeNote"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->ID.toInt(), 1);
+    EXPECT_EQ(f->Fg1->Rows(), 3);
+
+    // "Nuovo" twice: the reservation the window abandoned goes, the new one stays.
+    p->RichiamaNUOVO();
+    ASSERT_TRUE(f->inModifica());
+    const QVariant prima = f->ID;
+    p->RichiamaNUOVO();
+    EXPECT_NE(f->ID, prima);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", prima}}), 0);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", f->ID}}), 1);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(*f, 4);
+    }
+
+    // "Stampa" of the window and the node both open the ledger card.
+    premi(*f, 6);
+    EXPECT_NE(RegistroFinestre::aperta("SituazioneConti"), nullptr);
+    apriNodo("SchCon");
+    QWidget* scheda = RegistroFinestre::aperta("SituazioneConti");
+    ASSERT_NE(scheda, nullptr);
+    scheda->close();
+    f->close();
+    delete p.data();
+}
+
+TEST_P(PrimaNota, FinestraSchedaContabile) {
+    ASSERT_TRUE(copiaModello("Rpt/Contabilita/SchedaContabile.rpt"));
+    ASSERT_TRUE(copiaModello("Rpt/Contabilita/SchedaContabileConto.rpt"));
+    registrazione(1, QDate(2028, 2, 29), "000001");
+    SelezioneStampa::impostaOggi(QDate(2028, 2, 10));
+    QPointer<SituazioneConti> w = new SituazioneConti(objForm());
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "Scheda Contabile");
+    EXPECT_EQ(w->Cal1->valore(), QDate(2028, 2, 1));
+    EXPECT_EQ(w->Cal2->valore(), QDate(2028, 2, 29));
+    EXPECT_TRUE(w->Option1->isChecked());
+    ASSERT_NE(w->Label1_4, nullptr);
+    EXPECT_EQ(w->Label1_4->text(), "Cliente");
+
+    // The party: chosen, dropped by the other option, chosen again, dropped by Backspace.
+    auto* command3 = w->findChild<QPushButton*>("Command3");
+    ASSERT_NE(command3, nullptr);
+    scegli("IDAnagrafica", "12");
+    command3->click();
+    EXPECT_EQ(w->TextIDAnag->text(), "12");
+    EXPECT_EQ(w->Text4->text(), "Rossi Srl");
+    w->Option2->click();
+    EXPECT_EQ(w->Label1_4->text(), "Fornitore");
+    EXPECT_TRUE(w->Text4->text().isEmpty());
+    EXPECT_TRUE(w->TextIDAnag->text().isEmpty());
+    w->Option1->click();
+    command3->click();
+    EXPECT_EQ(w->Text4->text(), "Rossi Srl");
+    QTest::keyClick(w->Text4, Qt::Key_Backspace);
+    EXPECT_TRUE(w->Text4->text().isEmpty());
+    EXPECT_TRUE(w->TextIDAnag->text().isEmpty());
+
+    // Nothing chosen: every customer line of the month, the leap day included.
+    w->ActiveBar22->Tools(6).trigger();
+    EXPECT_EQ(w->ultimaStampa().formula, "{PrimaNota_Head.DataDocumento}>=#02/01/2028# AND "
+                                         "{PrimaNota_Head.DataDocumento}<=#02/29/2028# AND "
+                                         "{PrimaNota_Head.TipoCliFor}=1");
+    EXPECT_EQ(w->ultimaStampa().criterio, "Data documento dal 01/02/2028 al 29/02/2028, per tutti i clienti");
+    ASSERT_NE(Report::aperta(), nullptr);
+
+    // A reason, then Backspace empties it.
+    scegli("CodiceCausale", "INC");
+    w->findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(w->Text3->text(), "Incasso da cliente");
+    w->ActiveBar22->Tools(6).trigger();
+    EXPECT_EQ(w->ultimaStampa().file, "\\Rpt\\Contabilita\\SchedaContabileConto.rpt");
+    QTest::keyClick(w->Text2, Qt::Key_Backspace);
+    EXPECT_TRUE(w->Text2->text().isEmpty());
+    EXPECT_TRUE(w->Text3->text().isEmpty());
+    w->close();
 }
 
 MOTORI_PROVA(PrimaNota);
