@@ -14,6 +14,7 @@
 #include "RegistroFinestre.h"
 #include "Report.h"
 #include "Riservazioni.h"
+#include "Scadenzario.h"
 #include "SchedaContabile.h"
 #include "SituazioneConti.h"
 #include "Transazione.h"
@@ -233,7 +234,14 @@ TEST_P(PrimaNota, IncassoDalNuovoAllEliminazione) {
     EXPECT_EQ(f.Text3->text(), "000001");
 
     // The party's schedule opens from the first line naming one.
+    RegistroFinestre::registra("ScadenzarioAttivo",
+                               [] { return new Scadenzario(objForm(), Scadenzario::profiloAttivo()); });
     f.Command2->click();
+    auto* scadenzario = qobject_cast<FinestraRecord*>(RegistroFinestre::aperta("ScadenzarioAttivo"));
+    ASSERT_NE(scadenzario, nullptr);
+    EXPECT_TRUE(scadenzario->isVisible());
+    EXPECT_EQ(scadenzario->ID.toString(), "12");
+    scadenzario->close();
 
     RisposteProva r({Messaggi::OK});
     premi(f, 2);
@@ -597,14 +605,16 @@ TEST_P(PrimaNota, NodiDellaFinestraPrincipale) {
     EXPECT_EQ(f->ID.toInt(), 1);
     EXPECT_EQ(f->Fg1->Rows(), 3);
 
-    // "Nuovo" twice: the reservation the window abandoned goes, the new one stays.
+    // "Nuovo" from the list: the entry shown stays; pressed again while the new entry is being
+    // edited, it only brings the window forward.
     p->RichiamaNUOVO();
     ASSERT_TRUE(f->inModifica());
-    const QVariant prima = f->ID;
+    const QVariant nuova = f->ID;
+    EXPECT_NE(nuova.toInt(), 1);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = 1"), 1);
     p->RichiamaNUOVO();
-    EXPECT_NE(f->ID, prima);
-    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", prima}}), 0);
-    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", f->ID}}), 1);
+    EXPECT_EQ(f->ID, nuova);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", nuova}}), 1);
     {
         RisposteProva r({Messaggi::OK});
         premi(*f, 4);
