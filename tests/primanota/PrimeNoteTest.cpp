@@ -451,6 +451,15 @@ TEST_P(PrimaNota, AnnullaTogliesoloLaPropriaRiserva) {
     premi(a, 3);
     EXPECT_FALSE(a.inModifica());
     EXPECT_EQ(valore("SELECT CodCausale FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", a.ID}}), "GIR");
+
+    // Closing a new entry, once confirmed, gives its reservation up too.
+    premi(b, 0);
+    const QVariant riservata = b.ID;
+    r.aggiungi(Messaggi::OK);
+    b.close();
+    EXPECT_EQ(r.richieste.last().testo, "Si desidera abbandonare la registrazione?");
+    EXPECT_EQ(r.richieste.last().titolo, "PrimeNote");
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", riservata}}), 0);
 }
 
 struct CasoGenerata {
