@@ -83,6 +83,7 @@ void pulisciAllApertura(QN7Form& form) {
     pulisci(form, QStringLiteral("VEN_Head"), QStringLiteral("IDAnagrafica"));
     pulisci(form, QStringLiteral("ACQ_Head"), QStringLiteral("IDAnagrafica"));
     pulisci(form, QStringLiteral("MAG_Head"), QStringLiteral("CodCausale"));
+    pulisci(form, QStringLiteral("PrimaNota_Head"), QStringLiteral("DataDocumento"));
 }
 
 } // namespace Riservazioni

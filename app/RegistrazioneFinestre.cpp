@@ -32,11 +32,13 @@
 #include "OperazioniDifferite.h"
 #include "ParametriAzienda.h"
 #include "PianoDeiConti.h"
+#include "PrimeNote.h"
 #include "RegistroFinestre.h"
 #include "Restore.h"
 #include "RiepilogoIva.h"
 #include "Scadenzario.h"
 #include "SituazioneAgenti.h"
+#include "SituazioneConti.h"
 #include "SituazioneOrdini.h"
 #include "SpecificheArticolo.h"
 #include "StampaScadenzario.h"
@@ -92,4 +94,6 @@ void registraFinestre() {
     RegistroFinestre::registra("StampaScadenzario", [] { return new StampaScadenzario(objForm()); });
     RegistroFinestre::registra("FatturatoCliente", [] { return new FatturatoCliente(objForm()); });
     RegistroFinestre::registra("SituazioneAgenti", [] { return new SituazioneAgenti(objForm()); });
+    RegistroFinestre::registra("PrimeNote", [] { return new PrimeNote(objForm()); });
+    RegistroFinestre::registra("SituazioneConti", [] { return new SituazioneConti(objForm()); });
 }

@@ -64,13 +64,15 @@ int registra(QN7Form& form, const TestaDocumento& testa, const QString& numero,
         if (q.next())
             nome = q.value(0).toString();
     }
+    // A supplier's document (received invoice or credit note) credits the party's account.
+    const bool avere = regole.tipoCliFor == 2;
     inserisci(db, QStringLiteral("PrimaNota_Cont"),
               {{QStringLiteral("IDRiga"), 1},
                {QStringLiteral("TipoRiga"), regole.tipoCliFor},
                {QStringLiteral("Descrizione"), testo(nome)},
                {QStringLiteral("CodConto"), regole.contoPrimaNota},
-               {QStringLiteral("ImportoDare"), testa.totDocumentoMostrato},
-               {QStringLiteral("ImportoAvere"), 0},
+               {QStringLiteral("ImportoDare"), avere ? QVariant(0) : testa.totDocumentoMostrato},
+               {QStringLiteral("ImportoAvere"), avere ? testa.totDocumentoMostrato : QVariant(0)},
                {QStringLiteral("Annotazioni"), testo({})},
                {QStringLiteral("IDCliFor"), testa.idAnagrafica},
                {QStringLiteral("IDPrimaNota"), voce}});

@@ -5,8 +5,9 @@
 class QN7Form;
 
 // The generated first-entry journal entry of a document (PrimaNota_Head, PrimaNota_Cont): one
-// entry per document and journal reason with one line debiting the party's account with the
-// shown document total, rewritten under the same key at every save, removed with the document.
+// entry per document and journal reason with one line on the party's account carrying the
+// shown document total (debit for a customer's document, credit for a supplier's), rewritten
+// under the same key at every save, removed with the document.
 namespace RegistrazionePrimaNota {
 
 // Writes the entry; `numero` is the document number. Returns the entry key; 0 when the rules

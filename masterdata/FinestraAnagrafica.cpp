@@ -507,7 +507,10 @@ bool FinestraAnagrafica::CheckBeforeDELETE() {
                             .arg(QString::fromUtf8(m_dati.tabellaDocumenti)),
                         QStringLiteral("IDAnagrafica"), p) +
         form().GetTesto(QStringLiteral("SELECT IDAnagrafica FROM PrimaNota_Head WHERE IDAnagrafica = :ID"),
-                        QStringLiteral("IDAnagrafica"), p);
+                        QStringLiteral("IDAnagrafica"), p) +
+        // The lines of the journal name their party themselves (the manual ones only there).
+        form().GetTesto(QStringLiteral("SELECT IDCliFor FROM PrimaNota_Cont WHERE IDCliFor = :ID LIMIT 1"),
+                        QStringLiteral("IDCliFor"), p);
     if (riferimenti.isEmpty())
         return true;
     Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi, QString::fromUtf8(m_dati.testoElimina),

@@ -110,6 +110,7 @@ const VoceAlbero Albero[] = {
     {"MovMag", "Movimenti magazzino", "Ope", 3, Presenza::CreaAutomPC},
     {"ScaAtt", "Scadenzario Clienti", "Ope", 3, Presenza::Sempre},
     {"ScaPas", "Scadenzario Fornitori", "Ope", 3, Presenza::Sempre},
+    {"PriNot", "Prima nota", "Ope", 3, Presenza::Sempre},
     {"Docume", "Documenti", "Ope", 3, Presenza::Sempre},
     {"Sta", "Stampe", nullptr, 2, Presenza::Sempre},
     {"DisArt", "Disponibilità articoli", "Sta", 3, Presenza::CreaAutomPC},
@@ -121,6 +122,7 @@ const VoceAlbero Albero[] = {
     {"SitAge", "Situazione Agenti", "Sta", 3, Presenza::Sempre},
     {"RieIva", "Riepilogo IVA", "Sta", 3, Presenza::Sempre},
     {"DetDdtE", "Dettaglio DDT Emessi", "Sta", 3, Presenza::Sempre},
+    {"SchCon", "Scheda contabile", "Sta", 3, Presenza::Sempre},
     {"StaEti", "Stampa etichette", "Sta", 3, Presenza::Sempre},
     {"OpeDif", "Operazioni differite", "Sta", 3, Presenza::Sempre},
 };
@@ -139,6 +141,7 @@ enum class TipoLista {
     Movimenti,    // base + years clause on the movement date + order
     Scadenzario1, // receivables: opens the schedule window when nothing is open
     Scadenzario2, // payables
+    PrimaNota,    // base + years clause on the document date + newest first
 };
 
 struct VoceLista {
@@ -330,6 +333,12 @@ const VoceLista Liste[] = {
      QG_SCADENZE "WHERE Scadenze.TipoAnagrafica=1" QG_SCADENZE_ORDINE, ColonneScadenze},
     {"Scadenzario Fornitori", TipoLista::Scadenzario2,
      QG_SCADENZE "WHERE Scadenze.TipoAnagrafica=2" QG_SCADENZE_ORDINE, ColonneScadenze},
+    // The manual journal entries: neither the reserved rows (no reason yet) nor the generated ones.
+    {"Prima nota", TipoLista::PrimaNota,
+     "SELECT CodCausale,DataDocumento,NumeroDocumento,Protocollo,Commento,Riferimento,IDPrimaNota "
+     "FROM PrimaNota_Head WHERE CodCausale <> '@#[]' AND CodCausale <> 'FE' AND CodCausale <> 'FA' "
+     "AND CodCausale <> 'FR' AND CodCausale <> 'NE' AND CodCausale <> 'NR' ",
+     "CodCausale,DataDocumento,NumeroDocumento,Protocollo,Commento,Riferimento,IDPrimaNota"},
 };
 
 // ---- the windows the nodes open instead of a list ----
@@ -352,6 +361,7 @@ const VoceFinestra Finestre[] = {
     {"Situazione Agenti", "SituazioneAgenti", true, nullptr},
     {"Riepilogo IVA", "RiepilogoIva", false, nullptr},
     {"Dettaglio DDT Emessi", "DettaglioDDT", true, nullptr},
+    {"Scheda contabile", "SituazioneConti", true, nullptr},
     {"Stampa etichette", "StampaEtichette", false, nullptr},
     {"Operazioni differite", "OperazioniDifferite", false, nullptr},
 };
@@ -457,6 +467,10 @@ const VoceRecord Record[] = {
      "SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID", nullptr, Nuovo::Niente, false},
     {"Scadenzario Fornitori", "ScadenzarioPassivo", "IDAnag",
      "SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID", nullptr, Nuovo::Niente, false},
+    {"Prima nota", "PrimeNote", "IDPrimaNota",
+     "SELECT IDPrimaNota,CodCausale,DataRegistrazione,DataDocumento,NumeroDocumento,Protocollo,Commento,"
+     "Riferimento FROM PrimaNota_Head WHERE IDPrimaNota = :ID",
+     "DELETE FROM PrimaNota_Head WHERE IDPrimaNota = :K AND DataDocumento IS NULL", Nuovo::Semplice, true},
 };
 
 // The entry of a table for a node caption; the accompanying-invoice entry answers to its caption.
@@ -559,6 +573,8 @@ QStringList tabelleLista(TipoLista tipo) {
     case TipoLista::Scadenzario2:
         return {QStringLiteral("Scadenze"), QStringLiteral("TAB_Anagrafiche"),
                 QStringLiteral("TAB_TipologiePagamento")};
+    case TipoLista::PrimaNota:
+        return {QStringLiteral("PrimaNota_Head")};
     case TipoLista::Tabella:
         break;
     }
@@ -1067,6 +1083,12 @@ void Principale::EVENTITreeView() {
                 caricaLista(sql, colonne, parametri);
                 break;
             }
+            case TipoLista::PrimaNota:
+                sql += FiltroAnni + QStringLiteral(" ORDER BY DataDocumento DESC, NumeroDocumento DESC, IDPrimaNota DESC");
+                if (!FiltroAnni.isEmpty())
+                    parametri.insert(ParametroAnni, m_dataFiltro);
+                caricaLista(sql, colonne, parametri);
+                break;
             case TipoLista::Scadenzario1:
             case TipoLista::Scadenzario2:
                 caricaLista(sql, colonne);

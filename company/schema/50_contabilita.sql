@@ -42,7 +42,8 @@ CREATE INDEX IF NOT EXISTS ix_Scadenze_IDTipologiaPagamento ON Scadenze (IDTipol
 -- Protocollo "0", TipoCliFor 1 customer or 2 supplier, the document totals and IDDoc
 -- (always looked up together with CodCausale).
 -- IDAnagrafica and CodPagamento are searched by the delete checks of parties and payment
--- terms.
+-- terms. Versione counts the saves of a manual entry (a save finds it at the version its edit
+-- started from); RiservataDa/RiservataPid/RiservataIl tell which workstation reserved a key.
 CREATE TABLE PrimaNota_Head (
     IDPrimaNota INTEGER NOT NULL,
     CodCausale @TESTO@,
@@ -59,6 +60,10 @@ CREATE TABLE PrimaNota_Head (
     IDDoc INTEGER,
     IDAnagrafica INTEGER,
     CodPagamento @TESTO@,
+    Versione INTEGER NOT NULL DEFAULT 0,
+    RiservataDa @TESTO@,
+    RiservataPid INTEGER,
+    RiservataIl @DATAORA@,
     PRIMARY KEY (IDPrimaNota)
 );
 

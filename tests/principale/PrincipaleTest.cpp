@@ -233,6 +233,7 @@ const NodoAtteso NodiAttesi[] = {
     {"MovMag", "Movimenti magazzino", "Ope", 3},
     {"ScaAtt", "Scadenzario Clienti", "Ope", 3},
     {"ScaPas", "Scadenzario Fornitori", "Ope", 3},
+    {"PriNot", "Prima nota", "Ope", 3},
     {"Docume", "Documenti", "Ope", 3},
     {"Sta", "Stampe", "", 2},
     {"DisArt", "Disponibilità articoli", "Sta", 3},
@@ -244,6 +245,7 @@ const NodoAtteso NodiAttesi[] = {
     {"SitAge", "Situazione Agenti", "Sta", 3},
     {"RieIva", "Riepilogo IVA", "Sta", 3},
     {"DetDdtE", "Dettaglio DDT Emessi", "Sta", 3},
+    {"SchCon", "Scheda contabile", "Sta", 3},
     {"StaEti", "Stampa etichette", "Sta", 3},
     {"OpeDif", "Operazioni differite", "Sta", 3},
 };
@@ -483,6 +485,13 @@ protected:
         esegui(
             "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, NumDoc) VALUES (2, 'VEND', :d, '000001')",
             {{"d", oggi}});
+        esegui("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, DataDocumento, Protocollo) "
+               "VALUES (1, 'INC', :d, :d, '000001')",
+               {{"d", oggi}});
+        esegui("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataDocumento, Protocollo, IDDoc) "
+               "VALUES (2, 'FE', :d, '0', 5)",
+               {{"d", oggi}});
+        esegui("INSERT INTO PrimaNota_Head (IDPrimaNota) VALUES (3)");
     }
 };
 
@@ -550,7 +559,8 @@ const ListaAttesa ListeAttese[] = {
      "RagioneSociale,DataScadenza,Rata,ImportoDare,ImportoAvere,Pagamento,DataDocumento,NumeroDocumento,"
      "Conto,"
      "Annotazioni,IDAnag",
-     1},
+     1},    // The manual entry only: neither the generated one nor a reservation.
+    {"PriNot", "CodCausale,DataDocumento,NumeroDocumento,Protocollo,Commento,Riferimento,IDPrimaNota", 1},
 };
 
 TEST_P(ListePrincipale, OgniNodoMostraLaSuaListaConLeSueIntestazioni) {

@@ -1,0 +1,697 @@
+#include "AnagraficaClienti.h"
+#include "Browser.h"
+#include "CasellaData.h"
+#include "CodeLookupField.h"
+#include "DocumentoReport.h"
+#include "FlexGrid.h"
+#include "Globali.h"
+#include "ModelloReport.h"
+#include "PrimeNote.h"
+#include "ProvaFinestre.h"
+#include "RegistrazionePrimaNota.h"
+#include "RegolePrimaNota.h"
+#include "Principale.h"
+#include "RegistroFinestre.h"
+#include "Report.h"
+#include "Riservazioni.h"
+#include "Scadenzario.h"
+#include "SchedaContabile.h"
+#include "SituazioneConti.h"
+#include "Transazione.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QSet>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+using Tipo = Messaggi::Tipo;
+
+// Customer 12 "Rossi Srl" on account "C012", supplier 20 "Verdi Spa" on "F020", the cash account
+// "5.001"; the reasons INC, PAG and GIR come with every new company.
+class PrimaNota : public ProvaFinestre {
+protected:
+    void SetUp() override {
+        ProvaFinestre::SetUp();
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES "
+            "(12, 'Rossi Srl', 1, 0)");
+        sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodConto) VALUES (12, 'C012')");
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore, FineValidita) VALUES "
+            "(20, 'Verdi Spa', 1, 0)");
+        sql("INSERT INTO TAB_AnagFornitori (IDAnagrafica, CodConto) VALUES (20, 'F020')");
+        sql("INSERT INTO TAB_PianoDeiConti (CodConto, Descrizione, TipoConto) VALUES ('5.001', 'Cassa', 0)");
+    }
+    void TearDown() override {
+        Browser::impostaAzioneModale({});
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SelezioneStampa::impostaOggi({});
+        RegistroFinestre::azzera();
+        ProvaFinestre::TearDown();
+    }
+    void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
+    QString contatore(int anno) {
+        return valore("SELECT Protocollo FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}});
+    }
+    void impostaContatore(int anno, int valore) {
+        sql("INSERT INTO TAB_Numerazioni (Anno, Protocollo) VALUES (:a, :v)", {{"a", anno}, {"v", valore}});
+    }
+    // A stored manual entry: two balanced lines (customer 12 credited, cash debited).
+    void registrazione(int id, const QDate& registrazione, const QString& protocollo, const QString& causale = "INC",
+                       const QDate& documento = {}) {
+        sql("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, DataDocumento, Protocollo, "
+            "Commento, Riferimento) VALUES (:id, :c, :r, :d, :p, '', '')",
+            {{"id", id},
+             {"c", causale},
+             {"r", registrazione},
+             {"d", documento.isValid() ? documento : registrazione},
+             {"p", protocollo}});
+        sql("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, ImportoDare, ImportoAvere, "
+            "IDCliFor, IDPrimaNota) VALUES (1, 1, 'Rossi Srl', 'C012', 0, 100, 12, :id)",
+            {{"id", id}});
+        sql("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, ImportoDare, ImportoAvere, "
+            "IDCliFor, IDPrimaNota) VALUES (2, 3, 'Cassa', '5.001', 100, 0, 0, :id)",
+            {{"id", id}});
+    }
+    static void apri(PrimeNote& f, int id) {
+        f.ID = id;
+        objForm().RSxModifica(&f,
+                              "SELECT IDPrimaNota,CodCausale,DataRegistrazione,DataDocumento,NumeroDocumento,"
+                              "Protocollo,Commento,Riferimento FROM PrimaNota_Head WHERE IDPrimaNota = :ID",
+                              {{"ID", id}});
+    }
+    // The lookup window chooses the row whose column holds `codice`.
+    static void scegli(const QString& colonna, const QString& codice, QString* caption = nullptr) {
+        Browser::impostaAzioneModale([=](Browser& b) {
+            if (caption)
+                *caption = b.windowTitle();
+            for (int r = 1; r < b.Fg1->Rows(); ++r)
+                if (b.Fg1->TextMatrix(r, b.Fg1->ColIndex(colonna)) == codice) {
+                    b.Fg1->setRow(r);
+                    QTest::keyClick(b.Fg1, Qt::Key_Return);
+                    return;
+                }
+        });
+    }
+    static void pulsanteCella(FlexGrid* g, int riga, const QString& colonna) {
+        g->setRow(riga);
+        g->setCol(g->ColIndex(colonna));
+        const QRect r = g->rettangoloPulsante(riga, g->ColIndex(colonna));
+        ASSERT_FALSE(r.isEmpty()) << colonna.toStdString();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QCoreApplication::processEvents();
+    }
+    static void tipo(FlexGrid* g, int riga, int indice) {
+        g->setRow(riga);
+        g->setCol(g->ColIndex("Tipo"));
+        g->EditCell();
+        auto* combo = g->viewport()->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(indice);
+        emit combo->activated(indice);
+        QCoreApplication::processEvents();
+    }
+    // Starts typing into a cell; true when the cell opened its editor (which is then closed).
+    static bool apreEditor(FlexGrid* g, int riga, const QString& colonna) {
+        g->setRow(riga);
+        g->setCol(g->ColIndex(colonna));
+        QTest::keyClick(g, '5');
+        QLineEdit* e = editorAperto(g);
+        if (!e)
+            return false;
+        QTest::keyClick(e, Qt::Key_Escape);
+        return true;
+    }
+};
+
+TEST_P(PrimaNota, IncassoDalNuovoAllEliminazione) {
+    const int anno = QDate::currentDate().year();
+    PrimeNote f(objForm());
+    premi(f, 0);
+    ASSERT_TRUE(f.inModifica());
+    ASSERT_EQ(f.Fg1->Rows(), 2);
+    EXPECT_EQ(cella(f.Fg1, 1, "Nr"), "1");
+    EXPECT_EQ(cella(f.Fg1, 1, "Tipo"), "3");
+    EXPECT_EQ(f.Cal1->valore(), QDate::currentDate());
+    EXPECT_EQ(f.Cal2->valore(), QDate::currentDate());
+    EXPECT_TRUE(f.Text3->text().isEmpty());
+    EXPECT_FALSE(f.Text3->isEnabled());
+    EXPECT_TRUE(f.Command2->isEnabled());
+
+    // No amount before the reason.
+    {
+        RisposteProva r;
+        EXPECT_FALSE(apreEditor(f.Fg1, 1, "Dare"));
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Necessario il Codice causale per modificare le righe documento");
+    }
+    EXPECT_TRUE(apreEditor(f.Fg1, 1, "Annotazioni"));
+
+    QString caption;
+    scegli("CodiceCausale", "INC", &caption);
+    f.Command1->click();
+    EXPECT_EQ(caption, "Causali contabili");
+    EXPECT_EQ(f.Text1->text(), "INC");
+    EXPECT_EQ(f.Text2->text(), "Incasso da cliente");
+
+    // Line 1 becomes the customer's: the collection credits it, so Dare is refused.
+    tipo(f.Fg1, 1, 0);
+    EXPECT_EQ(cella(f.Fg1, 1, "Tipo"), "1");
+    scegli("IDAnagrafica", "12", &caption);
+    pulsanteCella(f.Fg1, 1, "Descrizione");
+    EXPECT_EQ(caption, "Anagrafica Clienti");
+    EXPECT_EQ(cella(f.Fg1, 1, "IDCliFor"), "12");
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), "Rossi Srl");
+    EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), "C012");
+    EXPECT_FALSE(apreEditor(f.Fg1, 1, "Dare"));
+    scriviCella(f.Fg1, 1, "Avere", "100");
+    {
+        // A letter: the grid refuses the text and the cell keeps its amount.
+        RisposteProva r;
+        scriviCella(f.Fg1, 1, "Avere", "1O0");
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_TRUE(r.richieste[0].testo.contains("Type mismatch")) << r.richieste[0].testo.toStdString();
+        if (QLineEdit* e = editorAperto(f.Fg1))
+            QTest::keyClick(e, Qt::Key_Escape);
+    }
+    EXPECT_EQ(f.Fg1->ValueMatrix(1, f.Fg1->ColIndex("Avere")), 100.0);
+    EXPECT_EQ(f.Text8->text(), "€ 100,00");
+    EXPECT_EQ(f.Text9->text(), " -€ 100,00");
+    EXPECT_EQ(f.Text9->palette().color(QPalette::Text), QColor(0xff, 0, 0));
+
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Prima nota");
+        EXPECT_EQ(r.richieste[0].testo, "La registrazione presenta uno scostamento");
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(conta("SELECT IDRiga FROM PrimaNota_Cont"), 0);
+    EXPECT_EQ(contatore(anno), "<null>");
+
+    // "Aggiungi" proposes the balancing debit; the line takes the cash account.
+    f.ActiveBar22->Tools(0).trigger();
+    ASSERT_EQ(f.Fg1->Rows(), 3);
+    EXPECT_EQ(cella(f.Fg1, 2, "Nr"), "2");
+    EXPECT_EQ(cella(f.Fg1, 2, "Tipo"), "3");
+    EXPECT_EQ(f.Fg1->ValueMatrix(2, f.Fg1->ColIndex("Dare")), 100.0);
+    EXPECT_EQ(f.Text9->text(), " € 00,00");
+    scegli("CodConto", "5.001", &caption);
+    pulsanteCella(f.Fg1, 2, "Descrizione");
+    EXPECT_EQ(caption, "Piano dei Conti");
+    EXPECT_EQ(cella(f.Fg1, 2, "CodConto"), "5.001");
+    EXPECT_EQ(cella(f.Fg1, 2, "Descrizione"), "Cassa");
+    EXPECT_FALSE(apreEditor(f.Fg1, 2, "Avere"));
+
+    premi(f, 3);
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_GT(aggiornamentiLista, 0);
+    const Parametri id{{"id", f.ID}};
+    EXPECT_EQ(valore("SELECT CodCausale FROM PrimaNota_Head WHERE IDPrimaNota = :id", id), "INC");
+    EXPECT_EQ(valore("SELECT Protocollo FROM PrimaNota_Head WHERE IDPrimaNota = :id", id), "000001");
+    EXPECT_EQ(valore("SELECT DataRegistrazione FROM PrimaNota_Head WHERE IDPrimaNota = :id", id),
+              QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(valore("SELECT TipoRiga || '/' || IDCliFor || '/' || CodConto || '/' || CAST(ImportoAvere AS "
+                     "INTEGER) FROM PrimaNota_Cont WHERE IDPrimaNota = :id AND IDRiga = 1",
+                     id),
+              "1/12/C012/100");
+    EXPECT_EQ(valore("SELECT TipoRiga || '/' || CodConto || '/' || CAST(ImportoDare AS INTEGER) FROM "
+                     "PrimaNota_Cont WHERE IDPrimaNota = :id AND IDRiga = 2",
+                     id),
+              "3/5.001/100");
+    EXPECT_EQ(contatore(anno), "1");
+    EXPECT_EQ(f.Text3->text(), "000001");
+
+    // The party's schedule opens from the first line naming one.
+    RegistroFinestre::registra("ScadenzarioAttivo",
+                               [] { return new Scadenzario(objForm(), Scadenzario::profiloAttivo()); });
+    f.Command2->click();
+    auto* scadenzario = qobject_cast<FinestraRecord*>(RegistroFinestre::aperta("ScadenzarioAttivo"));
+    ASSERT_NE(scadenzario, nullptr);
+    EXPECT_TRUE(scadenzario->isVisible());
+    EXPECT_EQ(scadenzario->ID.toString(), "12");
+    scadenzario->close();
+
+    RisposteProva r({Messaggi::OK});
+    premi(f, 2);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].testo, "Confermi la cancellazione?");
+    EXPECT_EQ(r.richieste[0].titolo, "Prima nota");
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head"), 0);
+    EXPECT_EQ(conta("SELECT IDRiga FROM PrimaNota_Cont"), 0);
+    EXPECT_EQ(contatore(anno), "0");
+    EXPECT_FALSE(f.isVisible()) << "no manual entry is left";
+}
+
+TEST_P(PrimaNota, MotiviDelRifiutoETotali) {
+    PrimeNote f(objForm());
+    premi(f, 0);
+    f.ActiveBar22->Tools(0).trigger();
+    ASSERT_EQ(f.Fg1->Rows(), 3);
+    // Line 1 on the cash account with an amount the reason box would refuse: typed before it.
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("CodConto"), "5.001");
+    f.Fg1->setValueMatrix(1, f.Fg1->ColIndex("Dare"), 50);
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+        EXPECT_EQ(r.richieste[0].testo, "Necessaria la Causale della registrazione\r\nInserire il Codice Conto "
+                                        "alla riga 2\r\nLa registrazione presenta uno scostamento");
+    }
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE CodCausale IS NOT NULL"), 0);
+
+    // "Elimina" renumbers and totals; the last line gone, none is left.
+    f.Fg1->setRow(1);
+    f.ActiveBar22->Tools(1).trigger();
+    EXPECT_EQ(cella(f.Fg1, 1, "Nr"), "1");
+    f.ActiveBar22->Tools(1).trigger();
+    EXPECT_EQ(f.Fg1->Rows(), 1);
+    EXPECT_EQ(f.Text7->text(), "0");
+    EXPECT_EQ(f.Text8->text(), "0");
+    EXPECT_EQ(f.Text9->text(), "0");
+}
+
+TEST_P(PrimaNota, ScostamentoSottoIlMezzoCentesimo) {
+    struct Caso {
+        double dare;
+        bool salva;
+    };
+    for (const Caso& c : {Caso{100.004, true}, Caso{100.02, false}}) {
+        PrimeNote f(objForm());
+        premi(f, 0);
+        scegli("CodiceCausale", "GIR");
+        f.Command1->click();
+        // A point typed in an amount is its decimal comma; in an account code it stays a point.
+        scriviCella(f.Fg1, 1, "CodConto", "5.001");
+        EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), "5.001");
+        scriviCella(f.Fg1, 1, "Dare", QString::number(c.dare, 'f', 3));
+        f.ActiveBar22->Tools(0).trigger();
+        f.Fg1->setTextMatrix(2, f.Fg1->ColIndex("CodConto"), "1.001");
+        scriviCella(f.Fg1, 2, "Avere", "100");
+        f.Fg1->setValueMatrix(2, f.Fg1->ColIndex("Dare"), 0);
+        scriviCella(f.Fg1, 2, "Annotazioni", "x");
+        EXPECT_EQ(f.Text9->palette().color(QPalette::Text) == QColor(0xff, 0, 0), !c.salva) << c.dare;
+        RisposteProva r;
+        premi(f, 3);
+        EXPECT_EQ(f.inModifica(), !c.salva) << c.dare;
+        EXPECT_EQ(r.richieste.size(), c.salva ? 0 : 1) << c.dare;
+        if (f.inModifica()) {
+            r.aggiungi(Messaggi::OK);
+            premi(f, 4);
+        }
+    }
+}
+
+TEST_P(PrimaNota, RegistrazioneCambiataOEliminataAltroveNonSiSalva) {
+    for (const char* altrove : {"UPDATE PrimaNota_Head SET Versione = Versione + 1, Commento = 'B' WHERE IDPrimaNota = 1",
+                                "DELETE FROM PrimaNota_Head WHERE IDPrimaNota = 1"}) {
+        sql("DELETE FROM PrimaNota_Cont");
+        sql("DELETE FROM PrimaNota_Head");
+        registrazione(1, QDate(2026, 3, 15), "000004");
+        PrimeNote f(objForm());
+        apri(f, 1);
+        premi(f, 1);
+        scrivi(f, "Text5", "A");
+        f.ActiveBar22->Tools(0).trigger();
+        f.Fg1->setTextMatrix(3, f.Fg1->ColIndex("CodConto"), "5.001");
+        sql(QString::fromLatin1(altrove));
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1) << altrove;
+        EXPECT_TRUE(r.richieste[0].testo.contains("da un'altra postazione")) << r.richieste[0].testo.toStdString();
+        EXPECT_TRUE(f.inModifica()) << altrove;
+        EXPECT_EQ(f.Text5->text(), "A");
+        EXPECT_EQ(conta("SELECT IDRiga FROM PrimaNota_Cont WHERE IDRiga = 3"), 0) << altrove;
+        EXPECT_NE(valore("SELECT Commento FROM PrimaNota_Head WHERE IDPrimaNota = 1"), "A") << altrove;
+        r.aggiungi(Messaggi::OK);
+        premi(f, 4);
+    }
+}
+
+struct CasoProtocollo {
+    const char* nome;
+    QDate nuovaData;
+    const char* scritto; // typed into the box after the date; nullptr: as proposed
+    const char* atteso;
+    const char* contatore2026;
+    const char* contatore2027;
+};
+
+TEST_P(PrimaNota, ProtocolloAlCambioDiData) {
+    const std::vector<CasoProtocollo> casi{
+        {"within its year", QDate(2026, 6, 1), nullptr, "000004", "9", "7"},
+        {"into another year", QDate(2027, 2, 1), nullptr, "000008", "9", "8"},
+        {"typed", QDate(2026, 6, 1), "000123", "000123", "9", "7"},
+        {"emptied", QDate(2026, 6, 1), "", "000010", "10", "7"},
+    };
+    for (const CasoProtocollo& c : casi) {
+        sql("DELETE FROM PrimaNota_Cont");
+        sql("DELETE FROM PrimaNota_Head");
+        sql("DELETE FROM TAB_Numerazioni");
+        impostaContatore(2026, 9);
+        impostaContatore(2027, 7);
+        registrazione(1, QDate(2026, 3, 15), "000004", "INC", QDate(2026, 3, 10));
+        PrimeNote f(objForm());
+        apri(f, 1);
+        // Loading shows the stored values as they are.
+        EXPECT_EQ(f.Cal1->valore(), QDate(2026, 3, 10)) << c.nome;
+        EXPECT_EQ(f.Cal2->valore(), QDate(2026, 3, 15)) << c.nome;
+        premi(f, 1);
+        EXPECT_FALSE(f.Text1->isEnabled()) << c.nome;
+        EXPECT_FALSE(f.Command1->isEnabled()) << c.nome;
+        EXPECT_TRUE(f.Text3->isEnabled()) << c.nome;
+        f.Cal2->impostaValore(c.nuovaData);
+        EXPECT_EQ(f.Cal1->valore(), c.nuovaData) << c.nome;
+        if (c.scritto)
+            scrivi(f, "Text3", QString::fromLatin1(c.scritto));
+        premi(f, 3);
+        ASSERT_FALSE(f.inModifica()) << c.nome;
+        EXPECT_EQ(valore("SELECT Protocollo FROM PrimaNota_Head WHERE IDPrimaNota = 1"), c.atteso) << c.nome;
+        EXPECT_EQ(contatore(2026), c.contatore2026) << c.nome;
+        EXPECT_EQ(contatore(2027), c.contatore2027) << c.nome;
+        EXPECT_EQ(conta("SELECT IDRiga FROM PrimaNota_Cont WHERE IDPrimaNota = 1"), 2) << c.nome;
+    }
+}
+
+struct CasoRestituzione {
+    const char* nome;
+    const char* protocollo;
+    QDate registrazione;
+    QDate documento;
+    const char* contatore2026;
+    const char* contatore2027;
+};
+
+TEST_P(PrimaNota, EliminazioneRestituisceIlProtocollo) {
+    const std::vector<CasoRestituzione> casi{
+        {"the year's last", "000009", QDate(2026, 5, 2), QDate(2026, 5, 2), "8", "7"},
+        {"an earlier one", "000004", QDate(2026, 5, 2), QDate(2026, 5, 2), "9", "7"},
+        {"not a number", "A12", QDate(2026, 5, 2), QDate(2026, 5, 2), "9", "7"},
+        // The registration year gave the protocol, whatever the document's year.
+        {"registered in 2027", "000007", QDate(2027, 1, 3), QDate(2026, 12, 28), "9", "6"},
+    };
+    for (const CasoRestituzione& c : casi) {
+        sql("DELETE FROM TAB_Numerazioni");
+        impostaContatore(2026, 9);
+        impostaContatore(2027, 7);
+        registrazione(1, c.registrazione, QString::fromLatin1(c.protocollo), "INC", c.documento);
+        RegolePrimaNota::elimina(form, 1);
+        EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head"), 0) << c.nome;
+        EXPECT_EQ(conta("SELECT IDRiga FROM PrimaNota_Cont"), 0) << c.nome;
+        EXPECT_EQ(contatore(2026), c.contatore2026) << c.nome;
+        EXPECT_EQ(contatore(2027), c.contatore2027) << c.nome;
+    }
+}
+
+TEST_P(PrimaNota, DuePostazioniPrendonoProtocolliDiversi) {
+    constexpr int perPostazione = 40;
+    impostaContatore(2026, 0);
+    QList<QString> presi[2];
+    ASSERT_TRUE(db->dalleDuePostazioni([&](QN7Form& f, int n) {
+        for (int i = 0; i < perPostazione; ++i) {
+            Transazione t(f.parametri());
+            presi[n] << RegolePrimaNota::protocolloDaSalvare(f, "", QDate(2026, 4, 1), {}, "");
+            t.conferma();
+        }
+    }));
+    QSet<QString> tutti;
+    for (const auto& l : presi)
+        for (const QString& p : l)
+            tutti.insert(p);
+    EXPECT_EQ(tutti.size(), 2 * perPostazione);
+    EXPECT_EQ(contatore(2026), QString::number(2 * perPostazione));
+}
+
+TEST_P(PrimaNota, AnnullaTogliesoloLaPropriaRiserva) {
+    PrimeNote a(objForm());
+    PrimeNote b(objForm());
+    premi(a, 0);
+    premi(b, 0);
+    ASSERT_NE(a.ID, b.ID);
+    RisposteProva r({Messaggi::OK});
+    premi(b, 4);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", a.ID}}), 1);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", b.ID}}), 0);
+    // Workstation A can still save its entry.
+    scegli("CodiceCausale", "GIR");
+    a.Command1->click();
+    a.Fg1->setTextMatrix(1, a.Fg1->ColIndex("CodConto"), "5.001");
+    premi(a, 3);
+    EXPECT_FALSE(a.inModifica());
+    EXPECT_EQ(valore("SELECT CodCausale FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", a.ID}}), "GIR");
+
+    // Closing a new entry, once confirmed, gives its reservation up too.
+    premi(b, 0);
+    const QVariant riservata = b.ID;
+    r.aggiungi(Messaggi::OK);
+    b.close();
+    EXPECT_EQ(r.richieste.last().testo, "Si desidera abbandonare la registrazione?");
+    EXPECT_EQ(r.richieste.last().titolo, "PrimeNote");
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", riservata}}), 0);
+}
+
+struct CasoGenerata {
+    const char* causale;
+    int tipoCliFor;
+    const char* conto;
+    const char* dare;
+    const char* avere;
+};
+
+TEST_P(PrimaNota, RegistrazioniGenerateDaiDocumenti) {
+    const std::vector<CasoGenerata> casi{
+        {"FE", 1, "1.001", "1220.5", "0"}, {"FA", 1, "1.001", "1220.5", "0"}, {"NE", 1, "1.001", "1220.5", "0"},
+        {"FR", 2, "2.001", "0", "1220.5"}, {"NR", 2, "2.001", "0", "1220.5"},
+    };
+    registrazione(100, QDate(2026, 5, 2), "000001");
+    int doc = 0;
+    for (const CasoGenerata& c : casi) {
+        TestaDocumento t;
+        t.idDoc = ++doc;
+        t.idAnagrafica = c.tipoCliFor == 1 ? 12 : 20;
+        t.dataDocumento = QDate(2026, 5, 3);
+        t.totDocumentoMostrato = 1220.50;
+        RegoleRegistrazione regole;
+        regole.causalePrimaNota = QString::fromLatin1(c.causale);
+        regole.contoPrimaNota = QString::fromLatin1(c.conto);
+        regole.tipoCliFor = c.tipoCliFor;
+        const int chiave = RegistrazionePrimaNota::registra(form, t, "000010", regole);
+        const Parametri p{{"id", chiave}};
+        EXPECT_EQ(valore("SELECT CodCausale || '/' || TipoCliFor || '/' || Protocollo || '/' || IDDoc FROM "
+                         "PrimaNota_Head WHERE IDPrimaNota = :id",
+                         p),
+                  QStringLiteral("%1/%2/0/%3").arg(c.causale).arg(c.tipoCliFor).arg(doc));
+        EXPECT_EQ(valore("SELECT IDRiga || '/' || TipoRiga || '/' || CodConto || '/' || IDCliFor FROM "
+                         "PrimaNota_Cont WHERE IDPrimaNota = :id",
+                         p),
+                  QStringLiteral("1/%1/%2/%3").arg(c.tipoCliFor).arg(c.conto).arg(c.tipoCliFor == 1 ? 12 : 20));
+        EXPECT_DOUBLE_EQ(valore("SELECT ImportoDare FROM PrimaNota_Cont WHERE IDPrimaNota = :id", p).toDouble(),
+                         QString::fromLatin1(c.dare).toDouble())
+            << c.causale;
+        EXPECT_DOUBLE_EQ(valore("SELECT ImportoAvere FROM PrimaNota_Cont WHERE IDPrimaNota = :id", p).toDouble(),
+                         QString::fromLatin1(c.avere).toDouble())
+            << c.causale;
+        // A re-save keeps the key and replaces the line.
+        t.totDocumentoMostrato = 99;
+        EXPECT_EQ(RegistrazionePrimaNota::registra(form, t, "000010", regole), chiave) << c.causale;
+        EXPECT_EQ(conta("SELECT IDRiga FROM PrimaNota_Cont WHERE IDPrimaNota = :id", p), 1) << c.causale;
+    }
+
+    // The journal window shows only the manual entry, and its clean-up leaves the others alone.
+    PrimeNote f(objForm());
+    apri(f, 100);
+    premi(f, 7);
+    EXPECT_EQ(f.ID.toInt(), 100);
+    premi(f, 8);
+    EXPECT_EQ(f.ID.toInt(), 100);
+    premi(f, 0);
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
+    Riservazioni::pulisci(form, "PrimaNota_Head", "DataDocumento", true);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head"), 6);
+    EXPECT_EQ(f.ID.toInt(), 100);
+}
+
+TEST_P(PrimaNota, SchedaContabileDeiClienti) {
+    // A collection from customer 12 and its invoice; a payment to supplier 20; a transfer
+    // between two accounts.
+    registrazione(1, QDate(2026, 3, 20), "000001");
+    TestaDocumento t;
+    t.idDoc = 7;
+    t.idAnagrafica = 12;
+    t.dataDocumento = QDate(2026, 3, 5);
+    t.totDocumentoMostrato = 1220.50;
+    RegoleRegistrazione fe;
+    fe.causalePrimaNota = "FE";
+    fe.contoPrimaNota = "1.001";
+    RegistrazionePrimaNota::registra(form, t, "000003", fe);
+    sql("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, DataDocumento, Protocollo) "
+        "VALUES (50, 'PAG', :d, :d, '000002')",
+        {{"d", QDate(2026, 3, 21)}});
+    sql("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, CodConto, ImportoDare, ImportoAvere, IDCliFor, IDPrimaNota) "
+        "VALUES (1, 2, 'F020', 30, 0, 20, 50)");
+    sql("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, CodConto, ImportoDare, ImportoAvere, IDCliFor, IDPrimaNota) "
+        "VALUES (2, 3, '5.001', 0, 30, 0, 50)");
+
+    SchedaContabile::Selezione s{QDate(2026, 3, 1), QDate(2026, 3, 31), "", "", "", "", false};
+    const SelezioneStampa::Stampa clienti = SchedaContabile::stampa(s);
+    ASSERT_EQ(clienti.file, "\\Rpt\\Contabilita\\SchedaContabile.rpt");
+    const ModelloReport m = ModelloReport::carica(QG_RUNTIME_DIR "/Rpt/Contabilita/SchedaContabile.rpt");
+    const FormulaSelezione::Condizione c = DocumentoReport::istruzione(m, clienti.formula);
+    QStringList righe;
+    for (RecordsetPtr rs = form.GetRecordset(c.sql, c.parametri); !rs->Eof(); rs->MoveNext())
+        righe << rs->testo("CodCausale") + "/" + rs->testo("Parte") + "/" +
+                     QString::number(rs->Field("Saldo").toDouble(), 'f', 2);
+    // By date: the invoice debits, the collection brings the running balance down.
+    EXPECT_EQ(righe, QStringList({"FE/12/1220.50", "INC/12/1120.50"}));
+
+    // Both cards render on the engine.
+    for (const auto& [file, formula] :
+         {std::pair{"SchedaContabile.rpt", clienti.formula},
+          std::pair{"SchedaContabileConto.rpt", SchedaContabile::stampa({s.dal, s.al, "5.001", "", "", "", false}).formula}}) {
+        const ModelloReport modello =
+            ModelloReport::carica(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Contabilita/") + QString::fromLatin1(file));
+        const DocumentoReport d = DocumentoReport::prepara(form, modello, formula, {"Scheda contabile", "", ""});
+        EXPECT_GT(d.numeroRighe(), 0) << file;
+        EXPECT_FALSE(d.pdf().isEmpty()) << file;
+    }
+}
+
+TEST_P(PrimaNota, ClienteNominatoDaUnaRigaNonSiElimina) {
+    registrazione(1, QDate(2026, 3, 20), "000001");
+    AnagraficaClienti f(objForm());
+    f.ID = 12;
+    objForm().RSxModifica(&f, f.queryParte(), {{"ID", 12}});
+    RisposteProva r;
+    premi(f, 2);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].tipo, Tipo::Box);
+    EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = 12"), 1);
+    EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_AnagClienti WHERE IDAnagrafica = 12"), 1);
+}
+
+TEST_P(PrimaNota, NodiDellaFinestraPrincipale) {
+    const QDate oggi = QDate::currentDate();
+    registrazione(1, oggi, "000001");
+    RegoleRegistrazione fe;
+    fe.causalePrimaNota = "FE";
+    fe.contoPrimaNota = "1.001";
+    TestaDocumento t;
+    t.idDoc = 7;
+    t.idAnagrafica = 12;
+    t.dataDocumento = oggi;
+    RegistrazionePrimaNota::registra(form, t, "000003", fe);
+    RegistroFinestre::registra("PrimeNote", [] { return new PrimeNote(objForm()); });
+    RegistroFinestre::registra("SituazioneConti", [] { return new SituazioneConti(objForm()); });
+    QPointer<Principale> p = new Principale();
+    p->show();
+    auto apriNodo = [&](const char* chiave) {
+        p->TreeView1->setCurrentItem(p->Nodo(chiave));
+        p->TreeView1_DblClick();
+    };
+
+    // Only the manual entry is listed; its row opens the window on it.
+    apriNodo("PriNot");
+    ASSERT_EQ(p->Fg1->Rows(), 2);
+    EXPECT_EQ(p->Fg1->TextMatrix(1, p->Fg1->ColIndex("CodCausale")), "INC");
+    p->Fg1->setRow(1);
+    p->Fg1_DblClick();
+    auto* f = qobject_cast<PrimeNote*>(RegistroFinestre::aperta("PrimeNote"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->ID.toInt(), 1);
+    EXPECT_EQ(f->Fg1->Rows(), 3);
+
+    // "Nuovo" from the list: the entry shown stays; pressed again while the new entry is being
+    // edited, it only brings the window forward.
+    p->RichiamaNUOVO();
+    ASSERT_TRUE(f->inModifica());
+    const QVariant nuova = f->ID;
+    EXPECT_NE(nuova.toInt(), 1);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = 1"), 1);
+    p->RichiamaNUOVO();
+    EXPECT_EQ(f->ID, nuova);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDPrimaNota = :id", {{"id", nuova}}), 1);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(*f, 4);
+    }
+
+    // "Stampa" of the window and the node both open the ledger card.
+    premi(*f, 6);
+    EXPECT_NE(RegistroFinestre::aperta("SituazioneConti"), nullptr);
+    apriNodo("SchCon");
+    QWidget* scheda = RegistroFinestre::aperta("SituazioneConti");
+    ASSERT_NE(scheda, nullptr);
+    scheda->close();
+    f->close();
+    delete p.data();
+}
+
+TEST_P(PrimaNota, FinestraSchedaContabile) {
+    ASSERT_TRUE(copiaModello("Rpt/Contabilita/SchedaContabile.rpt"));
+    ASSERT_TRUE(copiaModello("Rpt/Contabilita/SchedaContabileConto.rpt"));
+    registrazione(1, QDate(2028, 2, 29), "000001");
+    SelezioneStampa::impostaOggi(QDate(2028, 2, 10));
+    QPointer<SituazioneConti> w = new SituazioneConti(objForm());
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "Scheda Contabile");
+    EXPECT_EQ(w->Cal1->valore(), QDate(2028, 2, 1));
+    EXPECT_EQ(w->Cal2->valore(), QDate(2028, 2, 29));
+    EXPECT_TRUE(w->Option1->isChecked());
+    ASSERT_NE(w->Label1_4, nullptr);
+    EXPECT_EQ(w->Label1_4->text(), "Cliente");
+
+    // The party: chosen, dropped by the other option, chosen again, dropped by Backspace.
+    auto* command3 = w->findChild<QPushButton*>("Command3");
+    ASSERT_NE(command3, nullptr);
+    scegli("IDAnagrafica", "12");
+    command3->click();
+    EXPECT_EQ(w->TextIDAnag->text(), "12");
+    EXPECT_EQ(w->Text4->text(), "Rossi Srl");
+    w->Option2->click();
+    EXPECT_EQ(w->Label1_4->text(), "Fornitore");
+    EXPECT_TRUE(w->Text4->text().isEmpty());
+    EXPECT_TRUE(w->TextIDAnag->text().isEmpty());
+    w->Option1->click();
+    command3->click();
+    EXPECT_EQ(w->Text4->text(), "Rossi Srl");
+    QTest::keyClick(w->Text4, Qt::Key_Backspace);
+    EXPECT_TRUE(w->Text4->text().isEmpty());
+    EXPECT_TRUE(w->TextIDAnag->text().isEmpty());
+
+    // Nothing chosen: every customer line of the month, the leap day included.
+    w->ActiveBar22->Tools(6).trigger();
+    EXPECT_EQ(w->ultimaStampa().formula, "{PrimaNota_Head.DataDocumento}>=#02/01/2028# AND "
+                                         "{PrimaNota_Head.DataDocumento}<=#02/29/2028# AND "
+                                         "{PrimaNota_Head.TipoCliFor}=1");
+    EXPECT_EQ(w->ultimaStampa().criterio, "Data documento dal 01/02/2028 al 29/02/2028, per tutti i clienti");
+    ASSERT_NE(Report::aperta(), nullptr);
+
+    // A reason, then Backspace empties it.
+    scegli("CodiceCausale", "INC");
+    w->findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(w->Text3->text(), "Incasso da cliente");
+    w->ActiveBar22->Tools(6).trigger();
+    EXPECT_EQ(w->ultimaStampa().file, "\\Rpt\\Contabilita\\SchedaContabileConto.rpt");
+    QTest::keyClick(w->Text2, Qt::Key_Backspace);
+    EXPECT_TRUE(w->Text2->text().isEmpty());
+    EXPECT_TRUE(w->Text3->text().isEmpty());
+    w->close();
+}
+
+MOTORI_PROVA(PrimaNota);
+
+} // namespace
