@@ -13,12 +13,14 @@
 #include "RegistrazioneMagazzino.h"
 #include "RegistroFinestre.h"
 #include "RegoleMovimenti.h"
+#include "StampaEtichette.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -739,8 +741,9 @@ TEST_P(ArticoliMovimenti, ArticoloSecondoCausaleEListino) {
         EXPECT_DOUBLE_EQ(a.qta, c.qta);
         const std::optional<double> valore = a.listino ? std::optional(a.listino->valoreUnitario) : a.valUnit;
         EXPECT_EQ(valore.has_value(), c.valUnit.has_value());
-        if (valore && c.valUnit)
+        if (valore && c.valUnit) {
             EXPECT_NEAR(*valore, *c.valUnit, 1e-9);
+        }
         EXPECT_EQ(a.listino.has_value(), c.sconto1.has_value());
         if (a.listino && c.sconto1) {
             EXPECT_DOUBLE_EQ(a.listino->sconto1, *c.sconto1);
@@ -910,6 +913,25 @@ TEST_P(ArticoliMovimenti, AvvisiDiScortaNonCambianoLaRiga) {
         r.aggiungi(Messaggi::OK);
         premi(f, 4);
     }
+}
+
+TEST_P(ArticoliMovimenti, EtiApreLeEtichetteSulMovimento) {
+    RisposteProva r;
+    RegistroFinestre::registra("StampaEtichette", [] { return new StampaEtichette(objForm()); });
+    scorta(7, "SCAR", "MAG1", "S", 2);
+    MovMagazzino f(objForm());
+    apri(f, 7);
+    ASSERT_EQ(f.IdMovMag->text(), "7");
+    emit f.ActiveBar21->ToolClick(&f.ActiveBar21->Tools(9));
+    auto* e = qobject_cast<StampaEtichette*>(RegistroFinestre::aperta("StampaEtichette"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_TRUE(e->Option2->isChecked());
+    EXPECT_EQ(e->Label1->text(), "IDMovMag");
+    EXPECT_EQ(e->Text1->text(), "7");
+    EXPECT_EQ(e->richiesta().chiave, "7");
+    EXPECT_TRUE(e->richiesta().origine == Etichette::Origine::Movimento);
+    e->close();
 }
 
 MOTORI_PROVA(ArticoliMovimenti);
