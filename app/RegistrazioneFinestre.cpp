@@ -12,6 +12,7 @@
 #include "Depositi.h"
 #include "DispArticoli.h"
 #include "DettaglioDDT.h"
+#include "StampaEtichette.h"
 #include "DistintaBase.h"
 #include "FinestraArticolo.h"
 #include "Listini.h"
@@ -80,6 +81,7 @@ void registraFinestre() {
     RegistroFinestre::registra("DispArticoli", [] { return new DispArticoli(objForm()); });
     RegistroFinestre::registra("StatoOrdinativi", [] { return new StatoOrdinativi(objForm()); });
     RegistroFinestre::registra("DettaglioDDT", [] { return new DettaglioDDT(objForm()); });
+    RegistroFinestre::registra("StampaEtichette", [] { return new StampaEtichette(objForm()); });
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
     RegistroFinestre::registra("MovMagazzino", [] { return new MovMagazzino(objForm()); });
     RegistroFinestre::registra("OrdiniDaCliente", [] { return new OrdiniDaCliente(objForm()); });

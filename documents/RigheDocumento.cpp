@@ -21,6 +21,7 @@
 #include "QN7Tab.h"
 #include "Recordset.h"
 #include "RegistroFinestre.h"
+#include "RicercaArticoli.h"
 #include "Transazione.h"
 
 #include <QHash>
@@ -43,16 +44,6 @@ const QString SelectArticoli =
                    "MAG_AnagArticoli WHERE ");
 const QString ColonneArticoli =
     QStringLiteral("Codice,Descrizione,UnMis,CodIVA,Lotti,NoMovMag,CodCatMerceologica");
-// The codes or descriptions that begin with the bound text, taken literally ("%" and "_" are
-// plain characters), without regard to case.
-QString iniziaCon(const char* colonna) {
-    return QStringLiteral("LOWER(%1) LIKE LOWER(:p)").arg(QLatin1String(colonna)) +
-           QLatin1String(Dialetto::EscapeLike);
-}
-QString inizio(const QString& testo) {
-    return Dialetto::letteraleLike(testo) + QLatin1Char('%');
-}
-
 // Items out of production are never offered (a NULL flag keeps the item out too).
 const QString InProduzione = QStringLiteral("FuoriProduzione <> 1");
 
@@ -268,15 +259,6 @@ QString RigheDocumento::articoloImportatoDaStessaFonte(double linkDocHead) const
                        "ORDER BY IDRiga"),
         QStringLiteral("CodArt"),
         {{QStringLiteral("ID"), idDoc()}, {QStringLiteral("link"), qlonglong(linkDocHead)}});
-}
-
-int RigheDocumento::lunghezzaCodice() const {
-    const int l = m_form
-                      .GetTesto(QStringLiteral("SELECT LUNCODICEARTICOLO FROM TAB_ParametriAzienda"),
-                                QStringLiteral("LUNCODICEARTICOLO"))
-                      .trimmed()
-                      .toInt();
-    return qMax(0, l);
 }
 
 // ---- loading and layout ----
@@ -601,7 +583,8 @@ void RigheDocumento::sfogliaArticoli(const QString& condizione, const QVariant& 
     Browser b(m_fg1->window());
     b.TABFormSQL = SelectArticoli + condizione + QStringLiteral(" ORDER BY CodArt");
     b.TABColsFormName = ColonneArticoli;
-    b.TABFormParametri = {{QStringLiteral("k"), tipoArticolo}, {QStringLiteral("p"), testo}};
+    b.TABFormParametri = {{QStringLiteral("k"), tipoArticolo},
+                          {QStringLiteral("p"), RicercaArticoli::modelloInizio(testo)}};
     b.LoadTable(QStringLiteral("Anagrafica articoli"), m_fg1, QStringLiteral("Codice"));
 }
 
@@ -752,26 +735,17 @@ void RigheDocumento::chiudiRiga() {
 
 void RigheDocumento::codiceDaBarre() {
     const int r = m_fg1->Row();
-    const QString codice = testo(r, "Descrizione").left(lunghezzaCodice());
-    RecordsetPtr rs = m_form.GetRecordset(
-        QStringLiteral(
-            "SELECT MAG_AnagArticoli.CodArt,MAG_AnagArticoli.Descrizione,MAG_AnagArticoli.CodUnMisBase,"
-            "MAG_AnagArticoli.CodIVA FROM MAG_AnagArticoli INNER JOIN Mag_BarCodeArticoli ON "
-            "MAG_AnagArticoli.CodArt = Mag_BarCodeArticoli.CodArt WHERE Mag_BarCodeArticoli.TextCode = "
-            ":codice"),
-        {{QStringLiteral("codice"), codice}});
-    if (rs->Eof()) {
-        Messaggi::avviso(QStringLiteral("Nessun articolo associato al codice inserito."),
-                         QStringLiteral("ArticoliBarCode"), Messaggi::Tipo::Avviso);
-    } else {
-        scrivi(r, "Articolo", rs->testo(QStringLiteral("CodArt")));
-        scrivi(r, "Descrizione", rs->testo(QStringLiteral("Descrizione")));
-        scrivi(r, "CodIVA", rs->testo(QStringLiteral("CodIVA")));
-        scrivi(r, "UnMis", rs->testo(QStringLiteral("CodUnMisBase")));
+    if (const auto a = RicercaArticoli::daCodiceABarre(m_form, testo(r, "Descrizione"))) {
+        scrivi(r, "Articolo", a->codArt);
+        scrivi(r, "Descrizione", a->descrizione);
+        scrivi(r, "CodIVA", a->codIVA);
+        scrivi(r, "UnMis", a->unMisBase);
         scrivi(r, "Qta", 0);
         scrivi(r, "Lotto", QVariant());
+    } else {
+        Messaggi::avviso(QStringLiteral("Nessun articolo associato al codice inserito."),
+                         QStringLiteral("ArticoliBarCode"), Messaggi::Tipo::Avviso);
     }
-    rs->Close();
     GetArticolo();
 }
 
@@ -781,10 +755,7 @@ void RigheDocumento::apriScheda() {
     const QString finestra = m_ospite.finestraScheda(k);
     if (finestra.isEmpty())
         return;
-    const QString codice = m_form.GetTesto(
-        QStringLiteral("SELECT CodArt FROM MAG_AnagArticoli WHERE TipoArticolo = :k AND ") + iniziaCon("CodArt") +
-            QStringLiteral(" ORDER BY CodArt"),
-        QStringLiteral("CodArt"), {{QStringLiteral("k"), k}, {QStringLiteral("p"), inizio(m_fg1->Text())}});
+    const QString codice = RicercaArticoli::codiceScheda(m_form, m_fg1->Text(), k);
     if (codice.isEmpty())
         return;
     auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(finestra));
@@ -801,26 +772,17 @@ void RigheDocumento::apriScheda() {
 void RigheDocumento::cercaPerCodice() {
     const int r = m_fg1->Row();
     const QString descrizione = testo(r, "Descrizione");
-    const Parametri p{{QStringLiteral("p"), inizio(descrizione.left(lunghezzaCodice()))}};
-    const int n = m_form
-                      .GetValore(QStringLiteral("SELECT COUNT(CodArt) AS NumArticoli FROM MAG_AnagArticoli WHERE ") +
-                                     iniziaCon("CodArt") + QStringLiteral(" AND ") + InProduzione,
-                                 QStringLiteral("NumArticoli"), p)
-                      .toInt();
     const int articolo = col("Articolo");
-    if (n < 2) {
-        scrivi(
-            r, "Articolo",
-            m_form.GetTesto(QStringLiteral("SELECT CodArt FROM MAG_AnagArticoli WHERE ") + iniziaCon("CodArt") +
-                                QStringLiteral(" ORDER BY CodArt"),
-                            QStringLiteral("CodArt"), p));
+    if (RicercaArticoli::contaCodici(m_form, descrizione) < 2) {
+        scrivi(r, "Articolo", RicercaArticoli::primoCodice(m_form, descrizione));
         m_fg1->setCol(articolo);
     } else {
         const int k = tipoIntero(testo(r, "Tipo"));
         m_fg1->setCol(articolo);
-        sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND ") + iniziaCon("CodArt") + QStringLiteral(" AND ") +
+        sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND ") +
+                            RicercaArticoli::condizioneInizio(QStringLiteral("CodArt")) + QStringLiteral(" AND ") +
                             InProduzione,
-                        k, inizio(descrizione));
+                        k, descrizione);
     }
     m_fg1->setRow(r);
     GetArticolo();
@@ -831,9 +793,10 @@ void RigheDocumento::cercaPerDescrizione() {
     const int k = tipoIntero(testo(r, "Tipo"));
     const QString descrizione = testo(r, "Descrizione");
     m_fg1->setCol(col("Articolo"));
-    sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND ") + iniziaCon("Descrizione") + QStringLiteral(" AND ") +
+    sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND ") +
+                        RicercaArticoli::condizioneInizio(QStringLiteral("Descrizione")) + QStringLiteral(" AND ") +
                         InProduzione,
-                    k, inizio(descrizione));
+                    k, descrizione);
     m_fg1->setRow(r);
     GetArticolo();
 }

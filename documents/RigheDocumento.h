@@ -110,7 +110,6 @@ private:
     void cercaPerDescrizione();
     void notaRiga();
     void sfogliaArticoli(const QString& condizione, const QVariant& tipoArticolo, const QString& testo);
-    int lunghezzaCodice() const;
     int prossimoNumero(int dopo) const;
     void spostaNote(const QVector<QPair<int, int>>& spostamenti);
 

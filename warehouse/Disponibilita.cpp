@@ -73,6 +73,10 @@ Quantita articolo(QN7Form& form, const QString& codArt, const Filtro& filtro) {
             p.insert(QStringLiteral("variante"), *filtro.codVariante);
         }
     }
+    if (filtro.senzaMovimento) {
+        condizioni << QStringLiteral("r.IDMovMag <> :escluso");
+        p.insert(QStringLiteral("escluso"), *filtro.senzaMovimento);
+    }
     aggiungiData(condizioni, p, filtro.finoAl);
     QSqlQuery q = Sql::esegui(connessione(form),
                               QStringLiteral("SELECT %1, %2 FROM MAG_Rows r INNER JOIN MAG_Head h ON "

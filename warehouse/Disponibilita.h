@@ -23,6 +23,7 @@ struct Filtro {
     std::optional<QString> codLotto = {};    // MAG_Rows.CodLotto
     std::optional<QString> codVariante = {}; // MAG_Rows.CodVariante; "" is the item without a variant
     QDate finoAl = {};                       // movements dated on or before this day; invalid: every date
+    std::optional<qlonglong> senzaMovimento = {}; // this movement's stored rows left out (one being edited)
 };
 
 struct Quantita {

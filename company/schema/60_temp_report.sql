@@ -121,9 +121,10 @@ CREATE TABLE Report_Articoli (
     CodArt @TESTO@
 );
 
--- Label sheet: one row per label position, item code and barcode ("" for an empty
--- position).
+-- Label sheet: one row per label position (Posizione, from 1 in print order), item code
+-- and barcode ("" for an empty position).
 CREATE TABLE Report_MovBarCode (
+    Posizione INTEGER,
     CodArt0 @TESTO@,
     textcode0 @TESTO@
 );

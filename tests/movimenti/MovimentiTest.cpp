@@ -13,12 +13,14 @@
 #include "RegistrazioneMagazzino.h"
 #include "RegistroFinestre.h"
 #include "RegoleMovimenti.h"
+#include "StampaEtichette.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -643,5 +645,295 @@ TEST_P(Movimenti, DallaListaPrincipale) {
 }
 
 MOTORI_PROVA(Movimenti);
+
+// Items entered into movement rows: S has standard cost 4.5, sale price 8, sales unit "CF" of 6
+// pieces and the barcode 8001234567890; L is lot-managed.
+class ArticoliMovimenti : public Movimenti {
+protected:
+    void SetUp() override {
+        Movimenti::SetUp();
+        sql("UPDATE TAB_ParametriAzienda SET LUNCODICEARTICOLO = 13");
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, CodUnMisVend, "
+            "FattoreConversione, CostoStandard, PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES "
+            "('S', 1, 'Vite 1/2'' zincata', '22', 'PZ', 'CF', 6, 4.5, 8, 0, 0, 0)");
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, CodUnMisVend, "
+            "FattoreConversione, Lotto, NoMovMag, FuoriProduzione) VALUES "
+            "('L', 1, 'Vernice', '22', 'LT', NULL, 1, 1, 0, 0)");
+        sql("INSERT INTO Mag_BarCodeArticoli (CodArt, TextCode) VALUES ('S', '8001234567890')");
+        for (const char* c : {"VA1", "VA2"})
+            sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, Lotto, "
+                "NoMovMag, FuoriProduzione) VALUES (:c, 1, :c, '22', 'PZ', 0, 0, 0)",
+                {{"c", c}});
+        sql("UPDATE MAG_AnagArticoli SET FuoriProduzione = 0, TipoArticoloProduzione = 0");
+        sql("INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) VALUES "
+            "('IVATO', 'Ivato', 1, 1, 0)");
+        sql("INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) VALUES "
+            "('NETTO', 'Netto', 1, 0, 0)");
+        sql("INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) VALUES "
+            "('VUOTO', 'Vuoto', 1, 0, 0)");
+        sql("INSERT INTO TAB_ListiniRows (CodListino, CodArt, Importo, PercSconto1, PercSconto2) VALUES "
+            "('IVATO', 'S', 12.2, 0, 0)");
+        sql("INSERT INTO TAB_ListiniRows (CodListino, CodArt, Importo, PercSconto1, PercSconto2) VALUES "
+            "('NETTO', 'S', 7, 10, 2.5)");
+    }
+    // A stored movement of one row, for the stock the warnings read.
+    void scorta(int id, const QString& causale, const QString& deposito, const QString& art, double qta,
+                const QVariant& lotto = {}) {
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc) VALUES (:id, :c, :d, :g)",
+            {{"id", id}, {"c", causale}, {"d", deposito}, {"g", QDate(2024, 1, 10)}});
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, CodLotto, Qta) VALUES (:id, 1, :a, :l, :q)",
+            {{"id", id}, {"a", art}, {"l", lotto}, {"q", qta}});
+    }
+    // A new movement of the reason, in edit mode, its first row current.
+    void nuovo(MovMagazzino& f, const QString& causale) {
+        premi(f, 0);
+        scegliCausale(f, causale);
+        f.Fg1->setRow(1);
+    }
+    static void sceltaBrowser(QStringList& viste, const QString& scelta, const QString& colonna = "Codice") {
+        Browser::impostaAzioneModale([&viste, scelta, colonna](Browser& b) {
+            viste << b.windowTitle();
+            int trovata = 0;
+            for (int r = 1; r < b.Fg1->Rows(); ++r) {
+                viste << b.Fg1->TextMatrix(r, b.Fg1->ColIndex(colonna));
+                if (b.Fg1->TextMatrix(r, 0) == scelta)
+                    trovata = r;
+            }
+            if (trovata == 0)
+                return;
+            b.Fg1->setRow(trovata);
+            QTest::keyClick(b.Fg1, Qt::Key_Return);
+        });
+    }
+    static void pulsante(FlexGrid* g, int riga, const QString& colonna) {
+        g->setRow(riga);
+        g->setCol(g->ColIndex(colonna));
+        const QRect r = g->rettangoloPulsante(riga, g->ColIndex(colonna));
+        ASSERT_FALSE(r.isEmpty()) << "no button in " << colonna.toStdString();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_P(ArticoliMovimenti, ArticoloSecondoCausaleEListino) {
+    const struct {
+        const char* causale;
+        const char* listino;
+        const char* unMis;
+        double fattore, qta;
+        std::optional<double> valUnit, sconto1, sconto2;
+    } casi[] = {
+        {"CAR", "", "PZ", 1, 1, 4.5, {}, {}},
+        {"SCAR", "", "CF", 6, 0, {}, {}, {}},
+        {"SCON", "", "CF", 6, 0, 8, {}, {}},
+        {"SCON", "IVATO", "CF", 6, 0, 10, 0, 0},
+        {"SCON", "VUOTO", "CF", 6, 0, 0, 0, 0},
+        {"CAR", "NETTO", "PZ", 1, 1, 7, 10, 2.5}, // the second discount keeps its decimals
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.causale) + " " + c.listino);
+        const auto a = RegoleMovimenti::articolo(form, c.causale, "S", c.listino);
+        ASSERT_TRUE(a.trovato);
+        EXPECT_EQ(a.descrizione, "Vite 1/2' zincata");
+        EXPECT_EQ(a.codIVA, "22");
+        EXPECT_EQ(a.unMis, c.unMis);
+        EXPECT_DOUBLE_EQ(a.fattoreConversione, c.fattore);
+        EXPECT_DOUBLE_EQ(a.qta, c.qta);
+        const std::optional<double> valore = a.listino ? std::optional(a.listino->valoreUnitario) : a.valUnit;
+        EXPECT_EQ(valore.has_value(), c.valUnit.has_value());
+        if (valore && c.valUnit) {
+            EXPECT_NEAR(*valore, *c.valUnit, 1e-9);
+        }
+        EXPECT_EQ(a.listino.has_value(), c.sconto1.has_value());
+        if (a.listino && c.sconto1) {
+            EXPECT_DOUBLE_EQ(a.listino->sconto1, *c.sconto1);
+            EXPECT_DOUBLE_EQ(a.listino->sconto2, *c.sconto2);
+        }
+    }
+    EXPECT_FALSE(RegoleMovimenti::articolo(form, "CAR", "NESSUNO", "").trovato);
+}
+
+TEST_P(ArticoliMovimenti, VieDiIngressoDellArticolo) {
+    RisposteProva r;
+    QStringList viste;
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    f.Fg1->setRow(1);
+    // No reason yet: the item button only asks for one.
+    pulsante(f.Fg1, 1, "Articolo");
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Attenzione);
+    EXPECT_EQ(r.richieste[0].titolo, "Movimenti Magazzino");
+    EXPECT_EQ(r.richieste[0].testo, "Necessario il Codice Causale per proseguire");
+    r.richieste.clear();
+
+    scegliCausale(f, "CAR");
+    // F7: the barcode at the head of the description; the row priced from the standard cost.
+    scriviCella(f.Fg1, 1, "Descrizione", "8001234567890 scatola");
+    tasto(f.Fg1, 1, "Descrizione", Qt::Key_F7);
+    EXPECT_TRUE(r.richieste.isEmpty());
+    EXPECT_EQ(cella(f.Fg1, 1, "Articolo"), "S");
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), "Vite 1/2' zincata");
+    EXPECT_EQ(cella(f.Fg1, 1, "UnMis"), "PZ");
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 1);
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "ValUnit"), 4.5);
+    EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Totale"), 5.49);
+    EXPECT_EQ(f.Text7->text(), "€ 05,49");
+    // An unknown barcode: the message, the row keeps its item.
+    scriviCella(f.Fg1, 1, "Descrizione", "0000000000000");
+    tasto(f.Fg1, 1, "Descrizione", Qt::Key_F7);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Avviso);
+    EXPECT_EQ(r.richieste[0].titolo, "ArticoliBarCode");
+    EXPECT_EQ(r.richieste[0].testo, "Nessun articolo associato al codice inserito.");
+    EXPECT_EQ(cella(f.Fg1, 1, "Articolo"), "S");
+
+    // Enter: one code beginning with the text fills it; two open the list of both.
+    tasto(f.Fg1, 1, "Descrizione", Qt::Key_Down);
+    ASSERT_EQ(f.Fg1->Rows(), 3);
+    scriviCella(f.Fg1, 2, "Descrizione", "ART");
+    tasto(f.Fg1, 2, "Descrizione", Qt::Key_Return);
+    EXPECT_EQ(cella(f.Fg1, 2, "Articolo"), "ART1");
+    EXPECT_EQ(cella(f.Fg1, 2, "Descrizione"), "Articolo ART1");
+    sceltaBrowser(viste, "VA2");
+    scriviCella(f.Fg1, 2, "Descrizione", "va");
+    tasto(f.Fg1, 2, "Descrizione", Qt::Key_Return);
+    EXPECT_EQ(viste, QStringList({"Anagrafica articoli", "VA1", "VA2"}));
+    EXPECT_EQ(cella(f.Fg1, 2, "Articolo"), "VA2");
+    // F5: a description with a quote and a slash, taken literally.
+    viste.clear();
+    sceltaBrowser(viste, "S");
+    scriviCella(f.Fg1, 2, "Descrizione", "Vite 1/2'");
+    tasto(f.Fg1, 2, "Descrizione", Qt::Key_F5);
+    EXPECT_EQ(viste, QStringList({"Anagrafica articoli", "S"}));
+    EXPECT_EQ(cella(f.Fg1, 2, "Articolo"), "S");
+    viste.clear();
+    sceltaBrowser(viste, "");
+    scriviCella(f.Fg1, 2, "Descrizione", "V_");
+    tasto(f.Fg1, 2, "Descrizione", Qt::Key_F5);
+    EXPECT_EQ(viste, QStringList({"Anagrafica articoli"})) << "a typed _ matches only itself";
+    EXPECT_EQ(r.richieste.size(), 1);
+}
+
+TEST_P(ArticoliMovimenti, CaricoProdottoFinitoOffreSoloProdottiConDistinta) {
+    RisposteProva r;
+    QStringList viste;
+    MovMagazzino f(objForm());
+    nuovo(f, "CPF");
+    sceltaBrowser(viste, "P");
+    pulsante(f.Fg1, 1, "Articolo");
+    EXPECT_EQ(viste, QStringList({"Anagrafiche", "P"}));
+    EXPECT_EQ(cella(f.Fg1, 1, "Articolo"), "P");
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), "Articolo P");
+    // Any other reason: the items that move stock.
+    MovMagazzino g(objForm());
+    viste.clear();
+    nuovo(g, "SCAR");
+    sceltaBrowser(viste, "");
+    pulsante(g.Fg1, 1, "Articolo");
+    EXPECT_EQ(viste, QStringList({"Anagrafiche", "ART1", "L", "P", "S", "VA1", "VA2", "X", "Y"}));
+    EXPECT_EQ(cella(g.Fg1, 1, "Articolo"), "");
+}
+
+TEST_P(ArticoliMovimenti, AvvisiDiScortaNonCambianoLaRiga) {
+    scorta(101, "CAR", "MAG1", "ART1", 10);
+    scorta(102, "SCAR", "MAG1", "ART1", 4);
+    scorta(103, "CAR", "MAG2", "ART1", 50); // another warehouse does not count
+    scorta(104, "CAR", "MAG2", "L", 3, "L1");
+    scorta(105, "CAR", "MAG1", "L", 20, "L2");
+    sql("INSERT INTO MAG_AnagLotti (CodArt, CodLotto, Escludi) VALUES ('L', 'L1', 0)");
+    sql("INSERT INTO MAG_AnagLotti (CodArt, CodLotto, Escludi) VALUES ('L', 'L2', 0)");
+    sql("INSERT INTO MAG_AnagLotti (CodArt, CodLotto, Escludi) VALUES ('L', 'L3', 1)");
+    RisposteProva r;
+    {
+        MovMagazzino f(objForm());
+        nuovo(f, "SCAR");
+        riga(f, 1, "ART1", "5", "");
+        EXPECT_TRUE(r.richieste.isEmpty());
+        scriviCella(f.Fg1, 1, "Qta", "7");
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::Box);
+        EXPECT_EQ(r.richieste[0].titolo, "Magazzino");
+        EXPECT_EQ(r.richieste[0].intestazione, "Quantità non disponibile:");
+        EXPECT_EQ(r.richieste[0].testo, "E' stata superata la quantità disponibile dell'articolo selezionato\r\n"
+                                        "Sono disponibili 6 unità dell'articolo selezionato nel deposito MAG1");
+        EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 7);
+        r.richieste.clear();
+        // The saved movement, edited: its stored rows are the grid's, counted once.
+        scriviCella(f.Fg1, 1, "Qta", "5");
+        r.richieste.clear();
+        premi(f, 3);
+        ASSERT_FALSE(f.inModifica());
+        r.richieste.clear();
+        premi(f, 1);
+        scriviCella(f.Fg1, 1, "Qta", "6");
+        EXPECT_TRUE(r.richieste.isEmpty()) << r.richieste.value(0).testo.toStdString();
+        r.aggiungi(Messaggi::OK);
+        premi(f, 4);
+    }
+    r.richieste.clear();
+    {
+        // A till sale of a lot: the lot over every warehouse; lots marked Escludi not offered.
+        MovMagazzino f(objForm());
+        nuovo(f, "SCON");
+        scriviCella(f.Fg1, 1, "Articolo", "L");
+        QStringList viste;
+        sceltaBrowser(viste, "L1", "CodLotto");
+        pulsante(f.Fg1, 1, "Lotto");
+        EXPECT_EQ(viste, QStringList({"Situazione Lotti", "L1", "L2"}));
+        EXPECT_EQ(cella(f.Fg1, 1, "Lotto"), "L1");
+        EXPECT_TRUE(r.richieste.isEmpty()) << r.richieste.value(0).testo.toStdString();
+        scriviCella(f.Fg1, 1, "Qta", "4");
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Gestione Lotti");
+        EXPECT_EQ(r.richieste[0].intestazione, "Quantità non disponibile nel lotto:");
+        EXPECT_EQ(r.richieste[0].testo, "E' stata superata la quantità disponibile per il lotto.\r\n"
+                                        "Nel lotto sono disponibili 3 unità dell'articolo selezionato");
+        r.richieste.clear();
+        // 2 typed in the sales unit of 6 becomes 12; another lot leaves 12.
+        f.Fg1->setValueMatrix(1, f.Fg1->ColIndex("FattoreConversione"), 6);
+        scriviCella(f.Fg1, 1, "Qta", "2");
+        r.richieste.clear();
+        EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 12);
+        sceltaBrowser(viste, "L2", "CodLotto");
+        pulsante(f.Fg1, 1, "Lotto");
+        EXPECT_EQ(cella(f.Fg1, 1, "Lotto"), "L2");
+        EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 12);
+        EXPECT_TRUE(r.richieste.isEmpty()) << r.richieste.value(0).testo.toStdString();
+        r.aggiungi(Messaggi::OK);
+        premi(f, 4);
+    }
+    r.richieste.clear();
+    {
+        // A load never warns.
+        MovMagazzino f(objForm());
+        nuovo(f, "CAR");
+        riga(f, 1, "ART1", "1000", "1");
+        EXPECT_TRUE(r.richieste.isEmpty());
+        r.aggiungi(Messaggi::OK);
+        premi(f, 4);
+    }
+}
+
+TEST_P(ArticoliMovimenti, EtiApreLeEtichetteSulMovimento) {
+    RisposteProva r;
+    RegistroFinestre::registra("StampaEtichette", [] { return new StampaEtichette(objForm()); });
+    scorta(7, "SCAR", "MAG1", "S", 2);
+    MovMagazzino f(objForm());
+    apri(f, 7);
+    ASSERT_EQ(f.IdMovMag->text(), "7");
+    emit f.ActiveBar21->ToolClick(&f.ActiveBar21->Tools(9));
+    auto* e = qobject_cast<StampaEtichette*>(RegistroFinestre::aperta("StampaEtichette"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_TRUE(e->Option2->isChecked());
+    EXPECT_EQ(e->Label1->text(), "IDMovMag");
+    EXPECT_EQ(e->Text1->text(), "7");
+    EXPECT_EQ(e->richiesta().chiave, "7");
+    EXPECT_TRUE(e->richiesta().origine == Etichette::Origine::Movimento);
+    e->close();
+}
+
+MOTORI_PROVA(ArticoliMovimenti);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Globali.h"
 #include "Report.h"
 #include "SituazioneOrdini.h"
+#include "StampaEtichette.h"
 #include "StatoOrdinativi.h"
 
 #include <QBuffer>
@@ -41,7 +42,7 @@ protected:
                               "Rpt/Magazzino/DispArtLotti.rpt", "Rpt/Magazzino/DispArticoli.rpt",
                               "Rpt/Vendite/DettaglioDDT.rpt", "Rpt/Vendite/OrdiniDaCliente.rpt",
                               "Rpt/Vendite/OrdiniDaClienteSint.rpt", "Rpt/Acquisti/OrdiniAFornitore.rpt",
-                              "Rpt/Acquisti/PrOrdFor.rpt"})
+                              "Rpt/Acquisti/PrOrdFor.rpt", "Rpt/Magazzino/MovBarCode.rpt"})
             ASSERT_TRUE(copiaModello(QString::fromLatin1(m))) << m;
         sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Citta, Cliente, Fornitore, FineValidita) "
             "VALUES (12, 'Rossi Mario', 'Parma', 1, 0, 0)");
@@ -504,6 +505,110 @@ TEST_P(Stampe, OgniModelloStampaUnPdf) {
         EXPECT_TRUE(codice.match(t).hasMatch()) << t.toStdString();
         EXPECT_TRUE(t.contains("CRITERIO DI PROVA"));
     }
+}
+
+// The label sheet's positions in print order as "code:barcode".
+static QStringList foglio(QN7Form& form) {
+    QStringList r;
+    RecordsetPtr rs = form.GetRecordset("SELECT Posizione, CodArt0, textcode0 FROM Report_MovBarCode ORDER BY Posizione");
+    int attesa = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        EXPECT_EQ(rs->Field(0).toInt(), ++attesa);
+        r << rs->testo("CodArt0") + ":" + rs->testo("textcode0");
+    }
+    return r;
+}
+
+TEST_P(Stampe, EtichetteDiUnDocumentoDiUnMovimentoEDiUnArticolo) {
+    RisposteProva risposte;
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodUnMisBase) VALUES ('A', 1, 'Articolo A', 'PZ')");
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodUnMisBase) VALUES ('C', 1, 'Articolo C', 'PZ')");
+    sql("INSERT INTO Mag_BarCodeArticoli (CodArt, TextCode) VALUES ('A', '8001234567897')");
+    testa("ACQ_Head", 5, 12, 20, "000005", {2026, 5, 1}, {});
+    riga("ACQ_Rows", 5, 1, "A", 2, 0);
+    riga("ACQ_Rows", 5, 2, "B", 0, 0);
+    riga("ACQ_Rows", 5, 3, "C", 3, 0);
+    StampaEtichette f(objForm());
+    EXPECT_EQ(f.windowTitle(), "Stampa etichette");
+    EXPECT_TRUE(f.Option1->isChecked());
+    EXPECT_EQ(f.Label1->text(), "IDDoc");
+    EXPECT_EQ(f.Text4->text(), "1");
+    EXPECT_EQ(f.Text2->text(), "0");
+
+    // Neither key nor item.
+    anteprima(f, f.ActiveBar22);
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(risposte.richieste[0].testo, "Inserire 'IDDoc' oppure un articolo di cui stampare l'etichetta");
+    risposte.richieste.clear();
+
+    f.Text1->setText("5");
+    f.Text2->setText("4");
+    anteprima(f, f.ActiveBar22);
+    EXPECT_TRUE(risposte.richieste.isEmpty()) << risposte.richieste.value(0).testo.toStdString();
+    EXPECT_EQ(foglio(form), QStringList({":", ":", ":", ":", "A:8001234567897", "A:8001234567897", "C:", "C:", "C:"}));
+    EXPECT_EQ(conta("SELECT CodArt FROM Report_Articoli"), 5);
+    EXPECT_EQ(f.ultimaStampa().titolo, "Stampa Etichette");
+    EXPECT_EQ(f.ultimaStampa().formula, "");
+    EXPECT_EQ(f.ultimaStampa().criterio, "");
+    EXPECT_EQ(report().numeroRighe(), 9);
+    EXPECT_TRUE(testoPdf().contains("8001234567897"));
+    EXPECT_TRUE(f.ActiveBar22->Tools(6).isEnabled());
+
+    // Counts that are not numbers: the message, the sheet as it was.
+    f.Text4->setText("abc");
+    anteprima(f, f.ActiveBar22);
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(risposte.richieste[0].testo, "'N° copie', 'N° etichette da saltare' devono avere un valore numerico");
+    EXPECT_EQ(foglio(form).size(), 9);
+    risposte.richieste.clear();
+    f.Text4->setText("1");
+    f.Text2->setText("40000");
+    anteprima(f, f.ActiveBar22);
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(risposte.richieste[0].testo, "Numero di etichette troppo elevato (massimo 32767)");
+    EXPECT_EQ(foglio(form).size(), 9);
+    risposte.richieste.clear();
+    f.Text2->setText("0");
+
+    // A key that names no received document.
+    f.Text1->setText("999");
+    anteprima(f, f.ActiveBar22);
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::Box);
+    EXPECT_EQ(risposte.richieste[0].titolo, "Documento inesistente");
+    EXPECT_EQ(risposte.richieste[0].intestazione, "Documento non trovato");
+    EXPECT_EQ(risposte.richieste[0].testo, "Non esiste una fattura/DDT ricevuto con IDDoc inserito");
+    risposte.richieste.clear();
+
+    // A movement: halves to the even count, NULL and negative quantities give none.
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (7, 'SCAR', 'MAG1')");
+    for (const auto& [nr, qta] : {std::pair{1, QVariant(2.5)}, {2, QVariant(3.5)}, {3, QVariant()}, {4, QVariant(-2)}})
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (7, :r, 'C', :q)", {{"r", nr}, {"q", qta}});
+    f.Option2->setChecked(true);
+    EXPECT_EQ(f.Label1->text(), "IDMovMag");
+    f.Text1->setText("7");
+    anteprima(f, f.ActiveBar22);
+    EXPECT_TRUE(risposte.richieste.isEmpty()) << risposte.richieste.value(0).testo.toStdString();
+    EXPECT_EQ(foglio(form).size(), 6);
+    // A document whose rows give no label.
+    sql("UPDATE MAG_Rows SET Qta = 0 WHERE IDMovMag = 7");
+    anteprima(f, f.ActiveBar22);
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::Attenzione);
+    EXPECT_EQ(risposte.richieste[0].titolo, "Stampa etichette");
+    EXPECT_EQ(risposte.richieste[0].testo, "Nessuna etichetta da stampare per il documento");
+    EXPECT_TRUE(f.ActiveBar22->Tools(6).isEnabled());
+    risposte.richieste.clear();
+
+    // Letters vanish from the key; a single item's copies.
+    f.Text1->setText("7x");
+    EXPECT_EQ(f.Text1->text(), "");
+    f.Text3->setText("A");
+    f.Text4->setText("3");
+    anteprima(f, f.ActiveBar22);
+    EXPECT_TRUE(risposte.richieste.isEmpty()) << risposte.richieste.value(0).testo.toStdString();
+    EXPECT_EQ(foglio(form), QStringList({"A:8001234567897", "A:8001234567897", "A:8001234567897"}));
+    EXPECT_EQ(conta("SELECT CodArt FROM Report_Articoli"), 6) << "a single item leaves the movement's labels";
 }
 
 MOTORI_PROVA(Stampe);

@@ -1,6 +1,10 @@
 #include "MovMagazzino.h"
 
 #include "ActiveBar.h"
+#include "Box.h"
+#include "Browser.h"
+#include "Disponibilita.h"
+#include "FinestraRecord.h"
 #include "CalcoloRighe.h"
 #include "CasellaData.h"
 #include "CodeLookupField.h"
@@ -10,6 +14,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ListiniArticolo.h"
+#include "Lotti.h"
 #include "Messaggi.h"
 #include "Modulo.h"
 #include "Principale.h"
@@ -18,6 +23,7 @@
 #include "RegistrazioneMagazzino.h"
 #include "RegistroFinestre.h"
 #include "RegoleMovimenti.h"
+#include "RicercaArticoli.h"
 #include "RigheGriglia.h"
 
 #include <QFormLayout>
@@ -250,6 +256,7 @@ MovMagazzino::MovMagazzino(QN7Form& form, QWidget* parent) : FinestraRecord(form
     connect(Fg1, &FlexGrid::AfterEdit, this, [this](int Row, int Col) { Fg1_AfterEdit(Row, Col); });
     connect(
         Fg1, &FlexGrid::KeyDown, this, [this](int& KeyCode, int) { Fg1_KeyDown(KeyCode); }, Qt::DirectConnection);
+    connect(Fg1, &FlexGrid::CellButtonClick, this, [this](int Row, int Col) { Fg1_CellButtonClick(Row, Col); });
 
     // F2, F3 and F10 wherever the focus is in the window.
     for (const auto& [tasto, codice] : {std::pair{Qt::Key_F2, 113}, {Qt::Key_F3, 114}, {Qt::Key_F10, 121}}) {
@@ -683,12 +690,232 @@ void MovMagazzino::ActiveBar22_ToolClick(Strumento* Tool) {
 }
 
 void MovMagazzino::Fg1_KeyDown(int& KeyCode) {
-    if (KeyCode != 40 || Fg1->Editable() != FlexGrid::flexEDKbdMouse || Fg1->Row() != Fg1->Rows() - 1)
-        return;
     ErroreTrappola::esegui(nome(), QStringLiteral("Fg1_KeyDown"), [&] {
-        aggiungiRiga();
-        KeyCode = 0; // the cursor is in the new row already
+        const int r = Fg1->Row();
+        if (Fg1->Cols() == 0 || r < 1 || r >= Fg1->Rows())
+            return;
+        const QString c = Fg1->ColKey(Fg1->Col());
+        const bool modificabile = Fg1->Editable() == FlexGrid::flexEDKbdMouse;
+        switch (KeyCode) {
+        case 40: // Down on the last row: a new row
+            if (modificabile && r == Fg1->Rows() - 1) {
+                aggiungiRiga();
+                KeyCode = 0; // the cursor is in the new row already
+            }
+            break;
+        case 118: { // F7: the barcode read into the description
+            if (!modificabile)
+                break;
+            if (const auto a = RicercaArticoli::daCodiceABarre(form(), Fg1->TextMatrix(r, col("Descrizione")))) {
+                Fg1->setTextMatrix(r, col("Articolo"), a->codArt);
+                Fg1->setTextMatrix(r, col("Descrizione"), a->descrizione);
+                Fg1->setTextMatrix(r, col("CodIVA"), a->codIVA);
+                Fg1->setTextMatrix(r, col("UnMis"), a->unMisBase);
+                Fg1->setValueMatrix(r, col("Qta"), 0);
+                Fg1->setTextMatrix(r, col("Lotto"), QString());
+            } else {
+                Messaggi::avviso(QStringLiteral("Nessun articolo associato al codice inserito."),
+                                 QStringLiteral("ArticoliBarCode"), Messaggi::Tipo::Avviso);
+            }
+            GetArticolo(r);
+            break;
+        }
+        case 115: { // F4: the item card
+            if (!chiaveColonna(c, "Articolo"))
+                break;
+            const QString codice = RicercaArticoli::codiceScheda(form(), Fg1->TextMatrix(r, col("Articolo")));
+            if (codice.isEmpty())
+                break;
+            auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(QStringLiteral("AnagraficaArticoli")));
+            if (!w)
+                break;
+            // A card being edited is only brought forward: its record stays.
+            if (!w->inModifica())
+                w->ID = codice;
+            form().RSxModifica(w, QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE CodArt = :ID"),
+                               {{QStringLiteral("ID"), w->ID}});
+            break;
+        }
+        case 13: { // Enter: the code typed into the description completed
+            const QString testo = Fg1->TextMatrix(r, col("Descrizione"));
+            if (!modificabile || !chiaveColonna(c, "Descrizione") || testo.isEmpty())
+                break;
+            if (RicercaArticoli::contaCodici(form(), testo) < 2) {
+                Fg1->setTextMatrix(r, col("Articolo"), RicercaArticoli::primoCodice(form(), testo));
+                Fg1->setCol(col("Articolo"));
+            } else {
+                Fg1->setCol(col("Articolo"));
+                sfogliaArticoli(RicercaArticoli::condizioneInizio(QStringLiteral("CodArt")), testo);
+            }
+            Fg1->setRow(r);
+            GetArticolo(r);
+            break;
+        }
+        case 116: { // F5: the search by description
+            if (!modificabile || !chiaveColonna(c, "Descrizione"))
+                break;
+            const QString testo = Fg1->TextMatrix(r, col("Descrizione"));
+            Fg1->setCol(col("Articolo"));
+            sfogliaArticoli(RicercaArticoli::condizioneInizio(QStringLiteral("Descrizione")), testo);
+            Fg1->setRow(r);
+            GetArticolo(r);
+            break;
+        }
+        default:
+            break;
+        }
     });
+}
+
+// The list of Enter and F5: items beginning with the text, NoMovMag items included.
+void MovMagazzino::sfogliaArticoli(const QString& condizione, const QString& testo) {
+    Browser b(this);
+    b.TABFormSQL = QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,Lotto,NoMovMag,CodCategoria FROM "
+                                  "MAG_AnagArticoli WHERE TipoArticolo = 1 AND ") +
+                   condizione + QStringLiteral(" AND FuoriProduzione <> 1 ORDER BY CodArt");
+    b.TABColsFormName = QStringLiteral("Codice,Descrizione,UnMis,CodIVA,Lotti,NoMovMag,CodCatMerceologica");
+    b.TABFormParametri = {{QStringLiteral("p"), RicercaArticoli::modelloInizio(testo)}};
+    b.LoadTable(QStringLiteral("Anagrafica articoli"), Fg1, QStringLiteral("Codice"));
+}
+
+void MovMagazzino::Fg1_CellButtonClick(int, int) {
+    ErroreTrappola::esegui(nome(), QStringLiteral("Fg1_CellButtonClick"), [this] {
+        const int r = Fg1->Row();
+        if (r < 1 || r >= Fg1->Rows() || Fg1->Editable() != FlexGrid::flexEDKbdMouse)
+            return;
+        if (causale().isEmpty()) {
+            Messaggi::avviso(QStringLiteral("Necessario il Codice Causale per proseguire"), Caption,
+                             Messaggi::Tipo::Attenzione);
+            return;
+        }
+        const QString c = Fg1->ColKey(Fg1->Col());
+        if (chiaveColonna(c, "Articolo")) {
+            {
+                Browser b(this);
+                // A finished-product load offers the products its save can explode.
+                b.TABFormSQL =
+                    RegoleMovimenti::causaleProdottoFinito(causale())
+                        ? QStringLiteral("SELECT MAG_AnagArticoli.CodArt,MAG_AnagArticoli.Descrizione,"
+                                         "MAG_AnagArticoli.CodUnMisBase,MAG_AnagArticoli.CodIVA,MAG_AnagArticoli.Lotto,"
+                                         "MAG_AnagArticoli.CodCategoria FROM MAG_AnagArticoli INNER JOIN Distinta_Head ON "
+                                         "MAG_AnagArticoli.CodArt = Distinta_Head.CodDistinta WHERE "
+                                         "MAG_AnagArticoli.NoMovMag = 0 AND MAG_AnagArticoli.TipoArticolo = 1 AND "
+                                         "MAG_AnagArticoli.TipoArticoloProduzione = 0 AND "
+                                         "MAG_AnagArticoli.FuoriProduzione <> 1 ORDER BY MAG_AnagArticoli.CodArt")
+                        : QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,Lotto,CodCategoria FROM "
+                                         "MAG_AnagArticoli WHERE NoMovMag = 0 AND TipoArticolo = 1 AND "
+                                         "FuoriProduzione <> 1 ORDER BY CodArt");
+                b.TABColsFormName = QStringLiteral("Codice,Descrizione,UnMis,CodIVA,Lotti,CodCatMerceologica");
+                b.LoadTable(QStringLiteral("Anagrafiche"), Fg1, QStringLiteral("Codice"));
+            }
+            GetArticolo(r);
+        } else if (chiaveColonna(c, "CodIVA")) {
+            {
+                Browser b(this);
+                b.TABFormSQL = QStringLiteral("SELECT CodIVa,Descrizione,PercIVA FROM TAB_IVA ORDER BY CodIVa,Descrizione");
+                b.TABColsFormName = QStringLiteral("CodiceIVA,Descrizione,PercentualeIVA");
+                b.LoadTable(QStringLiteral("Aliquote IVA"), Fg1, QStringLiteral("CodiceIVA"));
+            }
+            ricalcola(r, QString());
+        } else if (chiaveColonna(c, "Variante")) {
+            Browser b(this);
+            b.TABFormSQL = QStringLiteral("SELECT CodVariante,Descrizione FROM MAG_Varianti ORDER BY CodVariante");
+            b.TABColsFormName = QStringLiteral("CodVariante,Descrizione");
+            b.LoadTable(QStringLiteral("Varianti Articolo"), Fg1, QStringLiteral("CodVariante"));
+        } else if (chiaveColonna(c, "Lotto")) {
+            const QString articolo = Fg1->TextMatrix(r, col("Articolo"));
+            if (articolo.isEmpty())
+                return;
+            const QVariant lotto = form().GetValore(QStringLiteral("SELECT Lotto FROM MAG_AnagArticoli WHERE CodArt = :c"),
+                                                    QStringLiteral("Lotto"), {{QStringLiteral("c"), articolo}});
+            if (!lotto.isValid() || lotto.isNull() || lotto.toDouble() == 0)
+                return;
+            if (causale() == QLatin1String("CAR")) {
+                // A load may create its lot: the lot window writes the choice into the cell.
+                Lotti w(this);
+                w.Text1->setText(articolo);
+                w.Text2->setText(Fg1->TextMatrix(r, col("Descrizione")));
+                w.LoadGRID(Fg1, QStringLiteral("CodLotto"));
+                w.Mostra();
+            } else {
+                SHOWQtaLOTTI(r);
+            }
+        }
+    });
+}
+
+void MovMagazzino::SHOWQtaLOTTI(int riga) {
+    const QString articolo = Fg1->TextMatrix(riga, col("Articolo"));
+    // The scratch table is private to a connection: it is filled on the one the list reads.
+    QN7Form elenco;
+    elenco.impostaParametri(objTab().parametriGriglie());
+    Disponibilita::situazioneLottiArticolo(elenco, articolo);
+    const QString prima = Fg1->TextMatrix(riga, col("Lotto"));
+    {
+        Browser b(this);
+        b.TABFormSQL = QStringLiteral(
+            "SELECT MAG_AnagLotti.CodLotto,MAG_AnagLotti.DataProduzione,MAG_AnagLotti.DataScadenza,"
+            "Temp_SituazLotti.Qta,Temp_SituazLotti.QtaOrdinata,Temp_SituazLotti.QtaImpegnata FROM MAG_AnagLotti "
+            "INNER JOIN Temp_SituazLotti ON MAG_AnagLotti.CodLotto = Temp_SituazLotti.CodLotto AND "
+            "MAG_AnagLotti.CodArt = Temp_SituazLotti.CodArt WHERE MAG_AnagLotti.CodArt = :art AND "
+            "COALESCE(MAG_AnagLotti.Escludi, 0) = 0 ORDER BY MAG_AnagLotti.CodLotto");
+        b.TABColsFormName = QStringLiteral("CodLotto,DataProduzione,DataScadenza,QtaDisponibile,QtaAcquistata,QtaVenduta");
+        b.TABFormParametri = {{QStringLiteral("art"), articolo}};
+        b.LoadTable(QStringLiteral("Situazione Lotti"), Fg1, QStringLiteral("CodLotto"));
+    }
+    elenco.EseguiQuery(QStringLiteral("DELETE FROM Temp_SituazLotti WHERE CodArt = :art"),
+                       {{QStringLiteral("art"), articolo}});
+    Fg1->setRow(riga);
+    Fg1->setCol(col("Qta"));
+    // The quantity is in the base unit already: recomputed and checked, never converted again.
+    if (Fg1->TextMatrix(riga, col("Lotto")) != prima)
+        ricalcola(riga, QString());
+    verificaScorta(riga);
+}
+
+void MovMagazzino::GetArticolo(int riga) {
+    ErroreTrappola::esegui(nome(), QStringLiteral("GetArticolo"), [&] {
+        if (riga < 1 || riga >= Fg1->Rows())
+            return;
+        const QString codArt = Fg1->TextMatrix(riga, col("Articolo"));
+        const RegoleMovimenti::ArticoloRiga a = RegoleMovimenti::articolo(form(), causale(), codArt, Text33->text());
+        if (!a.trovato)
+            return;
+        Fg1->setTextMatrix(riga, col("Descrizione"), a.descrizione);
+        Fg1->setTextMatrix(riga, col("CodIVA"), a.codIVA);
+        Fg1->setTextMatrix(riga, col("UnMis"), a.unMis);
+        Fg1->setValueMatrix(riga, col("FattoreConversione"), a.fattoreConversione);
+        Fg1->setValueMatrix(riga, col("Qta"), a.qta);
+        Fg1->setTextMatrix(riga, col("Lotto"), QString());
+        if (a.valUnit)
+            Fg1->setValueMatrix(riga, col("ValUnit"), *a.valUnit);
+        if (a.listino) {
+            Fg1->setValueMatrix(riga, col("ValUnit"), a.listino->valoreUnitario);
+            Fg1->setValueMatrix(riga, col("Sconto1 %"), a.listino->sconto1);
+            Fg1->setValueMatrix(riga, col("Sconto2 %"), a.listino->sconto2);
+        }
+        Fg1->setRow(riga);
+        Fg1->setCol(col("Qta"));
+        ricalcola(riga, QString());
+        verificaScorta(riga);
+    });
+}
+
+void MovMagazzino::verificaScorta(int riga) {
+    const QString articolo = Fg1->TextMatrix(riga, col("Articolo"));
+    if (articolo.isEmpty() || RegoleMovimenti::causaleCarico(causale()) || causale().isEmpty())
+        return;
+    const QString lotto = Fg1->TextMatrix(riga, col("Lotto"));
+    // The grid's other rows of the same stock: the same lot, or the item in this warehouse.
+    double altre = 0;
+    for (int r = 1; r < Fg1->Rows(); ++r)
+        if (r != riga && Fg1->TextMatrix(r, col("Articolo")) == articolo &&
+            (lotto.isEmpty() || Fg1->TextMatrix(r, col("Lotto")) == lotto))
+            altre += numeroCella(Fg1->TextMatrix(r, col("Qta")));
+    const auto avviso = RegoleMovimenti::verificaScorta(form(), causale(), chiave(), articolo, lotto, Text42->text(),
+                                                        numeroCella(Fg1->TextMatrix(riga, col("Qta"))), altre);
+    if (avviso)
+        Box::ShowMe(avviso->titolo, avviso->intestazione, avviso->testo);
 }
 
 void MovMagazzino::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
@@ -713,7 +940,10 @@ void MovMagazzino::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
 void MovMagazzino::Fg1_AfterEdit(int Row, int Col) {
     ErroreTrappola::esegui(nome(), QStringLiteral("Fg1_AfterEdit"), [&] {
         const int riga = Fg1->Row() >= 1 ? Fg1->Row() : Row;
-        ricalcola(riga, Fg1->ColKey(Fg1->Col() >= 0 ? Fg1->Col() : Col));
+        const QString colonna = Fg1->ColKey(Fg1->Col() >= 0 ? Fg1->Col() : Col);
+        ricalcola(riga, colonna);
+        if (chiaveColonna(colonna, "Qta"))
+            verificaScorta(riga);
     });
 }
 

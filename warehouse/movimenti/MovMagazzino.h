@@ -91,6 +91,14 @@ private:
     void ActiveBar22_ToolClick(Strumento* Tool);
     void Fg1_BeforeEdit(int Row, int Col, bool& Cancel);
     void Fg1_KeyDown(int& KeyCode);
+    void Fg1_CellButtonClick(int Row, int Col);
+    // The row filled from the item in its "Articolo" cell, priced, its quantity recomputed.
+    void GetArticolo(int riga);
+    void ARTLISTINO(int riga, const QString& codArt);
+    // The shortage warning of a row of an unload or till sale; never changes the row.
+    void verificaScorta(int riga);
+    void sfogliaArticoli(const QString& condizione, const QString& testo);
+    void SHOWQtaLOTTI(int riga);
     void Command1_Click();
     void Command2_Click();
     void Command6_Click();

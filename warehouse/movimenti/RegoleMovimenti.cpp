@@ -1,5 +1,7 @@
 #include "RegoleMovimenti.h"
 
+#include "Arrotondamento.h"
+#include "Disponibilita.h"
 #include "Errori.h"
 #include "QN7Form.h"
 #include "RegistrazioniComuni.h"
@@ -50,6 +52,64 @@ Parametri leggiParametri(QN7Form& form) {
     }
     rs->Close();
     return p;
+}
+
+ArticoloRiga articolo(QN7Form& form, const QString& causale, const QString& codArt, const QString& codListino) {
+    ArticoloRiga a;
+    RecordsetPtr rs = form.GetRecordset(
+        QStringLiteral("SELECT Descrizione, CodUnMisBase, CodUnMisVend, CodIVA, FattoreConversione, CostoStandard, "
+                       "PrezzoVendita FROM MAG_AnagArticoli WHERE CodArt = :art"),
+        {{QStringLiteral("art"), codArt}});
+    if (rs->Eof())
+        return a;
+    a.trovato = true;
+    a.descrizione = rs->testo(QStringLiteral("Descrizione"));
+    a.codIVA = rs->testo(QStringLiteral("CodIVA"));
+    const QString vendita = rs->testo(QStringLiteral("CodUnMisVend"));
+    if (!vendita.isEmpty() && !causaleCarico(causale)) {
+        a.unMis = vendita;
+        a.fattoreConversione = rs->Field(QStringLiteral("FattoreConversione")).toDouble();
+        a.qta = 0;
+    } else {
+        a.unMis = rs->testo(QStringLiteral("CodUnMisBase"));
+        a.fattoreConversione = 1;
+        a.qta = 1;
+    }
+    if (causale == QLatin1String("CAR"))
+        a.valUnit = rs->Field(QStringLiteral("CostoStandard")).toDouble();
+    else if (causale == QLatin1String("SCON"))
+        a.valUnit = rs->Field(QStringLiteral("PrezzoVendita")).toDouble();
+    rs->Close();
+    a.listino = CalcoloRighe::prezzoListino(form, codListino, codArt);
+    return a;
+}
+
+std::optional<AvvisoScorta> verificaScorta(QN7Form& form, const QString& causale, qlonglong idMovMag,
+                                           const QString& codArt, const QString& lotto,
+                                           const QString& deposito, double qta, double altreRighe) {
+    if (causale.isEmpty() || causaleCarico(causale) || codArt.isEmpty())
+        return std::nullopt;
+    Disponibilita::Filtro filtro;
+    filtro.senzaMovimento = idMovMag;
+    if (lotto.isEmpty())
+        filtro.codDep = deposito;
+    else
+        filtro.codLotto = lotto;
+    const Disponibilita::Quantita g = Disponibilita::articolo(form, codArt, filtro);
+    const double disponibile = g.disponibile() - altreRighe;
+    if (arrotonda(disponibile - qta, 4) >= 0)
+        return std::nullopt;
+    if (lotto.isEmpty())
+        return AvvisoScorta{QStringLiteral("Magazzino"), QStringLiteral("Quantità non disponibile:"),
+                            QStringLiteral("E' stata superata la quantità disponibile dell'articolo selezionato\r\n"
+                                           "Sono disponibili ") +
+                                CalcoloRighe::numeroMessaggio(disponibile) +
+                                QStringLiteral(" unità dell'articolo selezionato nel deposito ") + deposito};
+    return AvvisoScorta{QStringLiteral("Gestione Lotti"), QStringLiteral("Quantità non disponibile nel lotto:"),
+                        QStringLiteral("E' stata superata la quantità disponibile per il lotto.\r\n"
+                                       "Nel lotto sono disponibili ") +
+                            CalcoloRighe::numeroMessaggio(disponibile) +
+                            QStringLiteral(" unità dell'articolo selezionato")};
 }
 
 Ricalcolo ricalcola(const QString& causale, const QString& colonna, const Riga& riga, const Parametri& p) {

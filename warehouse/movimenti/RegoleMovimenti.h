@@ -58,6 +58,39 @@ struct Ricalcolo {
 // cent (unrounded in that till sale) and the VAT on it, unrounded.
 Ricalcolo ricalcola(const QString& causale, const QString& colonna, const Riga& riga, const Parametri& p);
 
+// What entering an item puts into a movement row.
+struct ArticoloRiga {
+    bool trovato = false; // false: the code names no item, the row keeps its cells
+    QString descrizione;
+    QString codIVA;
+    QString unMis;
+    double fattoreConversione = 1;
+    double qta = 1;
+    std::optional<double> valUnit; // empty: the row keeps its unit value
+    // Set when the movement has a price list: the list's price and discounts, or zeros when the
+    // list lacks the item or is blocked.
+    std::optional<CalcoloRighe::PrezzoListino> listino;
+};
+// An unload or a till sale of an item with a sales unit starts from quantity 0 in that unit
+// with the item's factor; a load, or an item without a sales unit, from 1 in the base unit.
+// The starting value: the standard cost in a "CAR", the sale price in a "SCON".
+ArticoloRiga articolo(QN7Form& form, const QString& causale, const QString& codArt, const QString& codListino);
+
+// A shortage warning for the message window.
+struct AvvisoScorta {
+    QString titolo;
+    QString intestazione;
+    QString testo;
+};
+// What a row of an unload or till sale asks of the stock: quantity `qta` (base unit) of the
+// item, in the lot when `lotto` is not empty (every warehouse), else in the warehouse
+// `deposito`. `altreRighe` is what the grid's other rows of the movement take of the same
+// stock; the stored rows of the movement `idMovMag` are left out, since the grid holds them.
+// Nothing for a load, a row without item or enough stock.
+std::optional<AvvisoScorta> verificaScorta(QN7Form& form, const QString& causale, qlonglong idMovMag,
+                                           const QString& codArt, const QString& lotto,
+                                           const QString& deposito, double qta, double altreRighe);
+
 // What the checks before a save read of each row.
 struct RigaControllo {
     QString codArt;
