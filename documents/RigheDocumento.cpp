@@ -6,7 +6,6 @@
 #include "Browser.h"
 #include "CalcoloRighe.h"
 #include "DatiGriglia.h"
-#include "Dialetto.h"
 #include "Disponibilita.h"
 #include "DocumentiVendita.h"
 #include "ErroreTrappola.h"
