@@ -7,6 +7,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ListiniArticolo.h"
+#include "Lotti.h"
 #include "MovMagazzino.h"
 #include "Principale.h"
 #include "QN7Form.h"
@@ -932,6 +933,36 @@ TEST_P(ArticoliMovimenti, EtiApreLeEtichetteSulMovimento) {
     EXPECT_EQ(e->richiesta().chiave, "7");
     EXPECT_TRUE(e->richiesta().origine == Etichette::Origine::Movimento);
     e->close();
+}
+
+TEST_P(ArticoliMovimenti, IlLottoDiUnCaricoDallaFinestraLotti) {
+    RisposteProva r;
+    sql("INSERT INTO MAG_AnagLotti (CodArt, CodLotto, Escludi) VALUES ('L', 'L1', 0)");
+    MovMagazzino f(objForm());
+    nuovo(f, "CAR");
+    QStringList visto;
+    Lotti::impostaAzioneModale([&visto](Lotti& w) {
+        visto << w.Text1->text() << w.Text2->text();
+        for (int i = 1; i < w.Fg1->Rows(); ++i)
+            if (w.Fg1->TextMatrix(i, w.Fg1->ColIndex("CodLotto")) == "L1") {
+                w.Fg1->setRow(i);
+                QTest::keyClick(w.Fg1, Qt::Key_Return);
+            }
+    });
+    // A row without item, or an item without lots, opens nothing.
+    pulsante(f.Fg1, 1, "Lotto");
+    scriviCella(f.Fg1, 1, "Articolo", "ART1");
+    pulsante(f.Fg1, 1, "Lotto");
+    EXPECT_TRUE(visto.isEmpty());
+    scriviCella(f.Fg1, 1, "Articolo", "L");
+    scriviCella(f.Fg1, 1, "Descrizione", "Vernice blu");
+    pulsante(f.Fg1, 1, "Lotto");
+    Lotti::impostaAzioneModale({});
+    EXPECT_EQ(visto, QStringList({"L", "Vernice blu"}));
+    EXPECT_EQ(cella(f.Fg1, 1, "Lotto"), "L1");
+    EXPECT_TRUE(r.richieste.isEmpty());
+    r.aggiungi(Messaggi::OK);
+    premi(f, 4);
 }
 
 MOTORI_PROVA(ArticoliMovimenti);
