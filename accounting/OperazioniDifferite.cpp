@@ -5,6 +5,7 @@
 #include "DocumentiVendita.h"
 #include "Messaggi.h"
 #include "QN7Form.h"
+#include "RicercheStampa.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -66,23 +67,9 @@ OperazioniDifferite::OperazioniDifferite(QN7Form& form, QWidget* parent)
     TextIDAnag->hide();
     Text1 = cliente->descrizione();
     cliente->impostaBackspace(false);
-    cliente->impostaDescrizione([this](const QString& chiave) {
-        bool numero = false;
-        const qlonglong id = chiave.toLongLong(&numero);
-        return numero ? m_form.GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
-                                        QStringLiteral("RagioneSociale"), {{QStringLiteral("ID"), id}})
-                      : QString();
-    });
+    cliente->impostaDescrizione(RicercheStampa::nomeParte(m_form));
     connect(cliente, &CodeLookupField::ricercaRichiesta, this, [this, cliente] {
-        trappola(QStringLiteral("Command1_Click"), [cliente] {
-            cliente->apriRicerca(QStringLiteral("Anagrafica Clienti"),
-                                 QStringLiteral("SELECT RagioneSociale,PartitaIva,CodiceFiscale,Indirizzo,Citta,CAP,"
-                                                "Provincia,Telefono,IDAnagrafica FROM TAB_Anagrafiche WHERE Cliente = 1 "
-                                                "AND FineValidita=0 ORDER BY RagioneSociale"),
-                                 QStringLiteral("RagioneSociale,PartitaIva,CodiceFiscale,Indirizzo,Città,CAP,Provincia,"
-                                                "Telefono,IDAnagrafica"),
-                                 QStringLiteral("IDAnagrafica"));
-        });
+        trappola(QStringLiteral("Command1_Click"), [cliente] { RicercheStampa::apri(cliente, RicercheStampa::Clienti); });
     });
     // The name goes; the key stays, unused while the name is empty.
     backspace(Text1, [this] { Text1->clear(); });
@@ -91,13 +78,7 @@ OperazioniDifferite::OperazioniDifferite(QN7Form& form, QWidget* parent)
         ricerca(QStringLiteral("Codice Articolo"), QStringLiteral("Text4"), QStringLiteral("Command4"), {});
     Text4 = articolo->codice();
     connect(articolo, &CodeLookupField::ricercaRichiesta, this, [this, articolo] {
-        trappola(QStringLiteral("Command4_Click"), [articolo] {
-            articolo->apriRicerca(QStringLiteral("Anagrafica Articoli"),
-                                  QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,Lotto,NoMovMag,"
-                                                 "CodCategoria FROM MAG_AnagArticoli WHERE TipoArticolo=1 ORDER BY CodArt"),
-                                  QStringLiteral("Codice,Descrizione,UnMis,CodIVA,Lotti,NoMovMag,CodCatMerceologica"),
-                                  QStringLiteral("Codice"));
-        });
+        trappola(QStringLiteral("Command4_Click"), [articolo] { RicercheStampa::apri(articolo, RicercheStampa::Articoli); });
     });
 
     connect(Combo1, &QComboBox::currentIndexChanged, this,

@@ -4,6 +4,7 @@
 #include "CodeLookupField.h"
 #include "Messaggi.h"
 #include "QN7Form.h"
+#include "RicercheStampa.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -55,18 +56,6 @@ QString ricercaParti(const char* ruolo) {
 const QString ColonneParti =
     QStringLiteral("RagioneSociale,PartitaIva,CodiceFiscale,Indirizzo,Città,CAP,Provincia,Telefono,IDAnagrafica");
 
-// A party's name from its key, quoted or not (a key that is not a number names nobody).
-CodeLookupField::LetturaDescrizione nomeParte(QN7Form& form) {
-    return [&form](const QString& chiave) {
-        bool numero = false;
-        const qlonglong id = QString(chiave).remove(QLatin1Char('\'')).toLongLong(&numero);
-        if (!numero)
-            return QString();
-        return form.GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
-                             QStringLiteral("RagioneSociale"), {{QStringLiteral("ID"), id}});
-    };
-}
-
 } // namespace
 
 StampaScadenzario::StampaScadenzario(QN7Form& form, QWidget* parent)
@@ -81,7 +70,7 @@ StampaScadenzario::StampaScadenzario(QN7Form& form, QWidget* parent)
     TextIDAnag->hide();
     Text1 = m_parte->descrizione();
     m_parte->impostaBackspace(false);
-    m_parte->impostaDescrizione(nomeParte(m_form));
+    m_parte->impostaDescrizione(RicercheStampa::nomeParte(m_form));
     connect(m_parte, &CodeLookupField::ricercaRichiesta, this, [this] {
         trappola(QStringLiteral("Command1_Click"), [this] {
             m_parte->apriRicerca(QStringLiteral("Anagrafica"), ricercaParti(m_tipo == 2 ? "Fornitore" : "Cliente"),
@@ -130,7 +119,7 @@ StampaScadenzario::StampaScadenzario(QN7Form& form, QWidget* parent)
     TextIDAg->hide();
     Text2 = m_agente->descrizione();
     m_agente->impostaBackspace(false);
-    m_agente->impostaDescrizione(nomeParte(m_form));
+    m_agente->impostaDescrizione(RicercheStampa::nomeParte(m_form));
     connect(m_agente, &CodeLookupField::ricercaRichiesta, this, [this] {
         trappola(QStringLiteral("Command2_Click"), [this] {
             m_agente->apriRicerca(QStringLiteral("Anagrafica Agenti"), ricercaParti("Agente"), ColonneParti,
@@ -157,7 +146,8 @@ void StampaScadenzario::carica(int tipoScadenzario, const QString& idParte) {
         Check1->setChecked(false);
         Check2->setChecked(false);
         Check3->setChecked(false);
-        TextIDAnag->setText(idParte);
+        // The schedule's key may arrive between quotes.
+        TextIDAnag->setText(QString(idParte).remove(QLatin1Char('\'')));
         const QDate oggi = SelezioneStampa::oggi();
         Cal1->impostaValore(oggi);
         Cal2->impostaValore(SelezioneStampa::giornoNelMese(oggi, oggi.month() + 1));
