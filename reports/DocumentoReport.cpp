@@ -321,6 +321,14 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
                                          const Intestazione& intestazione) {
     const FormulaSelezione::Condizione c = istruzione(m, formula);
     const FormulaSelezione::Condizione selezione = FormulaSelezione::traduci(formula, m.campiFormula());
+    if (m.etichette) {
+        DocumentoReport foglio;
+        foglio.m_foglio = std::make_shared<const FoglioEtichette>(
+            FoglioEtichette::leggi(form, *m.etichette, c.sql, c.parametri));
+        foglio.m_titolo = intestazione.titolo;
+        foglio.m_righe = foglio.m_foglio->etichette().size();
+        return foglio;
+    }
 
     Dati d;
     RecordsetPtr rs = form.GetRecordset(c.sql, c.parametri);
@@ -517,6 +525,8 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
 }
 
 QPageLayout DocumentoReport::impaginazione() const {
+    if (m_foglio)
+        return m_foglio->impaginazione();
     return QPageLayout(QPageSize(QPageSize::A4), m_orientamento,
                        QMarginsF(m_margineMm, m_margineMm, m_margineMm, m_margineMm),
                        QPageLayout::Millimeter);
@@ -524,6 +534,8 @@ QPageLayout DocumentoReport::impaginazione() const {
 
 int DocumentoReport::disegna(QPagedPaintDevice& dispositivo, const Avanzamento& avanzamento, int da,
                              int a) const {
+    if (m_foglio)
+        return m_foglio->disegna(dispositivo, avanzamento, da, a);
     if (!m_fascicoli.isEmpty())
         return disegnaABande(dispositivo, avanzamento, da, a);
     QTextDocument doc;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FoglioEtichette.h"
 #include "FormulaSelezione.h"
 #include "ModelloReport.h"
 
@@ -9,6 +10,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QN7Form;
 class QPagedPaintDevice;
@@ -19,6 +21,7 @@ class QPagedPaintDevice;
 // QTextDocument lays them out; a template with bands is paged here (a document per group when
 // the template asks, its head and foot on every page with "Pagina n di m", top-level elements
 // never split, the closing band on the last page); it is painted on a PDF writer or a printer.
+// A template with [etichette] is a label sheet instead, painted by FoglioEtichette.
 class DocumentoReport {
 public:
     static constexpr int ErroreRendering = 20520;
@@ -72,6 +75,7 @@ private:
     QString m_html;
     QString m_stile;
     QVector<Fascicolo> m_fascicoli; // empty: the body flows over the pages as one text
+    std::shared_ptr<const FoglioEtichette> m_foglio; // a label sheet: paints every page
     QString m_titolo;
     int m_righe = 0;
     QPageLayout::Orientation m_orientamento = QPageLayout::Portrait;

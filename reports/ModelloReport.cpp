@@ -73,7 +73,7 @@ bool ModelloReport::aBande() const {
 ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) {
     // "[elenco Nome: Colonna]" names a list and its link column.
     static const QRegularExpression intestazione(
-        QStringLiteral("^\\[(query|campi|gruppi|totali|pagina|stile|testata|piede|chiusura|html|"
+        QStringLiteral("^\\[(query|campi|gruppi|totali|pagina|etichette|stile|testata|piede|chiusura|html|"
                        "elenco\\s+%1\\s*:\\s*%1|query\\s+%1)\\]\\s*$")
             .arg(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)")));
     // HTML and CSS sections keep their lines as written.
@@ -130,7 +130,14 @@ ModelloReport ModelloReport::daTesto(const QString& testo, const QString& nome) 
     }
 
     m.query = istruzioneUnica(sezioni.value(QStringLiteral("query")), nome, QStringLiteral("query"));
-    if (!corpo)
+    if (sezioni.contains(QStringLiteral("etichette"))) {
+        QString errore;
+        m.etichette = FoglioEtichette::Formato::leggi(
+            coppie(sezioni.value(QStringLiteral("etichette")), nome, QStringLiteral("etichette")), errore);
+        if (!errore.isEmpty())
+            malformato(nome, errore);
+    }
+    if (!corpo && !m.etichette)
         malformato(nome, QStringLiteral("manca la sezione [html]."));
     m.html = html.join(QLatin1Char('\n'));
     m.stile = sezioni.value(QStringLiteral("stile")).join(QLatin1Char('\n'));

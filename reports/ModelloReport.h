@@ -1,11 +1,15 @@
 #pragma once
 
+#include "FoglioEtichette.h"
+
 #include <QHash>
 #include <QPageLayout>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 // A report template: a UTF-8 text file under Rpt/ made of sections, each opened by a line
 // holding only its name in square brackets; lines starting with "#" are comments, except in
@@ -35,6 +39,10 @@
 //              HTML bands painted at the top and at the foot of every page; they also see
 //              {{Pagina}} and {{Pagine}}, counted per document.
 //   [chiusura] HTML band painted once per document, at the foot of its last page (totals).
+//   [etichette]
+//              the report is a sheet of labels instead of a text: its rows fill the sheet's
+//              cells in order (see FoglioEtichette.h for the settings); [html] and the bands
+//              are then not needed.
 //   [html]     the body: HTML with mustache tags. Values: {{@Criterio}}, {{@NomeDatabase}},
 //              {{@NomeAzienda}} (the company name of its parameters, else the database name),
 //              {{Titolo}}, {{DataStampa}}, the totals, {{#righe}}...{{/righe}} over the rows
@@ -76,6 +84,7 @@ struct ModelloReport {
     bool saltoPerGruppo = false;
     QPageLayout::Orientation orientamento = QPageLayout::Portrait;
     double margineMm = 12.0;
+    std::optional<FoglioEtichette::Formato> etichette;
 
     QHash<QString, QString> campiFormula() const;
     bool accettaFormula() const;

@@ -7,6 +7,7 @@
 #include "Impostazioni.h"
 #include "ModelloReport.h"
 #include "Report.h"
+#include "TestoPdf.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -90,6 +91,9 @@ protected:
         QFile modello(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Tabelle/SchedaCli.rpt"));
         ASSERT_TRUE(modello.open(QIODevice::ReadOnly)) << "the build copies the templates beside the program";
         scriviFile("Rpt/Tabelle/SchedaCli.rpt", modello.readAll());
+        QFile etichette(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Magazzino/MovBarCode.rpt"));
+        ASSERT_TRUE(etichette.open(QIODevice::ReadOnly));
+        scriviFile("Rpt/Magazzino/MovBarCode.rpt", etichette.readAll());
     }
     void TearDown() override {
         chiudiViewer();
@@ -121,6 +125,16 @@ protected:
         form.EseguiQuery(
             "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, Agente) "
             "VALUES (5, 'Verdi Fornitore', 0, 1, 0)");
+    }
+    // The print dialog accepted with the report's page, A4, and the report printed as a PDF file.
+    static void stampaInPdf(const QString& file) {
+        Report::impostaDialogoStampa([file](QPrinter& p) {
+            EXPECT_EQ(p.pageLayout().pageSize().id(), QPageSize::A4);
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(file);
+            return true;
+        });
+        Report::aperta()->Stampa->trigger();
     }
     static ModelloReport schedaCli() {
         return ModelloReport::carica(Impostazioni::percorso("Rpt/Tabelle/SchedaCli.rpt"));
@@ -273,13 +287,7 @@ TEST_P(ReportProva, StampaEdEsportazioneInPdf) {
     EXPECT_EQ(dialoghi, 1);
     EXPECT_FALSE(QFile::exists(cartella.filePath("annullata.pdf")));
 
-    Report::impostaDialogoStampa([&](QPrinter& p) {
-        EXPECT_EQ(p.pageLayout().pageSize().id(), QPageSize::A4);
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(cartella.filePath("stampata.pdf"));
-        return true;
-    });
-    r->Stampa->trigger();
+    stampaInPdf(cartella.filePath("stampata.pdf"));
     QPdfDocument stampata;
     ASSERT_EQ(stampata.load(cartella.filePath("stampata.pdf")), QPdfDocument::Error::None);
     EXPECT_TRUE(testoPdf(stampata).contains("Rossi & Figli S.r.l."));
@@ -416,6 +424,131 @@ TEST(Report, LeSezioniDiUnModelloConBandeSonoControllate) {
         "[query]\nSELECT 1 AS A\n[testata]\n<p style=\"color: #555\">x</p>\n# resta\n[html]\n", "Prova.rpt");
     EXPECT_TRUE(m.testata.contains("#555"));
     EXPECT_TRUE(m.testata.contains("# resta"));
+}
+
+// 31 positions of the standard sheet: 2 skipped, then items with an EAN-13, a Code 128 barcode or
+// none, in turn; the 7 after the 31st stay blank on the second page.
+TEST_P(ReportProva, IlFoglioDiEtichetteRiempieLePosizioniInOrdineSuPiuPagine) {
+    const auto barcode = [](int posizione) {
+        switch (posizione % 3) {
+        case 0:
+            return QStringLiteral("8001234567897");
+        case 1:
+            return QStringLiteral("ART-%1/b").arg(posizione);
+        default:
+            return QString();
+        }
+    };
+    const auto codice = [](int posizione) {
+        return QStringLiteral("ART%1").arg(posizione, 2, 10, QLatin1Char('0'));
+    };
+    for (int posizione = 1; posizione <= 31; ++posizione) {
+        const bool vuota = posizione <= 2;
+        form.EseguiQuery("INSERT INTO Report_MovBarCode (Posizione, CodArt0, textcode0) VALUES (:p, :c, :b)",
+                         {{"p", posizione},
+                          {"c", vuota ? "" : codice(posizione)},
+                          {"b", vuota ? "" : barcode(posizione)}});
+        if (!vuota)
+            form.EseguiQuery(
+                "INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione) VALUES (:c, 1, :d)",
+                {{"c", codice(posizione)}, {"d", QStringLiteral("Vite n. %1 zincata").arg(posizione)}});
+    }
+    Report* r = Report::istanza();
+    r->LoadReport("\\Rpt\\Magazzino\\MovBarCode.rpt", "Etichette", "", "");
+    ASSERT_NE(r->documento(), nullptr);
+    EXPECT_EQ(r->documento()->numeroRighe(), 31);
+    EXPECT_EQ(r->documento()->impaginazione().pageSize().id(), QPageSize::A4);
+
+    const FoglioEtichette::Formato formato =
+        *ModelloReport::carica(Impostazioni::percorso("Rpt/Magazzino/MovBarCode.rpt")).etichette;
+    ASSERT_EQ(formato.perPagina(), 24);
+    const TestoPdf pdf(r->pdf());
+    ASSERT_EQ(pdf.pagine(), 2);
+    for (int pagina = 1; pagina <= 2; ++pagina) {
+        const QStringList celle = pdf.etichette(formato, pagina);
+        for (int posto = 0; posto < 24; ++posto) {
+            const int posizione = (pagina - 1) * 24 + posto + 1;
+            SCOPED_TRACE(posizione);
+            QString attesa;
+            if (posizione > 2 && posizione <= 31) {
+                attesa = codice(posizione) + QStringLiteral(" Vite n. %1 zincata").arg(posizione);
+                if (!barcode(posizione).isEmpty())
+                    attesa += " " + barcode(posizione);
+            }
+            EXPECT_EQ(celle.value(posto), attesa);
+        }
+    }
+
+    // The viewer prints the same sheet on the sheet's page, and saves it.
+    QTemporaryDir cartella;
+    stampaInPdf(cartella.filePath("stampata.pdf"));
+    QFile stampata(cartella.filePath("stampata.pdf"));
+    ASSERT_TRUE(stampata.open(QIODevice::ReadOnly));
+    const TestoPdf carta(stampata.readAll());
+    EXPECT_EQ(carta.pagine(), 2);
+    EXPECT_EQ(carta.etichette(formato, 2).value(0), "ART25 Vite n. 25 zincata ART-25/b");
+    Report::impostaSceltaFilePdf([&](const QString&) { return cartella.filePath("etichette.pdf"); });
+    r->Esporta->trigger();
+    QFile salvato(cartella.filePath("etichette.pdf"));
+    ASSERT_TRUE(salvato.open(QIODevice::ReadOnly));
+    EXPECT_EQ(salvato.readAll(), r->pdf());
+}
+
+TEST(Report, IlCodiceABarreEUnEan13SoloConLaCifraDiControlloGiusta) {
+    using S = FoglioEtichette::Simbologia;
+    const struct {
+        const char* codice;
+        S simbologia;
+    } casi[] = {
+        {"8001234567897", S::Ean13},
+        {"4006381333931", S::Ean13},
+        {"0000000000000", S::Ean13},   // check digit 0
+        {"8001234567890", S::Code128}, // wrong check digit
+        {"800123456789", S::Code128},  // 12 digits
+        {"80012345678970", S::Code128},
+        {"800123456789A", S::Code128},
+        {"８００１２３４５６７８９７", S::Code128}, // full-width digits are not digits of a barcode
+        {"ART-1", S::Code128},
+        {"", S::Nessuna},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.codice);
+        EXPECT_EQ(FoglioEtichette::simbologia(QString::fromUtf8(c.codice)), c.simbologia);
+    }
+}
+
+TEST(Report, LaSezioneEtichetteDescriveUnFoglioCheStaNellaPagina) {
+    const QString base = QStringLiteral("[query]\nSELECT 1 AS A\n[etichette]\ncodice = A\n");
+    const struct {
+        const char* righe;
+        const char* errore; // "" = accepted
+    } casi[] = {
+        {"", ""},
+        {"pagina = 100 x 80\ncolonne = 2\nrighe = 2\nlarghezza = 50\naltezza = 40\nmargine superiore = 0",
+         ""},
+        {"colonne = 4", "le etichette escono dalla pagina"},
+        {"margine sinistro = 1", "le etichette escono dalla pagina"},
+        {"colonne = 0", "valore non valido \"colonne = 0\""},
+        {"righe = 2.5", "valore non valido \"righe = 2.5\""},
+        {"larghezza = tanta", "valore non valido"},
+        {"pagina = A9", "valore non valido \"pagina = A9\""},
+        {"colori = 2", "impostazione delle etichette sconosciuta \"colori\""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.righe);
+        try {
+            const ModelloReport m =
+                ModelloReport::daTesto(base + QString::fromUtf8(c.righe) + "\n", "Prova.rpt");
+            EXPECT_STREQ(c.errore, "");
+            ASSERT_TRUE(m.etichette.has_value());
+        } catch (const ErroreApplicazione& e) {
+            EXPECT_NE(QString::fromUtf8(c.errore), "");
+            EXPECT_TRUE(e.testo().contains(QString::fromUtf8(c.errore))) << e.testo().toStdString();
+        }
+    }
+    // The code's column is what tells a label from a blank position.
+    EXPECT_THROW(ModelloReport::daTesto("[query]\nSELECT 1 AS A\n[etichette]\ncolonne = 3\n", "Prova.rpt"),
+                 ErroreApplicazione);
 }
 
 MOTORI_PROVA(ReportProva);

@@ -8,10 +8,13 @@
 #include "DocumentoReport.h"
 #include "EsportaExcel.h"
 #include "Globali.h"
+#include "Impostazioni.h"
+#include "ModelloReport.h"
 #include "Report.h"
 #include "SituazioneOrdini.h"
 #include "StampaEtichette.h"
 #include "StatoOrdinativi.h"
+#include "TestoPdf.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -551,7 +554,15 @@ TEST_P(Stampe, EtichetteDiUnDocumentoDiUnMovimentoEDiUnArticolo) {
     EXPECT_EQ(f.ultimaStampa().formula, "");
     EXPECT_EQ(f.ultimaStampa().criterio, "");
     EXPECT_EQ(report().numeroRighe(), 9);
-    EXPECT_TRUE(testoPdf().contains("8001234567897"));
+    // The sheet: one page of 24 labels, the skipped ones and those past the last blank.
+    const FoglioEtichette::Formato formato =
+        *ModelloReport::carica(Impostazioni::percorso("Rpt/Magazzino/MovBarCode.rpt")).etichette;
+    const TestoPdf pdf(Report::aperta()->pdf());
+    EXPECT_EQ(pdf.pagine(), 1);
+    const QStringList celle = pdf.etichette(formato, 1);
+    const QString a = "A Articolo A 8001234567897";
+    const QString c = "C Articolo C";
+    EXPECT_EQ(celle, QStringList({"", "", "", "", a, a, c, c, c}) + QStringList(15, ""));
     EXPECT_TRUE(f.ActiveBar22->Tools(6).isEnabled());
 
     // Counts that are not numbers: the message, the sheet as it was.
