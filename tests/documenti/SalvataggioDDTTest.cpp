@@ -17,12 +17,14 @@ protected:
         sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) VALUES (7, 'RD')");
         sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('01', 'Centrale', 1)");
         sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('02', 'Esterno', 0)");
-        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, CodUnMisVend, "
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, "
+            "CodUnMisVend, "
             "FattoreConversione, PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES "
             "('ART1', 1, 'Viti', '22', 'PZ', 'CF', 12, 24, 0, 0, 0)");
         for (const auto& [codice, prezzo] : {std::pair{"ART3", 25}, std::pair{"ART4", 50}})
             sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, "
-                "PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES (:c, 1, :c, '22', 'PZ', :p, 0, 0, 0)",
+                "PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES (:c, 1, :c, '22', 'PZ', :p, 0, 0, "
+                "0)",
                 {{"c", codice}, {"p", prezzo}});
         sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (1, 'CAR', '01')");
         int riga = 0;
@@ -90,12 +92,15 @@ protected:
     // A document's movements as "reason@warehouse:quantity", by key.
     QStringList movimenti(int id, QList<qlonglong>* chiavi = nullptr) {
         QStringList l;
-        RecordsetPtr rs = form.GetRecordset(
-            "SELECT h.IDMovMag, h.CodCausale, h.CodDep, (SELECT SUM(r.Qta) FROM MAG_Rows r WHERE r.IDMovMag = "
-            "h.IDMovMag) AS q FROM MAG_Head h WHERE h.IDDoc = :id ORDER BY h.IDMovMag",
-            {{"id", id}});
+        RecordsetPtr rs =
+            form.GetRecordset("SELECT h.IDMovMag, h.CodCausale, h.CodDep, (SELECT SUM(r.Qta) FROM MAG_Rows r "
+                              "WHERE r.IDMovMag = "
+                              "h.IDMovMag) AS q FROM MAG_Head h WHERE h.IDDoc = :id ORDER BY h.IDMovMag",
+                              {{"id", id}});
         for (; !rs->Eof(); rs->MoveNext()) {
-            l << QString("%1@%2:%3").arg(rs->testo("CodCausale"), rs->testo("CodDep")).arg(rs->Field("q").toDouble());
+            l << QString("%1@%2:%3")
+                     .arg(rs->testo("CodCausale"), rs->testo("CodDep"))
+                     .arg(rs->Field("q").toDouble());
             if (chiavi)
                 *chiavi << rs->Field("IDMovMag").toLongLong();
         }
@@ -131,7 +136,8 @@ TEST_P(SalvaDDT, PrimoSalvataggioNumeroTotaliPiedeEMovimento) {
     EXPECT_EQ(testo(f, "Text3"), atteso);
     EXPECT_EQ(contatoreDDT(anno), cliente() ? "42" : "41") << "the other series is left alone";
     if (!cliente())
-        EXPECT_EQ(valore("SELECT \"13_DDTAFornitore\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}), "1");
+        EXPECT_EQ(valore("SELECT \"13_DDTAFornitore\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}),
+                  "1");
     EXPECT_DOUBLE_EQ(numero("SELECT TotImponibile FROM VEN_Head WHERE IDDoc = :id", k), 72);
     EXPECT_DOUBLE_EQ(numero("SELECT TotImposta FROM VEN_Head WHERE IDDoc = :id", k), 15.84);
     EXPECT_DOUBLE_EQ(numero("SELECT TotDocumento FROM VEN_Head WHERE IDDoc = :id", k), 87.84);
@@ -140,8 +146,10 @@ TEST_P(SalvaDDT, PrimoSalvataggioNumeroTotaliPiedeEMovimento) {
         EXPECT_EQ(valore(QString("SELECT %1 FROM VEN_Head WHERE IDDoc = :id").arg(c), k),
                   QString(c) == "Chiuso" ? "0" : "<null>")
             << c;
-    EXPECT_EQ(valore("SELECT COALESCE(CodDepDest, '-') FROM VEN_Head WHERE IDDoc = :id", k), cliente() ? "" : "-");
-    EXPECT_EQ(valore("SELECT COALESCE(Suffisso, '-') FROM VEN_Head WHERE IDDoc = :id", k), cliente() ? "" : "-");
+    EXPECT_EQ(valore("SELECT COALESCE(CodDepDest, '-') FROM VEN_Head WHERE IDDoc = :id", k),
+              cliente() ? "" : "-");
+    EXPECT_EQ(valore("SELECT COALESCE(Suffisso, '-') FROM VEN_Head WHERE IDDoc = :id", k),
+              cliente() ? "" : "-");
 
     // The footer by the kind's rules: packages 0 or counted to a customer, left empty to a supplier.
     EXPECT_EQ(valore("SELECT CodIVA1 FROM VEN_Footer WHERE IDDoc = :id", k), "22");
@@ -152,12 +160,22 @@ TEST_P(SalvaDDT, PrimoSalvataggioNumeroTotaliPiedeEMovimento) {
         const char* cliente;
         const char* fornitore;
     } piede[] = {
-        {"TotNumColli", "3", "<null>"},        {"TotPesoNetto", "0", "<null>"},   {"SpeseBolli", "0", "0"},
-        {"IDVettore1", "<null>", "<null>"},    {"IdVettore3", "<null>", "<null>"}, {"BancaliATerra", "<null>", "<null>"},
-        {"IDIndirizzoMerce", "<null>", "<null>"}, {"NomeCompilatore", "Mario", "<null>"},
-        {"LuogoCarico", "", "<null>"},         {"ImportoSconto", "<null>", "<null>"}, {"PercSconto", "<null>", "<null>"},
-        {"SpeseSped", "<null>", "<null>"},     {"IDagente", "<null>", "<null>"},  {"Perc1", "<null>", "<null>"},
-        {"ImpPerc1", "<null>", "<null>"},      {"aspetto", "", ""},
+        {"TotNumColli", "3", "<null>"},
+        {"TotPesoNetto", "0", "<null>"},
+        {"SpeseBolli", "0", "0"},
+        {"IDVettore1", "<null>", "<null>"},
+        {"IdVettore3", "<null>", "<null>"},
+        {"BancaliATerra", "<null>", "<null>"},
+        {"IDIndirizzoMerce", "<null>", "<null>"},
+        {"NomeCompilatore", "Mario", "<null>"},
+        {"LuogoCarico", "", "<null>"},
+        {"ImportoSconto", "<null>", "<null>"},
+        {"PercSconto", "<null>", "<null>"},
+        {"SpeseSped", "<null>", "<null>"},
+        {"IDagente", "<null>", "<null>"},
+        {"Perc1", "<null>", "<null>"},
+        {"ImpPerc1", "<null>", "<null>"},
+        {"aspetto", "", ""},
     };
     for (const auto& c : piede) {
         const QString v = valore(QString("SELECT %1 FROM VEN_Footer WHERE IDDoc = :id").arg(c.colonna), k);
@@ -262,7 +280,8 @@ TEST_P(SalvaDDTCliente, LeSeiTransizioniTraUscitaETrasferimento) {
         {Trasferimento, false, {"VEND@01:36"}, true, -1},
     };
     for (const auto& caso : casi) {
-        SCOPED_TRACE(QString("before %1, destination %2").arg(caso.prima).arg(caso.destinazione).toStdString());
+        SCOPED_TRACE(
+            QString("before %1, destination %2").arg(caso.prima).arg(caso.destinazione).toStdString());
         const double dep01 = giacenza("ART1", "01"), dep02 = giacenza("ART1", "02");
         QPointer<EditorDocumento> f = nuovaFinestra();
         nuova(*f, {{"ART1", "3"}});
@@ -289,7 +308,8 @@ TEST_P(SalvaDDTCliente, LeSeiTransizioniTraUscitaETrasferimento) {
             EXPECT_FALSE(chiaviPrima.contains(chiavi.value(1)));
         EXPECT_DOUBLE_EQ(giacenza("ART1", "01"), dep01 - 36);
         EXPECT_DOUBLE_EQ(giacenza("ART1", "02"), dep02 + (caso.destinazione ? 36 : 0));
-        EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Rows WHERE IDMovMag NOT IN (SELECT IDMovMag FROM MAG_Head)"), 0)
+        EXPECT_EQ(
+            conta("SELECT IDMovMag FROM MAG_Rows WHERE IDMovMag NOT IN (SELECT IDMovMag FROM MAG_Head)"), 0)
             << "no rows left without their head";
         delete f.data();
     }
@@ -307,7 +327,8 @@ TEST_P(SalvaDDTCliente, LeSeiTransizioniTraUscitaETrasferimento) {
         premi(f, 2);
     }
     EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id", {{"id", id}}), 0);
-    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Rows WHERE IDMovMag IN (:a, :b)", {{"a", chiavi[0]}, {"b", chiavi[1]}}),
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Rows WHERE IDMovMag IN (:a, :b)",
+                    {{"a", chiavi[0]}, {"b", chiavi[1]}}),
               0);
 }
 
@@ -327,7 +348,8 @@ TEST_P(SalvaDDTCliente, TotaliConSpeseEBolloENotaSuccessivaSenzaSpese) {
     EXPECT_DOUBLE_EQ(numero("SELECT TotImposta FROM VEN_Head WHERE IDDoc = :id", k), 33.44);
     EXPECT_DOUBLE_EQ(numero("SELECT TotDocumento FROM VEN_Head WHERE IDDoc = :id", k), 185.44)
         << "the stamp duty is not in the stored total";
-    EXPECT_EQ(testo(f, "Text8"), EditorDocumento::formatoImporto(185.44)) << "the reload shows what is stored";
+    EXPECT_EQ(testo(f, "Text8"), EditorDocumento::formatoImporto(185.44))
+        << "the reload shows what is stored";
     EXPECT_DOUBLE_EQ(numero("SELECT SpeseBolli FROM VEN_Footer WHERE IDDoc = :id", k), 2);
     EXPECT_DOUBLE_EQ(numero("SELECT SpeseIncasso FROM VEN_Footer WHERE IDDoc = :id", k), 2);
     EXPECT_DOUBLE_EQ(numero("SELECT Imponibile1 FROM VEN_Footer WHERE IDDoc = :id", k), 150);
@@ -337,29 +359,39 @@ TEST_P(SalvaDDTCliente, TotaliConSpeseEBolloENotaSuccessivaSenzaSpese) {
         << "the movement carries the total shown";
 
     // A stored note without expenses, opened next in the same window and saved unchanged: only
-    // its own rows' VAT.
-    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
+    // its own rows' VAT. Its row has a zero conversion factor, which moves as a factor of 1.
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+        "CodPagamento, "
         "CodDep, TotImponibile) VALUES (500, 3, 7, :d, '000010', 'RD', '01', 100)",
         {{"d", QDate::currentDate()}});
     sql("INSERT INTO VEN_Footer (IDDoc) VALUES (500)");
-    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, CodConto, "
-        "Imponibile, Imposta, Totale, FattoreConversione) VALUES (500, 1, 1, 'ART3', 'ART3', 4, 25, '22', '1.001', "
-        "100, 22, 122, 1)");
+    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
+        "CodConto, "
+        "Imponibile, Imposta, Totale, FattoreConversione) VALUES (500, 1, 1, 'ART3', 'ART3', 4, 25, '22', "
+        "'1.001', "
+        "100, 22, 122, 0)");
     apri(f, 500);
     modifica(f);
     ASSERT_TRUE(salva(f).isEmpty());
     EXPECT_DOUBLE_EQ(numero("SELECT TotImposta FROM VEN_Head WHERE IDDoc = 500"), 22);
     EXPECT_DOUBLE_EQ(numero("SELECT TotDocumento FROM VEN_Head WHERE IDDoc = 500"), 122);
+    EXPECT_EQ(movimenti(500), QStringList({"VEND@01:4"}));
+    EXPECT_DOUBLE_EQ(numero("SELECT ValUnit FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
+                            "WHERE h.IDDoc = 500"),
+                     25);
     EXPECT_EQ(contatoreDDT(anno), "42") << "a numbered note keeps its number";
 }
 
 TEST_P(SalvaDDTCliente, RidatataInUnAltroAnnoPrendeIlNumeroSeguente) {
-    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+        "CodPagamento, "
         "CodDep) VALUES (500, 3, 7, :d, '000005', 'RD', '01')",
         {{"d", QDate(anno - 1, 6, 1)}});
     sql("INSERT INTO VEN_Footer (IDDoc) VALUES (500)");
-    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, CodConto, "
-        "Imponibile, Imposta, Totale, FattoreConversione) VALUES (500, 1, 1, 'ART3', 'ART3', 1, 25, '22', '1.001', "
+    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
+        "CodConto, "
+        "Imponibile, Imposta, Totale, FattoreConversione) VALUES (500, 1, 1, 'ART3', 'ART3', 1, 25, '22', "
+        "'1.001', "
         "25, 5.5, 30.5, 1)");
     EditorDocumento& f = finestra();
     apri(f, 500);
@@ -383,7 +415,8 @@ TEST_P(SalvaDDTCliente, RidatataInUnAltroAnnoPrendeIlNumeroSeguente) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, SalvaDDT,
-                         ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(finestreDDT())),
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::ValuesIn(finestreDDT())),
                          nomeProvaFatture);
 INSTANTIATE_TEST_SUITE_P(Finestre, SalvaDDTCliente,
                          ::testing::Combine(::testing::ValuesIn(motoriProva()),
