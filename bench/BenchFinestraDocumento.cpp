@@ -14,9 +14,9 @@
 //   two stock heads and 1,000 MAG_Rows; prepared statements; one transaction).
 // Each size runs in a process of its own (the data generated first by another one), so peak
 // memory is the window's. Bars: at 200,000 "Salva" (of both windows), "Annulla" and "Successivo"
-// within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak memory within 1.2 times; rows
-// through the recordset within 1.5 times raw; first list within 2 times warm; scrolling within
-// 2 times the engine. Repeated times are medians, so another program's burst on a shared machine
+// within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
+// memory within 1.2 times; rows through the recordset within 1.5 times raw; first list within 2
+// times warm; scrolling within 2 times the engine. Repeated times are medians, so another program's burst on a shared machine
 // does not decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
 //
 // Usage: bench_finestra_documento [scales...] (default 10000 200000).

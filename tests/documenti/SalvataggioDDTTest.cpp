@@ -222,13 +222,15 @@ TEST_P(SalvaDDT, UnGuastoNelMovimentoNonLasciaNullaEChiudiDDTChiudeLeRighe) {
     }
     const int id = int(f.ID.toLongLong());
     const QStringList prima = tracce();
+    const QString contatorePrima = contatore(anno);
     rifiuta("MAG_Rows", "INSERT");
     {
         const QList<Messaggi::Richiesta> m = salva(f);
         ASSERT_EQ(m.size(), 1);
         EXPECT_TRUE(m[0].testo.contains("scrittura rifiutata")) << m[0].testo.toStdString();
     }
-    EXPECT_EQ(tracce(), prima) << "head, footer, rows, movement and counter: nothing stored";
+    EXPECT_EQ(tracce(), prima) << "head, footer, rows, movement: nothing stored";
+    EXPECT_EQ(contatore(anno), contatorePrima) << "the number taken went back with the rest";
     EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "<null>");
     EXPECT_TRUE(f.inModifica());
     EXPECT_EQ(testo(f, "Text3"), "");

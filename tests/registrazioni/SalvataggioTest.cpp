@@ -217,7 +217,8 @@ TEST_P(Salvataggio, IlPiedeVuotoSecondoLeRegoleDelTipo) {
         SalvataggioDocumento::salva(form, d, r);
         QStringList letti;
         for (const QString& col : colonne) {
-            const QVariant v = valore(QString("SELECT %1 FROM VEN_Footer WHERE IDDoc = :id").arg(col), {{"id", id}});
+            const QVariant v =
+                valore(QString("SELECT %1 FROM VEN_Footer WHERE IDDoc = :id").arg(col), {{"id", id}});
             bool numerico = false;
             const double n = v.toString().toDouble(&numerico);
             letti << (v.isNull() ? QString("-") : numerico ? QString::number(n) : v.toString());
