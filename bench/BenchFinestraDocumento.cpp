@@ -7,12 +7,16 @@
 // - the peak memory of the process that saved the four invoices;
 // - 500 rows written through the grid's recordset (batch) beside the raw prepared insert;
 // - the first list of the session (its connection opened) beside a warm open;
-// - a grid bound to the 200,000-row list scrolled to its end beside the engine reading every row.
+// - a grid bound to the 200,000-row list scrolled to its end beside the engine reading every row;
+// - "Salva" of a new 500-row transfer delivery note (out of one warehouse, into another: two
+//   movements of 500 rows each), four times, with as many stored delivery notes as invoices
+//   (5 rows and a movement each); beside the same writes done raw (head, footer, 500 VEN_Rows,
+//   two stock heads and 1,000 MAG_Rows; prepared statements; one transaction).
 // Each size runs in a process of its own (the data generated first by another one), so peak
-// memory is the window's. Bars: at 200,000 "Salva", "Annulla" and "Successivo" within 1.2 times
-// the 10,000 figure, "Salva" within 3 times the raw writes, peak memory within 1.2 times; rows
-// through the recordset within 1.5 times raw; first list within 2 times warm; scrolling within
-// 2 times the engine. Repeated times are medians, so another program's burst on a shared machine
+// memory is the window's. Bars: at 200,000 "Salva" (of both windows), "Annulla" and "Successivo"
+// within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
+// memory within 1.2 times; rows through the recordset within 1.5 times raw; first list within 2
+// times warm; scrolling within 2 times the engine. Repeated times are medians, so another program's burst on a shared machine
 // does not decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
 //
 // Usage: bench_finestra_documento [scales...] (default 10000 200000).
@@ -21,6 +25,7 @@
 #include "Browser.h"
 #include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
+#include "DDTEmessi/DDTEmessi.h"
 #include "DocumentiVendita.h"
 #include "EditorDocumento.h"
 #include "ElencoPaginato.h"
@@ -40,6 +45,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -120,8 +126,41 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
                     numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, CASE WHEN i % 2 = 0 THEN "
                                                  "'ART1' ELSE 'ART2' END, 'Riga', 'PZ', -1, 100, '22', 100, 22, 122")),
                 righe);
-    Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, :n) "
-                                   "ON CONFLICT DO NOTHING"),
+    // As many delivery notes (keys after the invoices'), each with its movement out of 'SEDE'.
+    const QString dataDdt = data.arg(QStringLiteral("i")).arg(fatture);
+    const Parametri ddt{{QStringLiteral("quante"), fatture}, {QStringLiteral("base"), fatture}};
+    const Parametri righeDdt{{QStringLiteral("quante"), fatture * 5}, {QStringLiteral("base"), fatture}};
+    Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('SEDE', "
+                                   "'Sede', 1), ('DEST', 'Esterno', 0) ON CONFLICT DO NOTHING"));
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
+                               "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) ") +
+                    numeri(m).arg(QStringLiteral(":base + i, 3, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610")
+                                      .arg(dataDdt, numero)),
+                ddt);
+    Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
+                        numeri(m).arg(QStringLiteral(":base + i, 0")),
+                ddt);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                               "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
+                    numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', "
+                                                 "1, 100, '22', '1.001', 100, 22, 122, 3")),
+                righeDdt);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
+                               "IDDoc, TipoCliFor) ") +
+                    numeri(m).arg(QStringLiteral(":base + i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, :base + i, 1")
+                                      .arg(dataDdt, numero)),
+                ddt);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                               "CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) ") +
+                    numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
+                                                 "100, '22', 100, 22, 122, :base + (i - 1) / 5 + 1")),
+                righeDdt);
+    Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\", \"3_DDTEmessi\") "
+                                   "VALUES (:a, :n, :n) ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("a"), QDate::currentDate().year()}, {QStringLiteral("n"), fatture}});
     // The rows above carry their own keys: the key counters start past them, as a company's
     // would, so no save pays for catching them up.
@@ -227,10 +266,77 @@ double scritturaGrezza(const ParametriConnessione& p) {
     return ms(t);
 }
 
+// The same writes a 500-row transfer delivery note's save makes, done raw: head, footer, rows,
+// the two movements with 500 rows each; prepared statements, one transaction, keys from the
+// counters.
+double scritturaGrezzaDdt(const ParametriConnessione& p) {
+    QSqlDatabase db = Connessioni::apri(p);
+    QElapsedTimer t;
+    t.start();
+    Transazione tr(p);
+    const QDate oggi = QDate::currentDate();
+    const qlonglong id = ContatoriChiavi::prendi(db, QStringLiteral("VEN_Head"), QStringLiteral("IDDoc")).first();
+    const QList<qlonglong> mov = ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"), 2);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+                               "CodPagamento, CodDep, CodDepDest, TotImponibile, TotImposta, TotDocumento) "
+                               "VALUES (:id, 3, 1, :d, '999999', 'RD', 'SEDE', 'DEST', 50000, 11000, 61000)"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+    Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, SpeseBolli, TotNumColli, CodIVA1, "
+                                   "Imponibile1, Aliquota1) VALUES (:id, 0, 0, 500, '22', 50000, 11000)"),
+                {{QStringLiteral("id"), id}});
+    QSqlQuery r(db), mr(db);
+    r.prepare(QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                             "ValoreUnitario, PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
+                             "FattoreConversione, LinkDocRow, LinkDocHead, TipoDocumento) VALUES (:id, :nr, 1, 'ART1', "
+                             ":descr, 'PZ', 1, 100, 0, 0, '22', '1.001', 100, 22, 122, 1, 0, 0, 3)"));
+    for (int nr = 1; nr <= Righe; ++nr) {
+        r.bindValue(QStringLiteral(":id"), id);
+        r.bindValue(QStringLiteral(":nr"), nr);
+        r.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+        if (!r.exec())
+            Sql::lancia(r.lastError());
+    }
+    mr.prepare(QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                              "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) "
+                              "VALUES (:mov, :nr, 'ART1', :descr, 'PZ', 1, 100, 0, 0, '22', 100, 22, 122, :id)"));
+    const std::pair<const char*, const char*> movimenti[] = {{"SCAR", "SEDE"}, {"CAR", "DEST"}};
+    for (int i = 0; i < 2; ++i) {
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale, "
+                                   "IDAnagrafica, IDDoc, TipoCliFor) VALUES (:mag, :c, :dep, :d, '999999', 61000, 1, "
+                                   ":id, 1)"),
+                    {{QStringLiteral("mag"), mov[i]},
+                     {QStringLiteral("c"), QString::fromLatin1(movimenti[i].first)},
+                     {QStringLiteral("dep"), QString::fromLatin1(movimenti[i].second)},
+                     {QStringLiteral("id"), id},
+                     {QStringLiteral("d"), oggi}});
+        for (int nr = 1; nr <= Righe; ++nr) {
+            mr.bindValue(QStringLiteral(":mov"), mov[i]);
+            mr.bindValue(QStringLiteral(":nr"), nr);
+            mr.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+            mr.bindValue(QStringLiteral(":id"), id);
+            if (!mr.exec())
+                Sql::lancia(mr.lastError());
+        }
+    }
+    tr.conferma();
+    return ms(t);
+}
+
 void premi(FinestraRecord& f, int strumento) { f.ActiveBar21->Tools(strumento).trigger(); }
 
 // A new invoice of 500 rows in the window, up to "Salva" (not pressed).
 using ImportazioneRighe::RigaGriglia;
+
+// A new delivery note of 500 rows moving its goods from 'SEDE' into 'DEST', up to "Salva".
+void preparaFattura(EditorDocumento& f);
+
+void preparaDdt(EditorDocumento& f) {
+    preparaFattura(f);
+    if (auto* dest = f.findChild<QLineEdit*>(QStringLiteral("Text36")))
+        dest->setText(QStringLiteral("DEST"));
+}
 
 void preparaFattura(EditorDocumento& f) {
     premi(f, 0);
@@ -441,6 +547,37 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             g_errori << QStringLiteral("the list shows %1 rows").arg(e->righeCaricate());
     }
 
+    // The delivery note window: four new transfer notes saved, beside the raw writes.
+    {
+        QVector<double> grezze, salva;
+        for (int i = 0; i < 4; ++i)
+            grezze << scritturaGrezzaDdt(p);
+        auto* f = new DDTEmessi(objForm());
+        f->ID = fatture + fatture / 2;
+        objForm().RSxModifica(f, DocumentiVendita::queryDocumento(),
+                              {{QStringLiteral("ID"), fatture + fatture / 2}});
+        for (int i = 0; i < 4; ++i) {
+            preparaDdt(*f);
+            QElapsedTimer t;
+            t.start();
+            premi(*f, 3);
+            salva << ms(t);
+            if (f->inModifica())
+                g_errori << QStringLiteral("the delivery note was not saved");
+        }
+        QSqlQuery q = Sql::esegui(db,
+                                  QStringLiteral("SELECT COUNT(*) FROM MAG_Rows r JOIN MAG_Head h ON "
+                                                 "h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :id"),
+                                  {{QStringLiteral("id"), DocumentiVendita::chiave(f->ID)}});
+        const int movimenti = q.next() ? q.value(0).toInt() : 0;
+        if (movimenti != 2 * Righe)
+            g_errori << QStringLiteral("the delivery note moved %1 rows").arg(movimenti);
+        stampa("ddt_grezzo_salva_ms", mediana(grezze));
+        stampa("ddt_salva_ms", mediana(salva));
+        f->close();
+        delete f;
+    }
+
     for (const QString& e : std::as_const(g_errori))
         std::fprintf(stderr, "message: %s\n", qPrintable(e));
     Connessioni::chiudiTutte();
@@ -542,6 +679,7 @@ int main(int argc, char** argv) {
                     esito = 1;
             };
             rapporto("Salva / raw writes", x("salva_ms"), x("grezzo_salva_ms"), 3.0);
+            rapporto("transfer DDT Salva / raw writes", x("ddt_salva_ms"), x("ddt_grezzo_salva_ms"), 3.0);
             rapporto("recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
             rapporto("first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
             rapporto("scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"), 2.0);
@@ -550,7 +688,8 @@ int main(int argc, char** argv) {
             const Misure& piccola = misure.begin()->second;
             const Misure& grande = misure.rbegin()->second;
             std::printf("\n%s, %d over %d invoices\n", nomeMotore, misure.rbegin()->first, misure.begin()->first);
-            for (const char* k : {"salva_ms", "annulla_ms", "successivo_ms", "precedente_ms", "picco_memoria_kB"}) {
+            for (const char* k : {"salva_ms", "ddt_salva_ms", "annulla_ms", "successivo_ms", "precedente_ms",
+                              "picco_memoria_kB"}) {
                 const QString c = QString::fromLatin1(k);
                 if (!piccola.v.count(c) || !grande.v.count(c) || piccola.v.at(c) <= 0)
                     continue;

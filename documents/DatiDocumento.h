@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <QHash>
 #include <QSet>
 
 #include <optional>
@@ -25,7 +26,7 @@ struct TestaDocumento {
     QString codPagamento;
     QString codListino;
     QString codDep;
-    QString codDepDest; // destination warehouse of a transfer; empty: none
+    QString codDepDest;                  // destination warehouse of a transfer; empty: none
     std::optional<double> totImponibile; // shown taxable total
     double totImpostaMostrata = 0;       // shown VAT total (reaches the journal entry)
     double totDocumentoMostrato = 0;     // shown document total (journal, stock movement)
@@ -54,11 +55,16 @@ struct ColonneDocumento {
     bool dataEvasione = false;
     bool inEvidenza = false;
     bool idNoteArticoli = false;
+    bool totDaPagare = true;
+    bool acconto = true;
+    bool depositoDest = false; // CodDepDest: the destination warehouse of a transfer
 };
 
+// The footer boxes. An amount or number left empty is absent, a text empty, a key or date null:
+// the kind's footer rules say what an empty box stores.
 struct PiedeDocumento {
-    double speseBolli = 0;
-    double speseIncasso = 0;
+    std::optional<double> speseBolli;
+    std::optional<double> speseIncasso;
     double speseSped = 0;
     double importoSconto = 0;
     double percSconto = 0;
@@ -68,10 +74,10 @@ struct PiedeDocumento {
     QString oraTrasporto;
     QDate dataTrasporto; // invalid: none
     QString codTrasporto;
-    double totNumColli = 0;
-    double totPesoNetto = 0;
-    double totPesoLordo = 0;
-    double totCubaggio = 0;
+    std::optional<double> totNumColli;
+    std::optional<double> totPesoNetto;
+    std::optional<double> totPesoLordo;
+    std::optional<double> totCubaggio;
     QVariant idVettore1; // null: none
     QString ragSocSped;
     QString indirizzoSped;
@@ -82,6 +88,13 @@ struct PiedeDocumento {
     QVariant idAgente;           // null: none
     std::optional<double> perc1; // agent commissions; absent: left empty
     std::optional<double> perc2;
+    // dispatch
+    QVariant idVettore3; // the loader's party key; null: none
+    QString nomeCompilatore;
+    QString luogoCompilaz;
+    QString luogoCarico;
+    QString propMerce;
+    QString bancaliATerra;
 };
 
 struct DocumentoDaSalvare {
@@ -93,6 +106,34 @@ struct DocumentoDaSalvare {
     // Absent: none on a document never saved; on a saved one, every source its rows name.
     std::optional<QSet<int>> documentiGiaEvasi;
 };
+
+// How the save writes one footer column from its box. The footer row is written whole, so a
+// column left unwritten, or one the kind does not list, stays NULL.
+enum class RegolaPiede {
+    Sempre,      // the box as it stands: "" for an empty text, 0 for an empty amount
+    SeCompilata, // only when the box is filled
+    ZeroSeVuota, // a number, 0 for an empty box
+    NullSeVuota, // NULL for an empty box
+};
+
+using RegolePiede = QHash<QString, RegolaPiede>;
+
+// The footer as the invoices and the orders write it: amounts and numbers 0 when empty, texts
+// as typed, keys, dates and commissions NULL when empty.
+inline RegolePiede regolePiedeFatture() {
+    using R = RegolaPiede;
+    RegolePiede r;
+    for (const char* c : {"SpeseBolli", "SpeseIncasso", "SpeseSped", "ImportoSconto", "PercSconto",
+                          "TotNumColli", "TotPesoNetto", "TotPesoLordo", "TotCubaggio"})
+        r.insert(QString::fromLatin1(c), R::ZeroSeVuota);
+    for (const char* c : {"aspetto", "CodPorto", "CausaleTrasporto", "OraTrasporto", "CodTrasporto",
+                          "RagSocSped", "IndirizzoSped", "CapSped", "CittaSped", "ProvSped"})
+        r.insert(QString::fromLatin1(c), R::Sempre);
+    for (const char* c : {"Datatrasporto", "IDVettore1", "IDIndirizzoMerce", "IDagente", "Perc1", "Perc2",
+                          "ImpPerc1", "ImpPerc2"})
+        r.insert(QString::fromLatin1(c), R::NullSeVuota);
+    return r;
+}
 
 // What differs between document kinds in the save and its postings. The document window's
 // profile supplies it; nothing in the shared services names a kind's literal.
@@ -125,4 +166,6 @@ struct RegoleRegistrazione {
     int tipoCliFor = 1;
     // The head takes the company's and the customer's default banks.
     bool banchePredefinite = true;
+    // The footer columns the kind writes, each with its rule (see RegolaPiede).
+    RegolePiede piede = regolePiedeFatture();
 };

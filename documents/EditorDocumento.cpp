@@ -1110,7 +1110,7 @@ void EditorDocumento::Totali() {
         in.percSconto = TotaliDocumento::leggiCasella(testo(C::PercSconto)).value_or(0);
         in.acconto = TotaliDocumento::leggiCasella(testo(C::Acconto));
         in.parametri = TotaliDocumento::leggiParametri(form());
-        in.parametri.colliAutomatico = in.parametri.colliAutomatico && m_profilo.pesoEColliDaParametri;
+        in.parametri.colliAutomatico = in.parametri.colliAutomatico && m_profilo.colliAutomatici;
         const TotaliDocumento::Totali t = TotaliDocumento::calcola(in);
         if (t.senzaRighe) {
             for (C c : {C::TotImponibile, C::TotImposta, C::TotDocumento, C::TotDaPagare})
@@ -1597,6 +1597,7 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     t.codPagamento = testo(C::Pagamento);
     t.codListino = testo(C::Listino);
     t.codDep = testo(C::Deposito);
+    t.codDepDest = testo(C::DepositoDest);
     t.totImponibile = opzionale(C::TotImponibile);
     t.totImpostaMostrata = numeroDi(C::TotImposta);
     t.totDocumentoMostrato = numeroDi(C::TotDocumento);
@@ -1614,11 +1615,12 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     d.colonne = {m_profilo.ha(C::Suffisso),          m_profilo.ha(C::Deposito),
                  m_profilo.ha(C::ScadenzeInFattura), m_profilo.ha(C::SpeseSped),
                  m_profilo.ha(C::DataEvasione),      m_profilo.ha(C::InEvidenza),
-                 m_profilo.ha(C::IdNoteArticoli)};
+                 m_profilo.ha(C::IdNoteArticoli),    m_profilo.ha(C::TotDaPagare),
+                 m_profilo.ha(C::Acconto),           m_profilo.ha(C::DepositoDest)};
 
     PiedeDocumento& p = d.piede;
-    p.speseBolli = numeroDi(C::SpeseBolli);
-    p.speseIncasso = numeroDi(C::SpeseIncasso);
+    p.speseBolli = opzionale(C::SpeseBolli);
+    p.speseIncasso = opzionale(C::SpeseIncasso);
     p.speseSped = numeroDi(C::SpeseSped);
     p.importoSconto = numeroDi(C::ImportoSconto);
     p.percSconto = numeroDi(C::PercSconto);
@@ -1628,10 +1630,10 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     p.oraTrasporto = testo(C::OraTrasporto);
     p.dataTrasporto = data(C::DataTrasporto);
     p.codTrasporto = testo(C::Trasporto);
-    p.totNumColli = numeroDi(C::Colli);
-    p.totPesoNetto = numeroDi(C::PesoNetto);
-    p.totPesoLordo = numeroDi(C::PesoLordo);
-    p.totCubaggio = numeroDi(C::Cubaggio);
+    p.totNumColli = opzionale(C::Colli);
+    p.totPesoNetto = opzionale(C::PesoNetto);
+    p.totPesoLordo = opzionale(C::PesoLordo);
+    p.totCubaggio = opzionale(C::Cubaggio);
     p.idVettore1 = chiaveONull(testo(C::Vettore));
     p.ragSocSped = testo(C::RagSocSped);
     p.indirizzoSped = testo(C::IndirizzoSped);
@@ -1642,6 +1644,12 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     p.idAgente = chiaveONull(testo(C::Agente));
     p.perc1 = opzionale(C::Perc1);
     p.perc2 = opzionale(C::Perc2);
+    p.idVettore3 = chiaveONull(testo(C::Caricatore));
+    p.nomeCompilatore = testo(C::NomeCompilatore);
+    p.luogoCompilaz = testo(C::LuogoCompilaz);
+    p.luogoCarico = testo(C::LuogoCarico);
+    p.propMerce = testo(C::PropMerce);
+    p.bancaliATerra = testo(C::BancaliATerra);
     return d;
 }
 

@@ -247,8 +247,11 @@ struct ProfiloDocumento {
     // What a package, weight or volume box shows at once when its text is not a number.
     QString colliNonNumerici;
     // The grid's weight column follows the company switch ControlliFattoConv (else always
-    // hidden), and the package count follows the rows' quantities when NrColliAutomatico is set.
+    // hidden).
     bool pesoEColliDaParametri = false;
+    // The package count follows the rows' quantities when NrColliAutomatico is set (else the
+    // packages are always typed).
+    bool colliAutomatici = false;
     // A stored NULL amount to pay loads as an empty box (otherwise as a zero amount).
     bool daPagareNulloVuoto = false;
     // Stored NULL totals (taxable, VAT, document) load as empty boxes (otherwise as zero amounts).

@@ -54,8 +54,42 @@ QVariant primoValore(const QSqlDatabase& db, const QString& sql, const Parametri
     return q.next() ? q.value(0) : QVariant();
 }
 
-QVariant opzionale(const std::optional<double>& v) {
-    return v ? QVariant(*v) : QVariant();
+// A footer box: its column, the value it gives and whether it was left empty.
+struct Casella {
+    QString colonna;
+    QVariant valore;
+    bool vuota = false;
+};
+
+Casella casella(const QString& colonna, const QString& t) {
+    return {colonna, testo(t), t.isEmpty()};
+}
+Casella importo(const QString& colonna, const std::optional<double>& v) {
+    return {colonna, v.value_or(0.0), !v};
+}
+Casella chiaveCasella(const QString& colonna, const QVariant& k) {
+    const bool vuota = !k.isValid() || k.isNull();
+    return {colonna, vuota ? QVariant() : k, vuota};
+}
+
+// Adds the box's column as the kind's rule says; a column the kind does not list stays NULL.
+void scriviCasella(Colonne& colonne, const Casella& c, const RegolePiede& regole) {
+    const auto r = regole.constFind(c.colonna);
+    if (r == regole.constEnd())
+        return;
+    switch (*r) {
+    case RegolaPiede::Sempre:
+        colonne.append({c.colonna, c.valore});
+        break;
+    case RegolaPiede::ZeroSeVuota:
+        colonne.append({c.colonna, c.vuota ? QVariant(0.0) : c.valore});
+        break;
+    case RegolaPiede::SeCompilata:
+    case RegolaPiede::NullSeVuota:
+        if (!c.vuota)
+            colonne.append({c.colonna, c.valore});
+        break;
+    }
 }
 
 // The head as the previous save stored it.
@@ -143,7 +177,7 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         ivaRighe += arrotonda(x.imposta, 2);
     ivaRighe = arrotonda(ivaRighe, 2);
     const double ivaSpese = TotaliDocumento::ivaSuSpese(
-        piede.speseIncasso, doc.colonne.speseSped ? piede.speseSped : 0.0, aliquotaSpese(db));
+        piede.speseIncasso.value_or(0), doc.colonne.speseSped ? piede.speseSped : 0.0, aliquotaSpese(db));
     const double totImposta = arrotonda(ivaRighe + ivaSpese, 2);
     const double totDocumento =
         arrotonda(arrotonda(testa.totImponibile.value_or(0) + ivaRighe, 2) + ivaSpese, 2);
@@ -167,11 +201,15 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     colonne.append({{QStringLiteral("NostroRif"), testo(testa.nostroRif)},
                     {QStringLiteral("VostroRif"), testo(testa.vostroRif)},
                     {QStringLiteral("Commento"), testo(testa.commento)},
-                    {QStringLiteral("CodListino"), testo(testa.codListino)},
-                    {QStringLiteral("TotDaPagare"), testa.totDaPagare}});
+                    {QStringLiteral("CodListino"), testo(testa.codListino)}});
+    if (proprie.totDaPagare)
+        colonne.append({QStringLiteral("TotDaPagare"), testa.totDaPagare});
     if (proprie.deposito)
         colonne.append({QStringLiteral("CodDep"), testo(testa.codDep)});
-    colonne.append({QStringLiteral("Acconto"), testa.acconto});
+    if (proprie.depositoDest)
+        colonne.append({QStringLiteral("CodDepDest"), testo(testa.codDepDest)});
+    if (proprie.acconto)
+        colonne.append({QStringLiteral("Acconto"), testa.acconto});
     if (proprie.dataEvasione)
         colonne.append({QStringLiteral("DataEvasione"), data(testa.dataEvasione)});
     if (proprie.inEvidenza)
@@ -200,42 +238,52 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         inserisci(db, QStringLiteral("VEN_Head"), colonne);
     }
 
-    // Footer, written whole, with the VAT breakdown.
+    // Footer, written whole, with the VAT breakdown: each column the kind lists by its rule.
     Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Footer WHERE IDDoc = :id"), chiave);
-    Colonne piedeCol{{QStringLiteral("IDDoc"), id},
-                     {QStringLiteral("SpeseBolli"), piede.speseBolli},
-                     {QStringLiteral("SpeseIncasso"), piede.speseIncasso},
-                     {QStringLiteral("ImportoSconto"), piede.importoSconto},
-                     {QStringLiteral("PercSconto"), piede.percSconto},
-                     {QStringLiteral("aspetto"), testo(piede.aspetto)},
-                     {QStringLiteral("CodPorto"), testo(piede.codPorto)},
-                     {QStringLiteral("CausaleTrasporto"), testo(piede.causaleTrasporto)},
-                     {QStringLiteral("OraTrasporto"), testo(piede.oraTrasporto)},
-                     {QStringLiteral("Datatrasporto"), data(piede.dataTrasporto)},
-                     {QStringLiteral("CodTrasporto"), testo(piede.codTrasporto)},
-                     {QStringLiteral("TotNumColli"), piede.totNumColli},
-                     {QStringLiteral("TotPesoNetto"), piede.totPesoNetto},
-                     {QStringLiteral("TotPesoLordo"), piede.totPesoLordo},
-                     {QStringLiteral("TotCubaggio"), piede.totCubaggio},
-                     {QStringLiteral("IDVettore1"), piede.idVettore1},
-                     {QStringLiteral("RagSocSped"), testo(piede.ragSocSped)},
-                     {QStringLiteral("IndirizzoSped"), testo(piede.indirizzoSped)},
-                     {QStringLiteral("CapSped"), testo(piede.capSped)},
-                     {QStringLiteral("CittaSped"), testo(piede.cittaSped)},
-                     {QStringLiteral("ProvSped"), testo(piede.provSped)},
-                     {QStringLiteral("IDIndirizzoMerce"), piede.idIndirizzoMerce},
-                     {QStringLiteral("IDagente"), piede.idAgente},
-                     {QStringLiteral("Perc1"), opzionale(piede.perc1)},
-                     {QStringLiteral("Perc2"), opzionale(piede.perc2)}};
-    if (proprie.speseSped)
-        piedeCol.append({QStringLiteral("SpeseSped"), piede.speseSped});
-    // The agent's commissions on the taxable total, to the cent.
     const double imponibile = testa.totImponibile.value_or(0);
+    // The agent's commissions on the taxable total, to the cent.
     auto provvigione = [imponibile](const std::optional<double>& perc) {
-        return perc ? QVariant(arrotonda(imponibile * *perc / 100.0, 2)) : QVariant();
+        return perc ? std::optional<double>(arrotonda(imponibile * *perc / 100.0, 2)) : std::nullopt;
     };
-    piedeCol.append({QStringLiteral("ImpPerc1"), provvigione(piede.perc1)});
-    piedeCol.append({QStringLiteral("ImpPerc2"), provvigione(piede.perc2)});
+    const QList<Casella> caselle{
+        importo(QStringLiteral("SpeseBolli"), piede.speseBolli),
+        importo(QStringLiteral("SpeseIncasso"), piede.speseIncasso),
+        importo(QStringLiteral("ImportoSconto"), piede.importoSconto),
+        importo(QStringLiteral("PercSconto"), piede.percSconto),
+        casella(QStringLiteral("aspetto"), piede.aspetto),
+        casella(QStringLiteral("CodPorto"), piede.codPorto),
+        casella(QStringLiteral("CausaleTrasporto"), piede.causaleTrasporto),
+        casella(QStringLiteral("OraTrasporto"), piede.oraTrasporto),
+        {QStringLiteral("Datatrasporto"), data(piede.dataTrasporto), !piede.dataTrasporto.isValid()},
+        casella(QStringLiteral("CodTrasporto"), piede.codTrasporto),
+        importo(QStringLiteral("TotNumColli"), piede.totNumColli),
+        importo(QStringLiteral("TotPesoNetto"), piede.totPesoNetto),
+        importo(QStringLiteral("TotPesoLordo"), piede.totPesoLordo),
+        importo(QStringLiteral("TotCubaggio"), piede.totCubaggio),
+        chiaveCasella(QStringLiteral("IDVettore1"), piede.idVettore1),
+        casella(QStringLiteral("RagSocSped"), piede.ragSocSped),
+        casella(QStringLiteral("IndirizzoSped"), piede.indirizzoSped),
+        casella(QStringLiteral("CapSped"), piede.capSped),
+        casella(QStringLiteral("CittaSped"), piede.cittaSped),
+        casella(QStringLiteral("ProvSped"), piede.provSped),
+        chiaveCasella(QStringLiteral("IDIndirizzoMerce"), piede.idIndirizzoMerce),
+        chiaveCasella(QStringLiteral("IDagente"), piede.idAgente),
+        importo(QStringLiteral("Perc1"), piede.perc1),
+        importo(QStringLiteral("Perc2"), piede.perc2),
+        importo(QStringLiteral("ImpPerc1"), provvigione(piede.perc1)),
+        importo(QStringLiteral("ImpPerc2"), provvigione(piede.perc2)),
+        chiaveCasella(QStringLiteral("IdVettore3"), piede.idVettore3),
+        casella(QStringLiteral("NomeCompilatore"), piede.nomeCompilatore),
+        casella(QStringLiteral("LuogoCompilaz"), piede.luogoCompilaz),
+        casella(QStringLiteral("LuogoCarico"), piede.luogoCarico),
+        casella(QStringLiteral("PropMerce"), piede.propMerce),
+        casella(QStringLiteral("BancaliATerra"), piede.bancaliATerra),
+    };
+    Colonne piedeCol{{QStringLiteral("IDDoc"), id}};
+    for (const Casella& c : caselle)
+        scriviCasella(piedeCol, c, regole.piede);
+    if (proprie.speseSped)
+        scriviCasella(piedeCol, importo(QStringLiteral("SpeseSped"), piede.speseSped), regole.piede);
     for (int n = 0; n < perCodice.size() && n < SlotIva; ++n) {
         const QString s = QString::number(n + 1);
         piedeCol.append({QStringLiteral("CodIVA") + s, perCodice[n].codice});

@@ -50,6 +50,26 @@ ProfiloDocumento DDTEmessi::profilo() {
     p.regole.causaleEntrataTrasferimento = QStringLiteral("CAR");
     p.regole.tipoCliFor = 1;
     p.regole.banchePredefinite = false;
+    // Moved in the item's base unit; rows imported from orders move like typed ones.
+    p.regole.quantitaInUnitaBase = true;
+    // The footer: expenses always; packages, weights and volume 0 when empty; carrier, loader and
+    // pallets only when filled; no shipping costs, cash discount or agent.
+    using R = RegolaPiede;
+    p.regole.piede = {{QStringLiteral("SpeseBolli"), R::Sempre},
+                      {QStringLiteral("SpeseIncasso"), R::Sempre},
+                      {QStringLiteral("TotNumColli"), R::ZeroSeVuota},
+                      {QStringLiteral("TotPesoNetto"), R::ZeroSeVuota},
+                      {QStringLiteral("TotPesoLordo"), R::ZeroSeVuota},
+                      {QStringLiteral("TotCubaggio"), R::ZeroSeVuota},
+                      {QStringLiteral("Datatrasporto"), R::Sempre},
+                      {QStringLiteral("IDVettore1"), R::SeCompilata},
+                      {QStringLiteral("IdVettore3"), R::SeCompilata},
+                      {QStringLiteral("IDIndirizzoMerce"), R::NullSeVuota},
+                      {QStringLiteral("BancaliATerra"), R::SeCompilata}};
+    for (const char* c : {"aspetto", "CodPorto", "CausaleTrasporto", "OraTrasporto", "CodTrasporto",
+                          "RagSocSped", "IndirizzoSped", "CapSped", "CittaSped", "ProvSped",
+                          "NomeCompilatore", "LuogoCompilaz", "LuogoCarico", "PropMerce"})
+        p.regole.piede.insert(QString::fromLatin1(c), R::Sempre);
 
     // One layout folder for both delivery note windows; each keeps its own default. The layouts
     // read the list Report_IdFatture or the formula on the key.
@@ -99,6 +119,7 @@ ProfiloDocumento DDTEmessi::profilo() {
     };
     p.strumentiDopoValidazioneFallita = true;
     p.totaliNulliVuoti = true;
+    p.colliAutomatici = true;
 
     p.avvisoImportato = {
         p.caption, QStringLiteral("D.d.t. importato in fattura:"),

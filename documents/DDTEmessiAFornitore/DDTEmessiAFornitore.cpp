@@ -21,6 +21,16 @@ ProfiloDocumento DDTEmessiAFornitore::profilo() {
     p.regole.causaleUscitaTrasferimento.clear();
     p.regole.causaleEntrataTrasferimento.clear();
     p.regole.tipoCliFor = 2;
+    // The rows move as they stand, without unit conversion.
+    p.regole.quantitaInUnitaBase = false;
+    // The footer: no dispatch columns; expenses, packages, weights and volume only when filled.
+    using R = RegolaPiede;
+    for (const char* c :
+         {"IdVettore3", "NomeCompilatore", "LuogoCompilaz", "LuogoCarico", "PropMerce", "BancaliATerra"})
+        p.regole.piede.remove(QString::fromLatin1(c));
+    for (const char* c :
+         {"SpeseBolli", "SpeseIncasso", "TotNumColli", "TotPesoNetto", "TotPesoLordo", "TotCubaggio"})
+        p.regole.piede.insert(QString::fromLatin1(c), R::SeCompilata);
 
     p.colonnaLayout = QStringLiteral("13_DDTAFornitore");
     p.captionStampa = QStringLiteral("Stampa DDT a Fornitore");
@@ -35,6 +45,8 @@ ProfiloDocumento DDTEmessiAFornitore::profilo() {
     p.speseNulleVuote = true;
     p.righeConPeso = false;
     p.noteRighe = false;
+    // The packages are always typed.
+    p.colliAutomatici = false;
 
     p.ricercaParte = {
         QStringLiteral("Anagrafica Fornitori"),

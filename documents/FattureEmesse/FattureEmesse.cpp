@@ -156,6 +156,7 @@ ProfiloDocumento FattureEmesse::profilo() {
     };
     p.strumentiDopoValidazioneFallita = true;
     p.pesoEColliDaParametri = true;
+    p.colliAutomatici = true;
 
     p.guardiaRateIncassate = true;
     p.intestazioneRateChiuse = QStringLiteral("Non è possibile eliminare il documento:");

@@ -1,6 +1,11 @@
 #include "ProvaRegistrazioni.h"
 
+#include "DDTEmessi/DDTEmessi.h"
+#include "DDTEmessiAFornitore/DDTEmessiAFornitore.h"
 #include "Errori.h"
+#include "FattureAccompagnatorie/FattureAccompagnatorie.h"
+#include "FattureEmesse/FattureEmesse.h"
+#include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "QuantitaEvase.h"
 #include "SalvataggioDocumento.h"
 #include "Transazione.h"
@@ -169,6 +174,57 @@ TEST_P(Salvataggio, TotaliDiTestaEPiede) {
     // The journal carries the shown total, the instalment the amount to pay.
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM PrimaNota_Cont"), 60.13);
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM Scadenze"), 40.13);
+}
+
+TEST_P(Salvataggio, IlPiedeVuotoSecondoLeRegoleDelTipo) {
+    // Every footer box left empty (dispatch fields filled only where noted): what each kind
+    // stores. The invoices and the order store amounts as 0, texts as "", keys and commissions
+    // as NULL; the customer delivery note its expenses and packages as 0, the supplier's nothing
+    // of them; neither delivery note writes the cash discount, and only the customer's the
+    // dispatch fields.
+    const QStringList colonne{"SpeseBolli", "SpeseIncasso", "ImportoSconto", "TotNumColli", "aspetto",
+                              "Datatrasporto", "IDVettore1", "Perc1", "ImpPerc1", "IdVettore3",
+                              "NomeCompilatore", "BancaliATerra", "SpeseSped"};
+    const struct {
+        const char* nome;
+        RegoleRegistrazione regole;
+        bool speseSped;
+        QStringList attesi;
+    } casi[] = {
+        {"FattureEmesse", FattureEmesse::profilo().regole, true,
+         {"0", "0", "0", "0", "", "-", "-", "-", "-", "-", "-", "-", "0"}},
+        {"FattureAccompagnatorie", FattureAccompagnatorie::profilo().regole, true,
+         {"0", "0", "0", "0", "", "-", "-", "-", "-", "-", "-", "-", "0"}},
+        {"OrdiniDaCliente", OrdiniDaCliente::profilo().regole, false,
+         {"0", "0", "0", "0", "", "-", "-", "-", "-", "-", "-", "-", "-"}},
+        {"DDTEmessi", DDTEmessi::profilo().regole, false,
+         {"0", "0", "-", "0", "", "-", "-", "-", "-", "21", "Mario", "-", "-"}},
+        {"DDTEmessiAFornitore", DDTEmessiAFornitore::profilo().regole, false,
+         {"-", "-", "-", "-", "", "-", "-", "-", "-", "-", "-", "-", "-"}},
+    };
+    int id = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        riserva(++id);
+        DocumentoDaSalvare d = fattura(id, 0, 0);
+        d.colonne.speseSped = c.speseSped;
+        d.piede.idVettore3 = 21;
+        d.piede.nomeCompilatore = "Mario";
+        RegoleRegistrazione r = c.regole;
+        r.causaleMagazzino.clear();
+        r.causalePrimaNota.clear();
+        r.tipoAnagraficaScadenze = 0;
+        SalvataggioDocumento::salva(form, d, r);
+        QStringList letti;
+        for (const QString& col : colonne) {
+            const QVariant v =
+                valore(QString("SELECT %1 FROM VEN_Footer WHERE IDDoc = :id").arg(col), {{"id", id}});
+            bool numerico = false;
+            const double n = v.toString().toDouble(&numerico);
+            letti << (v.isNull() ? QString("-") : numerico ? QString::number(n) : v.toString());
+        }
+        EXPECT_EQ(letti, c.attesi);
+    }
 }
 
 TEST_P(Salvataggio, RigheCheMuovonoIlMagazzino) {
