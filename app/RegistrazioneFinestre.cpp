@@ -23,6 +23,7 @@
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
 #include "FatturatoCliente.h"
+#include "Offerte/Offerte.h"
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Globali.h"
 #include "ImportaDoc.h"
@@ -84,6 +85,7 @@ void registraFinestre() {
     RegistroFinestre::registra("StampaEtichette", [] { return new StampaEtichette(objForm()); });
     RegistroFinestre::registra("SituazioneOrdini", [] { return new SituazioneOrdini(objForm()); });
     RegistroFinestre::registra("MovMagazzino", [] { return new MovMagazzino(objForm()); });
+    RegistroFinestre::registra("Offerte", [] { return new Offerte(objForm()); });
     RegistroFinestre::registra("OrdiniDaCliente", [] { return new OrdiniDaCliente(objForm()); });
     RegistroFinestre::registra("DDTEmessi", [] { return new DDTEmessi(objForm()); });
     RegistroFinestre::registra("DDTEmessiAFornitore", [] { return new DDTEmessiAFornitore(objForm()); });

@@ -27,6 +27,10 @@ struct RegoleRighe {
     // A code naming no item leaves the row as it was and recomputes nothing (otherwise the
     // current column moves to the quantity and the row is recomputed).
     bool articoloIgnotoFerma = false;
+    // The rows carry lots and variants: both cells have their look-ups, the variant column
+    // follows the company switch AbilitaVariante and a lot-managed item takes its lot before its
+    // quantity. Without them both columns are hidden and nothing asks for a lot.
+    bool lottiEVarianti = true;
 };
 
 // What a document window gives the rows grid controller (RigheDocumento) it embeds: the head

@@ -277,7 +277,11 @@ void RigheDocumento::FormatGRID() {
     ErroreTrappola::esegui(mittente(), QStringLiteral("FormatGRID"), [this] {
         if (!m_fg1 || m_fg1->Cols() == 0)
             return;
-        for (const char* c : {"Articolo", "Lotto", "Variante", "CodIVA"})
+        const bool lotti = m_ospite.regoleRighe().lottiEVarianti;
+        const QList<const char*> pulsanti =
+            lotti ? QList<const char*>{"Articolo", "Lotto", "Variante", "CodIVA"}
+                  : QList<const char*>{"Articolo", "CodIVA"};
+        for (const char* c : pulsanti)
             if (col(c) >= 0)
                 m_fg1->setColComboList(col(c), Pulsante);
         // A switch that reads false, or no parameters row, hides its column; NULL hides nothing.
@@ -286,7 +290,13 @@ void RigheDocumento::FormatGRID() {
             if (col(chiave) >= 0)
                 m_fg1->setColHidden(col(chiave), !v.isValid() || (!v.isNull() && v.toDouble() == 0));
         };
-        nascondi("Variante", QStringLiteral("AbilitaVariante"));
+        if (lotti) {
+            nascondi("Variante", QStringLiteral("AbilitaVariante"));
+        } else {
+            for (const char* c : {"Lotto", "Variante"})
+                if (col(c) >= 0)
+                    m_fg1->setColHidden(col(c), true);
+        }
         if (m_ospite.pesoDaParametri())
             nascondi("Peso", QStringLiteral("ControlliFattoConv"));
         else if (col("Peso") >= 0)
@@ -411,7 +421,8 @@ void RigheDocumento::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
             !articoloImportatoDaStessaFonte(valore(Row, "LinkDocHead")).isEmpty())
             Cancel = true;
         // A lot-managed item takes its lot before its quantity.
-        if (colonnaE(Col, "Qta") && testo(Row, "Lotto").isEmpty() && gestitaALotti(testo(Row, "Articolo")))
+        if (m_ospite.regoleRighe().lottiEVarianti && colonnaE(Col, "Qta") && testo(Row, "Lotto").isEmpty() &&
+            gestitaALotti(testo(Row, "Articolo")))
             Cancel = true;
     });
 }

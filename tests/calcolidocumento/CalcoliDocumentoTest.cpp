@@ -59,6 +59,9 @@ TEST(CalcoliRighe, Casi) {
         {"unknown VAT code gives no VAT", {1, 2, 0, 7.5, 0, 0, 0}, nessuno, {15, 0, 15}},
         {"an order row", {1, 2, 0, 100, 10, 5, 22}, nessuno, {171, 37.62, 208.62}},
         {"the same row as free goods", {4, 2, 0, 100, 10, 5, 22}, nessuno, {0, 37.62, 37.62}},
+        {"an offer row", {1, 3, 0, 10, 10, 5, 22}, nessuno, {25.65, 5.643, 31.293}},
+        {"an offer row with four decimals", {1, 3, 0, 10, 10, 5, 22}, decimali4, {25.65, 5.643, 31.293}},
+        {"the same offer row as free goods", {4, 3, 0, 10, 10, 5, 22}, nessuno, {0, 5.643, 5.643}},
     };
     for (const CasoRiga& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -114,6 +117,17 @@ TEST(CalcoliTotali, Casi) {
     Ingressi colli = base;
     colli.parametri.colliAutomatico = true;
 
+    // An offer: collection costs and stamp duty, no shipping costs or advance.
+    Ingressi offerta = base;
+    offerta.sommaImponibile = 150;
+    offerta.sommaImposta = 33;
+    offerta.sommaTotale = 183;
+    offerta.speseIncasso = 10;
+    offerta.speseBolli = 2;
+    offerta.percSconto = 5;
+    offerta.importoSconto = 3;
+    offerta.parametri.aliquotaSpese = 22;
+
     Ingressi vuoto = completo;
     vuoto.righeDati = 0;
 
@@ -122,6 +136,9 @@ TEST(CalcoliTotali, Casi) {
         {"cash discount lowers only the total", sconto, {false, 200, 44, 219, 219, {}, {}, 0, 25}},
         {"no expense VAT code", senzaAliquota, {false, 110, 22, 132, 132, {}, {}, 0, 0}},
         {"automatic packages", colli, {false, 100, 22, 122, 122, {}, 4.0, 0, 0}},
+        {"an offer's costs and cash discount",
+         offerta,
+         {false, 160, 35.20, 186.70, 186.70, {}, {}, 2.20, 10.50}},
         {"no data rows", vuoto, {true, 0, 0, 0, 0, {}, {}, 0, 0}},
     };
     for (const CasoTotali& c : casi) {

@@ -62,21 +62,23 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
         EXPECT_EQ(f.ActiveBar21->Tools(importa->strumento).isEnabled(), !riabilita);
 
     // A five-character time passes; a text row needs neither VAT code nor account, an item row
-    // both, by its row number.
+    // both, a free-goods row its VAT code, by its row number.
     scrivi(f, "Text18", "12:30");
     sceltaCliente(f);
-    f.ActiveBar22->Tools(0).trigger();
-    f.ActiveBar22->Tools(0).trigger();
-    ASSERT_EQ(f.Fg1->Rows(), 3);
+    for (int i = 0; i < 3; ++i)
+        f.ActiveBar22->Tools(0).trigger();
+    ASSERT_EQ(f.Fg1->Rows(), 4);
     f.Fg1->setValueMatrix(1, f.Fg1->ColIndex("Tipo"), 3);
     f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("CodConto"), "");
     f.Fg1->setTextMatrix(2, f.Fg1->ColIndex("CodConto"), "");
+    f.Fg1->setValueMatrix(3, f.Fg1->ColIndex("Tipo"), 4);
     {
         RisposteProva r;
         premi(f, 3);
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].testo,
-                  "Inserire il Codice IVA alla riga 2\r\nInserire la Contropartita alla riga 2\r\n");
+                  "Inserire il Codice IVA alla riga 2\r\nInserire la Contropartita alla riga "
+                  "2\r\nInserire il Codice IVA alla riga 3\r\n");
     }
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
     RisposteProva r({Messaggi::OK});

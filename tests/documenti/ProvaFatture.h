@@ -19,6 +19,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
+#include "Offerte/Offerte.h"
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Principale.h"
 #include "RegistroFinestre.h"
@@ -99,6 +100,16 @@ inline FinestraFatture finestraOrdini() {
             "OrdCli"};
 }
 
+// The offer window.
+inline FinestraFatture finestraOfferte() {
+    return {"Offerte",
+            &Offerte::profilo,
+            []() -> EditorDocumento* { return new Offerte(objForm()); },
+            "Offerte",
+            "Offerte",
+            "Offert"};
+}
+
 // The delivery note windows, to a customer and to a supplier.
 inline std::vector<FinestraFatture> finestreDDT() {
     return {
@@ -114,6 +125,7 @@ inline std::vector<FinestraFatture> finestreDDT() {
 inline std::vector<FinestraFatture> finestreDocumenti() {
     std::vector<FinestraFatture> l = finestreFatture();
     l.push_back(finestraOrdini());
+    l.push_back(finestraOfferte());
     for (const FinestraFatture& f : finestreDDT())
         l.push_back(f);
     return l;
