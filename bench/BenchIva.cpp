@@ -177,8 +177,9 @@ void istruzioniDelRegistro(const QSqlDatabase& db, const ModelloReport& modello)
         istruzioni << DocumentoReport::conFiltro(q.query, filtro);
     for (const auto& i : std::as_const(istruzioni)) {
         QSqlQuery q = Sql::esegui(db, i.sql, i.parametri);
+        const int colonne = q.record().count();
         while (q.next())
-            for (int k = 0; k < q.record().count(); ++k)
+            for (int k = 0; k < colonne; ++k)
                 benchmark::DoNotOptimize(q.value(k));
     }
 }

@@ -45,7 +45,13 @@ QString chiaveValore(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::UInt:
+    case QMetaType::UInt: {
+        // As the number's shortest form below, without going through a double.
+        const qlonglong n = v.toLongLong();
+        if (n > -1000000000000000LL && n < 1000000000000000LL)
+            return QString::number(n);
+        return QString::number(v.toDouble(), 'g', 15);
+    }
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:

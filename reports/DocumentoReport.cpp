@@ -359,10 +359,11 @@ int DocumentoReport::disegnaABande(QPagedPaintDevice& dispositivo, const Avanzam
     const auto numerata = [](QString html, const QString& pagina, const QString& pagine) {
         return html.replace(SegnoPagina, pagina).replace(SegnoPagine, pagine);
     };
-    // A slice of the body holds some tens of rows: a few pages. Some thousand rows stay laid out
-    // between measuring and painting; the rest is laid out again when painted.
+    // A slice of the body holds some tens of rows: a few pages. About a thousand rows stay laid
+    // out between measuring and painting; the rest is laid out again when painted, so a long
+    // report takes memory for its HTML only.
     constexpr qsizetype Fetta = 40000;
-    qsizetype memoria = 4000000;
+    qsizetype memoria = 1000000;
 
     // Each document laid out, and cut into pages: the body fills the room between head and foot,
     // each page ends before the first element that would not fit whole (an element taller than
