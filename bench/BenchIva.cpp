@@ -7,6 +7,8 @@
 //   times the hand-written queries that read the same documents and VAT slots;
 // - the PDF of the whole year's register: its time at 50,000 documents at most 6 times its time
 //   at 10,000 (linear growth).
+// Also shown: the register's own statements run by hand, to tell the database's share of the
+// second bar from the report layer's. "--scala=0.2" runs on a fifth of every size.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
 // from QUINTARIS_TEST_PG_USER), as for the tests.
 
@@ -17,6 +19,7 @@
 #include "ModelloReport.h"
 #include "QN7Form.h"
 #include "RiepilogoIva.h"
+#include "FormulaSelezione.h"
 #include "Sql.h"
 #include "Transazione.h"
 
@@ -27,17 +30,22 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
 namespace {
 
-constexpr int Vendite2023 = 10000;
-constexpr int Vendite2024 = 50000;
-constexpr int Acquisti = 10000;
+// The sizes above; "--scala=0.2" runs on a fifth of each (the bars are ratios).
+int Vendite2023 = 10000;
+int Vendite2024 = 50000;
+int Acquisti = 10000;
 
 std::map<Motore, ParametriConnessione> g_database;
 std::map<std::pair<std::string, Motore>, double> g_ms;
@@ -153,7 +161,31 @@ void BM_Somme(benchmark::State& state, Motore m, bool finestra) {
     g_ms[{finestra ? "Somme/finestra" : "Somme/a_mano", m}] = totale / double(state.iterations());
 }
 
-void BM_Registro(benchmark::State& state, Motore m, bool report) {
+// The statements the register runs (its rows, its totals, its VAT slots, its summary per code)
+// run and read by hand: what the report layer adds to them.
+void istruzioniDelRegistro(const QSqlDatabase& db, const ModelloReport& modello) {
+    const FormulaSelezione::Condizione c = DocumentoReport::istruzione(modello, formula(2024));
+    const FormulaSelezione::Condizione filtro = FormulaSelezione::traduci(formula(2024), modello.campiFormula());
+    QStringList totali;
+    for (const auto& t : modello.totali)
+        totali << t.second;
+    QVector<FormulaSelezione::Condizione> istruzioni{
+        c, {QStringLiteral("SELECT %1 FROM (%2) AS t").arg(totali.join(QStringLiteral(", ")), c.sql), c.parametri}};
+    for (const auto& e : modello.elenchi)
+        istruzioni << DocumentoReport::conFiltro(e.query, filtro);
+    for (const auto& q : modello.queryNominate)
+        istruzioni << DocumentoReport::conFiltro(q.query, filtro);
+    for (const auto& i : std::as_const(istruzioni)) {
+        QSqlQuery q = Sql::esegui(db, i.sql, i.parametri);
+        const int colonne = q.record().count();
+        while (q.next())
+            for (int k = 0; k < colonne; ++k)
+                benchmark::DoNotOptimize(q.value(k));
+    }
+}
+
+void BM_Registro(benchmark::State& state, Motore m, int modo) {
+    const bool report = modo == 1;
     const ParametriConnessione& p = g_database.at(m);
     QSqlDatabase db = Connessioni::apri(p);
     QN7Form form;
@@ -167,6 +199,8 @@ void BM_Registro(benchmark::State& state, Motore m, bool report) {
         if (report) {
             DocumentoReport d = DocumentoReport::prepara(form, modello, formula(2024), {QStringLiteral("Registro IVA vendite"), {}, {}});
             benchmark::DoNotOptimize(d.numeroRighe());
+        } else if (modo == 2) {
+            istruzioniDelRegistro(db, modello);
         } else {
             leggiTutto(Sql::esegui(db, QStringLiteral("SELECT h.IDDoc, h.DataDocumento, h.NumeroDocumento, h.TipoDocumento, "
                                                       "a.RagioneSociale, a.PartitaIva, h.TotImponibile, h.TotImposta, "
@@ -184,7 +218,8 @@ void BM_Registro(benchmark::State& state, Motore m, bool report) {
         totale += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    g_ms[{report ? "Registro/report" : "Registro/a_mano", m}] = totale / double(state.iterations());
+    g_ms[{modo == 1 ? "Registro/report" : modo == 2 ? "Registro/istruzioni" : "Registro/a_mano", m}] =
+        totale / double(state.iterations());
 }
 
 void BM_Pdf(benchmark::State& state, Motore m, int anno) {
@@ -201,13 +236,25 @@ void BM_Pdf(benchmark::State& state, Motore m, int anno) {
         totale += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    g_ms[{anno == 2023 ? "Pdf/10000" : "Pdf/50000", m}] = totale / double(state.iterations());
+    g_ms[{anno == 2023 ? "Pdf/piccolo" : "Pdf/grande", m}] = totale / double(state.iterations());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     AiutoBench::preparaAmbiente();
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--scala=", 8) == 0) {
+            const double scala = std::atof(argv[i] + 8);
+            if (scala > 0) {
+                Vendite2023 = std::max(1, int(Vendite2023 * scala));
+                Vendite2024 = std::max(1, int(Vendite2024 * scala));
+                Acquisti = std::max(1, int(Acquisti * scala));
+            }
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
     QApplication app(argc, argv);
     QTemporaryDir cartella;
     Impostazioni::impostaCartellaProgramma(cartella.path());
@@ -226,9 +273,10 @@ int main(int argc, char** argv) {
                                          finestra)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
-        for (const bool report : {false, true})
-            benchmark::RegisterBenchmark(("Registro/" + std::string(report ? "report/" : "a_mano/") + n).c_str(), BM_Registro,
-                                         m, report)
+        for (const int modo : {0, 2, 1})
+            benchmark::RegisterBenchmark(
+                ("Registro/" + std::string(modo == 1 ? "report/" : modo == 2 ? "istruzioni/" : "a_mano/") + n).c_str(),
+                BM_Registro, m, modo)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         for (const int anno : {2023, 2024})
@@ -249,8 +297,19 @@ int main(int argc, char** argv) {
     } confronti[] = {
         {"Somme del trimestre (finestra / a mano)", "Somme/a_mano", "Somme/finestra", 2.0},
         {"Righe del registro dell'anno (report / a mano)", "Registro/a_mano", "Registro/report", 3.0},
-        {"PDF del registro (50.000 / 10.000 documenti)", "Pdf/10000", "Pdf/50000", 6.0},
+        {"PDF del registro (5 volte i documenti)", "Pdf/piccolo", "Pdf/grande", 6.0},
     };
+    // Not a bar: the register's own statements by hand, against the hand-written reading and
+    // against the report, to tell the database's share from the report layer's.
+    for (const auto& [m, nome] : motori) {
+        const auto a = g_ms.find({"Registro/a_mano", m});
+        const auto i = g_ms.find({"Registro/istruzioni", m});
+        const auto r = g_ms.find({"Registro/report", m});
+        if (a != g_ms.end() && i != g_ms.end() && r != g_ms.end() && a->second > 0 && i->second > 0)
+            std::printf("%s Istruzioni del registro a mano: %.3f ms = %.2f volte la lettura a mano; il report ne e' "
+                        "%.2f volte\n",
+                        nome, i->second, i->second / a->second, r->second / i->second);
+    }
     int esito = 0;
     for (const auto& [m, nome] : motori)
         for (const auto& c : confronti) {

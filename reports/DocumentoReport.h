@@ -11,16 +11,19 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QN7Form;
 class QPagedPaintDevice;
 
 // A report filled with its data: the template's rows selected through a company connection
 // (with the caller's selection formula as bound condition), its totals, groups and linked lists
-// computed by the database, and the body and bands rendered from the template's mustache tags.
-// QTextDocument lays them out; a template with bands is paged here (a document per group when
-// the template asks, its head and foot on every page with "Pagina n di m", top-level elements
-// never split, the closing band on the last page); it is painted on a PDF writer or a printer.
+// computed by the database, and the body and bands rendered from the template's mustache tags
+// straight from the rows read. QTextDocument lays them out; a template with bands is paged here
+// (a document per group when the template asks, its head and foot on every page with "Pagina n
+// di m", top-level elements never split, the closing band on the last page): its body is
+// rendered and laid out a few pages at a time, so the time grows with the rows and no text
+// grows past a few pages. It is painted on a PDF writer or a printer.
 // A template with [etichette] is a label sheet instead, painted by FoglioEtichette.
 class DocumentoReport {
 public:
@@ -40,15 +43,17 @@ public:
     static FormulaSelezione::Condizione istruzione(const ModelloReport& m, const QString& formula);
     // A statement of the template with `condizione` in place of {filtro} (and its values); one
     // without {filtro} as it stands, with no values.
-    static FormulaSelezione::Condizione conFiltro(const QString& sql, const FormulaSelezione::Condizione& condizione);
+    static FormulaSelezione::Condizione conFiltro(const QString& sql,
+                                                  const FormulaSelezione::Condizione& condizione);
 
     // Reads the rows through the form's connection fields (its pooled connection, so the
-    // private print lists filled meanwhile are seen) and renders the body.
+    // private print lists filled meanwhile are seen), checks the template's tags and renders the
+    // bands; the body is rendered from the rows read when it is laid out (or asked for).
     static DocumentoReport prepara(QN7Form& form, const ModelloReport& m, const QString& formula,
                                    const Intestazione& intestazione);
 
     // The body; for a paged report every document's bands and body, one after the other.
-    const QString& html() const { return m_html; }
+    const QString& html() const;
     int numeroRighe() const { return m_righe; }
     const QString& titolo() const { return m_titolo; }
     QPageLayout impaginazione() const;
@@ -60,19 +65,22 @@ public:
     // The whole report as a PDF file, on the template's page.
     QByteArray pdf(const Avanzamento& avanzamento = {}) const;
 
-    // One document of a paged report: its bands and body as HTML; the page numbers are marked
-    // for each page to fill.
+    // One document of a paged report: its bands as HTML, the page numbers marked for each page
+    // to fill; its body comes from the rows when it is laid out.
     struct Fascicolo {
         QString testata;
-        QString corpo;
         QString chiusura;
         QString piede;
     };
 
 private:
+    struct Contenuto;
+
     int disegnaABande(QPagedPaintDevice& dispositivo, const Avanzamento& avanzamento, int da, int a) const;
 
-    QString m_html;
+    std::shared_ptr<const Contenuto> m_contenuto; // the rows read and the body's template
+    mutable std::optional<QString> m_html;
+    bool m_aBande = false;
     QString m_stile;
     QVector<Fascicolo> m_fascicoli; // empty: the body flows over the pages as one text
     std::shared_ptr<const FoglioEtichette> m_foglio; // a label sheet: paints every page

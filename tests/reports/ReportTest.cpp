@@ -6,6 +6,7 @@
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "ModelloReport.h"
+#include "Mustache.h"
 #include "Report.h"
 #include "TestoPdf.h"
 
@@ -82,6 +83,56 @@ salto = gruppo
 {{#Clienti}}<table><tr><td class="riga">R:{{RagioneSociale}};<br>seconda riga di {{RagioneSociale}};</td></tr></table>
 {{/Clienti}}
 )";
+
+// A long register on one document: more rows than one slice of the body holds.
+const char* const ModelloLungo = R"(
+[query]
+SELECT IDAnagrafica, RagioneSociale FROM TAB_Anagrafiche WHERE Cliente = 1 ORDER BY IDAnagrafica
+[totali]
+Numero = COUNT(*)
+[testata]
+<p>Testa pagina {{Pagina}} di {{Pagine}}</p>
+[chiusura]
+<p>Fine n={{Numero}}</p>
+[piede]
+<p>Piede {{Pagina}}</p>
+[html]
+{{#righe}}
+<table width="100%"><tr><td width="20%">{{IDAnagrafica}}</td><td>R:{{RagioneSociale}};<br>seconda riga di {{RagioneSociale}};</td></tr></table>
+{{/righe}}
+)";
+
+// Objects of names and values, and lists of them, for the template tests.
+struct Oggetto {
+    QHash<QString, QString> valori;
+    QHash<QString, QVector<Oggetto>> elenchi;
+};
+
+class SorgenteProva : public Mustache::Sorgente {
+public:
+    bool cerca(const Mustache::Nodo& n, const Mustache::Nome& nome, Mustache::Valore& v) const override {
+        const Oggetto& o = *static_cast<const Oggetto*>(n.p);
+        for (auto it = o.valori.cbegin(); it != o.valori.cend(); ++it)
+            if (it.key().compare(nome.scritto, Qt::CaseInsensitive) == 0) {
+                v.tipo = it->isEmpty() ? Mustache::Valore::Tipo::Falso : Mustache::Valore::Tipo::Testo;
+                v.testo = *it;
+                return true;
+            }
+        for (auto it = o.elenchi.cbegin(); it != o.elenchi.cend(); ++it)
+            if (it.key().compare(nome.scritto, Qt::CaseInsensitive) == 0) {
+                v.tipo = Mustache::Valore::Tipo::Elenco;
+                v.quanti = int(it->size());
+                v.nodo.p = &*it;
+                return true;
+            }
+        return false;
+    }
+    Mustache::Nodo elemento(const Mustache::Valore& elenco, int i) const override {
+        Mustache::Nodo n;
+        n.p = &(*static_cast<const QVector<Oggetto>*>(elenco.nodo.p))[i];
+        return n;
+    }
+};
 
 class ReportProva : public ProvaDatabase {
 protected:
@@ -395,6 +446,76 @@ TEST_P(ReportProva, UnDocumentoPerGruppoConTestataPiedeEChiusuraSullUltimaPagina
         ASSERT_LT(dove, pagine.size()) << nome.toStdString();
         EXPECT_TRUE(pagine[dove].contains("seconda riga di " + nome + ";")) << nome.toStdString();
     }
+}
+
+TEST_P(ReportProva, UnCorpoLungoVaSuMoltePagineSenzaRipetereNeSpezzareLeRighe) {
+    form.EseguiQuery(
+        "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, Agente) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+        "SELECT 1000 + i, 'Cliente ' || CAST(1000 + i AS VARCHAR(10)), 1, 0, 0 FROM n");
+    const ModelloReport m = ModelloReport::daTesto(ModelloLungo, "Lungo.rpt");
+    const DocumentoReport d = DocumentoReport::prepara(form, m, "", {"Lungo", "", ""});
+    ASSERT_GT(d.html().size(), 100000) << "the body runs over several slices";
+    QPdfDocument pdf;
+    QBuffer buffer;
+    buffer.setData(d.pdf());
+    buffer.open(QIODevice::ReadOnly);
+    pdf.load(&buffer);
+    const int n = pdf.pageCount();
+    ASSERT_GT(n, 10);
+    QStringList pagine;
+    for (int p = 0; p < n; ++p) {
+        pagine << pdf.getAllText(p).text();
+        EXPECT_TRUE(pagine[p].contains(QString("Testa pagina %1 di %2").arg(p + 1).arg(n)));
+        EXPECT_TRUE(pagine[p].contains(QString("Piede %1").arg(p + 1)));
+        EXPECT_EQ(pagine[p].contains("Fine n=900"), p == n - 1);
+    }
+    // Every row once, whole, in order: the table a slice ends with shows only on the next one.
+    int pagina = 0;
+    for (int i = 1001; i <= 1900; ++i) {
+        const QString riga = QString("R:Cliente %1;").arg(i);
+        while (pagina < n && !pagine[pagina].contains(riga))
+            ++pagina;
+        ASSERT_LT(pagina, n) << riga.toStdString();
+        EXPECT_EQ(pagine[pagina].count(riga), 1) << riga.toStdString();
+        EXPECT_TRUE(pagine[pagina].contains(QString("seconda riga di Cliente %1;").arg(i)));
+        for (int altra = pagina + 1; altra < n; ++altra)
+            EXPECT_FALSE(pagine[altra].contains(riga)) << riga.toStdString();
+    }
+}
+
+TEST(Report, IModelliSiRiempionoComeLeLibrerieMustache) {
+    Oggetto radice;
+    radice.valori = {{"Titolo", "Elenco"}, {"Nome", "a<b & \"c\" 'd'"}, {"Vuoto", ""}};
+    Oggetto a, b;
+    a.valori = {{"Nome", "A"}, {"Codice", "1"}};
+    b.valori = {{"Nome", "B"}, {"Codice", ""}};
+    radice.elenchi = {{"righe", {a, b}}, {"nessuna", {}}};
+    const struct {
+        const char* modello;
+        const char* atteso;
+    } casi[] = {
+        // A line holding only section tags and blanks is left out.
+        {"{{#righe}}\n  <p>{{Nome}}</p>\n{{/righe}}\nfine", "  <p>A</p>\n  <p>B</p>\nfine"},
+        {"{{Nome}}|{{{Nome}}}|{{& Nome}}", "a&lt;b &amp; &quot;c&quot; &apos;d&apos;|a<b & \"c\" 'd'|a<b & \"c\" 'd'"},
+        // An empty value and an empty list are false; names without regard to case; a section
+        // looks outwards for what its element lacks.
+        {"{{#Vuoto}}mai{{/Vuoto}}{{^VUOTO}}vuoto{{/VUOTO}}{{^nessuna}} nessuna{{/nessuna}}", "vuoto nessuna"},
+        {"{{#righe}}{{titolo}}:{{NOME}}{{#Codice}}={{.}}{{/Codice}}{{^Codice}}-{{/Codice}} {{/righe}}",
+         "Elenco:A=1 Elenco:B- "},
+        {"{{! nota }}{{Manca}}{{#Manca}}x{{/Manca}}{{=<% %>=}}<% Titolo %>", "Elenco"},
+    };
+    const SorgenteProva sorgente;
+    Mustache::Nodo nodo;
+    nodo.p = &radice;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.modello);
+        const Mustache::Modello m(QString::fromUtf8(c.modello));
+        ASSERT_TRUE(m.valido()) << m.errore().toStdString();
+        EXPECT_EQ(m.rendi(sorgente, nodo), QString::fromUtf8(c.atteso));
+    }
+    for (const char* errato : {"{{#a}}x", "x{{/a}}", "{{#a}}{{/b}}", "{{Nome"})
+        EXPECT_FALSE(Mustache::Modello(QString::fromUtf8(errato)).valido()) << errato;
 }
 
 TEST(Report, LeSezioniDiUnModelloConBandeSonoControllate) {

@@ -1,0 +1,256 @@
+#include "CorpoAFette.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+
+void preparaTesto(QTextDocument& doc, QPaintDevice& dispositivo, const QString& stile) {
+    doc.documentLayout()->setPaintDevice(&dispositivo);
+    QFont carattere = doc.defaultFont();
+    carattere.setPointSizeF(9);
+    doc.setDefaultFont(carattere);
+    doc.setDocumentMargin(0);
+    doc.setDefaultStyleSheet(stile);
+}
+
+namespace {
+
+// The top-level elements of a laid-out text (tables and paragraphs; the empty blocks the layout
+// keeps between tables take no room), in their order: where each begins and ends.
+struct Elemento {
+    double inizio;
+    double fine;
+    bool tabella;
+};
+
+QVector<Elemento> elementi(const QTextDocument* doc) {
+    QVector<Elemento> e;
+    if (!doc)
+        return e;
+    QAbstractTextDocumentLayout* l = doc->documentLayout();
+    for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
+        QRectF r;
+        QTextFrame* f = it.currentFrame();
+        if (f) {
+            r = l->frameBoundingRect(f);
+        } else {
+            const QTextBlock b = it.currentBlock();
+            if (b.text().isEmpty() &&
+                !b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+                continue;
+            r = l->blockBoundingRect(b);
+        }
+        if (r.height() > 0)
+            e.append({r.top(), r.bottom(), f != nullptr});
+    }
+    return e;
+}
+
+} // namespace
+
+namespace {
+
+std::unique_ptr<QTextDocument> nuovoTesto(const QString& html, QPaintDevice& dispositivo,
+                                          const QString& stile, double larghezza) {
+    auto t = std::make_unique<QTextDocument>();
+    preparaTesto(*t, dispositivo, stile);
+    t->setHtml(html);
+    t->setTextWidth(larghezza);
+    return t;
+}
+
+} // namespace
+
+void CorpoImpaginato::disegna(QPainter& p, double da, double a, double y) {
+    for (std::size_t i = 0; i < fette.size(); ++i) {
+        const double inizioFetta = i == 0 ? -1e300 : fette[i].da;
+        const double fineFetta = i + 1 < fette.size() ? fette[i + 1].da : 1e300;
+        if (inizioFetta >= a || fineFetta <= da)
+            continue;
+        const double sopra = inizioFetta > da ? inizioFetta - 0.5 : da + 0.5;
+        const double sotto = (fineFetta < a ? fineFetta : a) - 0.5;
+        if (sotto <= sopra)
+            continue;
+        Fetta& f = fette[i];
+        if (!f.testo)
+            f.testo = nuovoTesto(f.html, *dispositivo, stile, larghezza);
+        p.save();
+        p.translate(0, y - da + f.scarto);
+        f.testo->drawContents(&p, QRectF(0, sopra - f.scarto, larghezza, sotto - sopra));
+        p.restore();
+        if (!f.html.isEmpty() && fineFetta <= a)
+            f.testo.reset();
+    }
+}
+
+void Affettatrice::aggiungi(const QString& html) {
+    if (!m_testo && !html.trimmed().isEmpty())
+        m_testo = true;
+    m_attesa += html;
+    scorri();
+    while (m_tagli.size() > 1) {
+        // The first cut past the slice's size whose table is known whole.
+        int k = 1;
+        while (k < m_tagli.size() && m_tagli[k].inizio < m_soglia)
+            ++k;
+        if (k >= m_tagli.size() || m_tagli[k].fine < 0)
+            break;
+        fetta(k);
+    }
+}
+
+CorpoImpaginato Affettatrice::fine() {
+    if (m_testo)
+        impagina(m_attesa, false);
+    m_risultato.dispositivo = &m_dispositivo;
+    m_risultato.stile = m_stile;
+    m_risultato.larghezza = m_larghezza;
+    m_risultato.inizio = m_risultato.inizi.isEmpty() ? 0 : m_risultato.inizi.first();
+    m_risultato.fine = std::max(m_risultato.fine, m_risultato.inizio);
+    return std::move(m_risultato);
+}
+
+void Affettatrice::fetta(int k) {
+    const Taglio t = m_tagli[k];
+    impagina(m_attesa.left(t.inizio) + m_attesa.mid(t.inizio, t.fine - t.inizio), true);
+    m_attesa.remove(0, t.inizio);
+    m_pos -= t.inizio;
+    m_tagli.remove(0, k);
+    for (Taglio& x : m_tagli) {
+        x.inizio -= t.inizio;
+        if (x.fine >= 0)
+            x.fine -= t.inizio;
+    }
+}
+
+void Affettatrice::impagina(const QString& html, bool conSeguente) {
+    CorpoImpaginato::Fetta f;
+    f.testo = nuovoTesto(html, m_dispositivo, m_stile, m_larghezza);
+    QVector<Elemento> e = elementi(f.testo.get());
+    if (m_memoria < html.size()) {
+        f.testo.reset();
+        f.html = html;
+    } else {
+        m_memoria -= html.size();
+    }
+    if (!m_risultato.fette.empty()) {
+        // The slice's first table is the one the previous slice ended with.
+        const double primo = e.isEmpty() ? 0 : e.first().inizio;
+        f.scarto = m_seguente - primo;
+        f.da = m_seguente;
+    }
+    if (conSeguente) {
+        // The table the next slice begins with is the last element; it shows on the next one.
+        const Elemento seguente = e.isEmpty() ? Elemento{0, 0, false} : e.takeLast();
+        m_seguente = f.scarto + seguente.inizio;
+    }
+    for (const Elemento& x : std::as_const(e)) {
+        m_risultato.inizi << f.scarto + x.inizio;
+        m_risultato.fine = std::max(m_risultato.fine, f.scarto + x.fine);
+    }
+    m_risultato.fette.push_back(std::move(f));
+}
+
+void Affettatrice::scorri() {
+    static const QStringList vuoti = {
+        QStringLiteral("area"),  QStringLiteral("base"), QStringLiteral("br"),    QStringLiteral("col"),
+        QStringLiteral("embed"), QStringLiteral("hr"),   QStringLiteral("img"),   QStringLiteral("input"),
+        QStringLiteral("link"),  QStringLiteral("meta"), QStringLiteral("param"), QStringLiteral("source"),
+        QStringLiteral("track"), QStringLiteral("wbr")};
+    static const QStringList grezzi = {QStringLiteral("style"), QStringLiteral("script"),
+                                       QStringLiteral("textarea"), QStringLiteral("title"),
+                                       QStringLiteral("xmp")};
+    const qsizetype n = m_attesa.size();
+    while (m_affidabile) {
+        if (!m_grezzo.isEmpty()) {
+            const qsizetype chiusa =
+                m_attesa.indexOf(QStringLiteral("</") + m_grezzo, m_pos, Qt::CaseInsensitive);
+            if (chiusa < 0)
+                return;
+            m_pos = chiusa;
+            m_grezzo.clear();
+        }
+        const qsizetype aperta = m_attesa.indexOf(QLatin1Char('<'), m_pos);
+        if (aperta < 0) {
+            m_pos = n;
+            return;
+        }
+        m_pos = aperta;
+        if (QStringView(m_attesa).mid(aperta, 4) == QLatin1String("<!--")) {
+            const qsizetype fine = m_attesa.indexOf(QLatin1String("-->"), aperta + 4);
+            if (fine < 0)
+                return;
+            m_pos = fine + 3;
+            continue;
+        }
+        qsizetype i = aperta + 1;
+        if (i >= n)
+            return;
+        const bool chiusura = m_attesa[i] == QLatin1Char('/');
+        if (chiusura)
+            ++i;
+        const qsizetype inizioNome = i;
+        while (i < n && m_attesa[i].isLetterOrNumber() && m_attesa[i].unicode() < 128)
+            ++i;
+        if (i >= n)
+            return;
+        if (i == inizioNome) {
+            // "<!DOCTYPE ...>", "<?...>": skipped whole; a lone "<" is text.
+            if (!chiusura && (m_attesa[i] == QLatin1Char('!') || m_attesa[i] == QLatin1Char('?'))) {
+                const qsizetype fine = m_attesa.indexOf(QLatin1Char('>'), i);
+                if (fine < 0)
+                    return;
+                m_pos = fine + 1;
+            } else {
+                m_pos = i;
+            }
+            continue;
+        }
+        const QString nome = m_attesa.mid(inizioNome, i - inizioNome).toLower();
+        // The end of the tag, past quoted attribute values.
+        QChar virgolette;
+        while (i < n && (!virgolette.isNull() || m_attesa[i] != QLatin1Char('>'))) {
+            if (!virgolette.isNull()) {
+                if (m_attesa[i] == virgolette)
+                    virgolette = QChar();
+            } else if (m_attesa[i] == QLatin1Char('"') || m_attesa[i] == QLatin1Char('\''))
+                virgolette = m_attesa[i];
+            ++i;
+        }
+        if (i >= n)
+            return;
+        const bool chiusoDaSe = m_attesa[i - 1] == QLatin1Char('/');
+        m_pos = i + 1;
+        if (chiusura) {
+            if (m_aperti.isEmpty() || m_aperti.last() != nome) {
+                m_affidabile = false; // tags that do not nest plainly: no further cut
+                return;
+            }
+            m_aperti.removeLast();
+            if (m_aperti.isEmpty() && nome == QLatin1String("table") && !m_tagli.isEmpty() &&
+                m_tagli.last().fine < 0) {
+                // A table without cells may leave nothing to place the next slice by.
+                if (m_tagli.last().celle)
+                    m_tagli.last().fine = m_pos;
+                else
+                    m_tagli.removeLast();
+            }
+            continue;
+        }
+        if ((nome == QLatin1String("td") || nome == QLatin1String("th")) && !m_tagli.isEmpty() &&
+            m_tagli.last().fine < 0 && !m_aperti.isEmpty() && m_aperti.first() == QLatin1String("table"))
+            m_tagli.last().celle = true;
+        if (vuoti.contains(nome) || chiusoDaSe)
+            continue;
+        if (grezzi.contains(nome))
+            m_grezzo = nome;
+        if (m_aperti.isEmpty() && nome == QLatin1String("table"))
+            m_tagli.append(Taglio{aperta});
+        m_aperti << nome;
+    }
+}
