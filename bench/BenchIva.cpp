@@ -29,6 +29,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -208,11 +210,31 @@ void BM_Registro(benchmark::State& state, Motore m, int modo) {
                                                       "a.IDAnagrafica = h.IDAnagrafica WHERE h.TipoDocumento IN (4, 5, 22) "
                                                       "AND h.DataDocumento >= :Dal AND h.DataDocumento <= :Al "
                                                       "ORDER BY h.DataDocumento, h.NumeroDocumento, h.IDDoc"), anno));
-            leggiTutto(Sql::esegui(db, QStringLiteral("SELECT f.IDDoc, f.CodIVA1, f.Imponibile1, f.Aliquota1, f.CodIVA2, "
-                                                      "f.Imponibile2, f.Aliquota2, f.CodIVA3, f.Imponibile3, f.Aliquota3 "
-                                                      "FROM VEN_Footer f INNER JOIN VEN_Head h ON h.IDDoc = f.IDDoc WHERE "
-                                                      "h.TipoDocumento IN (4, 5, 22) AND h.DataDocumento >= :Dal AND "
-                                                      "h.DataDocumento <= :Al"), anno));
+            // The same content the register prints: all five VAT slots of each footer with the
+            // codes' descriptions, and the summary per code summed here from those slots.
+            QHash<QString, QString> descrizioni;
+            for (QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT CodIVA, Descrizione FROM TAB_IVA"), {}); q.next();)
+                descrizioni.insert(q.value(0).toString(), q.value(1).toString());
+            QMap<QString, std::pair<double, double>> perCodice;
+            QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT f.IDDoc, h.TipoDocumento, f.CodIVA1, f.Imponibile1, f.Aliquota1, "
+                                                         "f.CodIVA2, f.Imponibile2, f.Aliquota2, f.CodIVA3, f.Imponibile3, "
+                                                         "f.Aliquota3, f.CodIVA4, f.Imponibile4, f.Aliquota4, f.CodIVA5, "
+                                                         "f.Imponibile5, f.Aliquota5 FROM VEN_Footer f INNER JOIN VEN_Head h "
+                                                         "ON h.IDDoc = f.IDDoc WHERE h.TipoDocumento IN (4, 5, 22) AND "
+                                                         "h.DataDocumento >= :Dal AND h.DataDocumento <= :Al"), anno);
+            while (q.next()) {
+                const double segno = q.value(1).toInt() == 5 ? -1 : 1;
+                for (int n = 0; n < 5; ++n) {
+                    const QString codice = q.value(2 + 3 * n).toString();
+                    if (codice.isEmpty())
+                        continue;
+                    benchmark::DoNotOptimize(descrizioni.value(codice));
+                    auto& somma = perCodice[codice];
+                    somma.first += segno * q.value(3 + 3 * n).toDouble();
+                    somma.second += segno * q.value(4 + 3 * n).toDouble();
+                }
+            }
+            benchmark::DoNotOptimize(perCodice.size());
         }
         const double ms = t.nsecsElapsed() / 1e6;
         totale += ms;

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -136,6 +137,55 @@ FormulaSelezione::Condizione DocumentoReport::conFiltro(const QString& sql,
         condizione.parametri};
 }
 
+namespace {
+
+// The report's totals when every one is a plain SUM of a numeric column of the rows already read:
+// added up here instead of running the whole query again. Decimals are kept to four places, as
+// the database stores them; a column with no value gives NULL, as SUM does. Anything else (other
+// aggregates, expressions, texts) is left to the database.
+std::optional<QVector<QVariant>> sommeDelleRighe(const Tabella& righe, const QVector<QPair<QString, QString>>& totali) {
+    static const QRegularExpression somma(QStringLiteral("^\\s*SUM\\s*\\(\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\)\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QVector<QVariant> risultato;
+    for (const auto& t : totali) {
+        const auto a = somma.match(t.second);
+        if (!a.hasMatch())
+            return std::nullopt;
+        const int colonna = righe.colonna(a.captured(1));
+        if (colonna < 0)
+            return std::nullopt;
+        bool intero = true;
+        bool qualcuno = false;
+        qlonglong totaleIntero = 0;
+        double totale = 0;
+        for (int r = 0; r < righe.righe; ++r) {
+            const QVariant& v = righe.valore(r, colonna);
+            if (v.isNull())
+                continue;
+            const int tipo = v.metaType().id();
+            if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::UInt ||
+                tipo == QMetaType::ULongLong || tipo == QMetaType::Short) {
+                totaleIntero += v.toLongLong();
+            } else if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
+                intero = false;
+                totale += v.toDouble();
+            } else {
+                return std::nullopt;
+            }
+            qualcuno = true;
+        }
+        if (!qualcuno)
+            risultato << QVariant();
+        else if (intero)
+            risultato << QVariant(totaleIntero);
+        else
+            risultato << QVariant(std::round((totale + double(totaleIntero)) * 10000.0) / 10000.0);
+    }
+    return risultato;
+}
+
+} // namespace
+
 DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, const QString& formula,
                                          const Intestazione& intestazione) {
     const FormulaSelezione::Condizione c = istruzione(m, formula);
@@ -169,11 +219,15 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
     }
     if (!aggregati.isEmpty()) {
         const QString righe = senzaOrdine(c.sql);
-        const Tabella t = leggiTabella(
-            db, {QStringLiteral("SELECT %1 FROM (%2) AS t").arg(aggregati.join(QStringLiteral(", ")), righe),
-                 c.parametri});
-        if (t.righe > 0)
-            d.totaliReport = t.riga(0);
+        if (const auto somme = sommeDelleRighe(d.principale, m.totali)) {
+            d.totaliReport = *somme;
+        } else {
+            const Tabella t = leggiTabella(
+                db, {QStringLiteral("SELECT %1 FROM (%2) AS t").arg(aggregati.join(QStringLiteral(", ")), righe),
+                     c.parametri});
+            if (t.righe > 0)
+                d.totaliReport = t.riga(0);
+        }
         for (int livello = 0; livello < m.gruppi.size(); ++livello) {
             const QString colonne = m.gruppi.mid(0, livello + 1).join(QStringLiteral(", "));
             const Tabella tg =
