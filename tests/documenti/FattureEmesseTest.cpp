@@ -315,25 +315,10 @@ TEST_P(Fatture, ImportiEPercentualiSiControllanoEFormattanoERicalcolanoITotali) 
 }
 
 TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
-    NomeProdotto = "Corvella";
-    QPointer<Principale> principale = new Principale();
-    principale->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+    QPointer<Principale> principale;
     QPointer<EditorDocumento> f;
-    RegistroFinestre::registra(profilo().nomeFinestra, [&] {
-        f = nuovaFinestra();
-        return f.data();
-    });
-    auto doppioClic = [&](QTreeWidgetItem* n) {
-        QTreeWidget* albero = principale->TreeView1;
-        if (n->parent())
-            n->parent()->setExpanded(true);
-        albero->scrollToItem(n);
-        const QRect r = albero->visualItemRect(n);
-        QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
-    };
-    doppioClic(principale->Nodo(nodo()));
+    apriDallaPrincipale(principale, f);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(principale->Fg1->Rows(), 1);
 
     principale->RichiamaNUOVO();

@@ -251,6 +251,31 @@ protected:
             return p->toPlainText();
         return "<none>";
     }
+    // Opens a node of the main window's tree with a double click, as a user does.
+    static void apriNodo(Principale& principale, const QString& chiave) {
+        QTreeWidgetItem* n = principale.Nodo(chiave);
+        ASSERT_NE(n, nullptr) << chiave.toStdString();
+        QTreeWidget* albero = principale.TreeView1;
+        if (n->parent())
+            n->parent()->setExpanded(true);
+        albero->scrollToItem(n);
+        const QRect r = albero->visualItemRect(n);
+        QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // The main window shown, with the test's window registered under its name (f follows the
+    // window the main window opens), and the kind's node opened.
+    void apriDallaPrincipale(QPointer<Principale>& principale, QPointer<EditorDocumento>& f) {
+        NomeProdotto = "Corvella";
+        principale = new Principale();
+        principale->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+        RegistroFinestre::registra(profilo().nomeFinestra, [this, &f] {
+            f = nuovaFinestra();
+            return f.data();
+        });
+        apriNodo(*principale, nodo());
+    }
     // Picks the first row of the next look-up list.
     static void scegliPrimaRiga() {
         Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
