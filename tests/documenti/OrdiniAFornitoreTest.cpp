@@ -286,6 +286,27 @@ TEST_P(OrdiniFornitore, UnGuastoAlSalvataggioNonScriveNullaERestaInModifica) {
     rifiuta("ACQ_Footer", "INSERT", false);
     salva(f);
     EXPECT_EQ(conta("SELECT IDDoc FROM ACQ_Rows"), 1);
+
+    // A delete that fails part-way deletes nothing and keeps the number.
+    rifiuta("ACQ_Rows", "DELETE");
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+        EXPECT_GE(r.richieste.size(), 2) << "the question, then the error";
+    }
+    EXPECT_EQ(conta("SELECT IDDoc FROM ACQ_Head"), 1);
+    EXPECT_EQ(conta("SELECT IDDoc FROM ACQ_Footer"), 1);
+    EXPECT_EQ(valore("SELECT \"11_OrdiniAFornitore\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}),
+              "1");
+    rifiuta("ACQ_Rows", "DELETE", false);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+    }
+    EXPECT_EQ(conta("SELECT IDDoc FROM ACQ_Head"), 0);
+    EXPECT_EQ(valore("SELECT \"11_OrdiniAFornitore\" FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}}),
+              "0")
+        << "the year's last number goes back";
 }
 
 TEST_P(OrdiniFornitore, StampaEChiusura) {
@@ -393,6 +414,31 @@ TEST_P(OrdiniFornitore, TastoInsScriveNelleRigheDAcquistoSenzaToccareLeNote) {
     EXPECT_DOUBLE_EQ(numero("SELECT Qta FROM ACQ_Rows WHERE IDDoc = 22 AND IDRiga = 3"), 3);
     EXPECT_EQ(valore("SELECT IDRiga FROM Note WHERE IDDoc = 22"), "2") << "the sales text stays where it was";
     EXPECT_EQ(righeGriglia(f.Fg1), QStringList({"1:Tavolo", "2:", "3:Tavolo"}));
+}
+
+TEST_P(OrdiniFornitore, LookUpDelFornitoreSempreApertoEPagamentoSenzaSpese) {
+    // Rows carried from a received document do not lock the supplier look-up.
+    ordine(31);
+    sql("UPDATE ACQ_Rows SET LinkDocHead = 99, LinkDocRow = 1 WHERE IDDoc = 31");
+    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, Descrizione) VALUES (31, 3, 3, 'Nota')");
+    EditorDocumento& f = finestra();
+    apriOrdine(f, 31);
+    premi(f, 1);
+    QString caption;
+    Browser::impostaAzioneModale([&](Browser& b) {
+        caption = b.windowTitle();
+        QTest::keyClick(b.Fg1, Qt::Key_Return);
+    });
+    f.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(caption, "Anagrafica Fornitori");
+    EXPECT_EQ(testo(f, "Text1"), "Bianchi Spa");
+    // The payment look-up leaves the collection costs as typed.
+    scrivi(f, "Text13", "7");
+    scegliPrimaRiga();
+    f.findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(testo(f, "Text13"), EditorDocumento::formatoImporto(7));
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
 }
 
 TEST_P(OrdiniFornitore, ArticoloMancanteOffertoNellAnagrafica) {
