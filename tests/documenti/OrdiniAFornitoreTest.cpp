@@ -12,15 +12,6 @@ namespace {
 
 using Tipo = Messaggi::Tipo;
 
-inline FinestraFatture finestraOrdiniFornitore() {
-    return {"OrdiniAFornitore",
-            &OrdiniAFornitore::profilo,
-            []() -> EditorDocumento* { return new OrdiniAFornitore(objForm()); },
-            "Ordini a Fornitore",
-            "OrdiniAFornitore",
-            "OrdFor"};
-}
-
 // The supplier order window as a user drives it: supplier 9 with terms RB30 and the purchase
 // list LA (A01 at 50 less 10 % and 2,5 %), item A01 (VAT "22", base unit PZ, sold by the box of
 // 6, standard cost 40).
@@ -52,11 +43,6 @@ protected:
     double numero(const QString& s, const Parametri& p = {}) { return valore(s, p).toDouble(); }
     static double cellaNumero(EditorDocumento& f, int riga, const char* colonna) {
         return f.Fg1->ValueMatrix(riga, f.Fg1->ColIndex(colonna));
-    }
-    static void apriOrdine(EditorDocumento& f, int id) {
-        f.ID = QString::number(id);
-        objForm().RSxModifica(&f, DocumentiVendita::queryDocumento(FamigliaDocumento::Acquisti),
-                              {{"ID", id}});
     }
     // A stored supplier order of supplier 9 with rows of quantities 5 and 3.
     void ordine(int id, const QString& numeroDoc = "000001") {
@@ -313,7 +299,7 @@ TEST_P(OrdiniFornitore, StampaEChiusura) {
     ASSERT_TRUE(copiaModello("Rpt/Fincati/OrdiniAFornitore/Ordine.rpt"));
     ordine(30, "000007");
     EditorDocumento& f = finestra();
-    apriOrdine(f, 30);
+    apri(f, 30);
     f.fincati->setCurrentIndex(f.fincati->findText("Ordine.rpt"));
     {
         RisposteProva r;
@@ -346,7 +332,7 @@ TEST_P(OrdiniFornitore, StampaEChiusura) {
 TEST_P(OrdiniFornitore, RigaChiusaConF12ERigaPresaDaUnDdtBloccata) {
     ordine(31);
     EditorDocumento& f = finestra();
-    apriOrdine(f, 31);
+    apri(f, 31);
     {
         RisposteProva r;
         tasto(f.Fg1, 2, "Qta", Qt::Key_F12);
@@ -408,7 +394,7 @@ TEST_P(OrdiniFornitore, TastoInsScriveNelleRigheDAcquistoSenzaToccareLeNote) {
         {{"d", QDate::currentDate()}});
     sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (22, 2, 1, 'Rovere')");
     EditorDocumento& f = finestra();
-    apriOrdine(f, 22);
+    apri(f, 22);
     tasto(f.Fg1, 1, "Descrizione", Qt::Key_Insert);
     EXPECT_EQ(valore("SELECT TipoRiga FROM ACQ_Rows WHERE IDDoc = 22 AND IDRiga = 2"), "3");
     EXPECT_DOUBLE_EQ(numero("SELECT Qta FROM ACQ_Rows WHERE IDDoc = 22 AND IDRiga = 3"), 3);
@@ -422,7 +408,7 @@ TEST_P(OrdiniFornitore, LookUpDelFornitoreSempreApertoEPagamentoSenzaSpese) {
     sql("UPDATE ACQ_Rows SET LinkDocHead = 99, LinkDocRow = 1 WHERE IDDoc = 31");
     sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, Descrizione) VALUES (31, 3, 3, 'Nota')");
     EditorDocumento& f = finestra();
-    apriOrdine(f, 31);
+    apri(f, 31);
     premi(f, 1);
     QString caption;
     Browser::impostaAzioneModale([&](Browser& b) {
@@ -495,7 +481,7 @@ TEST_P(OrdiniFornitore, NumeroDalContatoreDegliAcquistiEDoppioRifiutato) {
     sql("INSERT INTO TAB_Numerazioni (Anno, \"11_OrdiniAFornitore\") VALUES (:a, 9)", {{"a", anno}});
     sql("INSERT INTO TAB_Numerazioni (Anno, \"11_OrdiniAFornitore\") VALUES (:a, 7)", {{"a", anno + 1}});
     EditorDocumento& f = finestra();
-    apriOrdine(f, 5);
+    apri(f, 5);
 
     // A number another supplier order of the year holds is refused; nothing changes.
     premi(f, 1);
