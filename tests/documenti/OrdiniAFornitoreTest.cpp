@@ -435,6 +435,19 @@ TEST_P(OrdiniFornitore, ArticoloMancanteOffertoNellAnagrafica) {
     premi(f, 0);
     sceltaCliente(f);
     scriviCella(f.Fg1, 1, "Descrizione", "XY");
+    // Without any item the item window cannot start one: a notice instead.
+    sql("UPDATE MAG_AnagArticoli SET TipoArticolo = 2");
+    {
+        RisposteProva r({Messaggi::Si, Messaggi::OK});
+        tasto(f.Fg1, 1, "Descrizione", Qt::Key_Return);
+        ASSERT_GE(r.richieste.size(), 2);
+        EXPECT_EQ(r.richieste[1].titolo, "Anagrafica articoli");
+        EXPECT_EQ(r.richieste[1].testo,
+                  "E' neccessario almeno un articolo in Anagrafica Articoli per questa operazione");
+    }
+    EXPECT_FALSE(articoli->isVisible());
+    sql("UPDATE MAG_AnagArticoli SET TipoArticolo = 1");
+    scriviCella(f.Fg1, 1, "Descrizione", "XY");
     {
         RisposteProva r({Messaggi::Si});
         tasto(f.Fg1, 1, "Descrizione", Qt::Key_Return);
