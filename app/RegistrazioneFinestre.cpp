@@ -24,6 +24,7 @@
 #include "FattureEmesse/FattureEmesse.h"
 #include "FatturatoCliente.h"
 #include "Offerte/Offerte.h"
+#include "OrdiniAFornitore/OrdiniAFornitore.h"
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Globali.h"
 #include "ImportaDoc.h"
@@ -87,6 +88,7 @@ void registraFinestre() {
     RegistroFinestre::registra("MovMagazzino", [] { return new MovMagazzino(objForm()); });
     RegistroFinestre::registra("Offerte", [] { return new Offerte(objForm()); });
     RegistroFinestre::registra("OrdiniDaCliente", [] { return new OrdiniDaCliente(objForm()); });
+    RegistroFinestre::registra("OrdiniAFornitore", [] { return new OrdiniAFornitore(objForm()); });
     RegistroFinestre::registra("DDTEmessi", [] { return new DDTEmessi(objForm()); });
     RegistroFinestre::registra("DDTEmessiAFornitore", [] { return new DDTEmessiAFornitore(objForm()); });
     RegistroFinestre::registra("ScadenzarioAttivo",

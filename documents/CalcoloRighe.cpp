@@ -110,6 +110,21 @@ std::optional<PrezzoListino> prezzoListino(QN7Form& form, const QString& codList
     return prezzo;
 }
 
+namespace {
+
+// The document's price list, when it has one, gives the price and discounts.
+DefaultArticolo applicaListino(QN7Form& form, const QString& codListino, const QString& codArt,
+                               DefaultArticolo a) {
+    if (const auto listino = prezzoListino(form, codListino, codArt)) {
+        a.valoreUnitario = listino->valoreUnitario;
+        a.sconto1 = listino->sconto1;
+        a.sconto2 = listino->sconto2;
+    }
+    return a;
+}
+
+} // namespace
+
 DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& idCliente,
                          const QString& codListino) {
     DefaultArticolo a;
@@ -143,12 +158,25 @@ DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& i
             a.codIVA = ivaCliente;
     }
 
-    if (const auto listino = prezzoListino(form, codListino, codArt)) {
-        a.valoreUnitario = listino->valoreUnitario;
-        a.sconto1 = listino->sconto1;
-        a.sconto2 = listino->sconto2;
-    }
-    return a;
+    return applicaListino(form, codListino, codArt, a);
+}
+
+DefaultArticolo articoloAcquisto(QN7Form& form, const QString& codArt, const QString& codListino) {
+    DefaultArticolo a;
+    RecordsetPtr rs = form.GetRecordset(
+        QStringLiteral("SELECT Descrizione, CodUnMisBase, CodIVA, CostoStandard FROM MAG_AnagArticoli "
+                       "WHERE CodArt = :art"),
+        {{QStringLiteral("art"), codArt}});
+    if (rs->Eof())
+        return a;
+    a.trovato = true;
+    a.descrizione = rs->testo(QStringLiteral("Descrizione"));
+    a.codIVA = rs->testo(QStringLiteral("CodIVA"));
+    a.unMis = rs->testo(QStringLiteral("CodUnMisBase"));
+    a.mantieniFattore = true;
+    a.valoreUnitario = numero(rs->Field(QStringLiteral("CostoStandard")));
+    rs->Close();
+    return applicaListino(form, codListino, codArt, a);
 }
 
 // ---- row numbers and stock ----
@@ -174,12 +202,13 @@ QVector<int> numeraRighe(const QVector<RigaNumerata>& righe, const QSet<int>& ri
     return nuovi;
 }
 
-QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc) {
+QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc, FamigliaDocumento f) {
     QSet<int> r;
     if (idDoc == 0)
         return r;
     RecordsetPtr rs = form.GetRecordset(
-        QStringLiteral("SELECT DISTINCT LinkDocRow FROM VEN_Rows WHERE LinkDocHead = :ID AND IDDoc <> :ID"),
+        QStringLiteral("SELECT DISTINCT LinkDocRow FROM %1 WHERE LinkDocHead = :ID AND IDDoc <> :ID")
+            .arg(tabelle(f).righe),
         {{QStringLiteral("ID"), idDoc}});
     for (; !rs->Eof(); rs->MoveNext())
         if (!rs->Field(0).isNull())
@@ -188,19 +217,22 @@ QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc) {
     return r;
 }
 
-bool rigaRipresa(QN7Form& form, qlonglong idDoc, int idRiga) {
+bool rigaRipresa(QN7Form& form, qlonglong idDoc, int idRiga, FamigliaDocumento f) {
     if (idDoc == 0 || idRiga <= 0)
         return false;
     // On the index of (LinkDocHead, LinkDocRow); the document's own rows never point at it.
     return form
-        .GetValore(QStringLiteral("SELECT 1 AS Ripresa FROM VEN_Rows WHERE LinkDocHead = :ID AND "
-                                  "LinkDocRow = :riga AND IDDoc <> :ID LIMIT 1"),
-                   QStringLiteral("Ripresa"), {{QStringLiteral("ID"), idDoc}, {QStringLiteral("riga"), idRiga}})
+        .GetValore(QStringLiteral("SELECT 1 AS Ripresa FROM %1 WHERE LinkDocHead = :ID AND "
+                                  "LinkDocRow = :riga AND IDDoc <> :ID LIMIT 1")
+                       .arg(tabelle(f).righe),
+                   QStringLiteral("Ripresa"),
+                   {{QStringLiteral("ID"), idDoc}, {QStringLiteral("riga"), idRiga}})
         .isValid();
 }
 
-void chiudiRiga(QN7Form& form, qlonglong idDoc, int idRiga) {
-    form.EseguiQuery(QStringLiteral("UPDATE VEN_Rows SET QtaFatturata = Qta WHERE IDDoc = :ID AND IDRiga = :riga"),
+void chiudiRiga(QN7Form& form, qlonglong idDoc, int idRiga, FamigliaDocumento f) {
+    form.EseguiQuery(QStringLiteral("UPDATE %1 SET QtaFatturata = Qta WHERE IDDoc = :ID AND IDRiga = :riga")
+                         .arg(tabelle(f).righe),
                      {{QStringLiteral("ID"), idDoc}, {QStringLiteral("riga"), idRiga}});
 }
 
@@ -216,11 +248,12 @@ Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codL
     return Disponibilita::articolo(form, codArt, {.codLotto = codLotto});
 }
 
-double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente) {
+double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente, FamigliaDocumento f) {
     // A source row never carried has no carried quantity yet: its whole quantity is open.
     return numero(
         form.GetValore(QStringLiteral("SELECT (Qta - COALESCE(QtaFatturata, 0)) AS Residuo FROM "
-                                      "VEN_Rows WHERE IDDoc = :doc AND IDRiga = :riga"),
+                                      "%1 WHERE IDDoc = :doc AND IDRiga = :riga")
+                           .arg(tabelle(f).righe),
                        QStringLiteral("Residuo"),
                        {{QStringLiteral("doc"), idDocSorgente}, {QStringLiteral("riga"), rigaSorgente}}));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Disponibilita.h"
+#include "FamigliaDocumento.h"
 
 #include <QSet>
 #include <QString>
@@ -11,7 +12,7 @@
 
 class QN7Form;
 
-// The rules of a sales document row as plain functions: the row amounts, the price a price
+// The rules of a document row as plain functions: the row amounts, the price a price
 // list gives an item, the defaults an item puts into a row, the row numbers, and the quantities
 // the row checks compare against (stock of an item, of a lot, the part of a source row still
 // open). They return values; the rows grid writes them into its cells.
@@ -78,6 +79,7 @@ struct DefaultArticolo {
     QString codIVA;                           // the customer's default VAT code when it has one
     QString unMis;                            // sales unit, or the base unit when there is none
     std::optional<double> fattoreConversione; // empty: the item's factor is not set
+    bool mantieniFattore = false;             // the row's factor cell is left as it is
     double qta = 1;
     double valoreUnitario = 0;     // the item's sale price, or the price list's
     std::optional<double> sconto1; // set only when the document has a price list
@@ -86,6 +88,9 @@ struct DefaultArticolo {
 // idCliente is the document's customer key (empty: none); codListino the document's price list.
 DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& idCliente,
                          const QString& codListino);
+// The same for a purchase row: base unit, the item's standard cost as price, the item's VAT code
+// (no party default), the row's conversion factor left as it is; then the document's price list.
+DefaultArticolo articoloAcquisto(QN7Form& form, const QString& codArt, const QString& codListino);
 
 // ---- row numbers and stock ----
 
@@ -104,15 +109,16 @@ QVector<int> numeraRighe(const QVector<RigaNumerata>& righe, const QSet<int>& ri
 
 // The numbers of this document's rows that rows of other documents point at (LinkDocRow of
 // the rows whose LinkDocHead is the document).
-QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc);
+QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc, FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // Whether a row of another document was taken from this document's row number idRiga (its
 // LinkDocHead is the document and its LinkDocRow the number).
-bool rigaRipresa(QN7Form& form, qlonglong idDoc, int idRiga);
+bool rigaRipresa(QN7Form& form, qlonglong idDoc, int idRiga,
+                 FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // Closes one stored row: its stored quantity counts as carried forward (QtaFatturata = Qta), so
 // no later document offers it for import. A row never stored is not touched.
-void chiudiRiga(QN7Form& form, qlonglong idDoc, int idRiga);
+void chiudiRiga(QN7Form& form, qlonglong idDoc, int idRiga, FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // Loaded and unloaded quantity of an item: in one warehouse, over every warehouse, or of one lot
 // over every warehouse.
@@ -122,7 +128,8 @@ Giacenza giacenzaArticolo(QN7Form& form, const QString& codArt);
 Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto);
 
 // What a source row still has open for import: Qta less QtaFatturata (0 when there is no such row).
-double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente);
+double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente,
+                          FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // A quantity as the messages show it: decimal comma, no grouping, no trailing zeros.
 QString numeroMessaggio(double valore);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FamigliaDocumento.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -139,7 +141,7 @@ inline RegolePiede regolePiedeFatture() {
 // profile supplies it; nothing in the shared services names a kind's literal.
 struct RegoleRegistrazione {
     // The document family: VEN_Head/VEN_Rows (sales) or ACQ_Head/ACQ_Rows (purchases).
-    enum class Famiglia { Vendite, Acquisti };
+    using Famiglia = FamigliaDocumento;
 
     int tipoDocumento = 0;
     Famiglia famiglia = Famiglia::Vendite;

@@ -35,35 +35,37 @@ QString colonnaLayout(QN7Form& form, const QString& colonna) {
                                  .arg(colonna));
 }
 
-const char* const TestaEPiede =
-    "SELECT * FROM VEN_Head LEFT OUTER JOIN VEN_Footer ON VEN_Head.IDDOC=VEN_Footer.IDDoc ";
+QString testaEPiede(FamigliaDocumento f) {
+    const TabelleDocumento t = tabelle(f);
+    return QStringLiteral("SELECT * FROM %1 LEFT OUTER JOIN %2 ON %1.IDDOC=%2.IDDoc ").arg(t.testa, t.piede);
+}
 
 } // namespace
 
-QString queryDocumento() {
-    return QString::fromLatin1(TestaEPiede) + QStringLiteral("WHERE VEN_Head.IDDoc = :ID");
+QString queryDocumento(FamigliaDocumento f) {
+    return testaEPiede(f) + QStringLiteral("WHERE %1.IDDoc = :ID").arg(tabelle(f).testa);
 }
 
-RecordsetPtr caricaDocumento(QN7Form& form, const QVariant& id) {
-    return form.GetRecordset(queryDocumento(), parametriID(id));
+RecordsetPtr caricaDocumento(QN7Form& form, const QVariant& id, FamigliaDocumento f) {
+    return form.GetRecordset(queryDocumento(f), parametriID(id));
 }
 
-QString queryElenco() {
-    return QString::fromLatin1(TestaEPiede) +
-           QStringLiteral("WHERE VEN_Head.TipoDocumento = :Tipo "
-                          "ORDER BY VEN_Head.DataDocumento DESC, VEN_Head.NumeroDocumento DESC");
+QString queryElenco(FamigliaDocumento f) {
+    return testaEPiede(f) + QStringLiteral("WHERE %1.TipoDocumento = :Tipo "
+                                           "ORDER BY %1.DataDocumento DESC, %1.NumeroDocumento DESC")
+                                .arg(tabelle(f).testa);
 }
 
 Parametri parametriElenco(int tipoDocumento) {
     return {{QStringLiteral("Tipo"), tipoDocumento}};
 }
 
-QString queryRighe(bool peso) {
+QString queryRighe(bool peso, FamigliaDocumento f) {
     return QStringLiteral("SELECT IDRIGA,TIPORIGA,CodArt,Descrizione,CodUnMis,CodLotto,CodVariante,Qta,%1"
                           "ValoreUnitario,PercSconto1,PercSconto2,CodIVA,CodConto,Imponibile,Imposta,Totale,"
-                          "Annotazioni,FattoreConversione,LinkDocRow,LinkDocHead,IDDoc FROM VEN_Rows "
+                          "Annotazioni,FattoreConversione,LinkDocRow,LinkDocHead,IDDoc FROM %2 "
                           "WHERE IDDoc = :ID ORDER BY IDRiga")
-        .arg(peso ? QStringLiteral("PesoNetto,") : QString());
+        .arg(peso ? QStringLiteral("PesoNetto,") : QString(), tabelle(f).righe);
 }
 
 QString colonneRighe(bool peso) {
@@ -122,10 +124,11 @@ void ripristinaNote(QN7Form& form, const QVariant& id) {
     t.conferma();
 }
 
-bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id) {
+bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id, FamigliaDocumento f) {
     if (chiave(id) == 0)
         return false;
-    return form.EseguiQuery(QStringLiteral("DELETE FROM VEN_Head WHERE IDDoc = :ID AND IdAnagrafica IS NULL"),
+    return form.EseguiQuery(QStringLiteral("DELETE FROM %1 WHERE IDDoc = :ID AND IdAnagrafica IS NULL")
+                                .arg(tabelle(f).testa),
                             parametriID(id)) > 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FamigliaDocumento.h"
 #include "Recordset.h"
 
 #include <QString>
@@ -7,10 +8,11 @@
 
 class QN7Form;
 
-// The records of the sales documents of every kind: head VEN_Head, footer VEN_Footer, rows
-// VEN_Rows, the rows' long texts Note (with their copy Temp_Note while a document is edited)
-// and the default print layouts Report_Default. Statements bind every value; the document key
-// is bound as :ID.
+// The records of the documents of every kind: head, footer and rows of the document's family
+// (VEN_Head, VEN_Footer, VEN_Rows for sales; ACQ_Head, ACQ_Footer, ACQ_Rows for purchases), the
+// sales rows' long texts Note (with their copy Temp_Note while a document is edited) and the
+// default print layouts Report_Default. Statements bind every value; the document key is bound
+// as :ID. The long-text functions serve sales documents only.
 //
 // Rules the document windows keep: a new document reserves a head holding only its key, whose
 // IDAnagrafica stays NULL until the first save, so leaving such an edit removes only that head;
@@ -20,18 +22,19 @@ namespace DocumentiVendita {
 
 // Head and footer of one document through a left join (a head without footer comes back with
 // the footer's columns NULL), binding :ID.
-QString queryDocumento();
-RecordsetPtr caricaDocumento(QN7Form& form, const QVariant& id);
+QString queryDocumento(FamigliaDocumento f = FamigliaDocumento::Vendite);
+RecordsetPtr caricaDocumento(QN7Form& form, const QVariant& id,
+                             FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // Every document of one kind, newest first (date, then number, descending), binding :Tipo.
-QString queryElenco();
+QString queryElenco(FamigliaDocumento f = FamigliaDocumento::Vendite);
 // Its bound value.
 Parametri parametriElenco(int tipoDocumento);
 
 // The rows of a document in the columns of the rows grid, in row order, binding :ID; without
 // `peso` the weight column (PesoNetto, key "Peso") is left out. QtaFatturata is not among them,
 // so writing the grid back never touches it.
-QString queryRighe(bool peso = true);
+QString queryRighe(bool peso = true, FamigliaDocumento f = FamigliaDocumento::Vendite);
 // Column keys of the rows grid, one per column of queryRighe.
 QString colonneRighe(bool peso = true);
 
@@ -50,7 +53,8 @@ void ripristinaNote(QN7Form& form, const QVariant& id);
 
 // Removes the head of a document never saved (IDAnagrafica NULL); a saved one stays. True when
 // a head went.
-bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id);
+bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id,
+                               FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // The default print layout of a series (a column of Report_Default named as the numbering
 // counters, e.g. the one of the invoices); "" when none. The column must be one of the fixed

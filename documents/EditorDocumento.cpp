@@ -97,7 +97,7 @@ EditorDocumento::EditorDocumento(QN7Form& form, ProfiloDocumento profilo, QWidge
     setWindowTitle(m_profilo.caption);
     TitoloMessaggi = m_profilo.titoloMessaggi;
     CampoChiave = QStringLiteral("IDDoc");
-    QueryLista = DocumentiVendita::queryElenco();
+    QueryLista = DocumentiVendita::queryElenco(famiglia());
     resize(1000, 700);
     costruisciBarra();
     costruisci();
@@ -619,9 +619,9 @@ void EditorDocumento::collega() {
                 return;
             ErroreTrappola::esegui(trappola(), chiuso->objectName() + QStringLiteral("_Click"), [&] {
                 if (form()
-                        .GetValore(QStringLiteral("SELECT Chiuso FROM VEN_Head WHERE IDDoc = :ID"),
-                                   QStringLiteral("Chiuso"),
-                                   {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}})
+                        .GetValore(
+                            QStringLiteral("SELECT Chiuso FROM %1 WHERE IDDoc = :ID").arg(tabelle().testa),
+                            QStringLiteral("Chiuso"), {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}})
                         .toInt() != 0)
                     chiuso->setChecked(true);
             });
@@ -852,7 +852,7 @@ void EditorDocumento::soloNumero(CampoDocumento c) {
 
 void EditorDocumento::ricercaParte() {
     // A document holding rows carried from earlier documents keeps its party.
-    if (Fg1->Rows() > 2) {
+    if (m_profilo.parteBloccataDaImportate && Fg1->Rows() > 2) {
         const int col = Fg1->ColIndex(ColLinkDocHead);
         double somma = 0;
         for (int r = 1; r < Fg1->Rows() && col >= 0; ++r)
@@ -1021,7 +1021,7 @@ void EditorDocumento::strumentiDopoModifica(bool modifica) {
 
 void EditorDocumento::caricaRighe() {
     // The protocol members stay set: the import window re-applies the keys through QN7Tab.
-    TABFormSQL = DocumentiVendita::queryRighe(m_profilo.righeConPeso);
+    TABFormSQL = DocumentiVendita::queryRighe(m_profilo.righeConPeso, famiglia());
     TABColsFormName = DocumentiVendita::colonneRighe(m_profilo.righeConPeso);
     TABFormParametri = {{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
     m_righe->CaricaRighe();
@@ -1138,22 +1138,30 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         const auto fine = qScopeGuard([this] { m_caricamento = false; });
         m_numeroProposto.clear();
         ID = DocumentiVendita::chiave(RS->Field(QStringLiteral("IDDoc")));
-        auto testoDi = [&](const char* colonna) { return RS->testo(QString::fromLatin1(colonna)); };
+        // A column the family's tables do not have reads as NULL (its role is not in the kind).
+        auto campoDi = [&](const char* colonna) {
+            const QString c = QString::fromLatin1(colonna);
+            return RS->haCampo(c) ? RS->Field(c) : QVariant(QMetaType(QMetaType::QString));
+        };
+        auto testoDi = [&](const char* colonna) {
+            const QString c = QString::fromLatin1(colonna);
+            return RS->haCampo(c) ? RS->testo(c) : QString();
+        };
         auto importoDi = [&](const char* colonna, bool nulloVuoto = false) {
-            const QVariant v = RS->Field(QString::fromLatin1(colonna));
+            const QVariant v = campoDi(colonna);
             if (v.isNull() && nulloVuoto)
                 return QString();
             return formatoImporto(v.isNull() ? 0.0 : v.toDouble());
         };
         auto data = [&](C c, const char* colonna) {
             if (auto* d = qobject_cast<CasellaData*>(campo(c))) {
-                const QVariant v = RS->Field(QString::fromLatin1(colonna));
+                const QVariant v = campoDi(colonna);
                 d->impostaValore(v.isNull() ? QDate() : v.toDate());
             }
         };
         auto spunta = [&](C c, const char* colonna) {
             if (auto* s = qobject_cast<QCheckBox*>(campo(c))) {
-                const QVariant v = RS->Field(QString::fromLatin1(colonna));
+                const QVariant v = campoDi(colonna);
                 s->setChecked(!v.isNull() && v.toInt() != 0);
             }
         };
@@ -1175,19 +1183,21 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         impostaTesto(C::SpeseSped, importoDi("SpeseSped"));
         impostaTesto(C::ImportoSconto, importoDi("ImportoSconto"));
         {
-            const QVariant v = RS->Field(QStringLiteral("PercSconto"));
+            const QVariant v = campoDi("PercSconto");
             impostaTesto(C::PercSconto, formatoPercentuale(v.isNull() ? 0.0 : v.toDouble()));
         }
         impostaTesto(C::Aspetto, testoDi("aspetto"));
         impostaTesto(C::Porto, testoDi("CodPorto"));
         impostaTesto(C::Causale, testoDi("CausaleTrasporto"));
-        impostaTesto(C::OraTrasporto, testoDi("OraTrasporto"));
-        data(C::DataTrasporto, "Datatrasporto");
+        // The transport date and time: the receipt's columns in a purchase footer.
+        const bool vendite = famiglia() == FamigliaDocumento::Vendite;
+        impostaTesto(C::OraTrasporto, testoDi(vendite ? "OraTrasporto" : "OraRic"));
+        data(C::DataTrasporto, vendite ? "Datatrasporto" : "DataRic");
         impostaTesto(C::Trasporto, testoDi("CodTrasporto"));
         for (const auto& [c, colonna] :
              {std::pair{C::Colli, "TotNumColli"}, std::pair{C::PesoNetto, "TotPesoNetto"},
               std::pair{C::PesoLordo, "TotPesoLordo"}, std::pair{C::Cubaggio, "TotCubaggio"}}) {
-            const QVariant v = RS->Field(QString::fromLatin1(colonna));
+            const QVariant v = campoDi(colonna);
             impostaTesto(c, v.isNull() ? QString() : QLocale().toString(v.toDouble()));
         }
         impostaTesto(C::Vettore, testoDi("IDVettore1"));
@@ -1212,15 +1222,14 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         spunta(C::InEvidenza, "InEvidenza");
         data(C::DataEvasione, "DataEvasione");
         impostaTesto(C::IdNoteArticoli, testoDi("IdNoteArticoli"));
-        impostaTesto(C::TotDaPagare,
-                     m_profilo.daPagareNulloVuoto && RS->Field(QStringLiteral("TotDaPagare")).isNull()
-                         ? QString()
-                         : importoDi("TotDaPagare"));
+        impostaTesto(C::TotDaPagare, m_profilo.daPagareNulloVuoto && campoDi("TotDaPagare").isNull()
+                                         ? QString()
+                                         : importoDi("TotDaPagare"));
         impostaTesto(C::Acconto, importoDi("Acconto"));
         impostaTesto(C::CodiceAgente, QString());
         impostaTesto(C::Agente, testoDi("IDagente"));
         for (const auto& [c, colonna] : {std::pair{C::Perc1, "Perc1"}, std::pair{C::Perc2, "Perc2"}}) {
-            const QVariant v = RS->Field(QString::fromLatin1(colonna));
+            const QVariant v = campoDi(colonna);
             impostaTesto(c, formatoPercentuale(v.isNull() ? 0.0 : v.toDouble()));
         }
         if (!testo(C::Agente).isEmpty())
@@ -1274,7 +1283,8 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
             show();
         // The key first: if it cannot be reserved the window stays in browse mode on the
         // document it shows, so no later "Salva" can write over that document.
-        form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM VEN_Head"), QStringLiteral("IDDoc"));
+        form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM %1").arg(tabelle().testa),
+                        QStringLiteral("IDDoc"));
         m_numeroProposto.clear();
         Adodc1->CancelBatch();
         QN7Form::ButtonModifica(this);
@@ -1299,7 +1309,7 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
             s->setChecked(true);
         strumentiDopoModifica(true);
         aggiungiRiga();
-        if (!DuplicaDoc) {
+        if (!DuplicaDoc && m_profilo.nuovoImportiAZero) {
             for (C c : {C::SpeseBolli, C::SpeseIncasso, C::Acconto, C::SpeseSped, C::ImportoSconto})
                 if (campo(c))
                     impostaTesto(c, formatoImporto(numeroTesto(QStringLiteral("0") + testo(c))));
@@ -1325,13 +1335,13 @@ void EditorDocumento::Modifica() {
     // Rows a later document took cannot change; the edit starts all the same.
     const AvvisoDocumento& avviso = m_profilo.avvisoImportato;
     if (!avviso.titolo.isEmpty() &&
-        EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID))))
+        EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)), famiglia()))
         Messaggi::mostra({Messaggi::Tipo::Box, avviso.titolo, avviso.testo, avviso.intestazione});
     QN7Form::ButtonModifica(this);
     QN7Form::AbilitaControlli(this, true);
     objTab().UnlockRighe(this);
     strumentiDopoModifica(true);
-    if (m_profilo.noteRighe)
+    if (noteRighe())
         DocumentiVendita::fotografaNote(form(), ID);
 }
 
@@ -1346,8 +1356,9 @@ void EditorDocumento::Salva() {
         // stays in edit mode with what was typed.
         const bool salvato = ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] {
             const Parametri p{{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
-            form().RSxSalvare(this, QStringLiteral("SELECT * FROM VEN_Head WHERE IDDoc = :ID"), p,
-                              QStringLiteral("SELECT * FROM VEN_Footer WHERE IDDoc = :ID"), p);
+            form().RSxSalvare(this, QStringLiteral("SELECT * FROM %1 WHERE IDDoc = :ID").arg(tabelle().testa),
+                              p, QStringLiteral("SELECT * FROM %1 WHERE IDDoc = :ID").arg(tabelle().piede),
+                              p);
         });
         if (salvato) {
             m_giaImportati.clear();
@@ -1380,7 +1391,7 @@ void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
             Fg1->setValueMatrix(r, colDoc, k);
     DocumentoDaSalvare doc = documentoDaSalvare();
     // The sources the stored rows had already carried, read before this edit's rows are written.
-    doc.documentiGiaEvasi = QuantitaEvase::documentiEvasi(form(), int(k));
+    doc.documentiGiaEvasi = QuantitaEvase::documentiEvasi(form(), int(k), famiglia());
     Adodc1->UpdateBatch();
     impostaTesto(C::Numero, registraDocumento(doc));
 }
@@ -1397,9 +1408,9 @@ void EditorDocumento::Annulla() {
     Adodc1->CancelBatch();
     m_giaImportati.clear();
     objTab().BloccoRighe(this);
-    DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
+    DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
     // A new document's copy holds no notes of its key: the notes typed meanwhile go.
-    if (m_profilo.noteRighe)
+    if (noteRighe())
         DocumentiVendita::ripristinaNote(form(), ID);
     ricaricaDocumento();
 }
@@ -1407,7 +1418,7 @@ void EditorDocumento::Annulla() {
 QString EditorDocumento::tabellaRecord(QString* colonnaChiave) const {
     if (colonnaChiave)
         *colonnaChiave = QStringLiteral("IDDoc");
-    return QStringLiteral("VEN_Head");
+    return tabelle().testa;
 }
 
 QVariant EditorDocumento::chiaveRecord() const {
@@ -1430,7 +1441,8 @@ void EditorDocumento::ELIMINA() {
                               m_profilo.intestazioneRateChiuse});
             return;
         }
-        if (EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)))) {
+        if (EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)),
+                                                        famiglia())) {
             Messaggi::mostra({Messaggi::Tipo::Box,
                               m_profilo.titoloCollegato.isEmpty() ? m_profilo.titoloMessaggi
                                                                   : m_profilo.titoloCollegato,
@@ -1449,10 +1461,10 @@ void EditorDocumento::scartaModificheRighe() {
     Adodc1->CancelBatch();
     m_giaImportati.clear();
     // Leaving a document never saved removes its reserved head.
-    DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
+    DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
     // The notes go back with the rows, as "Annulla" puts them: the edit may have moved them
     // between rows (a row deleted shifts the later ones).
-    if (m_profilo.noteRighe && inModifica())
+    if (noteRighe() && inModifica())
         DocumentiVendita::ripristinaNote(form(), ID);
 }
 
@@ -1536,8 +1548,8 @@ void EditorDocumento::stampaReport(const QString& percorso, const QString& capti
     if (m_profilo.formulaStampa.isEmpty() || m_profilo.elencoConFormula) {
         form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
         form().EseguiQuery(
-            QStringLiteral(
-                "INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM VEN_Head WHERE IDDoc = :ID"),
+            QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM %1 WHERE IDDoc = :ID")
+                .arg(tabelle().testa),
             {{QStringLiteral("ID"), chiave}});
     }
     if (!m_profilo.formulaStampa.isEmpty())
@@ -1670,7 +1682,7 @@ void EditorDocumento::DuplicaDocumento() {
         if (origine == 0)
             throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
         // A document never saved gives way: its reserved head must not stay behind.
-        const bool abbandonata = DocumentiVendita::rimuoviTestataAbbandonata(form(), ID);
+        const bool abbandonata = DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
         // No number: the copy takes the year's next one at its first save.
         impostaTesto(C::Numero, QString());
         NUOVO(true);

@@ -111,7 +111,10 @@ public:
     QString finestraListini() const override;
     bool pesoDaParametri() const override { return m_profilo.pesoEColliDaParametri; }
     bool righeConPeso() const override { return m_profilo.righeConPeso; }
-    bool noteRighe() const override { return m_profilo.noteRighe; }
+    // Only sales rows have long texts: a purchase key names another document's notes.
+    bool noteRighe() const override { return m_profilo.noteRighe && tabelle().note; }
+    FamigliaDocumento famiglia() const override { return m_profilo.regole.famiglia; }
+    TabelleDocumento tabelle() const { return ::tabelle(famiglia()); }
     RegoleRighe regoleRighe() const override { return m_profilo.righe; }
     void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
                              const QString& testo) override;

@@ -32,17 +32,18 @@ bool haRateSaldate(QN7Form& form, int idDoc, int tipoAnagrafica) {
     return tipoAnagrafica != 0 && PianoScadenze::importoSaldato(form, idDoc, tipoAnagrafica) != 0;
 }
 
-bool haDocumentiCollegati(QN7Form& form, int idDoc) {
-    QSqlQuery q = Sql::esegui(connessione(form),
-                              QStringLiteral("SELECT 1 FROM VEN_Rows WHERE LinkDocHead = :id LIMIT 1"),
-                              {{QStringLiteral("id"), idDoc}});
+bool haDocumentiCollegati(QN7Form& form, int idDoc, FamigliaDocumento f) {
+    QSqlQuery q =
+        Sql::esegui(connessione(form),
+                    QStringLiteral("SELECT 1 FROM %1 WHERE LinkDocHead = :id LIMIT 1").arg(tabelle(f).righe),
+                    {{QStringLiteral("id"), idDoc}});
     return q.next();
 }
 
 std::optional<Rifiuto> verifica(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
     if (haRateSaldate(form, idDoc, regole.tipoAnagraficaScadenze))
         return rateChiuse();
-    if (haDocumentiCollegati(form, idDoc))
+    if (haDocumentiCollegati(form, idDoc, regole.famiglia))
         return documentoCollegato();
     return std::nullopt;
 }
@@ -53,13 +54,16 @@ void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
     if (const auto rifiuto = verifica(form, idDoc, regole))
         throw ErroreApplicazione(-1, rifiuto->intestazione + QLatin1Char(' ') + rifiuto->testo);
 
-    QuantitaEvase::restituisci(form, idDoc);
+    const TabelleDocumento tab = tabelle(regole.famiglia);
+    QuantitaEvase::restituisci(form, idDoc, regole.famiglia);
 
     // The number goes back only when it is still its year's last.
     const Parametri id{{QStringLiteral("id"), idDoc}};
     {
         QSqlQuery q = Sql::esegui(
-            db, QStringLiteral("SELECT NumeroDocumento, DataDocumento FROM VEN_Head WHERE IDDoc = :id"), id);
+            db,
+            QStringLiteral("SELECT NumeroDocumento, DataDocumento FROM %1 WHERE IDDoc = :id").arg(tab.testa),
+            id);
         if (q.next() && !regole.serieNumerazione.isEmpty()) {
             const QString numero = q.value(0).toString();
             const QDate data = q.value(1).toDate();
@@ -68,13 +72,14 @@ void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
         }
     }
 
-    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Head WHERE IDDoc = :id"), id);
-    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Footer WHERE IDDoc = :id"), id);
-    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Rows WHERE IDDoc = :id"), id);
+    for (const QString& tabella : {tab.testa, tab.piede, tab.righe})
+        Sql::esegui(db, QStringLiteral("DELETE FROM %1 WHERE IDDoc = :id").arg(tabella), id);
     if (regole.tipoAnagraficaScadenze != 0)
         Sql::esegui(db, QStringLiteral("DELETE FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = :tipo"),
                     {{QStringLiteral("id"), idDoc}, {QStringLiteral("tipo"), regole.tipoAnagraficaScadenze}});
-    Sql::esegui(db, QStringLiteral("DELETE FROM Note WHERE IDDoc = :id AND TipoTab = 1"), id);
+    // Long texts only a sales document has: a purchase key names another document's notes.
+    if (tab.note)
+        Sql::esegui(db, QStringLiteral("DELETE FROM Note WHERE IDDoc = :id AND TipoTab = 1"), id);
     RegistrazioneMagazzino::elimina(form, idDoc, regole);
     RegistrazionePrimaNota::elimina(form, idDoc, regole.causalePrimaNota);
     t.conferma();

@@ -8,7 +8,7 @@
 
 class QN7Form;
 
-// Deleting a sales document: the refusals the window shows before asking, and the delete itself
+// Deleting a document of either family: the refusals the window shows before asking, and the delete itself
 // with everything that follows the document, in one transaction.
 namespace EliminazioneDocumento {
 
@@ -24,7 +24,7 @@ Rifiuto rateChiuse();
 Rifiuto documentoCollegato();
 
 bool haRateSaldate(QN7Form& form, int idDoc, int tipoAnagrafica);
-bool haDocumentiCollegati(QN7Form& form, int idDoc);
+bool haDocumentiCollegati(QN7Form& form, int idDoc, FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // The first refusal that applies to the document, in the order the window tests them.
 std::optional<Rifiuto> verifica(QN7Form& form, int idDoc, const RegoleRegistrazione& regole);

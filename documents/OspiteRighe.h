@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FamigliaDocumento.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -31,6 +33,10 @@ struct RegoleRighe {
     // follows the company switch AbilitaVariante and a lot-managed item takes its lot before its
     // quantity. Without them both columns are hidden and nothing asks for a lot.
     bool lottiEVarianti = true;
+    // The lot column is always hidden and no lot is asked for (the variants stay).
+    bool lottoNascosto = false;
+    // Enter finding no item code offers to create the item in the item window.
+    bool offriNuovoArticolo = false;
 };
 
 // What a document window gives the rows grid controller (RigheDocumento) it embeds: the head
@@ -68,6 +74,8 @@ public:
     virtual bool righeConPeso() const { return true; }
     // The rows have long texts (F12).
     virtual bool noteRighe() const { return true; }
+    // The document's family: its rows table, row kinds, item prices and price-list kinds.
+    virtual FamigliaDocumento famiglia() const { return FamigliaDocumento::Vendite; }
     // How this kind's rows behave where the kinds differ.
     virtual RegoleRighe regoleRighe() const { return {}; }
     // The window of an item's price lists ("Listini" tool).

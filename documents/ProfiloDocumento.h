@@ -232,6 +232,11 @@ struct ProfiloDocumento {
     bool listinoInParametri = false;
     // The payment-terms look-up rewrites the collection costs with the terms' own.
     bool pagamentoSpeseIncasso = true;
+    // The party look-up is refused while rows carried from earlier documents stand in the grid.
+    bool parteBloccataDaImportate = true;
+    // "Nuovo" writes a formatted zero into the empty expense, discount and advance boxes
+    // (otherwise they stay empty).
+    bool nuovoImportiAZero = true;
 
     RicercaParte ricercaParte;
     QString tabellaParte;        // role table of the party: its default terms, list and agent

@@ -17,38 +17,42 @@ namespace QuantitaEvase {
 
 namespace {
 
-// Rows of document :idN linked to source :sorgenteN that carry their quantity.
+// Rows of document :idN linked to source :sorgenteN that carry their quantity (%2: the rows table).
 const char* const RigheCollegate =
-    "FROM VEN_Rows r WHERE r.IDDoc = :id%1 AND r.LinkDocHead = :sorgente%1 AND COALESCE(r.TipoRiga, 0) <> 3";
+    "FROM %2 r WHERE r.IDDoc = :id%1 AND r.LinkDocHead = :sorgente%1 AND COALESCE(r.TipoRiga, 0) <> 3";
+
+QString righeCollegate(int n, const QString& righe) {
+    return QString::fromLatin1(RigheCollegate).arg(QString::number(n), righe);
+}
 
 // Moves the quantities of the document's rows linked to one source, in one statement: segno
 // +1 carries them, -1 takes them back.
-void sposta(const QSqlDatabase& db, int idDoc, int sorgente, int segno) {
-    Sql::esegui(
-        db,
-        QStringLiteral("UPDATE VEN_Rows SET QtaFatturata = COALESCE(QtaFatturata, 0) %1 "
-                       "(SELECT COALESCE(SUM(r.Qta), 0) %2 AND r.LinkDocRow = VEN_Rows.IDRiga) "
-                       "WHERE VEN_Rows.IDDoc = :sorgente AND VEN_Rows.IDRiga IN (SELECT r.LinkDocRow %3)")
-            .arg(segno > 0 ? QStringLiteral("+") : QStringLiteral("-"),
-                 QString::fromLatin1(RigheCollegate).arg(1), QString::fromLatin1(RigheCollegate).arg(2)),
-        {{QStringLiteral("sorgente"), sorgente},
-         {QStringLiteral("id1"), idDoc},
-         {QStringLiteral("sorgente1"), sorgente},
-         {QStringLiteral("id2"), idDoc},
-         {QStringLiteral("sorgente2"), sorgente}});
+void sposta(const QSqlDatabase& db, const QString& righe, int idDoc, int sorgente, int segno) {
+    Sql::esegui(db,
+                QStringLiteral("UPDATE %4 SET QtaFatturata = COALESCE(QtaFatturata, 0) %1 "
+                               "(SELECT COALESCE(SUM(r.Qta), 0) %2 AND r.LinkDocRow = %4.IDRiga) "
+                               "WHERE %4.IDDoc = :sorgente AND %4.IDRiga IN (SELECT r.LinkDocRow %3)")
+                    .arg(segno > 0 ? QStringLiteral("+") : QStringLiteral("-"), righeCollegate(1, righe),
+                         righeCollegate(2, righe), righe),
+                {{QStringLiteral("sorgente"), sorgente},
+                 {QStringLiteral("id1"), idDoc},
+                 {QStringLiteral("sorgente1"), sorgente},
+                 {QStringLiteral("id2"), idDoc},
+                 {QStringLiteral("sorgente2"), sorgente}});
 }
 
 // Refuses a carry that took a source row beyond its quantity (imported twice, or a quantity
 // raised after the import), naming the source document; the save's transaction then stores
 // nothing. The small margin absorbs the binary remainder of sums on SQLite.
-void controllaEccedenza(const QSqlDatabase& db, int idDoc, int sorgente) {
+void controllaEccedenza(const QSqlDatabase& db, const TabelleDocumento& tab, int idDoc, int sorgente) {
     QSqlQuery q = Sql::esegui(
         db,
-        QStringLiteral("SELECT h.TipoDocumento, h.NumeroDocumento, h.Suffisso, h.DataDocumento, s.IDRiga, "
-                       "s.Qta, s.QtaFatturata FROM VEN_Rows s INNER JOIN VEN_Head h ON h.IDDoc = s.IDDoc "
+        QStringLiteral("SELECT h.TipoDocumento, h.NumeroDocumento, %4, h.DataDocumento, s.IDRiga, "
+                       "s.Qta, s.QtaFatturata FROM %2 s INNER JOIN %3 h ON h.IDDoc = s.IDDoc "
                        "WHERE s.IDDoc = :sorgente AND COALESCE(s.QtaFatturata, 0) > COALESCE(s.Qta, 0) + "
                        "0.00005 AND s.IDRiga IN (SELECT r.LinkDocRow %1) ORDER BY s.IDRiga")
-            .arg(QString::fromLatin1(RigheCollegate).arg(1)),
+            .arg(righeCollegate(1, tab.righe), tab.righe, tab.testa,
+                 tab.suffisso ? QStringLiteral("h.Suffisso") : QStringLiteral("''")),
         {{QStringLiteral("sorgente"), sorgente},
          {QStringLiteral("id1"), idDoc},
          {QStringLiteral("sorgente1"), sorgente}});
@@ -65,13 +69,13 @@ void controllaEccedenza(const QSqlDatabase& db, int idDoc, int sorgente) {
                  q.value(4).toString(), it.toString(numero(q.value(5))), it.toString(numero(q.value(6)))));
 }
 
-QList<int> sorgenti(const QSqlDatabase& db, int idDoc) {
+QList<int> sorgenti(const QSqlDatabase& db, const QString& righe, int idDoc) {
     QList<int> l;
-    QSqlQuery q =
-        Sql::esegui(db,
-                    QStringLiteral("SELECT DISTINCT LinkDocHead FROM VEN_Rows WHERE IDDoc = :id AND "
-                                   "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(TipoRiga, 0) <> 3"),
-                    {{QStringLiteral("id"), idDoc}});
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("SELECT DISTINCT LinkDocHead FROM %1 WHERE IDDoc = :id AND "
+                                             "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(TipoRiga, 0) <> 3")
+                                  .arg(righe),
+                              {{QStringLiteral("id"), idDoc}});
     while (q.next())
         l << q.value(0).toInt();
     return l;
@@ -79,34 +83,36 @@ QList<int> sorgenti(const QSqlDatabase& db, int idDoc) {
 
 } // namespace
 
-QSet<int> documentiEvasi(QN7Form& form, int idDoc) {
+QSet<int> documentiEvasi(QN7Form& form, int idDoc, FamigliaDocumento f) {
     QSet<int> s;
-    QSqlQuery q =
-        Sql::esegui(connessione(form),
-                    QStringLiteral("SELECT DISTINCT LinkDocHead FROM VEN_Rows WHERE IDDoc = :id AND "
-                                   "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(CodArt, '') <> ''"),
-                    {{QStringLiteral("id"), idDoc}});
+    QSqlQuery q = Sql::esegui(connessione(form),
+                              QStringLiteral("SELECT DISTINCT LinkDocHead FROM %1 WHERE IDDoc = :id AND "
+                                             "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(CodArt, '') <> ''")
+                                  .arg(tabelle(f).righe),
+                              {{QStringLiteral("id"), idDoc}});
     while (q.next())
         s.insert(q.value(0).toInt());
     return s;
 }
 
-void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi) {
+void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi, FamigliaDocumento f) {
+    const TabelleDocumento tab = tabelle(f);
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
-    for (int sorgente : sorgenti(db, idDoc))
+    for (int sorgente : sorgenti(db, tab.righe, idDoc))
         if (!giaEvasi.contains(sorgente)) {
-            sposta(db, idDoc, sorgente, +1);
-            controllaEccedenza(db, idDoc, sorgente);
+            sposta(db, tab.righe, idDoc, sorgente, +1);
+            controllaEccedenza(db, tab, idDoc, sorgente);
         }
     t.conferma();
 }
 
-void restituisci(QN7Form& form, int idDoc) {
+void restituisci(QN7Form& form, int idDoc, FamigliaDocumento f) {
+    const QString righe = tabelle(f).righe;
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
-    for (int sorgente : sorgenti(db, idDoc))
-        sposta(db, idDoc, sorgente, -1);
+    for (int sorgente : sorgenti(db, righe, idDoc))
+        sposta(db, righe, idDoc, sorgente, -1);
     t.conferma();
 }
 

@@ -37,6 +37,8 @@ namespace {
 constexpr int Articolo = 1, Servizio = 2, Nota = 3, Omaggio = 4;
 
 const QString ListaTipi = QStringLiteral("#1;Articolo|#2;Servizio|#3;Nota|#4;Omaggio");
+// Purchase rows have no free goods.
+const QString ListaTipiAcquisto = QStringLiteral("#1;Articolo|#2;Servizio|#3;Nota");
 const QString Pulsante = QStringLiteral("...");
 const QString SelectArticoli =
     QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,Lotto,NoMovMag,CodCategoria FROM "
@@ -248,14 +250,15 @@ bool RigheDocumento::gestitaALotti(const QString& codArt) const {
 }
 
 bool RigheDocumento::ripresaDaDocumentoSuccessivo(int r) const {
-    return CalcoloRighe::rigaRipresa(m_form, idDoc(), int(valore(r, "Nr")));
+    return CalcoloRighe::rigaRipresa(m_form, idDoc(), int(valore(r, "Nr")), m_ospite.famiglia());
 }
 
 QString RigheDocumento::articoloImportatoDaStessaFonte(double linkDocHead) const {
     // The stored rows of this document already hold one taken from the same source document.
     return m_form.GetTesto(
-        QStringLiteral("SELECT CodArt FROM VEN_Rows WHERE IDDoc = :ID AND LinkDocHead = :link "
-                       "ORDER BY IDRiga"),
+        QStringLiteral("SELECT CodArt FROM %1 WHERE IDDoc = :ID AND LinkDocHead = :link "
+                       "ORDER BY IDRiga")
+            .arg(tabelle(m_ospite.famiglia()).righe),
         QStringLiteral("CodArt"),
         {{QStringLiteral("ID"), idDoc()}, {QStringLiteral("link"), qlonglong(linkDocHead)}});
 }
@@ -264,7 +267,7 @@ QString RigheDocumento::articoloImportatoDaStessaFonte(double linkDocHead) const
 
 void RigheDocumento::CaricaRighe() {
     const bool peso = m_ospite.righeConPeso();
-    objTab().caricaGriglia(m_fg1, m_adodc1, DocumentiVendita::queryRighe(peso),
+    objTab().caricaGriglia(m_fg1, m_adodc1, DocumentiVendita::queryRighe(peso, m_ospite.famiglia()),
                            {{QStringLiteral("ID"), idDoc()}}, DocumentiVendita::colonneRighe(peso), false);
     FormatGRID();
 }
@@ -277,7 +280,8 @@ void RigheDocumento::FormatGRID() {
     ErroreTrappola::esegui(mittente(), QStringLiteral("FormatGRID"), [this] {
         if (!m_fg1 || m_fg1->Cols() == 0)
             return;
-        const bool lotti = m_ospite.regoleRighe().lottiEVarianti;
+        const RegoleRighe regole = m_ospite.regoleRighe();
+        const bool lotti = regole.lottiEVarianti;
         const QList<const char*> pulsanti =
             lotti ? QList<const char*>{"Articolo", "Lotto", "Variante", "CodIVA"}
                   : QList<const char*>{"Articolo", "CodIVA"};
@@ -292,6 +296,8 @@ void RigheDocumento::FormatGRID() {
         };
         if (lotti) {
             nascondi("Variante", QStringLiteral("AbilitaVariante"));
+            if (regole.lottoNascosto && col("Lotto") >= 0)
+                m_fg1->setColHidden(col("Lotto"), true);
         } else {
             for (const char* c : {"Lotto", "Variante"})
                 if (col(c) >= 0)
@@ -307,12 +313,13 @@ void RigheDocumento::FormatGRID() {
         if (vero(parametroAzienda(m_form, QStringLiteral("Decimali4ValUnit"))))
             m_fg1->setColFormat(col("ValoreUnitario"), QStringLiteral("#,###.####"));
         const int tipo = col("Tipo");
-        m_fg1->setColComboList(tipo, ListaTipi);
+        const bool acquisti = m_ospite.famiglia() == FamigliaDocumento::Acquisti;
+        m_fg1->setColComboList(tipo, acquisti ? ListaTipiAcquisto : ListaTipi);
         if (righe() > 1 && m_fg1->Row() >= 1)
             m_fg1->setCol(tipo);
         for (int r = 1; r < righe(); ++r) {
             const double k = m_fg1->ValueMatrix(r, tipo);
-            if (k != Articolo && k != Servizio && k != Nota && k != Omaggio)
+            if (k != Articolo && k != Servizio && k != Nota && (k != Omaggio || acquisti))
                 continue;
             m_fg1->setCellPicture(r, tipo, immagineTipo(int(k)));
             // Only a different account is written, so an unchanged row stays unchanged.
@@ -330,7 +337,7 @@ void RigheDocumento::NumeraRighe() {
         if (!m_fg1 || m_fg1->Cols() == 0 || righe() < 2)
             return;
         const int nr = col("Nr");
-        const QSet<int> collegate = CalcoloRighe::righeCollegate(m_form, idDoc());
+        const QSet<int> collegate = CalcoloRighe::righeCollegate(m_form, idDoc(), m_ospite.famiglia());
         Recordset* rs = m_fg1->recordset();
         const int campo = rs ? rs->indiceCampo(QStringLiteral("IDRiga")) : -1;
         QVector<RigaNumerata> righeGriglia;
@@ -367,7 +374,7 @@ void RigheDocumento::NumeraRighe() {
 
 void RigheDocumento::spostaNote(const QVector<QPair<int, int>>& spostamenti) {
     const qlonglong id = idDoc();
-    if (spostamenti.isEmpty() || id == 0)
+    if (spostamenti.isEmpty() || id == 0 || !m_ospite.noteRighe())
         return;
     Transazione t(m_form.parametri());
     const QString sposta = QStringLiteral(
@@ -390,7 +397,7 @@ void RigheDocumento::spostaNote(const QVector<QPair<int, int>>& spostamenti) {
 }
 
 int RigheDocumento::prossimoNumero(int dopo) const {
-    QSet<int> occupati = CalcoloRighe::righeCollegate(m_form, idDoc());
+    QSet<int> occupati = CalcoloRighe::righeCollegate(m_form, idDoc(), m_ospite.famiglia());
     const int nr = col("Nr");
     for (int r = 1; r < righe(); ++r)
         occupati.insert(int(m_fg1->ValueMatrix(r, nr)));
@@ -421,8 +428,8 @@ void RigheDocumento::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
             !articoloImportatoDaStessaFonte(valore(Row, "LinkDocHead")).isEmpty())
             Cancel = true;
         // A lot-managed item takes its lot before its quantity.
-        if (m_ospite.regoleRighe().lottiEVarianti && colonnaE(Col, "Qta") && testo(Row, "Lotto").isEmpty() &&
-            gestitaALotti(testo(Row, "Articolo")))
+        if (m_ospite.regoleRighe().lottiEVarianti && !m_ospite.regoleRighe().lottoNascosto &&
+            colonnaE(Col, "Qta") && testo(Row, "Lotto").isEmpty() && gestitaALotti(testo(Row, "Articolo")))
             Cancel = true;
     });
 }
@@ -441,8 +448,9 @@ void RigheDocumento::Fg1_AfterEdit(int, int) {
             return;
         const bool imp = importata(r);
         if (colonnaE(c, "Qta") && imp) {
-            const double residuo = CalcoloRighe::residuoImportabile(
-                m_form, qlonglong(valore(r, "LinkDocHead")), int(valore(r, "LinkDocRow")));
+            const double residuo =
+                CalcoloRighe::residuoImportabile(m_form, qlonglong(valore(r, "LinkDocHead")),
+                                                 int(valore(r, "LinkDocRow")), m_ospite.famiglia());
             if (valore(r, "Qta") > residuo) {
                 Box::ShowMe(m_ospite.titoloMessaggi(), QStringLiteral("Superata la quantità importabile"),
                             QStringLiteral("La riga è stata importata:\r\n- La quantità importabile è di ") +
@@ -541,13 +549,16 @@ void RigheDocumento::GetArticolo() {
             return;
         // The item's own data and sale price first; the price list is applied after.
         const CalcoloRighe::DefaultArticolo a =
-            CalcoloRighe::articolo(m_form, testo(r, "Articolo"), m_ospite.chiaveCliente(), QString());
+            m_ospite.famiglia() == FamigliaDocumento::Acquisti
+                ? CalcoloRighe::articoloAcquisto(m_form, testo(r, "Articolo"), QString())
+                : CalcoloRighe::articolo(m_form, testo(r, "Articolo"), m_ospite.chiaveCliente(), QString());
         if (a.trovato) {
             scrivi(r, "Descrizione", a.descrizione);
             scrivi(r, "CodIVA", a.codIVA);
             scrivi(r, "UnMis", a.unMis);
-            scrivi(r, "FattoreConversione",
-                   a.fattoreConversione ? QVariant(*a.fattoreConversione) : QVariant());
+            if (!a.mantieniFattore)
+                scrivi(r, "FattoreConversione",
+                       a.fattoreConversione ? QVariant(*a.fattoreConversione) : QVariant());
             scrivi(r, "Lotto", QVariant());
             scrivi(r, "Qta", a.qta);
             scrivi(r, "ValoreUnitario", a.valoreUnitario);
@@ -740,7 +751,7 @@ void RigheDocumento::chiudiRiga() {
     const QVariant memorizzata = campo >= 0 ? rs->valoreOriginale(r - 1, campo) : QVariant();
     if (idDoc() == 0 || !memorizzata.isValid() || memorizzata.isNull())
         return;
-    CalcoloRighe::chiudiRiga(m_form, idDoc(), memorizzata.toInt());
+    CalcoloRighe::chiudiRiga(m_form, idDoc(), memorizzata.toInt(), m_ospite.famiglia());
 }
 
 void RigheDocumento::codiceDaBarre() {
@@ -785,6 +796,8 @@ void RigheDocumento::cercaPerCodice() {
     const int articolo = col("Articolo");
     if (RicercaArticoli::contaCodici(m_form, descrizione) < 2) {
         scrivi(r, "Articolo", RicercaArticoli::primoCodice(m_form, descrizione));
+        if (m_ospite.regoleRighe().offriNuovoArticolo && testo(r, "Articolo").isEmpty())
+            offriNuovoArticolo();
         m_fg1->setCol(articolo);
     } else {
         const int k = tipoIntero(testo(r, "Tipo"));
@@ -796,6 +809,35 @@ void RigheDocumento::cercaPerCodice() {
     }
     m_fg1->setRow(r);
     GetArticolo();
+}
+
+void RigheDocumento::offriNuovoArticolo() {
+    if (Messaggi::domandaSiNo(
+            QStringLiteral("Articolo non esistente.\r\nSi desidera inserire un nuovo articolo "
+                           "in Anagrafica?"),
+            QStringLiteral("Anagrafica Articoli"), Messaggi::Si) != Messaggi::Si)
+        return;
+    const QVariant primo = m_form.GetValore(
+        QStringLiteral("SELECT CodArt FROM MAG_AnagArticoli WHERE TipoArticolo = 1 ORDER BY CodArt"),
+        QStringLiteral("CodArt"));
+    if (!primo.isValid() || primo.isNull()) {
+        Messaggi::avviso(
+            QStringLiteral("E' neccessario almeno un articolo in Anagrafica Articoli per questa operazione"),
+            QStringLiteral("Anagrafica articoli"), Messaggi::Tipo::Avviso);
+        return;
+    }
+    auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(m_ospite.finestraScheda(Articolo)));
+    if (!w)
+        return;
+    // An item window being edited is only brought forward: its key and pending edit stay.
+    const bool inModifica = w->inModifica();
+    if (!inModifica)
+        w->ID = primo.toString();
+    m_form.RSxModifica(
+        w, QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE TipoArticolo = 1 AND CodArt = :ID"),
+        {{QStringLiteral("ID"), w->ID}});
+    if (!inModifica)
+        w->NUOVO();
 }
 
 void RigheDocumento::cercaPerDescrizione() {
@@ -899,7 +941,7 @@ void RigheDocumento::eliminaRiga() {
                          QStringLiteral("Riga importata"), Messaggi::Tipo::Avviso);
         return;
     }
-    if (idDoc() != 0 && nr > 0)
+    if (idDoc() != 0 && nr > 0 && m_ospite.noteRighe())
         m_form.EseguiQuery(
             QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nr AND TipoTab = 1"),
             {{QStringLiteral("ID"), idDoc()}, {QStringLiteral("nr"), nr}});
@@ -921,7 +963,11 @@ void RigheDocumento::apriListini() {
     // A price-list window being edited is only brought forward: its pending rows stay.
     if (!w->inModifica()) {
         w->ID = articolo;
-        w->TypeListino = ListiniArticolo::TipoListino::Cliente;
+        // A purchase document shows the item's purchase and customer lists together.
+        w->TypeListino = m_ospite.famiglia() == FamigliaDocumento::Acquisti
+                             ? ListiniArticolo::TipiListino(ListiniArticolo::TipoListino::Fornitore) |
+                                   ListiniArticolo::TipoListino::Cliente
+                             : ListiniArticolo::TipiListino(ListiniArticolo::TipoListino::Cliente);
         w->LOADxLettura();
     }
     w->show();
@@ -944,13 +990,15 @@ void RigheDocumento::inserisciRigaNota() {
     Transazione t(dati.parametri());
     // What the keys changed in the rows meanwhile is stored with them.
     m_adodc1->UpdateBatch();
-    const QSet<int> collegate = CalcoloRighe::righeCollegate(dati, id);
+    const TabelleDocumento tab = tabelle(m_ospite.famiglia());
+    const bool note = m_ospite.noteRighe() && tab.note;
+    const QSet<int> collegate = CalcoloRighe::righeCollegate(dati, id, m_ospite.famiglia());
     QVector<RigaNumerata> memorizzate;
     int posizione = 0;
     {
-        RecordsetPtr rs =
-            dati.GetRecordset(QStringLiteral("SELECT IDRiga FROM VEN_Rows WHERE IDDoc = :ID ORDER BY IDRiga"),
-                              {{QStringLiteral("ID"), id}});
+        RecordsetPtr rs = dati.GetRecordset(
+            QStringLiteral("SELECT IDRiga FROM %1 WHERE IDDoc = :ID ORDER BY IDRiga").arg(tab.righe),
+            {{QStringLiteral("ID"), id}});
         for (; !rs->Eof(); rs->MoveNext()) {
             const int numero = rs->Field(0).toInt();
             memorizzate.append({numero, collegate.contains(numero)});
@@ -975,22 +1023,26 @@ void RigheDocumento::inserisciRigaNota() {
             {{QStringLiteral("ID"), id}, {QStringLiteral("riga"), riga}, {QStringLiteral("nuova"), nuova}});
     };
     const QString righeSql =
-        QStringLiteral("UPDATE VEN_Rows SET IDRiga = :nuova WHERE IDDoc = :ID AND IDRiga = :riga");
+        QStringLiteral("UPDATE %1 SET IDRiga = :nuova WHERE IDDoc = :ID AND IDRiga = :riga").arg(tab.righe);
     const QString noteSql = QStringLiteral(
         "UPDATE Note SET IDRiga = :nuova WHERE IDDoc = :ID AND IDRiga = :riga AND TipoTab = 1");
     for (const auto& [da, a] : spostamenti) {
         esegui(righeSql, da, -da);
-        esegui(noteSql, da, -da);
+        if (note)
+            esegui(noteSql, da, -da);
     }
     for (const auto& [da, a] : spostamenti) {
         esegui(righeSql, -da, a);
-        esegui(noteSql, -da, a);
+        if (note)
+            esegui(noteSql, -da, a);
     }
     // A text left under the new row's number belonged to no row.
-    dati.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nuova AND TipoTab = 1"),
-                     {{QStringLiteral("ID"), id}, {QStringLiteral("nuova"), numeroNuova}});
+    if (note)
+        dati.EseguiQuery(
+            QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nuova AND TipoTab = 1"),
+            {{QStringLiteral("ID"), id}, {QStringLiteral("nuova"), numeroNuova}});
     dati.EseguiQuery(
-        QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga) VALUES (:ID, :nuova, :tipo)"),
+        QStringLiteral("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga) VALUES (:ID, :nuova, :tipo)").arg(tab.righe),
         {{QStringLiteral("ID"), id},
          {QStringLiteral("nuova"), numeroNuova},
          {QStringLiteral("tipo"), int(Nota)}});

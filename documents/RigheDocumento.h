@@ -108,6 +108,8 @@ private:
     void apriScheda();
     void cercaPerCodice();
     void cercaPerDescrizione();
+    // Enter found no item: asks to create one in the item window (modeless).
+    void offriNuovoArticolo();
     void notaRiga();
     void sfogliaArticoli(const QString& condizione, const QVariant& tipoArticolo, const QString& testo);
     int prossimoNumero(int dopo) const;

@@ -29,13 +29,13 @@ struct TotaleIva {
 };
 
 // The stored rows' taxable and VAT amounts by VAT code (rows without a code left out).
-QList<TotaleIva> totaliPerCodice(const QSqlDatabase& db, int idDoc) {
+QList<TotaleIva> totaliPerCodice(const QSqlDatabase& db, const TabelleDocumento& tab, int idDoc) {
     QList<TotaleIva> l;
-    QSqlQuery q =
-        Sql::esegui(db,
-                    QStringLiteral("SELECT CodIVA, SUM(Imponibile), SUM(Imposta) FROM VEN_Rows WHERE "
-                                   "IDDoc = :id AND CodIVA <> '' GROUP BY CodIVA ORDER BY CodIVA"),
-                    {{QStringLiteral("id"), idDoc}});
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("SELECT CodIVA, SUM(Imponibile), SUM(Imposta) FROM %1 WHERE "
+                                             "IDDoc = :id AND CodIVA <> '' GROUP BY CodIVA ORDER BY CodIVA")
+                                  .arg(tab.righe),
+                              {{QStringLiteral("id"), idDoc}});
     while (q.next())
         l.append({q.value(0).toString(), numero(q.value(1)), numero(q.value(2))});
     return l;
@@ -122,17 +122,21 @@ QString numeroDaRegistrare(QN7Form& form, const QSqlDatabase& db, const TestaDoc
                            testa.suffisso == salvato.suffisso;
     if (invariato)
         return numero;
+    const bool suffisso = tabelle(regole.famiglia).suffisso;
+    Parametri p{{QStringLiteral("tipo"), regole.tipoDocumento},
+                {QStringLiteral("da"), QDate(anno, 1, 1)},
+                {QStringLiteral("a"), QDate(anno + 1, 1, 1)},
+                {QStringLiteral("numero"), numero},
+                {QStringLiteral("id"), testa.idDoc}};
+    if (suffisso)
+        p.insert(QStringLiteral("suffisso"), testa.suffisso);
     QSqlQuery q = Sql::esegui(
         db,
-        QStringLiteral("SELECT IDDoc FROM VEN_Head WHERE TipoDocumento = :tipo AND DataDocumento >= :da "
-                       "AND DataDocumento < :a AND NumeroDocumento = :numero AND COALESCE(Suffisso, '') = "
-                       ":suffisso AND IDDoc <> :id"),
-        {{QStringLiteral("tipo"), regole.tipoDocumento},
-         {QStringLiteral("da"), QDate(anno, 1, 1)},
-         {QStringLiteral("a"), QDate(anno + 1, 1, 1)},
-         {QStringLiteral("numero"), numero},
-         {QStringLiteral("suffisso"), testa.suffisso},
-         {QStringLiteral("id"), testa.idDoc}});
+        QStringLiteral("SELECT IDDoc FROM %1 WHERE TipoDocumento = :tipo AND DataDocumento >= :da "
+                       "AND DataDocumento < :a AND NumeroDocumento = :numero%2 AND IDDoc <> :id")
+            .arg(tabelle(regole.famiglia).testa,
+                 suffisso ? QStringLiteral(" AND COALESCE(Suffisso, '') = :suffisso") : QString()),
+        p);
     if (q.next())
         throw ErroreApplicazione(-1, QStringLiteral("Il numero %1%2 è già assegnato a un altro documento "
                                                     "dell'anno %3.")
@@ -148,14 +152,16 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     const int id = testa.idDoc;
     const Parametri chiave{{QStringLiteral("id"), id}};
 
+    const TabelleDocumento tab = tabelle(regole.famiglia);
+    const bool vendite = regole.famiglia == FamigliaDocumento::Vendite;
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
 
     // The state before this save: a head never saved has no customer.
     QSqlQuery prima = Sql::esegui(
         db,
-        QStringLiteral(
-            "SELECT IDAnagrafica, NumeroDocumento, DataDocumento, Suffisso FROM VEN_Head WHERE IDDoc = :id"),
+        QStringLiteral("SELECT IDAnagrafica, NumeroDocumento, DataDocumento, %1 FROM %2 WHERE IDDoc = :id")
+            .arg(tab.suffisso ? QStringLiteral("Suffisso") : QStringLiteral("NULL AS Suffisso"), tab.testa),
         chiave);
     const bool testaPresente = prima.next();
     const bool giaSalvato = testaPresente && !prima.value(0).isNull();
@@ -163,15 +169,16 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
                           giaSalvato ? prima.value(2).toDate() : QDate(),
                           giaSalvato ? prima.value(3).toString() : QString()};
     prima.finish();
-    const QSet<int> giaEvasi = doc.documentiGiaEvasi
-                                   ? *doc.documentiGiaEvasi
-                                   : (giaSalvato ? QuantitaEvase::documentiEvasi(form, id) : QSet<int>());
+    const QSet<int> giaEvasi =
+        doc.documentiGiaEvasi
+            ? *doc.documentiGiaEvasi
+            : (giaSalvato ? QuantitaEvase::documentiEvasi(form, id, regole.famiglia) : QSet<int>());
 
     // The number first, so that everything written below carries it.
     const QString numero = numeroDaRegistrare(form, db, testa, salvato, regole);
 
     // VAT of the stored rows: each code's VAT to the cent, summed; then the VAT on the expenses.
-    const QList<TotaleIva> perCodice = totaliPerCodice(db, id);
+    const QList<TotaleIva> perCodice = totaliPerCodice(db, tab, id);
     double ivaRighe = 0;
     for (const TotaleIva& x : perCodice)
         ivaRighe += arrotonda(x.imposta, 2);
@@ -232,14 +239,14 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
             colonne.append({QStringLiteral("IDBanca"), bancaCliente});
     }
     if (testaPresente) {
-        aggiorna(db, QStringLiteral("VEN_Head"), colonne, QStringLiteral("IDDoc = :id"), chiave);
+        aggiorna(db, tab.testa, colonne, QStringLiteral("IDDoc = :id"), chiave);
     } else {
         colonne.prepend({QStringLiteral("IDDoc"), id});
-        inserisci(db, QStringLiteral("VEN_Head"), colonne);
+        inserisci(db, tab.testa, colonne);
     }
 
     // Footer, written whole, with the VAT breakdown: each column the kind lists by its rule.
-    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Footer WHERE IDDoc = :id"), chiave);
+    Sql::esegui(db, QStringLiteral("DELETE FROM %1 WHERE IDDoc = :id").arg(tab.piede), chiave);
     const double imponibile = testa.totImponibile.value_or(0);
     // The agent's commissions on the taxable total, to the cent.
     auto provvigione = [imponibile](const std::optional<double>& perc) {
@@ -253,8 +260,10 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         casella(QStringLiteral("aspetto"), piede.aspetto),
         casella(QStringLiteral("CodPorto"), piede.codPorto),
         casella(QStringLiteral("CausaleTrasporto"), piede.causaleTrasporto),
-        casella(QStringLiteral("OraTrasporto"), piede.oraTrasporto),
-        {QStringLiteral("Datatrasporto"), data(piede.dataTrasporto), !piede.dataTrasporto.isValid()},
+        // The transport date and time: the receipt's columns in a purchase footer.
+        casella(vendite ? QStringLiteral("OraTrasporto") : QStringLiteral("OraRic"), piede.oraTrasporto),
+        {vendite ? QStringLiteral("Datatrasporto") : QStringLiteral("DataRic"), data(piede.dataTrasporto),
+         !piede.dataTrasporto.isValid()},
         casella(QStringLiteral("CodTrasporto"), piede.codTrasporto),
         importo(QStringLiteral("TotNumColli"), piede.totNumColli),
         importo(QStringLiteral("TotPesoNetto"), piede.totPesoNetto),
@@ -290,16 +299,17 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         piedeCol.append({QStringLiteral("Imponibile") + s, perCodice[n].imponibile});
         piedeCol.append({QStringLiteral("Aliquota") + s, perCodice[n].imposta});
     }
-    inserisci(db, QStringLiteral("VEN_Footer"), piedeCol);
+    inserisci(db, tab.piede, piedeCol);
 
     // Postings, all carrying the number.
     RegistrazioneMagazzino::registra(form, testa, numero, regole);
     RegistrazionePrimaNota::registra(form, testa, numero, regole);
-    QuantitaEvase::registra(form, id, giaEvasi);
+    QuantitaEvase::registra(form, id, giaEvasi, regole.famiglia);
     // A closed document: every row counts as carried forward, so no later document imports it.
     if (testa.chiudi) {
-        Sql::esegui(db, QStringLiteral("UPDATE VEN_Rows SET QtaFatturata = Qta WHERE IDDoc = :id"), chiave);
-        Sql::esegui(db, QStringLiteral("UPDATE VEN_Head SET Chiuso = 1 WHERE IDDoc = :id"), chiave);
+        Sql::esegui(db, QStringLiteral("UPDATE %1 SET QtaFatturata = Qta WHERE IDDoc = :id").arg(tab.righe),
+                    chiave);
+        Sql::esegui(db, QStringLiteral("UPDATE %1 SET Chiuso = 1 WHERE IDDoc = :id").arg(tab.testa), chiave);
     }
     if (regole.tipoAnagraficaScadenze != 0) {
         const PianoScadenze::Condizioni condizioni = PianoScadenze::leggiCondizioni(form, testa.codPagamento);

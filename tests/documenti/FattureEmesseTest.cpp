@@ -21,11 +21,12 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     ASSERT_EQ(f.Fg1->Rows(), 2);
     EXPECT_EQ(cella(f.Fg1, 1, "Nr"), "1");
     EXPECT_EQ(cella(f.Fg1, 1, "Tipo"), "1");
-    EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), "1.001");
+    EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), profilo().contoRighe);
     EXPECT_EQ(cella(f.Fg1, 1, "IDDoc"), "1");
     EXPECT_EQ(f.findChild<CasellaData*>("Cal2")->valore(), QDate::currentDate());
     EXPECT_FALSE(casella(f, "Text3")->isEnabled());
-    EXPECT_TRUE(casella(f, "Text12")->text().startsWith("€ "));
+    // (A purchase order leaves its expense boxes empty.)
+    EXPECT_EQ(casella(f, "Text12")->text().startsWith("€ "), profilo().nuovoImportiAZero);
     // The kind's first import tool that only edit mode offers (the supplier delivery note has
     // none).
     const auto importa = std::find_if(profilo().importazioni.cbegin(), profilo().importazioni.cend(),
@@ -49,7 +50,7 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
                   "documento\r\n");
     }
     EXPECT_EQ(tracce(), prima);
-    EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = 1"), "<null>");
+    EXPECT_EQ(valore(QString("SELECT IDAnagrafica FROM %1 WHERE IDDoc = 1").arg(tabelle().testa)), "<null>");
     // Still editing. The invoices offer printing and duplicating, and no longer the
     // delivery-note import; the other kinds leave every tool as it was.
     const bool riabilita = profilo().strumentiDopoValidazioneFallita;
@@ -80,7 +81,7 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
                   "Inserire il Codice IVA alla riga 2\r\nInserire la Contropartita alla riga "
                   "2\r\nInserire il Codice IVA alla riga 3\r\n");
     }
-    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
+    EXPECT_EQ(conta(QString("SELECT IDDoc FROM %1").arg(tabelle().righe)), 0);
     RisposteProva r({Messaggi::OK});
     f.close();
 }
@@ -146,7 +147,8 @@ TEST_P(Documento, ChiusuraInModificaChiedePrimaDiAbbandonare) {
     QPointer<EditorDocumento> f = nuovaFinestra();
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     premi(*f, 0);
-    ASSERT_EQ(conta("SELECT IDDoc FROM VEN_Head"), 1);
+    const QString teste = QString("SELECT IDDoc FROM %1").arg(tabelle().testa);
+    ASSERT_EQ(conta(teste), 1);
     {
         RisposteProva r({Messaggi::Annulla});
         f->close();
@@ -162,7 +164,7 @@ TEST_P(Documento, ChiusuraInModificaChiedePrimaDiAbbandonare) {
         EXPECT_EQ(r.richieste.size(), 1);
     }
     EXPECT_FALSE(f->isVisible());
-    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head"), 0) << "the head never saved goes";
+    EXPECT_EQ(conta(teste), 0) << "the head never saved goes";
     // In browse mode it closes without a question.
     fattura(3, QDate(2026, 5, 5), "000001");
     apri(*f, 3);
@@ -170,7 +172,7 @@ TEST_P(Documento, ChiusuraInModificaChiedePrimaDiAbbandonare) {
         RisposteProva r;
         f->close();
     }
-    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head"), 1);
+    EXPECT_EQ(conta(teste), 1);
     delete f.data();
 }
 
@@ -192,7 +194,8 @@ TEST_P(Documento, DataInUnAltroAnnoProponeIlNumeroSenzaPrenderlo) {
     cal2->impostaValore(QDate(anno + 1, 1, 15));
     EXPECT_EQ(casella(f, "Text3")->text(), "000008");
     EXPECT_EQ(contatore(anno + 1), "7");
-    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = 4"), "000005");
+    EXPECT_EQ(valore(QString("SELECT NumeroDocumento FROM %1 WHERE IDDoc = 4").arg(tabelle().testa)),
+              "000005");
     // A year without its numbering row gets the row and the first number.
     cal2->impostaValore(QDate(anno + 3, 1, 15));
     EXPECT_EQ(casella(f, "Text3")->text(), "000001");
@@ -315,25 +318,10 @@ TEST_P(Fatture, ImportiEPercentualiSiControllanoEFormattanoERicalcolanoITotali) 
 }
 
 TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
-    NomeProdotto = "Corvella";
-    QPointer<Principale> principale = new Principale();
-    principale->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+    QPointer<Principale> principale;
     QPointer<EditorDocumento> f;
-    RegistroFinestre::registra(profilo().nomeFinestra, [&] {
-        f = nuovaFinestra();
-        return f.data();
-    });
-    auto doppioClic = [&](QTreeWidgetItem* n) {
-        QTreeWidget* albero = principale->TreeView1;
-        if (n->parent())
-            n->parent()->setExpanded(true);
-        albero->scrollToItem(n);
-        const QRect r = albero->visualItemRect(n);
-        QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
-    };
-    doppioClic(principale->Nodo(nodo()));
+    apriDallaPrincipale(principale, f);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(principale->Fg1->Rows(), 1);
 
     principale->RichiamaNUOVO();

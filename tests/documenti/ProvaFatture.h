@@ -14,12 +14,14 @@
 #include "CodeLookupField.h"
 #include "DDTEmessi/DDTEmessi.h"
 #include "DDTEmessiAFornitore/DDTEmessiAFornitore.h"
+#include "DocumentiVendita.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "Offerte/Offerte.h"
+#include "OrdiniAFornitore/OrdiniAFornitore.h"
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Principale.h"
 #include "RegistroFinestre.h"
@@ -110,6 +112,15 @@ inline FinestraFatture finestraOfferte() {
             "Offert"};
 }
 
+// The supplier order window, the first of the purchase family.
+inline FinestraFatture finestraOrdiniFornitore() {
+    return {"OrdiniAFornitore",
+            &OrdiniAFornitore::profilo,
+            []() -> EditorDocumento* { return new OrdiniAFornitore(objForm()); },
+            "Ordini a Fornitore",
+            "OrdiniAFornitore",
+            "OrdFor"};
+}
 // The delivery note windows, to a customer and to a supplier.
 inline std::vector<FinestraFatture> finestreDDT() {
     return {
@@ -128,6 +139,7 @@ inline std::vector<FinestraFatture> finestreDocumenti() {
     l.push_back(finestraOfferte());
     for (const FinestraFatture& f : finestreDDT())
         l.push_back(f);
+    l.push_back(finestraOrdiniFornitore());
     return l;
 }
 
@@ -191,6 +203,8 @@ protected:
     // The profile of the test's kind and its most used values.
     const ProfiloDocumento& profilo() const { return m_profilo; }
     int tipo() const { return m_profilo.regole.tipoDocumento; }
+    // The tables of the kind's family (VEN_ or ACQ_).
+    TabelleDocumento tabelle() const { return ::tabelle(m_profilo.regole.famiglia); }
     // The kind's numbering counter as a quoted column name, for SQL.
     QString serie() const { return QStringLiteral("\"%1\"").arg(m_profilo.regole.serieNumerazione); }
     QString titolo() const { return QString::fromUtf8(std::get<1>(GetParam()).titolo); }
@@ -221,27 +235,27 @@ protected:
     }
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
 
-    // A stored invoice of the test's kind, of customer 1 with one row, as an earlier save left it.
+    // A stored invoice of the test's kind (in its family's tables), of customer 1 with one row,
+    // as an earlier save left it.
     void fattura(int id, const QDate& data, const QString& numero, const QString& pagamento = "RD") {
-        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
-            "CodPagamento, "
-            "CodListino, TotImponibile) VALUES (:id, :t, 1, :d, :n, :p, 'L1', 100)",
+        const TabelleDocumento t = tabelle();
+        sql(QString("INSERT INTO %1 (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+                    "CodPagamento, CodListino, TotImponibile) VALUES (:id, :t, 1, :d, :n, :p, 'L1', 100)")
+                .arg(t.testa),
             {{"id", id}, {"t", tipo()}, {"d", data}, {"n", numero}, {"p", pagamento}});
-        sql("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, Perc1) VALUES (:id, 0, 3)", {{"id", id}});
-        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
-            "CodIVA, "
-            "CodConto, Imponibile, Imposta, Totale) VALUES (:id, 1, 1, 'A1', 'Articolo', 1, 100, '22', "
-            "'1.001', 100, "
-            "22, 122)",
+        sql(QString("INSERT INTO %1 (IDDoc, SpeseIncasso, Perc1) VALUES (:id, 0, 3)").arg(t.piede),
             {{"id", id}});
+        sql(QString(
+                "INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
+                "CodConto, Imponibile, Imposta, Totale) VALUES (:id, 1, 1, 'A1', 'Articolo', 1, 100, '22', "
+                ":conto, 100, 22, 122)")
+                .arg(t.righe),
+            {{"id", id}, {"conto", m_profilo.contoRighe}});
     }
-    static void apri(EditorDocumento& f, int id) {
+    // Loads a stored document of the test's kind into the window, as the list does.
+    void apri(EditorDocumento& f, int id) {
         f.ID = QString::number(id);
-        objForm().RSxModifica(
-            &f,
-            "SELECT * FROM VEN_Head LEFT OUTER JOIN VEN_Footer ON VEN_Head.IDDOC=VEN_Footer.IDDoc "
-            "WHERE VEN_Head.IDDoc = :ID",
-            {{"ID", id}});
+        objForm().RSxModifica(&f, DocumentiVendita::queryDocumento(m_profilo.regole.famiglia), {{"ID", id}});
     }
     static QString testo(EditorDocumento& f, const char* nome) {
         QWidget* w = f.controllo(nome);
@@ -250,6 +264,31 @@ protected:
         if (auto* p = qobject_cast<QPlainTextEdit*>(w))
             return p->toPlainText();
         return "<none>";
+    }
+    // Opens a node of the main window's tree with a double click, as a user does.
+    static void apriNodo(Principale& principale, const QString& chiave) {
+        QTreeWidgetItem* n = principale.Nodo(chiave);
+        ASSERT_NE(n, nullptr) << chiave.toStdString();
+        QTreeWidget* albero = principale.TreeView1;
+        if (n->parent())
+            n->parent()->setExpanded(true);
+        albero->scrollToItem(n);
+        const QRect r = albero->visualItemRect(n);
+        QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // The main window shown, with the test's window registered under its name (f follows the
+    // window the main window opens), and the kind's node opened.
+    void apriDallaPrincipale(QPointer<Principale>& principale, QPointer<EditorDocumento>& f) {
+        NomeProdotto = "Corvella";
+        principale = new Principale();
+        principale->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+        RegistroFinestre::registra(profilo().nomeFinestra, [this, &f] {
+            f = nuovaFinestra();
+            return f.data();
+        });
+        apriNodo(*principale, nodo());
     }
     // Picks the first row of the next look-up list.
     static void scegliPrimaRiga() {
@@ -262,8 +301,9 @@ protected:
     // Every table a new invoice may touch, row by row.
     QStringList tracce() {
         QStringList t;
-        for (const char* tabella : {"VEN_Head", "VEN_Footer", "VEN_Rows", "Note", "Scadenze", "MAG_Head",
-                                    "MAG_Rows", "PrimaNota_Head", "PrimaNota_Cont", "TAB_Numerazioni"})
+        for (const char* tabella :
+             {"VEN_Head", "VEN_Footer", "VEN_Rows", "ACQ_Head", "ACQ_Footer", "ACQ_Rows", "Note", "Scadenze",
+              "MAG_Head", "MAG_Rows", "PrimaNota_Head", "PrimaNota_Cont", "TAB_Numerazioni"})
             t << QString("%1:%2").arg(tabella).arg(conta(QString("SELECT * FROM %1").arg(tabella)));
         return t;
     }
