@@ -113,6 +113,7 @@ public:
     bool righeConPeso() const override { return m_profilo.righeConPeso; }
     bool noteRighe() const override { return m_profilo.noteRighe; }
     RegoleRighe regoleRighe() const override { return m_profilo.righe; }
+    QStringList causaliMagazzino() const override;
     void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
                              const QString& testo) override;
 
