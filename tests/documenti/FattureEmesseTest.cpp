@@ -324,16 +324,7 @@ TEST_P(Fatture, SalvataggioNumeraEMostraLaFatturaNellaListaPrincipale) {
         f = nuovaFinestra();
         return f.data();
     });
-    auto doppioClic = [&](QTreeWidgetItem* n) {
-        QTreeWidget* albero = principale->TreeView1;
-        if (n->parent())
-            n->parent()->setExpanded(true);
-        albero->scrollToItem(n);
-        const QRect r = albero->visualItemRect(n);
-        QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
-    };
-    doppioClic(principale->Nodo(nodo()));
+    apriNodo(*principale, nodo());
     ASSERT_EQ(principale->Fg1->Rows(), 1);
 
     principale->RichiamaNUOVO();

@@ -255,6 +255,18 @@ protected:
     static void scegliPrimaRiga() {
         Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
     }
+    // Double-clicks a node of the main window's tree as the user does, its group opened first.
+    static void apriNodo(Principale& principale, const QString& chiave) {
+        QTreeWidgetItem* n = principale.Nodo(chiave);
+        ASSERT_NE(n, nullptr) << chiave.toStdString();
+        QTreeWidget* albero = principale.TreeView1;
+        if (n->parent())
+            n->parent()->setExpanded(true);
+        albero->scrollToItem(n);
+        const QRect r = albero->visualItemRect(n);
+        QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+    }
     static void sceltaCliente(EditorDocumento& f) {
         scegliPrimaRiga();
         f.findChild<QPushButton*>("Command1")->click();

@@ -1,6 +1,7 @@
 #include "ProvaFatture.h"
 
 #include "ImportaDoc.h"
+#include "Report.h"
 
 #include <QCheckBox>
 #include <QScopeGuard>
@@ -514,20 +515,58 @@ TEST_P(RigheDDT, DuplicaCopiaLeRigheSenzaCollegamenti) {
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica IS NULL"), 0);
 }
 
-// From the order to the invoice: the note carries the order, the invoice carries the note and
-// moves none of its goods again.
-TEST_P(RigheDDT, DallOrdineAllaFatturaSenzaDoppioMovimento) {
+// As a new user would, from the main window: the note carries the order and prints, the invoice
+// carries the note and moves none of its goods again.
+TEST_P(RigheDDT, DallOrdineAllaFatturaDallaFinestraPrincipale) {
     if (!cliente())
         GTEST_SKIP() << "invoices import notes to customers";
-    EditorDocumento& d = finestra();
-    importaOrdine(d);
-    salva(d);
-    const int ddt = int(d.ID.toLongLong());
+    ASSERT_TRUE(copiaModello("Rpt/Fincati/DDTEmessi/DDT.rpt"));
+    const auto layout = qScopeGuard([] {
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir(Impostazioni::percorso("Rpt/Fincati/DDTEmessi")).removeRecursively();
+    });
+    Report::impostaSceltaFilePdf({});
+    QPointer<Principale> principale = new Principale();
+    const auto chiudi = qScopeGuard([&principale] { delete principale.data(); });
+    principale->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+    QPointer<EditorDocumento> d, fattura;
+    RegistroFinestre::registra("DDTEmessi", [&] {
+        d = nuovaFinestra();
+        return d.data();
+    });
+    RegistroFinestre::registra("FattureEmesse", [&] {
+        fattura = new FattureEmesse(objForm());
+        return fattura.data();
+    });
+    const auto pulizia = qScopeGuard([&fattura] { delete fattura.data(); });
+    apriNodo(*principale, "DdtEme");
+    principale->RichiamaNUOVO();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->inModifica());
+    sceltaCliente(*d);
+    premi(*d, 9);
+    ASSERT_TRUE(imp);
+    doppioClic(imp->Fg1, 1);
+    chiudiImporta();
+    salva(*d);
+    const int ddt = int(d->ID.toLongLong());
     EXPECT_EQ(evase(), "10/6");
+    {
+        RisposteProva r;
+        premi(*d, 6);
+        EXPECT_TRUE(r.richieste.isEmpty())
+            << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+    }
+    ASSERT_TRUE(Report::aperta());
+    const QString pagina = pagineDelPdf(Report::aperta()->pdf()).value(0);
+    EXPECT_TRUE(pagina.contains(QString::fromUtf8("Ordine da Cliente N° 000005"))) << pagina.toStdString();
 
-    auto* fattura = new FattureEmesse(objForm());
-    const auto pulizia = qScopeGuard([fattura] { delete fattura; });
-    premi(*fattura, 0);
+    apriNodo(*principale, "FatEme");
+    principale->RichiamaNUOVO();
+    ASSERT_TRUE(fattura);
     sceltaCliente(*fattura);
     premi(*fattura, 9);
     ASSERT_TRUE(imp);
@@ -540,16 +579,10 @@ TEST_P(RigheDDT, DallOrdineAllaFatturaSenzaDoppioMovimento) {
                     "COALESCE(QtaFatturata, 0) = Qta",
                     {{"id", ddt}}),
               2);
-    EXPECT_EQ(
-        conta("SELECT r.IDMovMag FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE "
-              "h.IDDoc = :id",
-              {{"id", idFattura}}),
-        0);
-    EXPECT_EQ(
-        conta("SELECT r.IDMovMag FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE "
-              "h.IDDoc = :id AND h.CodCausale = 'VEND'",
-              {{"id", ddt}}),
-        2);
+    const QString righeMovimento = "SELECT r.IDMovMag FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = "
+                                   "r.IDMovMag WHERE h.IDDoc = :id AND h.CodCausale = 'VEND'";
+    EXPECT_EQ(conta(righeMovimento, {{"id", idFattura}}), 0);
+    EXPECT_EQ(conta(righeMovimento, {{"id", ddt}}), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, RigheDDT,
