@@ -178,6 +178,20 @@ TEST_P(RigheDDT, OrdineRiportatoUnaVoltaRifiutatoSeEvasoNelFrattempoERestituito)
                   "La riga è stata importata:\r\n- La quantità importabile è di 4 unità");
     }
     EXPECT_EQ(cella(f.Fg1, 1, "Qta"), "4");
+    // Imported rows get the warehouse check too.
+    movimento(5, "VEND", "ART4", 38);
+    {
+        RisposteProva r;
+        scriviCella(f.Fg1, 2, "Qta", "5");
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Magazzino");
+        EXPECT_TRUE(r.richieste[0].testo.endsWith(
+            "Sono disponibili 2 unità dell'articolo selezionato nel deposito 01"))
+            << r.richieste[0].testo.toStdString();
+    }
+    sql("DELETE FROM MAG_Rows WHERE IDMovMag = 5");
+    sql("DELETE FROM MAG_Head WHERE IDMovMag = 5");
+    scriviCella(f.Fg1, 2, "Qta", "6");
 
     // Another workstation's note took the open quantity meanwhile: nothing is stored.
     sql("UPDATE VEN_Rows SET QtaFatturata = 10 WHERE IDDoc = 100 AND IDRiga = 1");
