@@ -126,7 +126,7 @@ DefaultArticolo applicaListino(QN7Form& form, const QString& codListino, const Q
 } // namespace
 
 DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& idCliente,
-                         const QString& codListino) {
+                         const QString& codListino, bool unitaVendita) {
     DefaultArticolo a;
     RecordsetPtr rs = form.GetRecordset(
         QStringLiteral(
@@ -138,9 +138,11 @@ DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& i
     a.trovato = true;
     a.descrizione = rs->testo(QStringLiteral("Descrizione"));
     a.codIVA = rs->testo(QStringLiteral("CodIVA"));
-    const QString unitaVendita = rs->testo(QStringLiteral("CodUnMisVend"));
-    if (!unitaVendita.isEmpty()) {
-        a.unMis = unitaVendita;
+    const QString codUnMisVend = unitaVendita ? rs->testo(QStringLiteral("CodUnMisVend")) : QString();
+    if (!unitaVendita) {
+        a.unMis = rs->testo(QStringLiteral("CodUnMisBase"));
+    } else if (!codUnMisVend.isEmpty()) {
+        a.unMis = codUnMisVend;
         const QVariant fattore = rs->Field(QStringLiteral("FattoreConversione"));
         if (!fattore.isNull())
             a.fattoreConversione = fattore.toDouble();
@@ -150,7 +152,7 @@ DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& i
     }
     a.valoreUnitario = numero(rs->Field(QStringLiteral("PrezzoVendita")));
 
-    if (const auto cliente = chiaveCliente(idCliente)) {
+    if (const auto cliente = unitaVendita ? chiaveCliente(idCliente) : std::nullopt) {
         const QString ivaCliente = form.GetTesto(
             QStringLiteral("SELECT CodIVADefault FROM TAB_AnagClienti WHERE IDAnagrafica = :id"),
             QStringLiteral("CodIVADefault"), {{QStringLiteral("id"), *cliente}});
@@ -236,16 +238,28 @@ void chiudiRiga(QN7Form& form, qlonglong idDoc, int idRiga, FamigliaDocumento f)
                      {{QStringLiteral("ID"), idDoc}, {QStringLiteral("riga"), idRiga}});
 }
 
-Giacenza giacenzaArticolo(QN7Form& form, const QString& codArt) {
-    return Disponibilita::articolo(form, codArt);
+namespace {
+Disponibilita::Filtro senzaProprio(Disponibilita::Filtro f, const MovimentoProprio& proprio) {
+    if (proprio.idDoc != 0 && !proprio.causali.isEmpty()) {
+        f.senzaDocumento = proprio.idDoc;
+        f.causaliDocumento = proprio.causali;
+    }
+    return f;
+}
+} // namespace
+
+Giacenza giacenzaArticolo(QN7Form& form, const QString& codArt, const MovimentoProprio& proprio) {
+    return Disponibilita::articolo(form, codArt, senzaProprio({}, proprio));
 }
 
-Giacenza giacenzaDeposito(QN7Form& form, const QString& codArt, const QString& codDep) {
-    return Disponibilita::articolo(form, codArt, {.codDep = codDep});
+Giacenza giacenzaDeposito(QN7Form& form, const QString& codArt, const QString& codDep,
+                          const MovimentoProprio& proprio) {
+    return Disponibilita::articolo(form, codArt, senzaProprio({.codDep = codDep}, proprio));
 }
 
-Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto) {
-    return Disponibilita::articolo(form, codArt, {.codLotto = codLotto});
+Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto,
+                       const MovimentoProprio& proprio) {
+    return Disponibilita::articolo(form, codArt, senzaProprio({.codLotto = codLotto}, proprio));
 }
 
 double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente, FamigliaDocumento f) {

@@ -86,8 +86,10 @@ struct DefaultArticolo {
     std::optional<double> sconto2;
 };
 // idCliente is the document's customer key (empty: none); codListino the document's price list.
+// Without unitaVendita the row takes the item's base unit and no factor (the cell is left as it
+// is), and no customer VAT code.
 DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& idCliente,
-                         const QString& codListino);
+                         const QString& codListino, bool unitaVendita = true);
 // The same for a purchase row: base unit, the item's standard cost as price, the item's VAT code
 // (no party default), the row's conversion factor left as it is; then the document's price list.
 DefaultArticolo articoloAcquisto(QN7Form& form, const QString& codArt, const QString& codListino);
@@ -121,11 +123,18 @@ bool rigaRipresa(QN7Form& form, qlonglong idDoc, int idRiga,
 void chiudiRiga(QN7Form& form, qlonglong idDoc, int idRiga, FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // Loaded and unloaded quantity of an item: in one warehouse, over every warehouse, or of one lot
-// over every warehouse.
+// over every warehouse; the stored movement of the document being edited (its key and reasons)
+// left out, since its save writes it again.
 using Giacenza = Disponibilita::Quantita;
-Giacenza giacenzaDeposito(QN7Form& form, const QString& codArt, const QString& codDep);
-Giacenza giacenzaArticolo(QN7Form& form, const QString& codArt);
-Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto);
+struct MovimentoProprio {
+    qlonglong idDoc = 0; // 0: nothing left out
+    QStringList causali;
+};
+Giacenza giacenzaDeposito(QN7Form& form, const QString& codArt, const QString& codDep,
+                          const MovimentoProprio& proprio = {});
+Giacenza giacenzaArticolo(QN7Form& form, const QString& codArt, const MovimentoProprio& proprio = {});
+Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto,
+                       const MovimentoProprio& proprio = {});
 
 // What a source row still has open for import: Qta less QtaFatturata (0 when there is no such row).
 double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente,

@@ -1057,6 +1057,15 @@ QString EditorDocumento::codiceDeposito() const {
     return testo(C::Deposito);
 }
 
+QStringList EditorDocumento::causaliMagazzino() const {
+    QStringList c;
+    for (const QString& s : {m_profilo.regole.causaleMagazzino, m_profilo.regole.causaleUscitaTrasferimento,
+                             m_profilo.regole.causaleEntrataTrasferimento})
+        if (!s.isEmpty())
+            c << s;
+    return c;
+}
+
 std::optional<QString> EditorDocumento::contoTipoRiga(int tipoRiga) const {
     switch (tipoRiga) {
     case RigaArticolo:

@@ -116,6 +116,7 @@ public:
     FamigliaDocumento famiglia() const override { return m_profilo.regole.famiglia; }
     TabelleDocumento tabelle() const { return ::tabelle(famiglia()); }
     RegoleRighe regoleRighe() const override { return m_profilo.righe; }
+    QStringList causaliMagazzino() const override;
     void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
                              const QString& testo) override;
 

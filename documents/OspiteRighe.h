@@ -3,6 +3,7 @@
 #include "FamigliaDocumento.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -37,6 +38,26 @@ struct RegoleRighe {
     bool lottoNascosto = false;
     // Enter finding no item code offers to create the item in the item window.
     bool offriNuovoArticolo = false;
+    // The rows may be free goods (kind 4, "Omaggio"); otherwise the kinds end at the text row and
+    // the layout pass leaves a row of kind 4 as it is.
+    bool omaggi = true;
+    // Where the amounts follow the company switches: whether the weight switch applies, and
+    // whether a typed price is netted of VAT. Each off: the quantity, the price as typed.
+    bool importiAPeso = true;
+    bool prezziDigitatiIvati = true;
+    // The warehouse check also reads item rows imported from an earlier document.
+    bool giacenzaAncheImportate = false;
+    // The stock checks need the quantity times the conversion factor (base units); otherwise the
+    // quantity as typed.
+    bool giacenzaInUnitaBase = true;
+    // A chosen item brings its sales unit and factor and the customer's VAT code; otherwise its
+    // base unit and its own VAT code, and the factor cell stays as it is.
+    bool unitaVendita = true;
+    // The account cell has its look-up (the posting accounts).
+    bool pulsanteConto = false;
+    // Title of the notices on imported rows (quantity capped, removal refused); empty: the
+    // window's title.
+    QString titoloImportate;
 };
 
 // What a document window gives the rows grid controller (RigheDocumento) it embeds: the head
@@ -78,6 +99,9 @@ public:
     virtual FamigliaDocumento famiglia() const { return FamigliaDocumento::Vendite; }
     // How this kind's rows behave where the kinds differ.
     virtual RegoleRighe regoleRighe() const { return {}; }
+    // The stock reasons of the document's own movement: the stock checks leave out what the
+    // stored document already moved under them, as its save rewrites it (none: nothing left out).
+    virtual QStringList causaliMagazzino() const { return {}; }
     // The window of an item's price lists ("Listini" tool).
     virtual QString finestraListini() const = 0;
     // Opens the row long-text editor (F12) modal on a row's Note entry, which exists already:

@@ -1,14 +1,11 @@
 #include "QuantitaEvase.h"
 
 #include "Errori.h"
-#include "ImportazioneRighe.h"
 #include "QN7Form.h"
 #include "RegistrazioniComuni.h"
 #include "Sql.h"
 #include "Transazione.h"
 
-#include <QDate>
-#include <QLocale>
 #include <QSqlQuery>
 
 using namespace RegistrazioniComuni;
@@ -41,14 +38,36 @@ void sposta(const QSqlDatabase& db, const QString& righe, int idDoc, int sorgent
                  {QStringLiteral("sorgente2"), sorgente}});
 }
 
-// Refuses a carry that took a source row beyond its quantity (imported twice, or a quantity
-// raised after the import), naming the source document; the save's transaction then stores
-// nothing. The small margin absorbs the binary remainder of sums on SQLite.
+// The source document as the refusal names it, with its article ("dell'Ordine").
+QString nomeSorgente(int tipo) {
+    switch (tipo) {
+    case 1:
+        return QStringLiteral("dell'Offerta");
+    case 2:
+    case 11:
+        return QStringLiteral("dell'Ordine");
+    case 3:
+    case 12:
+        return QStringLiteral("del DDT");
+    case 22:
+        return QStringLiteral("della Fattura Acc.");
+    case 4:
+    case 13:
+        return QStringLiteral("della Fattura");
+    default:
+        return QStringLiteral("del documento");
+    }
+}
+
+// Refuses a carry that took a source row beyond its quantity: another document took the
+// quantity meanwhile (two workstations imported the same open row), or the row was imported
+// twice. Names the source document and row; the save's transaction then stores nothing. The
+// small margin absorbs the binary remainder of sums on SQLite.
 void controllaEccedenza(const QSqlDatabase& db, const TabelleDocumento& tab, int idDoc, int sorgente) {
     QSqlQuery q = Sql::esegui(
         db,
-        QStringLiteral("SELECT h.TipoDocumento, h.NumeroDocumento, %4, h.DataDocumento, s.IDRiga, "
-                       "s.Qta, s.QtaFatturata FROM %2 s INNER JOIN %3 h ON h.IDDoc = s.IDDoc "
+        QStringLiteral("SELECT h.TipoDocumento, h.NumeroDocumento, %4, s.IDRiga FROM %2 s "
+                       "INNER JOIN %3 h ON h.IDDoc = s.IDDoc "
                        "WHERE s.IDDoc = :sorgente AND COALESCE(s.QtaFatturata, 0) > COALESCE(s.Qta, 0) + "
                        "0.00005 AND s.IDRiga IN (SELECT r.LinkDocRow %1) ORDER BY s.IDRiga")
             .arg(righeCollegate(1, tab.righe), tab.righe, tab.testa,
@@ -58,15 +77,10 @@ void controllaEccedenza(const QSqlDatabase& db, const TabelleDocumento& tab, int
          {QStringLiteral("sorgente1"), sorgente}});
     if (!q.next())
         return;
-    const QString tipo = ImportazioneRighe::fonte(q.value(0).toInt()).nomeTipo;
-    const QLocale it;
-    throw ErroreApplicazione(
-        -1,
-        QStringLiteral("La quantità riportata supera la quantità del documento di origine: %1 N° %2%3 "
-                       "del %4, riga %5 (quantità %6, riportata %7).")
-            .arg(tipo.isEmpty() ? QStringLiteral("Documento") : tipo, q.value(1).toString(),
-                 q.value(2).toString(), q.value(3).toDate().toString(QStringLiteral("dd/MM/yyyy")),
-                 q.value(4).toString(), it.toString(numero(q.value(5))), it.toString(numero(q.value(6)))));
+    throw Rifiuto(QStringLiteral("Documento non salvato:"),
+                  QStringLiteral("La riga %1 %2 N° %3%4 è stata evasa nel frattempo da un altro documento")
+                      .arg(q.value(3).toString(), nomeSorgente(q.value(0).toInt()), q.value(1).toString(),
+                           q.value(2).toString()));
 }
 
 QList<int> sorgenti(const QSqlDatabase& db, const QString& righe, int idDoc) {

@@ -37,8 +37,12 @@ namespace {
 constexpr int Articolo = 1, Servizio = 2, Nota = 3, Omaggio = 4;
 
 const QString ListaTipi = QStringLiteral("#1;Articolo|#2;Servizio|#3;Nota|#4;Omaggio");
-// Purchase rows have no free goods.
-const QString ListaTipiAcquisto = QStringLiteral("#1;Articolo|#2;Servizio|#3;Nota");
+const QString ListaTipiSenzaOmaggi = QStringLiteral("#1;Articolo|#2;Servizio|#3;Nota");
+// Free goods may be items or services; every other kind lists the items of its own kind.
+QString condizioneTipo(int tipoRiga) {
+    return tipoRiga == Omaggio ? QStringLiteral("(TipoArticolo = 1 OR TipoArticolo = 2)")
+                               : QStringLiteral("TipoArticolo = :k");
+}
 const QString Pulsante = QStringLiteral("...");
 const QString SelectArticoli =
     QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,Lotto,NoMovMag,CodCategoria FROM "
@@ -282,9 +286,11 @@ void RigheDocumento::FormatGRID() {
             return;
         const RegoleRighe regole = m_ospite.regoleRighe();
         const bool lotti = regole.lottiEVarianti;
-        const QList<const char*> pulsanti =
+        QList<const char*> pulsanti =
             lotti ? QList<const char*>{"Articolo", "Lotto", "Variante", "CodIVA"}
                   : QList<const char*>{"Articolo", "CodIVA"};
+        if (regole.pulsanteConto)
+            pulsanti << "CodConto";
         for (const char* c : pulsanti)
             if (col(c) >= 0)
                 m_fg1->setColComboList(col(c), Pulsante);
@@ -313,13 +319,13 @@ void RigheDocumento::FormatGRID() {
         if (vero(parametroAzienda(m_form, QStringLiteral("Decimali4ValUnit"))))
             m_fg1->setColFormat(col("ValoreUnitario"), QStringLiteral("#,###.####"));
         const int tipo = col("Tipo");
-        const bool acquisti = m_ospite.famiglia() == FamigliaDocumento::Acquisti;
-        m_fg1->setColComboList(tipo, acquisti ? ListaTipiAcquisto : ListaTipi);
+        const bool omaggi = regole.omaggi && m_ospite.famiglia() != FamigliaDocumento::Acquisti;
+        m_fg1->setColComboList(tipo, omaggi ? ListaTipi : ListaTipiSenzaOmaggi);
         if (righe() > 1 && m_fg1->Row() >= 1)
             m_fg1->setCol(tipo);
         for (int r = 1; r < righe(); ++r) {
             const double k = m_fg1->ValueMatrix(r, tipo);
-            if (k != Articolo && k != Servizio && k != Nota && (k != Omaggio || acquisti))
+            if (k != Articolo && k != Servizio && k != Nota && (k != Omaggio || !omaggi))
                 continue;
             m_fg1->setCellPicture(r, tipo, immagineTipo(int(k)));
             // Only a different account is written, so an unchanged row stays unchanged.
@@ -452,7 +458,7 @@ void RigheDocumento::Fg1_AfterEdit(int, int) {
                 CalcoloRighe::residuoImportabile(m_form, qlonglong(valore(r, "LinkDocHead")),
                                                  int(valore(r, "LinkDocRow")), m_ospite.famiglia());
             if (valore(r, "Qta") > residuo) {
-                Box::ShowMe(m_ospite.titoloMessaggi(), QStringLiteral("Superata la quantità importabile"),
+                Box::ShowMe(titoloImportate(), QStringLiteral("Superata la quantità importabile"),
                             QStringLiteral("La riga è stata importata:\r\n- La quantità importabile è di ") +
                                 CalcoloRighe::numeroMessaggio(residuo) + QStringLiteral(" unità"));
                 scrivi(r, "Qta", residuo);
@@ -479,19 +485,21 @@ void RigheDocumento::controllaGiacenza(int r, bool importataDaFonte) {
         return;
     const QString articolo = testo(r, "Articolo");
     const QString lotto = testo(r, "Lotto");
-    // The need in base units: an empty factor needs nothing.
-    const double qta = valore(r, "Qta") * valore(r, "FattoreConversione");
+    // The need in base units (an empty factor needs nothing), or as typed.
+    const double qta =
+        regole.giacenzaInUnitaBase ? valore(r, "Qta") * valore(r, "FattoreConversione") : valore(r, "Qta");
+    // What the stored document already moved is not counted against it a second time.
+    const CalcoloRighe::MovimentoProprio proprio{idDoc(), m_ospite.causaliMagazzino()};
     if (lotto.isEmpty()) {
-        // An imported row gets the lot check only.
-        if (importataDaFonte)
+        if (importataDaFonte && !regole.giacenzaAncheImportate)
             return;
         if (vero(m_form.GetValore(QStringLiteral("SELECT NoMovMag FROM MAG_AnagArticoli WHERE CodArt = :art"),
                                   QStringLiteral("NoMovMag"), {{QStringLiteral("art"), articolo}})))
             return;
         const bool perDeposito = regole.giacenza == RegoleRighe::Giacenza::PerDeposito;
         const QString deposito = m_ospite.codiceDeposito();
-        const auto g = perDeposito ? CalcoloRighe::giacenzaDeposito(m_form, articolo, deposito)
-                                   : CalcoloRighe::giacenzaArticolo(m_form, articolo);
+        const auto g = perDeposito ? CalcoloRighe::giacenzaDeposito(m_form, articolo, deposito, proprio)
+                                   : CalcoloRighe::giacenzaArticolo(m_form, articolo, proprio);
         if (arrotonda(g.caricato - (g.scaricato + qta), 4) < 0)
             Box::ShowMe(
                 QStringLiteral("Magazzino"), QStringLiteral("Quantità non disponibile:"),
@@ -501,7 +509,7 @@ void RigheDocumento::controllaGiacenza(int r, bool importataDaFonte) {
                     QStringLiteral(" unità dell'articolo selezionato") +
                     (perDeposito ? QStringLiteral(" nel deposito ") + deposito : QString()));
     } else if (!importataDaFonte || regole.lottoAncheImportate) {
-        const auto g = CalcoloRighe::giacenzaLotto(m_form, articolo, lotto);
+        const auto g = CalcoloRighe::giacenzaLotto(m_form, articolo, lotto, proprio);
         if (arrotonda(g.caricato - (g.scaricato + qta), 4) < 0)
             Box::ShowMe(QStringLiteral("Gestione Lotti"),
                         QStringLiteral("Quantità non disponibile nel lotto:"),
@@ -514,11 +522,12 @@ void RigheDocumento::controllaGiacenza(int r, bool importataDaFonte) {
 
 void RigheDocumento::calcolaImporti(int r, bool prezzoDigitato) {
     CalcoloRighe::ParametriRighe parametri = CalcoloRighe::leggiParametri(m_form);
-    if (!m_ospite.regoleRighe().importiDaParametri) {
-        // Weight billing and VAT-inclusive typed prices are the invoices' settings.
+    const RegoleRighe regole = m_ospite.regoleRighe();
+    // Weight billing and VAT-inclusive typed prices apply only where the kind takes them.
+    if (!regole.importiDaParametri || !regole.importiAPeso)
         parametri.controlliFattoConv = false;
+    if (!regole.importiDaParametri || !regole.prezziDigitatiIvati)
         parametri.prezziIvati = false;
-    }
     const double aliquota = CalcoloRighe::aliquotaIVA(m_form, testo(r, "CodIVA"));
     double prezzo = valore(r, "ValoreUnitario");
     if (prezzoDigitato && parametri.prezziIvati) {
@@ -548,15 +557,18 @@ void RigheDocumento::GetArticolo() {
         if (!rigaDati(r))
             return;
         // The item's own data and sale price first; the price list is applied after.
+        const bool unitaVendita = m_ospite.regoleRighe().unitaVendita;
         const CalcoloRighe::DefaultArticolo a =
             m_ospite.famiglia() == FamigliaDocumento::Acquisti
                 ? CalcoloRighe::articoloAcquisto(m_form, testo(r, "Articolo"), QString())
-                : CalcoloRighe::articolo(m_form, testo(r, "Articolo"), m_ospite.chiaveCliente(), QString());
+                : CalcoloRighe::articolo(m_form, testo(r, "Articolo"), m_ospite.chiaveCliente(), QString(),
+                                         unitaVendita);
         if (a.trovato) {
             scrivi(r, "Descrizione", a.descrizione);
             scrivi(r, "CodIVA", a.codIVA);
             scrivi(r, "UnMis", a.unMis);
-            if (!a.mantieniFattore)
+            // A purchase row, or a row without sales units, keeps the factor cell as it is.
+            if (!a.mantieniFattore && unitaVendita)
                 scrivi(r, "FattoreConversione",
                        a.fattoreConversione ? QVariant(*a.fattoreConversione) : QVariant());
             scrivi(r, "Lotto", QVariant());
@@ -604,8 +616,9 @@ void RigheDocumento::sfogliaArticoli(const QString& condizione, const QVariant& 
     Browser b(m_fg1->window());
     b.TABFormSQL = SelectArticoli + condizione + QStringLiteral(" ORDER BY CodArt");
     b.TABColsFormName = ColonneArticoli;
-    b.TABFormParametri = {{QStringLiteral("k"), tipoArticolo},
-                          {QStringLiteral("p"), RicercaArticoli::modelloInizio(testo)}};
+    b.TABFormParametri = {{QStringLiteral("p"), RicercaArticoli::modelloInizio(testo)}};
+    if (condizione.contains(QLatin1String(":k")))
+        b.TABFormParametri.insert(QStringLiteral("k"), tipoArticolo);
     b.LoadTable(QStringLiteral("Anagrafica articoli"), m_fg1, QStringLiteral("Codice"));
 }
 
@@ -626,9 +639,7 @@ void RigheDocumento::Fg1_CellButtonClick(int, int) {
             Fg1_AfterEdit(m_fg1->Row(), m_fg1->Col());
         } else if (colonnaE(c, "Articolo")) {
             const int k = tipoIntero(testo(r, "Tipo"));
-            // Free goods may be items or services.
-            const QString tipi = k == Omaggio ? QStringLiteral("(TipoArticolo = 1 OR TipoArticolo = 2)")
-                                              : QStringLiteral("TipoArticolo = :k");
+            const QString tipi = condizioneTipo(k);
             {
                 Browser b(m_fg1->window());
                 b.TABFormSQL = SelectArticoli + tipi + QStringLiteral(" AND ") + InProduzione +
@@ -639,6 +650,15 @@ void RigheDocumento::Fg1_CellButtonClick(int, int) {
                 b.LoadTable(QStringLiteral("Anagrafiche"), m_fg1, QStringLiteral("Codice"));
             }
             GetArticolo();
+        } else if (colonnaE(c, "CodConto")) {
+            if (!m_ospite.regoleRighe().pulsanteConto)
+                return;
+            // Posting accounts only.
+            Browser b(m_fg1->window());
+            b.TABFormSQL = QStringLiteral("SELECT CodConto,Descrizione,TipoConto,tipoCliFor FROM TAB_PianoDeiConti "
+                                          "WHERE TipoConto = 0 ORDER BY CodConto,Descrizione");
+            b.TABColsFormName = QStringLiteral("CodiceConto,Descrizione,TipoConto,TipoCliFor");
+            b.LoadTable(QStringLiteral("Piano dei Conti"), m_fg1, QStringLiteral("CodiceConto"));
         } else if (colonnaE(c, "Variante")) {
             Browser b(m_fg1->window());
             b.TABFormSQL = QStringLiteral("SELECT CodVariante,Descrizione FROM MAG_Varianti");
@@ -802,7 +822,7 @@ void RigheDocumento::cercaPerCodice() {
     } else {
         const int k = tipoIntero(testo(r, "Tipo"));
         m_fg1->setCol(articolo);
-        sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND ") +
+        sfogliaArticoli(condizioneTipo(k) + QStringLiteral(" AND ") +
                             RicercaArticoli::condizioneInizio(QStringLiteral("CodArt")) + QStringLiteral(" AND ") +
                             InProduzione,
                         k, descrizione);
@@ -845,7 +865,7 @@ void RigheDocumento::cercaPerDescrizione() {
     const int k = tipoIntero(testo(r, "Tipo"));
     const QString descrizione = testo(r, "Descrizione");
     m_fg1->setCol(col("Articolo"));
-    sfogliaArticoli(QStringLiteral("TipoArticolo = :k AND ") +
+    sfogliaArticoli(condizioneTipo(k) + QStringLiteral(" AND ") +
                         RicercaArticoli::condizioneInizio(QStringLiteral("Descrizione")) + QStringLiteral(" AND ") +
                         InProduzione,
                     k, descrizione);
@@ -927,7 +947,7 @@ void RigheDocumento::eliminaRiga() {
     const int r = m_fg1->Row();
     const double link = valore(r, "LinkDocHead");
     if (link != 0 && !articoloImportatoDaStessaFonte(link).isEmpty()) {
-        Box::ShowMe(m_ospite.titoloMessaggi(), QStringLiteral("Non è possibile eliminare la riga:"),
+        Box::ShowMe(titoloImportate(), QStringLiteral("Non è possibile eliminare la riga:"),
                     QStringLiteral("La riga è stata importata in un'operazione precedente"));
         return;
     }
@@ -1055,6 +1075,11 @@ void RigheDocumento::inserisciRigaNota() {
             m_fg1->setRow(i);
             break;
         }
+}
+
+QString RigheDocumento::titoloImportate() const {
+    const QString t = m_ospite.regoleRighe().titoloImportate;
+    return t.isEmpty() ? m_ospite.titoloMessaggi() : t;
 }
 
 ErroreTrappola::Mittente RigheDocumento::mittente() const {

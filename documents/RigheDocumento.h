@@ -77,6 +77,8 @@ public:
 private:
     // Title and window name of the trap's error reports, as the host window gives them.
     ErroreTrappola::Mittente mittente() const;
+    // Title of the notices on imported rows.
+    QString titoloImportate() const;
     int col(const char* chiave) const;
     QString testo(int riga, const char* chiave) const;
     double valore(int riga, const char* chiave) const;

@@ -77,6 +77,16 @@ Quantita articolo(QN7Form& form, const QString& codArt, const Filtro& filtro) {
         condizioni << QStringLiteral("r.IDMovMag <> :escluso");
         p.insert(QStringLiteral("escluso"), *filtro.senzaMovimento);
     }
+    if (filtro.senzaDocumento && !filtro.causaliDocumento.isEmpty()) {
+        QStringList segnaposto;
+        for (int i = 0; i < filtro.causaliDocumento.size(); ++i) {
+            segnaposto << QStringLiteral(":propria%1").arg(i);
+            p.insert(QStringLiteral("propria%1").arg(i), filtro.causaliDocumento[i]);
+        }
+        condizioni << QStringLiteral("NOT (COALESCE(h.IDDoc, 0) = :documento AND COALESCE(h.CodCausale, '') IN (%1))")
+                          .arg(segnaposto.join(QStringLiteral(", ")));
+        p.insert(QStringLiteral("documento"), *filtro.senzaDocumento);
+    }
     aggiungiData(condizioni, p, filtro.finoAl);
     QSqlQuery q = Sql::esegui(connessione(form),
                               QStringLiteral("SELECT %1, %2 FROM MAG_Rows r INNER JOIN MAG_Head h ON "

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,10 @@ struct Filtro {
     std::optional<QString> codVariante = {}; // MAG_Rows.CodVariante; "" is the item without a variant
     QDate finoAl = {};                       // movements dated on or before this day; invalid: every date
     std::optional<qlonglong> senzaMovimento = {}; // this movement's stored rows left out (one being edited)
+    // The stored movement of this document (MAG_Head.IDDoc) under these reasons left out: a
+    // document being edited, whose save writes its movement again.
+    std::optional<qlonglong> senzaDocumento = {};
+    QStringList causaliDocumento = {};
 };
 
 struct Quantita {

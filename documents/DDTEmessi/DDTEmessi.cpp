@@ -80,6 +80,19 @@ ProfiloDocumento DDTEmessi::profilo() {
     p.elencoConFormula = true;
     p.contoRighe = QStringLiteral("1.001");
     p.tipoListino = 1;
+    // The rows: the document's warehouse checked for typed and imported item rows, the lot only
+    // for typed ones; amounts on the weight where the company bills so, typed prices never netted
+    // of VAT; rows an invoice took locked; an unknown code leaves the row as it was.
+    p.righe.giacenzaAncheImportate = true;
+    p.righe.prezziDigitatiIvati = false;
+    p.righe.bloccoRigheRiprese = true;
+    p.righe.rigaRipresaSeconda = QStringLiteral(
+        "E' necessario eliminare la fattura relativa per effettuare l'operazione di modifica o eliminazione.");
+    p.righe.articoloIgnotoFerma = true;
+    p.righe.pulsanteConto = true;
+    p.righe.titoloImportate = QStringLiteral("DDT Emessi");
+    // The weight column shows where the company bills by weight.
+    p.pesoEColliDaParametri = true;
 
     p.schede = {{SchedaDocumento::Dettaglio, QStringLiteral("Dettaglio")},
                 {SchedaDocumento::Generale, QStringLiteral("Generale")},

@@ -45,6 +45,13 @@ ProfiloDocumento DDTEmessiAFornitore::profilo() {
     p.speseNulleVuote = true;
     p.righeConPeso = false;
     p.noteRighe = false;
+    // The rows: no free goods; amounts on the quantity; the lot checked on every row and the
+    // stock on the quantity as typed; an item brings its base unit and its own VAT code.
+    p.righe.omaggi = false;
+    p.righe.importiAPeso = false;
+    p.righe.lottoAncheImportate = true;
+    p.righe.giacenzaInUnitaBase = false;
+    p.righe.unitaVendita = false;
     // The packages are always typed.
     p.colliAutomatici = false;
 

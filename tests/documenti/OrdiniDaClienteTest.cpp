@@ -82,11 +82,6 @@ protected:
             << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
         EXPECT_FALSE(f.inModifica());
     }
-    void doppioClic(FlexGrid* g, int riga) {
-        const QRect r = g->visualRect(g->model()->index(riga - 1, 0));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
-    }
     QCheckBox* spunta(EditorDocumento& f, const char* nome) { return f.findChild<QCheckBox*>(nome); }
     // A trigger refusing every update of the rows: on the order's save, the carrying of the
     // offers' quantities, which comes after head and footer.

@@ -120,7 +120,8 @@ class SalvaDDTCliente : public SalvaDDT {};
 TEST_P(SalvaDDT, PrimoSalvataggioNumeroTotaliPiedeEMovimento) {
     EditorDocumento& f = finestra();
     nuova(f, {{"ART1", "3"}});
-    EXPECT_EQ(cella(f.Fg1, 1, "UnMis"), "CF");
+    // The supplier's rows carry the item's base unit.
+    EXPECT_EQ(cella(f.Fg1, 1, "UnMis"), cliente() ? "CF" : "PZ");
     EXPECT_EQ(testo(f, "Text8"), EditorDocumento::formatoImporto(87.84));
     EXPECT_EQ(testo(f, "Text20"), cliente() ? "3" : "") << "packages counted only where the kind asks";
     if (cliente())
@@ -196,7 +197,7 @@ TEST_P(SalvaDDT, PrimoSalvataggioNumeroTotaliPiedeEMovimento) {
     EXPECT_EQ(valore("SELECT TipoCliFor FROM MAG_Head WHERE IDMovMag = :m", m), cliente() ? "1" : "2");
     EXPECT_EQ(valore("SELECT IDAnagrafica FROM MAG_Head WHERE IDMovMag = :m", m), QString::number(parte()));
     EXPECT_DOUBLE_EQ(numero("SELECT ValUnit FROM MAG_Rows WHERE IDMovMag = :m", m), cliente() ? 2 : 24);
-    EXPECT_EQ(valore("SELECT CodUnMis FROM MAG_Rows WHERE IDMovMag = :m", m), "CF");
+    EXPECT_EQ(valore("SELECT CodUnMis FROM MAG_Rows WHERE IDMovMag = :m", m), cliente() ? "CF" : "PZ");
     EXPECT_EQ(valore("SELECT LinkDocRow FROM MAG_Rows WHERE IDMovMag = :m", m), QString::number(id));
     EXPECT_DOUBLE_EQ(numero("SELECT ImpRiga FROM MAG_Rows WHERE IDMovMag = :m", m), 72);
     EXPECT_DOUBLE_EQ(giacenza("ART1", "01"), cliente() ? 64 : 97);

@@ -48,11 +48,6 @@ protected:
             {{"id", id}});
     }
 
-    void doppioClic(FlexGrid* g, int riga) {
-        const QRect r = g->visualRect(g->model()->index(riga - 1, 0));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
-    }
 
     QPointer<ImportaDoc> imp;
 };
@@ -208,9 +203,8 @@ TEST_P(Importazione, OrdineNonImportatoDueVolteNeRiportatoOltreLaSuaQuantita) {
         RisposteProva r;
         premi(f, 3);
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_TRUE(
-            r.richieste[0].testo.contains(QString::fromUtf8("Ordine da Cliente N° 000012/A del 15/03/2026")))
-            << r.richieste[0].testo.toStdString();
+        EXPECT_EQ(r.richieste[0].testo,
+                  "La riga 1 dell'Ordine N° 000012/A è stata evasa nel frattempo da un altro documento");
     }
     EXPECT_TRUE(f.inModifica());
     EXPECT_EQ(tracce(), prima);

@@ -691,29 +691,6 @@ protected:
         scegliCausale(f, causale);
         f.Fg1->setRow(1);
     }
-    static void sceltaBrowser(QStringList& viste, const QString& scelta, const QString& colonna = "Codice") {
-        Browser::impostaAzioneModale([&viste, scelta, colonna](Browser& b) {
-            viste << b.windowTitle();
-            int trovata = 0;
-            for (int r = 1; r < b.Fg1->Rows(); ++r) {
-                viste << b.Fg1->TextMatrix(r, b.Fg1->ColIndex(colonna));
-                if (b.Fg1->TextMatrix(r, 0) == scelta)
-                    trovata = r;
-            }
-            if (trovata == 0)
-                return;
-            b.Fg1->setRow(trovata);
-            QTest::keyClick(b.Fg1, Qt::Key_Return);
-        });
-    }
-    static void pulsante(FlexGrid* g, int riga, const QString& colonna) {
-        g->setRow(riga);
-        g->setCol(g->ColIndex(colonna));
-        const QRect r = g->rettangoloPulsante(riga, g->ColIndex(colonna));
-        ASSERT_FALSE(r.isEmpty()) << "no button in " << colonna.toStdString();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_P(ArticoliMovimenti, ArticoloSecondoCausaleEListino) {

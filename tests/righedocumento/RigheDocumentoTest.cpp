@@ -144,32 +144,6 @@ protected:
             r << rs->testo("IDRiga") + ":" + rs->testo("NoteArticoli");
         return r;
     }
-    // Clicks the "..." button of a cell.
-    static void pulsante(FlexGrid* g, int riga, const QString& colonna) {
-        g->setRow(riga);
-        g->setCol(g->ColIndex(colonna));
-        const QRect r = g->rettangoloPulsante(riga, g->ColIndex(colonna));
-        ASSERT_FALSE(r.isEmpty()) << "no button in " << colonna.toStdString();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-        QCoreApplication::processEvents();
-    }
-    // The next lookup: records its caption and rows (the given column), then picks the row whose
-    // first cell is `scelta` (none: closes without a choice).
-    static void sceltaBrowser(QStringList& viste, const QString& scelta, const QString& colonna = "Codice") {
-        Browser::impostaAzioneModale([&viste, scelta, colonna](Browser& b) {
-            viste << b.windowTitle();
-            int trovata = 0;
-            for (int r = 1; r < b.Fg1->Rows(); ++r) {
-                viste << b.Fg1->TextMatrix(r, b.Fg1->ColIndex(colonna));
-                if (b.Fg1->TextMatrix(r, 0) == scelta)
-                    trovata = r;
-            }
-            if (trovata == 0)
-                return;
-            b.Fg1->setRow(trovata);
-            QTest::keyClick(b.Fg1, Qt::Key_Return);
-        });
-    }
     static bool editorAperto(FlexGrid* g) {
         for (QWidget* e : g->viewport()->findChildren<QWidget*>())
             if (e->isVisible() && e->inherits("QLineEdit"))
