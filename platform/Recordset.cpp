@@ -47,7 +47,9 @@ RecordsetPtr Recordset::apri(const ParametriConnessione& conn, const QString& sq
 
 void Recordset::carica(const QString& sql, const Parametri& p) {
     QSqlDatabase db = Connessioni::apri(m_conn);
-    QSqlQuery q = Sql::esegui(db, sql, p);
+    // The rows are read at once: the statement stays prepared for the next read of the same text.
+    const std::shared_ptr<QSqlQuery> istruzione = Sql::preparataRiusata(db, sql, p);
+    QSqlQuery& q = *istruzione;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         m_campi << rec.fieldName(i);
@@ -62,6 +64,7 @@ void Recordset::carica(const QString& sql, const Parametri& p) {
         r.originali = r.valori;
         m_righe << r;
     }
+    q.finish();
     m_caricate = m_righe;
     m_pos = m_righe.isEmpty() ? 0 : 0;
     m_aperto = true;
@@ -78,13 +81,14 @@ void Recordset::carica(const QString& sql, const Parametri& p) {
         QString t = m.captured(2);
         if (t.startsWith(QLatin1Char('"')))
             t = t.mid(1, t.size() - 2);
-        const QStringList colonne = Dialetto::colonne(db, t);
+        const Dialetto::StrutturaTabella struttura = Dialetto::struttura(db, t);
+        const QStringList& colonne = struttura.colonne;
         if (!colonne.isEmpty()) {
             m_tabella = t;
             m_colonnaTabella.resize(m_campi.size());
             for (int i = 0; i < m_campi.size(); ++i)
                 m_colonnaTabella[i] = colonne.contains(m_campi[i], Qt::CaseInsensitive);
-            m_chiavi = Dialetto::chiaviPrimarie(db, t);
+            m_chiavi = struttura.chiavi;
             bool chiaviPresenti = true;
             for (const QString& k : std::as_const(m_chiavi)) {
                 const int i = indiceCampo(k);

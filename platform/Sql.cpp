@@ -5,7 +5,10 @@
 #include "Arrotondamento.h"
 #include "Errori.h"
 
+#include <QMutex>
 #include <QSqlError>
+
+#include <memory>
 
 #include <cmath>
 
@@ -86,6 +89,59 @@ QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
     if (!q.exec())
         lancia(q.lastError(), sql);
     return q;
+}
+
+namespace {
+// Per connection name: the statements kept prepared, by precision and text.
+struct Riusate {
+    QHash<QString, std::shared_ptr<QSqlQuery>> istruzioni;
+};
+QMutex g_mutexRiusate;
+QHash<QString, Riusate> g_riusate;
+constexpr int MassimoRiusate = 256;
+} // namespace
+
+std::shared_ptr<QSqlQuery> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
+                            QSql::NumericalPrecisionPolicy precisione) {
+    const QString chiave = QString::number(int(precisione)) + QLatin1Char('|') + sql;
+    std::shared_ptr<QSqlQuery> q;
+    {
+        QMutexLocker l(&g_mutexRiusate);
+        q = g_riusate[db.connectionName()].istruzioni.value(chiave);
+    }
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(precisione);
+        if (!q->prepare(sql))
+            lancia(q->lastError(), sql);
+        QMutexLocker l(&g_mutexRiusate);
+        Riusate& r = g_riusate[db.connectionName()];
+        // Bounded: texts built from a user's choices cannot pile up.
+        if (r.istruzioni.size() >= MassimoRiusate)
+            r.istruzioni.clear();
+        r.istruzioni.insert(chiave, q);
+    }
+    for (auto v = p.cbegin(); v != p.cend(); ++v)
+        q->bindValue(QLatin1Char(':') + v.key(), valoreDaLegare(v.value()));
+    if (!q->exec()) {
+        // A failed statement is prepared afresh next time (a table dropped and made again).
+        const QSqlError e = q->lastError();
+        {
+            QMutexLocker l(&g_mutexRiusate);
+            g_riusate[db.connectionName()].istruzioni.remove(chiave);
+        }
+        lancia(e, sql);
+    }
+    return q;
+}
+
+void dimenticaConnessione(const QString& nomeConnessione) {
+    Riusate via;
+    {
+        QMutexLocker l(&g_mutexRiusate);
+        via = g_riusate.take(nomeConnessione);
+    }
 }
 
 } // namespace Sql

@@ -43,14 +43,15 @@ QString serie(const QString& causale) {
 Parametri leggiParametri(QN7Form& form) {
     // One read for the three switches: every edit of a cell asks for them.
     Parametri p;
-    RecordsetPtr rs = form.GetRecordset(
-        QStringLiteral("SELECT Decimali4ValUnit, SCONTRINOIVATO, AbilitaVariante FROM TAB_ParametriAzienda"));
-    if (!rs->Eof()) {
-        p.decimali4ValUnit = vero(rs->Field(0));
-        p.scontrinoIvato = vero(rs->Field(1));
-        p.abilitaVariante = vero(rs->Field(2));
+    const std::shared_ptr<QSqlQuery> q = Sql::preparataRiusata(
+        Connessioni::apri(form.parametri()),
+        QStringLiteral("SELECT Decimali4ValUnit, SCONTRINOIVATO, AbilitaVariante FROM TAB_ParametriAzienda"), {});
+    if (q->next()) {
+        p.decimali4ValUnit = vero(q->value(0));
+        p.scontrinoIvato = vero(q->value(1));
+        p.abilitaVariante = vero(q->value(2));
     }
-    rs->Close();
+    q->finish();
     return p;
 }
 
