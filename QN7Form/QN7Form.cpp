@@ -41,8 +41,8 @@ RecordsetPtr QN7Form::GetRecordset(const QString& sql, const Parametri& p, Recor
 QVariant QN7Form::GetValore(const QString& sql, const QString& campo, const Parametri& p) {
     // One value, read as a recordset would give it, from the statement kept prepared.
     const QSqlDatabase db = Connessioni::apri(parametri());
-    const std::shared_ptr<QSqlQuery> istruzione = Sql::preparataRiusata(db, sql, p);
-    QSqlQuery& q = *istruzione;
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(db, sql, p);
+    QSqlQuery& q = istruzione->query;
     if (!q.next()) {
         q.finish();
         return QVariant();
@@ -394,9 +394,9 @@ QVariantList valoriOrdine(const ParametriConnessione& conn, const ElencoRecord& 
     const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
     Parametri tutti = p;
     tutti.insert(QStringLiteral("qg_k"), chiave);
-    const std::shared_ptr<QSqlQuery> istruzione = Sql::preparataRiusata(
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
         db, elenco.queryValori(), tutti, sqlite ? QSql::LowPrecisionDouble : QSql::HighPrecision);
-    QSqlQuery& q = *istruzione;
+    QSqlQuery& q = istruzione->query;
     QVariantList valori;
     if (q.next())
         for (int i = 0; i < elenco.termini().size(); ++i)
@@ -410,15 +410,16 @@ QVariantList valoriOrdine(const ParametriConnessione& conn, const ElencoRecord& 
 void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const QString& direzione,
                          const QString& MoveSql, const Parametri& p) {
     // The list taken apart once per list text and key (the windows' lists are fixed texts).
-    static QHash<QString, std::optional<ElencoRecord>> analizzati;
+    static QHash<QString, std::shared_ptr<const std::optional<ElencoRecord>>> analizzati;
     const QString chiaveElenco = CampoID + QLatin1Char('|') + MoveSql;
-    auto trovato = analizzati.constFind(chiaveElenco);
-    if (trovato == analizzati.constEnd()) {
+    std::shared_ptr<const std::optional<ElencoRecord>> analizzato = analizzati.value(chiaveElenco);
+    if (!analizzato) {
         if (analizzati.size() >= 256)
             analizzati.clear();
-        trovato = analizzati.insert(chiaveElenco, ElencoRecord::analizza(MoveSql, CampoID));
+        analizzato = std::make_shared<const std::optional<ElencoRecord>>(ElencoRecord::analizza(MoveSql, CampoID));
+        analizzati.insert(chiaveElenco, analizzato);
     }
-    const std::optional<ElencoRecord> elenco = *trovato;
+    const std::optional<ElencoRecord>& elenco = *analizzato;
     if (!elenco) {
         MoveRecordLeggendoTutto(CampoID, NomeForm, direzione, MoveSql, p);
         return;

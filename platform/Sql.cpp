@@ -94,34 +94,35 @@ QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
 namespace {
 // Per connection name: the statements kept prepared, by precision and text.
 struct Riusate {
-    QHash<QString, std::shared_ptr<QSqlQuery>> istruzioni;
+    QHash<QString, std::shared_ptr<IstruzioneRiusata>> istruzioni;
 };
 QMutex g_mutexRiusate;
 QHash<QString, Riusate> g_riusate;
 constexpr int MassimoRiusate = 256;
 } // namespace
 
-std::shared_ptr<QSqlQuery> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
-                            QSql::NumericalPrecisionPolicy precisione) {
+std::shared_ptr<IstruzioneRiusata> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
+                                                    QSql::NumericalPrecisionPolicy precisione) {
     const QString chiave = QString::number(int(precisione)) + QLatin1Char('|') + sql;
-    std::shared_ptr<QSqlQuery> q;
+    std::shared_ptr<IstruzioneRiusata> r;
     {
         QMutexLocker l(&g_mutexRiusate);
-        q = g_riusate[db.connectionName()].istruzioni.value(chiave);
+        r = g_riusate[db.connectionName()].istruzioni.value(chiave);
     }
-    if (!q) {
-        q = std::make_shared<QSqlQuery>(db);
-        q->setForwardOnly(true);
-        q->setNumericalPrecisionPolicy(precisione);
-        if (!q->prepare(sql))
-            lancia(q->lastError(), sql);
+    if (!r) {
+        r = std::make_shared<IstruzioneRiusata>(IstruzioneRiusata{QSqlQuery(db), {}});
+        r->query.setForwardOnly(true);
+        r->query.setNumericalPrecisionPolicy(precisione);
+        if (!r->query.prepare(sql))
+            lancia(r->query.lastError(), sql);
         QMutexLocker l(&g_mutexRiusate);
-        Riusate& r = g_riusate[db.connectionName()];
+        Riusate& tutte = g_riusate[db.connectionName()];
         // Bounded: texts built from a user's choices cannot pile up.
-        if (r.istruzioni.size() >= MassimoRiusate)
-            r.istruzioni.clear();
-        r.istruzioni.insert(chiave, q);
+        if (tutte.istruzioni.size() >= MassimoRiusate)
+            tutte.istruzioni.clear();
+        tutte.istruzioni.insert(chiave, r);
     }
+    QSqlQuery* q = &r->query;
     for (auto v = p.cbegin(); v != p.cend(); ++v)
         q->bindValue(QLatin1Char(':') + v.key(), valoreDaLegare(v.value()));
     if (!q->exec()) {
@@ -133,7 +134,7 @@ std::shared_ptr<QSqlQuery> preparataRiusata(const QSqlDatabase& db, const QStrin
         }
         lancia(e, sql);
     }
-    return q;
+    return r;
 }
 
 void dimenticaConnessione(const QString& nomeConnessione) {

@@ -30,8 +30,13 @@ private:
 // PostgreSQL instead of prepare, execute and release. The caller reads the rows at once and
 // then calls finish(). Each connection keeps at
 // most a few hundred texts; they go with the connection (dimenticaConnessione).
-std::shared_ptr<QSqlQuery> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
-                            QSql::NumericalPrecisionPolicy precisione = QSql::LowPrecisionDouble);
+struct IstruzioneRiusata {
+    QSqlQuery query;
+    // What a caller worked out once about the statement's result (its columns), kept with it.
+    std::shared_ptr<const void> forma;
+};
+std::shared_ptr<IstruzioneRiusata> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
+                                                    QSql::NumericalPrecisionPolicy precisione = QSql::LowPrecisionDouble);
 // Drops what is kept for a connection that closes.
 void dimenticaConnessione(const QString& nomeConnessione);
 

@@ -43,9 +43,10 @@ QString serie(const QString& causale) {
 Parametri leggiParametri(QN7Form& form) {
     // One read for the three switches: every edit of a cell asks for them.
     Parametri p;
-    const std::shared_ptr<QSqlQuery> q = Sql::preparataRiusata(
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
         Connessioni::apri(form.parametri()),
         QStringLiteral("SELECT Decimali4ValUnit, SCONTRINOIVATO, AbilitaVariante FROM TAB_ParametriAzienda"), {});
+    QSqlQuery* q = &istruzione->query;
     if (q->next()) {
         p.decimali4ValUnit = vero(q->value(0));
         p.scontrinoIvato = vero(q->value(1));
