@@ -24,6 +24,7 @@
 #include "MovMagazzino.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
+#include "RegoleMovimenti.h"
 #include "Sql.h"
 #include "Transazione.h"
 
@@ -40,8 +41,7 @@
 
 namespace {
 
-const QString Lista = QStringLiteral("SELECT * FROM MAG_Head WHERE CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND "
-                                     "IDDoc IS NULL ORDER BY DataDoc DESC, NumDoc DESC, IDMovMag DESC");
+const QString Lista = RegoleMovimenti::listaMovimenti();
 
 QString numeri(Motore m) {
     return m == Motore::SQLite ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -157,8 +157,9 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
         const QVariant d = rs->Field(0), n = rs->Field(1);
         auto leggiTutto = [](QSqlQuery& q) {
             int valori = 0;
+            const int colonne = q.record().count();
             while (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
+                for (int i = 0; i < colonne; ++i)
                     valori += q.value(i).isValid();
             q.finish();
             return valori;

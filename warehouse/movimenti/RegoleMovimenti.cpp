@@ -40,6 +40,14 @@ QString serie(const QString& causale) {
     return QStringLiteral("MovMag") + causale;
 }
 
+QString listaMovimenti() {
+    return QStringLiteral(
+        "SELECT MAG_Head.*, c.Descrizione AS DescrizioneCausale, d.Descrizione AS DescrizioneDeposito FROM MAG_Head "
+        "LEFT JOIN MAG_CausaliMagazzino c ON c.CodCausale = MAG_Head.CodCausale LEFT JOIN MAG_Depositi d ON d.CodDep "
+        "= MAG_Head.CodDep WHERE MAG_Head.CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND MAG_Head.IDDoc IS NULL "
+        "ORDER BY MAG_Head.DataDoc DESC, MAG_Head.NumDoc DESC, MAG_Head.IDMovMag DESC");
+}
+
 Parametri leggiParametri(QN7Form& form) {
     // One read for the three switches: every edit of a cell asks for them.
     Parametri p;
