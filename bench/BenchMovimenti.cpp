@@ -119,7 +119,7 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
                                                  {{QStringLiteral("k"), centro}});
         const QVariant d = rs->Field(0), n = rs->Field(1);
         QVector<double> tempi;
-        for (int i = 0; i < 21; ++i) {
+        for (int i = 0; i < 41; ++i) {
             QElapsedTimer t;
             t.start();
             QSqlQuery q = Sql::esegui(
@@ -165,7 +165,7 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
             return valori;
         };
         QVector<double> tempi;
-        for (int i = 0; i < 22; ++i) {
+        for (int i = 0; i < 42; ++i) {
             QElapsedTimer t;
             t.start();
             QSqlQuery& q = preparate.esegui(vicino, {{QStringLiteral("d"), d}, {QStringLiteral("n"), n},
@@ -182,7 +182,7 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
     }
     {
         QVector<double> tempi;
-        for (int i = 0; i < 21; ++i) {
+        for (int i = 0; i < 41; ++i) {
             QElapsedTimer t;
             t.start();
             f.ActiveBar21->Tools(8).trigger();
@@ -192,7 +192,7 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
     }
     {
         QVector<double> tempi;
-        for (int i = 0; i < 21; ++i) {
+        for (int i = 0; i < 41; ++i) {
             QElapsedTimer t;
             t.start();
             objForm().MoveRecord(QStringLiteral("IDMovMag"), &f, QStringLiteral("reload"), Lista);
@@ -203,7 +203,7 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
     {
         apri(centro);
         QVector<double> tempi;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 15; ++i) {
             f.ActiveBar21->Tools(1).trigger();
             QElapsedTimer t;
             t.start();
