@@ -63,10 +63,6 @@ void QN7Tab::applicaColonne(FlexGrid* griglia, const QString& colonne) {
     for (int i = 0; i < griglia->Cols(); ++i) {
         if (i >= voci.size())
             throw ErroreApplicazione(9, QStringLiteral("Subscript out of range"));
-        // A grid read again keeps its columns: nothing to set when they are already so.
-        if (griglia->ColKey(i) == voci[i] && griglia->TextMatrix(0, i) == voci[i] &&
-            griglia->CellAlignment(0, i) == FlexGrid::flexAlignCenterCenter && griglia->CellFontBold(0, i))
-            continue;
         griglia->setColKey(i, voci[i]);
         griglia->setTextMatrix(0, i, voci[i]);
         griglia->setCellAlignment(0, i, FlexGrid::flexAlignCenterCenter);

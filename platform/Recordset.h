@@ -68,7 +68,7 @@ public:
     void UpdateBatch();
     void CancelBatch();
     // Reads the rows of the same query again with new values, pending changes dropped; a bound
-    // grid sees a reset of the rows and keeps its columns.
+    // grid sees a reset of its rows.
     void Requery(const Parametri& parametri);
     QString sql() const { return m_sql; }
     void Close();
