@@ -134,6 +134,13 @@ std::optional<ElencoRecord> ElencoRecord::analizza(const QString& lista, const Q
         e.m_chiave = qualifica + QLatin1Char('.') + Dialetto::nome(campoChiave);
         e.m_termini << Termine{e.m_chiave, e.m_termini.last().discendente};
     }
+    e.m_queryChiave = e.m_selezione + e.dove({e.m_chiave + QStringLiteral(" = :qg_k")}) + QStringLiteral(" LIMIT 1");
+    e.m_queryPrimo = e.m_selezione + e.dove({}) + e.ordine(false) + QStringLiteral(" LIMIT 1");
+    QStringList colonne;
+    for (int i = 0; i < e.m_termini.size(); ++i)
+        colonne << e.m_termini[i].espressione + QStringLiteral(" AS qg_%1").arg(i);
+    e.m_queryValori = QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) + QLatin1Char(' ') + e.m_da +
+                      e.dove({e.m_chiave + QStringLiteral(" = :qg_k")}) + QStringLiteral(" LIMIT 1");
     return e;
 }
 
@@ -153,37 +160,62 @@ QString ElencoRecord::ordine(bool rovescia) const {
 }
 
 QString ElencoRecord::queryChiave() const {
-    return m_selezione + dove({m_chiave + QStringLiteral(" = :qg_k")}) + QStringLiteral(" LIMIT 1");
+    return m_queryChiave;
 }
 
 QString ElencoRecord::queryPrimo() const {
-    return m_selezione + dove({}) + ordine(false) + QStringLiteral(" LIMIT 1");
+    return m_queryPrimo;
 }
 
 QString ElencoRecord::queryValori() const {
-    QStringList colonne;
-    for (int i = 0; i < m_termini.size(); ++i)
-        colonne << m_termini[i].espressione + QStringLiteral(" AS qg_%1").arg(i);
-    return QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) + QLatin1Char(' ') + m_da +
-           dove({m_chiave + QStringLiteral(" = :qg_k")}) + QStringLiteral(" LIMIT 1");
+    return m_queryValori;
 }
 
 QVector<ElencoRecord::Passo> ElencoRecord::passi(const QVariantList& valori, bool versoLaFine,
                                                  bool nullPrimiAscendente) const {
+    QString chiave = QStringLiteral("%1%2").arg(int(versoLaFine)).arg(int(nullPrimiAscendente));
+    for (int i = 0; i < m_termini.size(); ++i)
+        chiave += valori.value(i).isNull() ? QLatin1Char('n') : QLatin1Char('v');
+    auto it = m_modelli.constFind(chiave);
+    if (it == m_modelli.constEnd())
+        it = m_modelli.insert(chiave, modelli(valori, versoLaFine, nullPrimiAscendente));
     QVector<Passo> risultato;
+    risultato.reserve(it->size());
+    for (const Modello& m : *it) {
+        Passo p;
+        p.sql = m.sql;
+        for (int j : m.valori)
+            p.parametri.insert(QStringLiteral("qg_%1").arg(j), valori.value(j));
+        risultato << p;
+    }
+    return risultato;
+}
+
+QVector<ElencoRecord::Modello> ElencoRecord::modelli(const QVariantList& valori, bool versoLaFine,
+                                                     bool nullPrimiAscendente) const {
+    QVector<Modello> risultato;
     const QString coda = ordine(!versoLaFine) + QStringLiteral(" LIMIT 1");
+    const int n = m_termini.size();
+    // The key closing the order and the term before it, both known and in the same direction:
+    // one row-value comparison finds the nearest row equal on that term with the key beyond, or
+    // beyond on that term, in one statement instead of two.
+    const bool unisci = n >= 2 && m_termini[n - 1].espressione == m_chiave && !valori.value(n - 1).isNull() &&
+                        !valori.value(n - 2).isNull() &&
+                        m_termini[n - 1].discendente == m_termini[n - 2].discendente;
     // From the deepest term up: rows equal on every term before i and beyond the row on term i
     // are nearer than any row that differs earlier.
-    for (int i = m_termini.size() - 1; i >= 0; --i) {
+    for (int i = n - 1; i >= 0; --i) {
+        if (unisci && i == n - 1)
+            continue;
         QStringList uguali;
-        Parametri p;
+        QVector<int> p;
         for (int j = 0; j < i; ++j) {
             const QString nomeP = QStringLiteral("qg_%1").arg(j);
             if (valori.value(j).isNull()) {
                 uguali << m_termini[j].espressione + QStringLiteral(" IS NULL");
             } else {
                 uguali << m_termini[j].espressione + QStringLiteral(" = :") + nomeP;
-                p.insert(nomeP, valori.value(j));
+                p << j;
             }
         }
         const Termine& t = m_termini[i];
@@ -191,21 +223,24 @@ QVector<ElencoRecord::Passo> ElencoRecord::passi(const QVariantList& valori, boo
         // Where this term's NULLs stand in the list: first when the engine sorts them that way.
         const bool nullPrima = t.discendente ? !nullPrimiAscendente : nullPrimiAscendente;
         const QVariant a = valori.value(i);
-        QStringList oltre; // the parts beyond the row, nearest first
+        QVector<std::pair<QString, QVector<int>>> oltre; // the parts beyond the row, nearest first
         if (!a.isNull()) {
             const bool maggiore = versoLaFine != t.discendente;
-            oltre << t.espressione + (maggiore ? QStringLiteral(" > :") : QStringLiteral(" < :")) +
-                         QStringLiteral("qg_%1").arg(i);
+            const QString verso = maggiore ? QStringLiteral(" > ") : QStringLiteral(" < ");
+            if (unisci && i == n - 2)
+                oltre.append({QLatin1Char('(') + t.espressione + QStringLiteral(", ") + m_chiave + QLatin1Char(')') +
+                                  verso + QStringLiteral("(:qg_%1, :qg_%2)").arg(i).arg(n - 1),
+                              {i, n - 1}});
+            else
+                oltre.append({t.espressione + verso + QStringLiteral(":qg_%1").arg(i), {i}});
             if (!chiave && nullPrima != versoLaFine)
-                oltre << t.espressione + QStringLiteral(" IS NULL");
+                oltre.append({t.espressione + QStringLiteral(" IS NULL"), {}});
         } else if (nullPrima == versoLaFine) {
-            oltre << t.espressione + QStringLiteral(" IS NOT NULL");
+            oltre.append({t.espressione + QStringLiteral(" IS NOT NULL"), {}});
         }
-        for (const QString& parte : std::as_const(oltre)) {
-            Passo s;
-            s.parametri = p;
-            if (parte.endsWith(QStringLiteral("qg_%1").arg(i)))
-                s.parametri.insert(QStringLiteral("qg_%1").arg(i), a);
+        for (const auto& [parte, legati] : std::as_const(oltre)) {
+            Modello s;
+            s.valori = p + legati;
             s.sql = m_selezione + dove(QStringList(uguali) << parte) + coda;
             risultato << s;
         }

@@ -3,6 +3,7 @@
 #include "Connessioni.h"
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -47,6 +48,16 @@ public:
     QVector<Passo> passi(const QVariantList& valori, bool versoLaFine, bool nullPrimiAscendente) const;
 
 private:
+    // The statements of a step depend only on its direction, the engine and which order values
+    // are NULL: built once for each, then only bound.
+    struct Modello {
+        QString sql;
+        QVector<int> valori; // the term of each bound value qg_<term>
+    };
+    QVector<Modello> modelli(const QVariantList& valori, bool versoLaFine, bool nullPrimiAscendente) const;
+    mutable QHash<QString, QVector<Modello>> m_modelli;
+    QString m_queryChiave, m_queryPrimo, m_queryValori;
+
     QString m_selezione;  // SELECT ... FROM ... (without WHERE)
     QString m_da;         // FROM ... (without WHERE)
     QString m_condizione; // the list's own WHERE condition, or empty

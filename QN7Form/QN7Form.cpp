@@ -9,12 +9,14 @@
 #include "Sql.h"
 #include "Riservazioni.h"
 #include "Transazione.h"
+#include "ValoriSql.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDate>
+#include <QHash>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
@@ -36,11 +39,28 @@ RecordsetPtr QN7Form::GetRecordset(const QString& sql, const Parametri& p, Recor
 }
 
 QVariant QN7Form::GetValore(const QString& sql, const QString& campo, const Parametri& p) {
-    RecordsetPtr rs = GetRecordset(sql, p);
-    if (rs->Eof())
+    // One value, read as a recordset would give it, from the statement kept prepared.
+    const QSqlDatabase db = Connessioni::apri(parametri());
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(db, sql, p);
+    QSqlQuery& q = istruzione->query;
+    if (!q.next()) {
+        q.finish();
         return QVariant();
-    const QVariant v = rs->Field(campo);
-    rs->Close();
+    }
+    const QSqlRecord rec = q.record();
+    int i = 0;
+    while (i < rec.count() && rec.fieldName(i).compare(campo, Qt::CaseInsensitive) != 0)
+        ++i;
+    if (i == rec.count()) {
+        q.finish();
+        throw ErroreApplicazione(3265, QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                                      "requested name or ordinal. (%1)")
+                                           .arg(campo));
+    }
+    const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
+    const QVariant v =
+        ValoriSql::leggi(q, i, sqlite, sqlite ? ValoriSql::tipiDichiaratiSQLite(q, rec.count()) : QVector<QByteArray>());
+    q.finish();
     return v;
 }
 
@@ -372,22 +392,16 @@ QVariantList valoriOrdine(const ParametriConnessione& conn, const ElencoRecord& 
                           const QVariant& chiave) {
     QSqlDatabase db = Connessioni::apri(conn);
     const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(sqlite ? QSql::LowPrecisionDouble : QSql::HighPrecision);
-    const QString sql = elenco.queryValori();
-    if (!q.prepare(sql))
-        Sql::lancia(q.lastError(), sql);
     Parametri tutti = p;
     tutti.insert(QStringLiteral("qg_k"), chiave);
-    for (auto it = tutti.cbegin(); it != tutti.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), Sql::valoreDaLegare(it.value()));
-    if (!q.exec())
-        Sql::lancia(q.lastError(), sql);
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
+        db, elenco.queryValori(), tutti, sqlite ? QSql::LowPrecisionDouble : QSql::HighPrecision);
+    QSqlQuery& q = istruzione->query;
     QVariantList valori;
     if (q.next())
         for (int i = 0; i < elenco.termini().size(); ++i)
             valori << q.value(i);
+    q.finish();
     return valori;
 }
 
@@ -395,33 +409,40 @@ QVariantList valoriOrdine(const ParametriConnessione& conn, const ElencoRecord& 
 
 void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const QString& direzione,
                          const QString& MoveSql, const Parametri& p) {
-    const std::optional<ElencoRecord> elenco = ElencoRecord::analizza(MoveSql, CampoID);
+    // The list taken apart once per list text and key (the windows' lists are fixed texts).
+    static QHash<QString, std::shared_ptr<const std::optional<ElencoRecord>>> analizzati;
+    const QString chiaveElenco = CampoID + QLatin1Char('|') + MoveSql;
+    std::shared_ptr<const std::optional<ElencoRecord>> analizzato = analizzati.value(chiaveElenco);
+    if (!analizzato) {
+        if (analizzati.size() >= 256)
+            analizzati.clear();
+        analizzato = std::make_shared<const std::optional<ElencoRecord>>(ElencoRecord::analizza(MoveSql, CampoID));
+        analizzati.insert(chiaveElenco, analizzato);
+    }
+    const std::optional<ElencoRecord>& elenco = *analizzato;
     if (!elenco) {
         MoveRecordLeggendoTutto(CampoID, NomeForm, direzione, MoveSql, p);
         return;
     }
-    // The record by its key; the marker of a new code, no key at all, or a key no longer in the
-    // list gives the first row.
+    // The marker of a new code, no key at all, or a key no longer in the list gives the first row.
     const QVariant& id = NomeForm->ID;
+    const bool conChiave = id.isValid() && !id.isNull() && !NomeForm->nuovoCodice();
     RecordsetPtr rs;
-    if (id.isValid() && !id.isNull() && !NomeForm->nuovoCodice()) {
-        Parametri pk = p;
-        pk.insert(QStringLiteral("qg_k"), id);
-        rs = GetRecordset(elenco->queryChiave(), pk);
-    }
-    if (!rs || rs->Eof()) {
-        rs = GetRecordset(elenco->queryPrimo(), p);
-        if (rs->Eof()) {
-            rs->Close();
-            NomeForm->close();
-            return;
-        }
-    }
     const bool versoLaFine = direzione == QLatin1String("precedente");
     if (versoLaFine || direzione == QLatin1String("successivo")) {
-        const QVariantList valori = valoriOrdine(parametri(), *elenco, p, rs->Field(CampoID));
-        rs->Close();
-        rs.reset();
+        // A step needs only the order values of the record shown, then its neighbour.
+        QVariantList valori;
+        if (conChiave)
+            valori = valoriOrdine(parametri(), *elenco, p, id);
+        if (valori.isEmpty()) {
+            RecordsetPtr primo = GetRecordset(elenco->queryPrimo(), p);
+            if (primo->Eof()) {
+                primo->Close();
+                NomeForm->close();
+                return;
+            }
+            valori = valoriOrdine(parametri(), *elenco, p, primo->Field(CampoID));
+        }
         const bool sqlite = Dialetto::motore(Connessioni::apri(parametri())) == Motore::SQLite;
         for (const ElencoRecord::Passo& passo : elenco->passi(valori, versoLaFine, sqlite)) {
             Parametri pp = p;
@@ -434,6 +455,20 @@ void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const
         }
         if (!rs)
             return; // past either end: the window keeps its record
+    } else {
+        if (conChiave) {
+            Parametri pk = p;
+            pk.insert(QStringLiteral("qg_k"), id);
+            rs = GetRecordset(elenco->queryChiave(), pk);
+        }
+        if (!rs || rs->Eof()) {
+            rs = GetRecordset(elenco->queryPrimo(), p);
+            if (rs->Eof()) {
+                rs->Close();
+                NomeForm->close();
+                return;
+            }
+        }
     }
     NomeForm->ID = rs->Field(CampoID);
     NomeForm->LOADxLettura(rs);

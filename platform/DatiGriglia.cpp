@@ -42,6 +42,17 @@ void DatiGriglia::Refresh() {
             m_griglia->associa(elenco);
         return;
     }
+    const ::Recordset::Modo modo = m_tipo == Tipo::Modifica ? ::Recordset::Modo::Batch : ::Recordset::Modo::Immediato;
+    // The same query on the same connection, bound to the same grid: its rows are read again in
+    // place instead of binding a new recordset to the grid.
+    if (m_rs && m_griglia && m_griglia->recordset() == m_rs.get() && m_rs->isOpen() && m_rs->sql() == m_sql &&
+        m_rs->modo() == modo && m_rs->connessione().chiave() == m_conn.chiave()) {
+        m_elenco.reset();
+        m_copiaElenco.reset();
+        m_griglia->primaDiRileggere();
+        m_rs->Requery(m_parametri);
+        return;
+    }
     RecordsetPtr rs =
         ::Recordset::apri(m_conn, m_sql, m_parametri,
                           m_tipo == Tipo::Modifica ? ::Recordset::Modo::Batch : ::Recordset::Modo::Immediato);

@@ -135,6 +135,34 @@ bool esisteTabella(const QSqlDatabase& db, const QString& tabella) {
     return !colonne(db, tabella).isEmpty();
 }
 
+namespace {
+QMutex g_mutexStrutture;
+QHash<QString, QHash<QString, StrutturaTabella>> g_strutture; // connection -> table (lower case)
+} // namespace
+
+StrutturaTabella struttura(const QSqlDatabase& db, const QString& tabella) {
+    const QString connessione = db.connectionName(), t = tabella.toLower();
+    {
+        QMutexLocker l(&g_mutexStrutture);
+        const auto it = g_strutture.constFind(connessione);
+        if (it != g_strutture.constEnd() && it->contains(t))
+            return it->value(t);
+    }
+    StrutturaTabella s;
+    s.colonne = colonne(db, tabella);
+    if (s.colonne.isEmpty())
+        return s;
+    s.chiavi = chiaviPrimarie(db, tabella);
+    QMutexLocker l(&g_mutexStrutture);
+    g_strutture[connessione].insert(t, s);
+    return s;
+}
+
+void dimenticaConnessione(const QString& nomeConnessione) {
+    QMutexLocker l(&g_mutexStrutture);
+    g_strutture.remove(nomeConnessione);
+}
+
 bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna) {
     static QMutex mutex;
     static QHash<QString, QStringList> noti;

@@ -29,6 +29,15 @@ QStringList chiaviPrimarie(const QSqlDatabase& db, const QString& tabella);
 // Columns of a table, in their order.
 QStringList colonne(const QSqlDatabase& db, const QString& tabella);
 bool esisteTabella(const QSqlDatabase& db, const QString& tabella);
+// Columns and primary key of a table as one connection sees it, read at the first use on that
+// connection and then kept (the schema stays as it is while a company is open); a table not
+// found is not kept. What a connection kept goes with it (dimenticaConnessione).
+struct StrutturaTabella {
+    QStringList colonne;
+    QStringList chiavi;
+};
+StrutturaTabella struttura(const QSqlDatabase& db, const QString& tabella);
+void dimenticaConnessione(const QString& nomeConnessione);
 // Columns of a table that hold a date or a date and time.
 QStringList colonneData(const QSqlDatabase& db, const QString& tabella);
 

@@ -564,6 +564,15 @@ void FlexGrid::associa(std::shared_ptr<Recordset> rs) {
 void FlexGrid::associa(std::shared_ptr<ElencoPaginato> elenco) {
     collega(std::move(elenco));
 }
+void FlexGrid::primaDiRileggere() {
+    if (inModifica())
+        FinishEditing(true);
+    m_colonne.clear();
+    m_celleIntestazione.clear();
+    m_suIntestazione = false;
+    m_col = 0;
+}
+
 void FlexGrid::scollega() {
     auto libero = std::make_shared<Libero>();
     libero->impostaRighe(0);

@@ -68,6 +68,9 @@ public:
     void associa(std::shared_ptr<Recordset> rs);
     void associa(std::shared_ptr<ElencoPaginato> elenco);
     void scollega();
+    // The bound recordset is about to read its rows again in place: the grid's columns and first
+    // cell start again as after a new binding, without binding the source afresh.
+    void primaDiRileggere();
     Recordset* recordset() const { return m_rs; }
     ElencoPaginato* elenco() const { return m_elenco; }
 

@@ -45,26 +45,42 @@ RecordsetPtr Recordset::apri(const ParametriConnessione& conn, const QString& sq
     return rs;
 }
 
-void Recordset::carica(const QString& sql, const Parametri& p) {
-    QSqlDatabase db = Connessioni::apri(m_conn);
-    QSqlQuery q = Sql::esegui(db, sql, p);
+namespace {
+// The columns of a statement's result and what follows from them, worked out at its first run
+// and kept with the prepared statement.
+struct FormaRisultato {
+    QStringList campi;
+    QVector<QMetaType> tipi;
+    QVector<QByteArray> dichiarati; // SQLite: declared types
+    QString tabella;                // the one table it reads, when it can be written back
+    QVector<bool> colonnaTabella;
+    QStringList chiavi;
+    QVector<int> indiciChiave;
+    bool aggiornabile = false;
+};
+
+int indice(const QStringList& campi, const QString& nome) {
+    for (int i = 0; i < campi.size(); ++i)
+        if (campi[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The columns, from the statement just run (no other statement may run before its rows are read:
+// PostgreSQL hands them over one by one).
+std::shared_ptr<FormaRisultato> colonneRisultato(const QSqlQuery& q, bool sqlite) {
+    auto f = std::make_shared<FormaRisultato>();
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
-        m_campi << rec.fieldName(i);
-    const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
-    const QVector<QByteArray> tipi = sqlite ? ValoriSql::tipiDichiaratiSQLite(q, rec.count()) : QVector<QByteArray>();
-    m_tipi = ValoriSql::tipiColonne(q, tipi);
-    while (q.next()) {
-        Riga r;
-        r.valori.resize(m_campi.size());
-        for (int i = 0; i < m_campi.size(); ++i)
-            r.valori[i] = ValoriSql::leggi(q, i, sqlite, tipi);
-        r.originali = r.valori;
-        m_righe << r;
-    }
-    m_caricate = m_righe;
-    m_pos = m_righe.isEmpty() ? 0 : 0;
-    m_aperto = true;
+        f->campi << rec.fieldName(i);
+    if (sqlite)
+        f->dichiarati = ValoriSql::tipiDichiaratiSQLite(q, rec.count());
+    f->tipi = ValoriSql::tipiColonne(q, f->dichiarati);
+    return f;
+}
+
+// The table behind the result, once its rows are read.
+void tabellaRisultato(const QSqlDatabase& db, FormaRisultato* f, const QString& sql) {
 
     // Updatable when the query reads one table (no join, grouping or union) that has a primary key.
     static const QRegularExpression unaTabella(
@@ -78,25 +94,81 @@ void Recordset::carica(const QString& sql, const Parametri& p) {
         QString t = m.captured(2);
         if (t.startsWith(QLatin1Char('"')))
             t = t.mid(1, t.size() - 2);
-        const QStringList colonne = Dialetto::colonne(db, t);
+        const Dialetto::StrutturaTabella struttura = Dialetto::struttura(db, t);
+        const QStringList& colonne = struttura.colonne;
         if (!colonne.isEmpty()) {
-            m_tabella = t;
-            m_colonnaTabella.resize(m_campi.size());
-            for (int i = 0; i < m_campi.size(); ++i)
-                m_colonnaTabella[i] = colonne.contains(m_campi[i], Qt::CaseInsensitive);
-            m_chiavi = Dialetto::chiaviPrimarie(db, t);
+            f->tabella = t;
+            f->colonnaTabella.resize(f->campi.size());
+            for (int i = 0; i < f->campi.size(); ++i)
+                f->colonnaTabella[i] = colonne.contains(f->campi[i], Qt::CaseInsensitive);
+            f->chiavi = struttura.chiavi;
             bool chiaviPresenti = true;
-            for (const QString& k : std::as_const(m_chiavi)) {
-                const int i = indiceCampo(k);
+            for (const QString& k : std::as_const(f->chiavi)) {
+                const int i = indice(f->campi, k);
                 if (i < 0)
                     chiaviPresenti = false;
-                m_indiciChiave << i;
+                f->indiciChiave << i;
             }
             // A table without a key (the single-row parameter tables) is written back by
             // matching the row's original values.
-            m_aggiornabile = chiaviPresenti;
+            f->aggiornabile = chiaviPresenti;
         }
     }
+}
+} // namespace
+
+void Recordset::Requery(const Parametri& parametri) {
+    beginResetModel();
+    try {
+        m_righe.clear();
+        m_caricate.clear();
+        m_eliminate.clear();
+        m_dopoEliminazione = false;
+        ++m_versione;
+        carica(m_sql, parametri);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void Recordset::carica(const QString& sql, const Parametri& p) {
+    m_sql = sql;
+    QSqlDatabase db = Connessioni::apri(m_conn);
+    const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
+    // The rows are read at once: the statement stays prepared for the next read of the same
+    // text, with the shape of its result.
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(db, sql, p);
+    QSqlQuery& q = istruzione->query;
+    std::shared_ptr<FormaRisultato> nuova;
+    if (!istruzione->forma)
+        nuova = colonneRisultato(q, sqlite);
+    const auto* f = nuova ? nuova.get() : static_cast<const FormaRisultato*>(istruzione->forma.get());
+    m_campi = f->campi;
+    m_tipi = f->tipi;
+    const int n = m_campi.size();
+    while (q.next()) {
+        Riga r;
+        r.valori.resize(n);
+        for (int i = 0; i < n; ++i)
+            r.valori[i] = ValoriSql::leggi(q, i, sqlite, f->dichiarati);
+        r.originali = r.valori;
+        m_righe << r;
+    }
+    q.finish();
+    if (nuova) {
+        tabellaRisultato(db, nuova.get(), sql);
+        istruzione->forma = nuova;
+    }
+    m_caricate = m_righe;
+    m_pos = 0;
+    m_aperto = true;
+    m_tabella = f->tabella;
+    m_colonnaTabella = f->colonnaTabella;
+    m_chiavi = f->chiavi;
+    m_indiciChiave = f->indiciChiave;
+    m_aggiornabile = f->aggiornabile;
 }
 
 bool Recordset::Bof() const { return m_righe.isEmpty() || m_pos < 0; }

@@ -67,6 +67,10 @@ public:
     // connection (a window's save) the changes stay pending until that one commits.
     void UpdateBatch();
     void CancelBatch();
+    // Reads the rows of the same query again with new values, pending changes dropped; a bound
+    // grid sees a reset of its rows.
+    void Requery(const Parametri& parametri);
+    QString sql() const { return m_sql; }
     void Close();
     bool isOpen() const { return m_aperto; }
     bool aggiornabile() const { return m_aggiornabile; }
@@ -112,6 +116,7 @@ private:
     void controllaPosizione() const;
 
     ParametriConnessione m_conn;
+    QString m_sql;
     QStringList m_campi;
     QVector<QMetaType> m_tipi;
     QVector<Riga> m_righe;

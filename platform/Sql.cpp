@@ -5,7 +5,10 @@
 #include "Arrotondamento.h"
 #include "Errori.h"
 
+#include <QMutex>
 #include <QSqlError>
+
+#include <memory>
 
 #include <cmath>
 
@@ -86,6 +89,60 @@ QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
     if (!q.exec())
         lancia(q.lastError(), sql);
     return q;
+}
+
+namespace {
+// Per connection name: the statements kept prepared, by precision and text.
+struct Riusate {
+    QHash<QString, std::shared_ptr<IstruzioneRiusata>> istruzioni;
+};
+QMutex g_mutexRiusate;
+QHash<QString, Riusate> g_riusate;
+constexpr int MassimoRiusate = 256;
+} // namespace
+
+std::shared_ptr<IstruzioneRiusata> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
+                                                    QSql::NumericalPrecisionPolicy precisione) {
+    const QString chiave = QString::number(int(precisione)) + QLatin1Char('|') + sql;
+    std::shared_ptr<IstruzioneRiusata> r;
+    {
+        QMutexLocker l(&g_mutexRiusate);
+        r = g_riusate[db.connectionName()].istruzioni.value(chiave);
+    }
+    if (!r) {
+        r = std::make_shared<IstruzioneRiusata>(IstruzioneRiusata{QSqlQuery(db), {}});
+        r->query.setForwardOnly(true);
+        r->query.setNumericalPrecisionPolicy(precisione);
+        if (!r->query.prepare(sql))
+            lancia(r->query.lastError(), sql);
+        QMutexLocker l(&g_mutexRiusate);
+        Riusate& tutte = g_riusate[db.connectionName()];
+        // Bounded: texts built from a user's choices cannot pile up.
+        if (tutte.istruzioni.size() >= MassimoRiusate)
+            tutte.istruzioni.clear();
+        tutte.istruzioni.insert(chiave, r);
+    }
+    QSqlQuery* q = &r->query;
+    for (auto v = p.cbegin(); v != p.cend(); ++v)
+        q->bindValue(QLatin1Char(':') + v.key(), valoreDaLegare(v.value()));
+    if (!q->exec()) {
+        // A failed statement is prepared afresh next time (a table dropped and made again).
+        const QSqlError e = q->lastError();
+        {
+            QMutexLocker l(&g_mutexRiusate);
+            g_riusate[db.connectionName()].istruzioni.remove(chiave);
+        }
+        lancia(e, sql);
+    }
+    return r;
+}
+
+void dimenticaConnessione(const QString& nomeConnessione) {
+    Riusate via;
+    {
+        QMutexLocker l(&g_mutexRiusate);
+        via = g_riusate.take(nomeConnessione);
+    }
 }
 
 } // namespace Sql

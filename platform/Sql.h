@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <memory>
+
 // Runs one statement with bound values on an open connection; throws ErroreDatabase with
 // the engine's number and text when it fails.
 namespace Sql {
@@ -22,6 +24,21 @@ private:
     QSqlDatabase m_db;
     QHash<QString, QSqlQuery> m_istruzioni;
 };
+
+// A read statement kept prepared on its connection between uses (the records and look-ups a
+// window reads at every step), so each run only binds and executes it: one round trip on
+// PostgreSQL instead of prepare, execute and release. The caller reads the rows at once and
+// then calls finish(). Each connection keeps at
+// most a few hundred texts; they go with the connection (dimenticaConnessione).
+struct IstruzioneRiusata {
+    QSqlQuery query;
+    // What a caller worked out once about the statement's result (its columns), kept with it.
+    std::shared_ptr<const void> forma;
+};
+std::shared_ptr<IstruzioneRiusata> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
+                                                    QSql::NumericalPrecisionPolicy precisione = QSql::LowPrecisionDouble);
+// Drops what is kept for a connection that closes.
+void dimenticaConnessione(const QString& nomeConnessione);
 
 // The error of a failed query or connection as the exception the callers catch.
 [[noreturn]] void lancia(const class QSqlError& e, const QString& sql = {});

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -72,8 +73,8 @@ MovMagazzino::MovMagazzino(QN7Form& form, QWidget* parent) : FinestraRecord(form
     TitoloMessaggi = TitoloMotivi;
     CampoChiave = QStringLiteral("IDMovMag");
     // Newest first; the key closes the order, so stepping never skips or repeats a movement.
-    QueryLista = QStringLiteral("SELECT * FROM MAG_Head WHERE CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND "
-                                "IDDoc IS NULL ORDER BY DataDoc DESC, NumDoc DESC, IDMovMag DESC");
+    // The reason's and warehouse's descriptions come with the head, in the same read.
+    QueryLista = RegoleMovimenti::listaMovimenti();
     QuerySalva = QStringLiteral("SELECT * FROM MAG_Head WHERE IDMovMag = :ID");
     QueryChiavi = QStringLiteral("SELECT IDMovMag FROM MAG_Head");
     QueryRigaRiservata = QStringLiteral("DELETE FROM MAG_Head WHERE IDMovMag = :ID AND CodCausale IS NULL");
@@ -451,12 +452,28 @@ void MovMagazzino::LOADxLettura(RecordsetPtr RS) {
         IdMovMag->setText(testo("IDMovMag"));
         Cal1->impostaValore(RS->Field(QStringLiteral("DataDoc")).toDate());
         Text3->setText(testo("NumDoc"));
-        Text1->setText(testo("CodCausale"));
+        // A head read with its descriptions (the window's list) needs no look-up of them.
+        auto codiceConDescrizione = [&](QLineEdit* codice, const char* campo, QLineEdit* descrizione,
+                                        const char* campoDescrizione) {
+            const QString d = QString::fromLatin1(campoDescrizione);
+            if (!RS->haCampo(d) || codice->text() == testo(campo)) {
+                codice->setText(testo(campo));
+                return false;
+            }
+            {
+                const QSignalBlocker blocco(codice);
+                codice->setText(testo(campo));
+            }
+            descrizione->setText(codice->text().isEmpty() ? QString() : testo(campoDescrizione));
+            return true;
+        };
+        if (codiceConDescrizione(Text1, "CodCausale", Text2, "DescrizioneCausale"))
+            Text1_Change();
         TextIDAnag->setText(testo("IDAnagrafica"));
         Text6->setText(testo("Commento"));
         // The stored price list stays, whatever the party brought.
         Text33->setText(testo("CodListino"));
-        Text42->setText(testo("CodDep"));
+        codiceConDescrizione(Text42, "CodDep", Text43, "DescrizioneDeposito");
         Text7->setText(FlexGrid::formattaNumero(RS->Field(QStringLiteral("Totale")).toDouble(), FormatoImporto));
         RS->Close();
         legaRighe();

@@ -40,17 +40,27 @@ QString serie(const QString& causale) {
     return QStringLiteral("MovMag") + causale;
 }
 
+QString listaMovimenti() {
+    return QStringLiteral(
+        "SELECT MAG_Head.*, c.Descrizione AS DescrizioneCausale, d.Descrizione AS DescrizioneDeposito FROM MAG_Head "
+        "LEFT JOIN MAG_CausaliMagazzino c ON c.CodCausale = MAG_Head.CodCausale LEFT JOIN MAG_Depositi d ON d.CodDep "
+        "= MAG_Head.CodDep WHERE MAG_Head.CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND MAG_Head.IDDoc IS NULL "
+        "ORDER BY MAG_Head.DataDoc DESC, MAG_Head.NumDoc DESC, MAG_Head.IDMovMag DESC");
+}
+
 Parametri leggiParametri(QN7Form& form) {
     // One read for the three switches: every edit of a cell asks for them.
     Parametri p;
-    RecordsetPtr rs = form.GetRecordset(
-        QStringLiteral("SELECT Decimali4ValUnit, SCONTRINOIVATO, AbilitaVariante FROM TAB_ParametriAzienda"));
-    if (!rs->Eof()) {
-        p.decimali4ValUnit = vero(rs->Field(0));
-        p.scontrinoIvato = vero(rs->Field(1));
-        p.abilitaVariante = vero(rs->Field(2));
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
+        Connessioni::apri(form.parametri()),
+        QStringLiteral("SELECT Decimali4ValUnit, SCONTRINOIVATO, AbilitaVariante FROM TAB_ParametriAzienda"), {});
+    QSqlQuery* q = &istruzione->query;
+    if (q->next()) {
+        p.decimali4ValUnit = vero(q->value(0));
+        p.scontrinoIvato = vero(q->value(1));
+        p.abilitaVariante = vero(q->value(2));
     }
-    rs->Close();
+    q->finish();
     return p;
 }
 

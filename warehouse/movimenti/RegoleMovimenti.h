@@ -26,6 +26,11 @@ QString etichettaParte(const QString& causale);
 // The numbering series of a reason ("MovMagCar", ...).
 QString serie(const QString& causale);
 
+// The window's list: the manual movements newest first (the key closes the order, so stepping
+// never skips or repeats one), each head with the descriptions of its reason
+// ("DescrizioneCausale") and warehouse ("DescrizioneDeposito").
+QString listaMovimenti();
+
 // Company switches the rows read, afresh at each use.
 struct Parametri {
     bool decimali4ValUnit = false;
