@@ -612,11 +612,13 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
     PGconn* pg = connessionePG(db);
     {
         QMutexLocker l(&g_mutex);
-        if (g_inPreparazione.contains(db.connectionName()) || g_pronte.value(db.connectionName()) == PQbackendPID(pg))
+        if (g_inPreparazione.contains(db.connectionName()) ||
+            g_pronte.value(db.connectionName()) == PQbackendPID(pg))
             return;
     }
     if (PQtransactionStatus(pg) != PQTRANS_IDLE)
         return;
+    // A row of every table: the server reads each table's description and its indexes'.
     const QByteArray istruzioni =
         QByteArray(ImpostazioniElenco) +
         "; DO $$ DECLARE t text; BEGIN "
