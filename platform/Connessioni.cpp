@@ -1,10 +1,12 @@
 #include "Connessioni.h"
 
 #include "Dialetto.h"
+#include "ElencoPaginato.h"
 #include "Errori.h"
 #include "Impostazioni.h"
 #include "Sql.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -223,11 +225,21 @@ QSqlDatabase apri(const ParametriConnessione& p) {
     }
     int blocco = -1;
     QSqlDatabase db = apriNuova(nome, p, blocco);
-    QMutexLocker l(&g_mutex);
-    g_stati[nome] = {};
-    g_database.insert(nome, p.database);
-    if (blocco >= 0)
-        g_blocchi.insert(nome, blocco);
+    {
+        QMutexLocker l(&g_mutex);
+        g_stati[nome] = {};
+        g_database.insert(nome, p.database);
+        if (blocco >= 0)
+            g_blocchi.insert(nome, blocco);
+    }
+    if (p.aziendale() && p.copieTemporanee && QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        // The lists' first connection, opened now; a failure shows when a list opens it.
+        try {
+            ElencoPaginato::preparaConnessione(p);
+        } catch (const std::exception&) {
+        }
+    }
     return db;
 }
 

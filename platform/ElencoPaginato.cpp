@@ -26,21 +26,65 @@ namespace {
 QMutex g_mutex;
 QHash<QString, QSet<int>> g_postiOccupati; // by the window connection's key
 
+QSet<QString> g_inPreparazione; // list connections still reading the catalog, by name
+QHash<QString, int> g_pronte;   // list connections set up, by name: their server process
+
+PGconn* connessionePG(const QSqlDatabase& db) {
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        throw ErroreDatabase(-2147467259, QStringLiteral("No PostgreSQL connection for the list."));
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// Settings of a PostgreSQL list connection: no compiling of the query to machine code, which
+// the server does for a query it expects to cost much (a list of 200,000 documents) and which
+// takes longer than reading a page.
+const char* const ImpostazioniElenco = "SET jit = off";
+
+// Makes a list connection ready: waits for the reading `preparaConnessione` left running on
+// it, and sets up a PostgreSQL one once per server process.
+void preparaPerElenco(const QSqlDatabase& db) {
+    if (Dialetto::motore(db) != Motore::PostgreSQL)
+        return;
+    PGconn* pg = connessionePG(db);
+    bool attesa = false, pronta = false;
+    {
+        QMutexLocker l(&g_mutex);
+        attesa = g_inPreparazione.remove(db.connectionName());
+        pronta = g_pronte.value(db.connectionName()) == PQbackendPID(pg);
+    }
+    if (attesa)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    if (!pronta) {
+        Sql::esegui(db, QString::fromLatin1(ImpostazioniElenco));
+        QMutexLocker l(&g_mutex);
+        g_pronte.insert(db.connectionName(), PQbackendPID(pg));
+    }
+}
+
+// The fields of the n-th list connection beside the window's one. Queries over the scratch
+// tables read on the shared connection: no copies here.
+ParametriConnessione parametriElenco(const ParametriConnessione& base, int n) {
+    ParametriConnessione p = base;
+    p.postazione += QStringLiteral("|elenco%1").arg(n);
+    p.copieTemporanee = false;
+    return p;
+}
+
 // A connection of the lists, beside the window's one, held by one list while it still has
 // rows to read: a pending read keeps its snapshot, so another list must not share it (on
 // SQLite it would see that old snapshot instead of the current rows). Connections stay in the
 // pool once opened, so taking a free one costs nothing.
 class PostoElenco {
 public:
-    explicit PostoElenco(const ParametriConnessione& base) : m_p(base), m_chiave(base.chiave()) {
+    explicit PostoElenco(const ParametriConnessione& base) : m_chiave(base.chiave()) {
         QMutexLocker l(&g_mutex);
         QSet<int>& occupati = g_postiOccupati[m_chiave];
         while (occupati.contains(m_indice))
             ++m_indice;
         occupati.insert(m_indice);
-        m_p.postazione += QStringLiteral("|elenco%1").arg(m_indice);
-        // Queries over the scratch tables read on the shared connection: no copies here.
-        m_p.copieTemporanee = false;
+        m_p = parametriElenco(base, m_indice);
     }
     ~PostoElenco() {
         QMutexLocker l(&g_mutex);
@@ -48,7 +92,11 @@ public:
     }
     PostoElenco(const PostoElenco&) = delete;
     PostoElenco& operator=(const PostoElenco&) = delete;
-    QSqlDatabase db() const { return Connessioni::apri(m_p); }
+    QSqlDatabase db() const {
+        QSqlDatabase d = Connessioni::apri(m_p);
+        preparaPerElenco(d);
+        return d;
+    }
 
 private:
     ParametriConnessione m_p;
@@ -109,6 +157,11 @@ public:
             campi << rec.fieldName(i);
         m_dichiarati = m_sqlite ? ValoriSql::tipiDichiaratiSQLite(m_q, rec.count()) : QVector<QByteArray>();
         tipi = ValoriSql::tipiColonne(m_q, m_dichiarati);
+        // SQLite keeps dates as texts: only the columns declared as dates are converted.
+        m_date.resize(rec.count());
+        for (int i = 0; i < m_dichiarati.size(); ++i)
+            m_date[i] = !m_dichiarati[i].isEmpty() && (tipi.value(i).id() == QMetaType::QDate ||
+                                                       tipi.value(i).id() == QMetaType::QDateTime);
     }
     ~LettoreQuery() override { m_q.finish(); }
 
@@ -129,8 +182,11 @@ public:
                 break;
             }
             m_riga.resize(colonne);
-            for (int i = 0; i < colonne; ++i)
-                m_riga[i] = ValoriSql::leggi(m_q, i, m_sqlite, m_dichiarati);
+            for (int i = 0; i < colonne; ++i) {
+                m_riga[i] = m_q.value(i);
+                if (m_date[i])
+                    m_riga[i] = ValoriSql::convertiSQLite(m_riga[i], m_dichiarati[i]);
+            }
             celle.aggiungiRiga(m_riga.constData());
             ++lette;
         }
@@ -143,6 +199,7 @@ private:
     bool m_finito = false;
     bool m_sqlite = false;
     QVector<QByteArray> m_dichiarati;
+    QVector<bool> m_date;     // by column, declared as a date or a time
     QVector<QVariant> m_riga; // the row being read, kept from one row to the next
 };
 
@@ -155,7 +212,7 @@ public:
         : m_posto(std::move(posto)), m_db(m_posto->db()) {
         static int contatore = 0;
         m_nome = QStringLiteral("qg_elenco_%1").arg(++contatore);
-        PGconn* pg = connessionePG();
+        PGconn* pg = connessionePG(m_db);
         if (PQtransactionStatus(pg) == PQTRANS_IDLE)
             Sql::esegui(m_db, QStringLiteral("BEGIN"));
         // A failing declaration must not spoil the transaction of the other open lists.
@@ -206,13 +263,6 @@ public:
     }
 
 private:
-    PGconn* connessionePG() const {
-        const QVariant h = m_db.driver()->handle();
-        if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-            throw ErroreDatabase(-2147467259, QStringLiteral("No PostgreSQL connection for the list."));
-        return *static_cast<PGconn* const*>(h.constData());
-    }
-
     // DECLARE cannot be prepared by the driver: the statement goes through libpq with the
     // values as real parameters ($1, $2 ...).
     void dichiara(PGconn* pg, const QString& sql, const Parametri& p) {
@@ -351,7 +401,7 @@ private:
         m_riga.resize(colonne);
         while (q.next()) {
             for (int i = 0; i < colonne; ++i)
-                m_riga[i] = ValoriSql::normalizza(q.value(i));
+                m_riga[i] = q.value(i);
             celle->aggiungiRiga(m_riga.constData());
             ++lette;
         }
@@ -394,25 +444,38 @@ private:
 } // namespace
 
 namespace {
-enum TipoCella : quint8 { Nulla, Intero, Lungo, Decimale, Flag, Data, Altro };
+enum TipoCella : quint8 { Nulla, Intero, Lungo, Decimale, Flag, Data, Testo, Altro };
 } // namespace
 
 void ElencoPaginato::Celle::aggiungiRiga(const QVariant* valori) {
     const int inBlocco = m_righe % RigheBlocco;
     if (inBlocco == 0 && size_t(m_righe / RigheBlocco) == m_blocchi.size()) {
-        const size_t n = size_t(RigheBlocco) * size_t(m_colonne);
-        m_blocchi.push_back({std::unique_ptr<quint8[]>(new quint8[n]), std::unique_ptr<quint64[]>(new quint64[n])});
+        Blocco b{std::unique_ptr<quint8[]>(new quint8[size_t(RigheBlocco) * size_t(m_colonne)]),
+                 std::unique_ptr<quint32[]>(new quint32[RigheBlocco]),
+                 {}};
+        // A block takes about what the previous one took.
+        if (!m_blocchi.empty())
+            b.dati.reserve(m_blocchi.back().dati.size());
+        m_blocchi.push_back(std::move(b));
     }
     Blocco& b = m_blocchi[size_t(m_righe / RigheBlocco)];
-    const size_t base = size_t(inBlocco) * size_t(m_colonne);
+    b.inizio[inBlocco] = quint32(b.dati.size());
+    quint8* tipi = b.tipi.get() + size_t(inBlocco) * size_t(m_colonne);
     for (int c = 0; c < m_colonne; ++c) {
         const QVariant& v = valori[c];
         quint8 tipo = Altro;
         quint64 dato = 0;
+        const int id = v.typeId();
         if (v.isNull()) {
             tipo = Nulla;
+        } else if (id == QMetaType::QString) {
+            const QString& t = *static_cast<const QString*>(v.constData());
+            tipo = Testo;
+            dato = quint64(m_testi.size()) | (quint64(quint32(t.size())) << 32);
+            m_testi.insert(m_testi.end(), reinterpret_cast<const char16_t*>(t.utf16()),
+                           reinterpret_cast<const char16_t*>(t.utf16()) + t.size());
         } else {
-            switch (v.typeId()) {
+            switch (id) {
             case QMetaType::Int:
                 tipo = Intero;
                 dato = quint64(qint64(v.toInt()));
@@ -445,19 +508,24 @@ void ElencoPaginato::Celle::aggiungiRiga(const QVariant* valori) {
             dato = quint64(m_altri.size());
             m_altri.append(v);
         }
-        b.tipi[base + size_t(c)] = tipo;
-        b.dati[base + size_t(c)] = dato;
+        tipi[c] = tipo;
+        if (tipo != Nulla)
+            b.dati.push_back(dato);
     }
     ++m_righe;
 }
 
 QVariant ElencoPaginato::Celle::valore(int riga, int colonna) const {
     const Blocco& b = m_blocchi[size_t(riga / RigheBlocco)];
-    const size_t i = size_t(riga % RigheBlocco) * size_t(m_colonne) + size_t(colonna);
-    const quint64 dato = b.dati[i];
-    switch (b.tipi[i]) {
-    case Nulla:
+    const quint8* tipi = b.tipi.get() + size_t(riga % RigheBlocco) * size_t(m_colonne);
+    if (tipi[colonna] == Nulla)
         return ValoriSql::nullo();
+    // The value's place: the row's first, past the cells before it that are not NULL.
+    size_t i = b.inizio[riga % RigheBlocco];
+    for (int c = 0; c < colonna; ++c)
+        i += tipi[c] != Nulla;
+    const quint64 dato = b.dati[i];
+    switch (tipi[colonna]) {
     case Intero:
         return QVariant(int(qint64(dato)));
     case Lungo:
@@ -471,6 +539,12 @@ QVariant ElencoPaginato::Celle::valore(int riga, int colonna) const {
         return QVariant(dato != 0);
     case Data:
         return QVariant(QDate::fromJulianDay(qint64(dato)));
+    case Testo: {
+        const qsizetype lunghezza = qsizetype(dato >> 32);
+        static const char16_t vuoto = 0;
+        const char16_t* inizio = lunghezza ? m_testi.data() + (dato & 0xffffffffu) : &vuoto;
+        return QVariant(QString(reinterpret_cast<const QChar*>(inizio), lunghezza));
+    }
     default:
         return m_altri[qsizetype(dato)];
     }
@@ -480,20 +554,35 @@ void ElencoPaginato::Celle::tronca(int righe) {
     righe = qMax(0, righe);
     if (righe >= m_righe)
         return;
-    // The other values of the dropped rows are the last ones kept.
+    // The texts and other values of the dropped rows are the last ones kept.
+    size_t primoTesto = m_testi.size();
     qsizetype primoAltro = m_altri.size();
-    for (int r = righe; r < m_righe && primoAltro == m_altri.size(); ++r) {
+    bool testoTrovato = false, altroTrovato = false;
+    for (int r = righe; r < m_righe && !(testoTrovato && altroTrovato); ++r) {
         const Blocco& b = m_blocchi[size_t(r / RigheBlocco)];
-        const size_t base = size_t(r % RigheBlocco) * size_t(m_colonne);
-        for (int c = 0; c < m_colonne; ++c)
-            if (b.tipi[base + size_t(c)] == Altro) {
-                primoAltro = qsizetype(b.dati[base + size_t(c)]);
-                break;
+        const quint8* tipi = b.tipi.get() + size_t(r % RigheBlocco) * size_t(m_colonne);
+        size_t i = b.inizio[r % RigheBlocco];
+        for (int c = 0; c < m_colonne; ++c) {
+            if (tipi[c] == Nulla)
+                continue;
+            if (tipi[c] == Testo && !testoTrovato) {
+                primoTesto = size_t(b.dati[i] & 0xffffffffu);
+                testoTrovato = true;
+            } else if (tipi[c] == Altro && !altroTrovato) {
+                primoAltro = qsizetype(b.dati[i]);
+                altroTrovato = true;
             }
+            ++i;
+        }
     }
+    m_testi.resize(primoTesto);
     m_altri.resize(primoAltro);
     m_righe = righe;
     m_blocchi.resize(size_t((m_righe + RigheBlocco - 1) / RigheBlocco));
+    if (m_righe % RigheBlocco != 0) {
+        Blocco& b = m_blocchi.back();
+        b.dati.resize(b.inizio[m_righe % RigheBlocco]);
+    }
 }
 
 std::unique_ptr<ElencoPaginato::Lettore> ElencoPaginato::nuovoLettore(const QString& sql) const {
@@ -508,6 +597,39 @@ std::unique_ptr<ElencoPaginato::Lettore> ElencoPaginato::nuovoLettore(const QStr
     if (Dialetto::motore(db) == Motore::PostgreSQL)
         return std::make_unique<LettoreCursore>(std::move(posto), sql, m_parametri);
     return std::make_unique<LettoreQuery>(db, sql, m_parametri, std::move(posto));
+}
+
+void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
+    QSqlDatabase db = Connessioni::apri(parametriElenco(azienda, 0));
+    if (Dialetto::motore(db) == Motore::SQLite) {
+        // SQLite reads the company's schema with a connection's first statement.
+        Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).finish();
+        return;
+    }
+    // A new server process plans its first query over a table only once it has read that
+    // table's description from the catalog (columns, indexes, types): it reads those of the
+    // company's tables now, while the program goes on; the first list waits for what is left.
+    PGconn* pg = connessionePG(db);
+    {
+        QMutexLocker l(&g_mutex);
+        if (g_inPreparazione.contains(db.connectionName()) ||
+            g_pronte.value(db.connectionName()) == PQbackendPID(pg))
+            return;
+    }
+    if (PQtransactionStatus(pg) != PQTRANS_IDLE)
+        return;
+    // A row of every table: the server reads each table's description and its indexes'.
+    const QByteArray istruzioni =
+        QByteArray(ImpostazioniElenco) +
+        "; DO $$ DECLARE t text; BEGIN "
+        "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
+        "AND tablename NOT ILIKE 'temp\\_%' AND tablename NOT ILIKE 'report\\_%' LOOP "
+        "EXECUTE format('SELECT * FROM %I LIMIT 1', t); END LOOP; END $$";
+    if (PQsendQuery(pg, istruzioni.constData()) == 1) {
+        QMutexLocker l(&g_mutex);
+        g_inPreparazione.insert(db.connectionName());
+        g_pronte.insert(db.connectionName(), PQbackendPID(pg));
+    }
 }
 
 ElencoPaginatoPtr ElencoPaginato::apri(const ParametriConnessione& conn, const QString& sql,

@@ -31,6 +31,10 @@ public:
     static std::shared_ptr<ElencoPaginato> apri(const ParametriConnessione& conn, const QString& sql,
                                                 const Parametri& parametri = {});
     ~ElencoPaginato() override;
+    // Opens the first connection the lists of company `azienda` read on, ready for a first
+    // query, so the first list of a session waits for no connection (on PostgreSQL a new
+    // server process). The company connection does it as it opens.
+    static void preparaConnessione(const ParametriConnessione& azienda);
 
     QStringList nomiCampi() const { return m_campi; }
     QMetaType tipoCampo(int i) const { return m_tipi.value(i); }
@@ -58,10 +62,11 @@ public:
 
     class Lettore;
 
-    // The cells of the rows read, kept compact: a type byte and eight bytes of value per cell
-    // (numbers, dates, flags, NULL), texts and other values apart, in blocks of a fixed number
-    // of rows allocated once each. A list of 200,000 rows of 80 columns so takes a third of
-    // the memory of one value object per cell, and reading it allocates per block, not per row.
+    // The cells of the rows read, kept compact: a type byte per cell, eight bytes of value for
+    // each cell that is not NULL (numbers, dates, flags; a text's place in one buffer of
+    // characters), other values apart, in blocks of a fixed number of rows. A list of 200,000
+    // rows of 80 mostly empty columns so takes a fraction of the memory of one value object per
+    // cell, and reading it allocates per block, not per row or per text.
     class Celle {
     public:
         static constexpr int RigheBlocco = 512;
@@ -76,12 +81,14 @@ public:
     private:
         struct Blocco {
             std::unique_ptr<quint8[]> tipi;
-            std::unique_ptr<quint64[]> dati;
+            std::unique_ptr<quint32[]> inizio; // per row, its first value in `dati`
+            std::vector<quint64> dati;         // the values of the cells not NULL, row after row
         };
         int m_colonne = 0;
         int m_righe = 0;
         std::vector<Blocco> m_blocchi;
-        QVector<QVariant> m_altri; // texts and values of other types
+        std::vector<char16_t> m_testi; // the characters of the texts, one after the other
+        QVector<QVariant> m_altri;     // values of other types
     };
 
 signals:

@@ -795,7 +795,7 @@ TEST_P(ElencoLungo, OgniCellaComeLettaDallaQuery) {
                      {{"ora", QDateTime(QDate(2026, 3, 1), QTime(10, 30, 5))}});
     form.EseguiQuery("UPDATE VEN_Head SET DataEvasione = :d WHERE IDDoc % 7 = 0", {{"d", QDate(2026, 3, 2)}});
     const QString sql = "SELECT IDDoc, NumeroDocumento, Commento, TotDocumento, Chiuso, RiservataIl, DataEvasione, "
-                        "DataDocumento, IDBanca, IDDoc * 3000000000 AS Grande FROM VEN_Head WHERE TipoDocumento = "
+                        "DataDocumento, IDBanca, IDDoc * 3000000000 AS Grande, '' AS Vuota FROM VEN_Head WHERE TipoDocumento = "
                         ":t ORDER BY IDDoc";
     ElencoPaginatoPtr e = ElencoPaginato::apri(db->parametri(), sql, {{"t", 4}});
     e->caricaFinoA(700);
@@ -816,6 +816,7 @@ TEST_P(ElencoLungo, OgniCellaComeLettaDallaQuery) {
             ASSERT_EQ(letto, atteso) << "row " << r << " column " << col;
         }
     EXPECT_EQ(e->valore(1299, 1).toString(), "N1300");
+    EXPECT_EQ(e->valore(1299, 10), QVariant(QString("")));
     EXPECT_EQ(e->valore(1300, 0), QVariant());
 }
 
