@@ -12,12 +12,16 @@
 //   movements of 500 rows each), four times, with as many stored delivery notes as invoices
 //   (5 rows and a movement each); beside the same writes done raw (head, footer, 500 VEN_Rows,
 //   two stock heads and 1,000 MAG_Rows; prepared statements; one transaction).
+// - "Duplica" then "Salva" of a stored 500-row offer, four times, with as many stored offers as
+//   invoices (5 rows each); beside the raw read of its rows plus the raw prepared insert of 500.
 // Each size runs in a process of its own (the data generated first by another one), so peak
 // memory is the window's. Bars: at 200,000 "Salva" (of both windows), "Annulla" and "Successivo"
 // within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
-// memory within 1.2 times; rows through the recordset within 1.5 times raw; first list within 2
-// times warm; scrolling within 2 times the engine. Repeated times are medians, so another program's burst on a shared machine
-// does not decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
+// memory within 1.2 times; the offer's "Duplica" and "Salva" within 1.2 times across the sizes and 3
+// times the raw read and insert; rows through the recordset within 1.5 times raw; first list within 2
+// times warm; scrolling within 2 times the engine. Repeated times are medians, so another program's burst on
+// a shared machine does not decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the
+// tests.
 //
 // Usage: bench_finestra_documento [scales...] (default 10000 200000).
 
@@ -35,6 +39,7 @@
 #include "ImportazioneRighe.h"
 #include "Impostazioni.h"
 #include "Messaggi.h"
+#include "Offerte/Offerte.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "Recordset.h"
@@ -133,21 +138,32 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
     const Parametri righeDdt{{QStringLiteral("quante"), fatture * 5}, {QStringLiteral("base"), fatture}};
     Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('SEDE', "
                                    "'Sede', 1), ('DEST', 'Esterno', 0) ON CONFLICT DO NOTHING"));
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
-                               "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) ") +
-                    numeri(m).arg(QStringLiteral(":base + i, 3, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610")
-                                      .arg(dataDdt, numero)),
-                ddt);
-    Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
+    // Documents of one kind with keys after :base, footer and 5 rows each.
+    const auto documenti = [&](int tipo, const Parametri& teste, const Parametri& righeDoc) {
+        const QString t = QString::number(tipo);
+        Sql::esegui(db,
+                    QStringLiteral(
+                        "INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
+                        "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) ") +
+                        numeri(m).arg(
+                            QStringLiteral(":base + i, %3, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610")
+                                .arg(dataDdt, numero, t)),
+                    teste);
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
                         numeri(m).arg(QStringLiteral(":base + i, 0")),
-                ddt);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                               "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
-                    numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', "
-                                                 "1, 100, '22', '1.001', 100, 22, 122, 3")),
-                righeDdt);
+                    teste);
+        Sql::esegui(
+            db,
+            QStringLiteral(
+                "INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
+                numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', "
+                                             "'PZ', 1, 100, '22', '1.001', 100, 22, 122, %1")
+                                  .arg(t)),
+            righeDoc);
+    };
+    documenti(3, ddt, righeDdt);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
                                "IDDoc, TipoCliFor) ") +
@@ -160,8 +176,14 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
                     numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
                                                  "100, '22', 100, 22, 122, :base + (i - 1) / 5 + 1")),
                 righeDdt);
-    Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\", \"3_DDTEmessi\") "
-                                   "VALUES (:a, :n, :n) ON CONFLICT DO NOTHING"),
+    // As many offers (keys after the delivery notes'), 5 rows each.
+    const Parametri offerte{{QStringLiteral("quante"), fatture}, {QStringLiteral("base"), 2 * fatture}};
+    const Parametri righeOfferte{{QStringLiteral("quante"), fatture * 5},
+                                 {QStringLiteral("base"), 2 * fatture}};
+    documenti(1, offerte, righeOfferte);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\", \"3_DDTEmessi\", "
+                               "\"1_Offerte\") VALUES (:a, :n, :n, :n) ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("a"), QDate::currentDate().year()}, {QStringLiteral("n"), fatture}});
     // The rows above carry their own keys: the key counters start past them, as a company's
     // would, so no save pays for catching them up.
@@ -595,6 +617,48 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
         delete f;
     }
 
+    // The offer window: a 500-row offer saved, then "Duplica" and "Salva" of it four times,
+    // beside the raw read of its rows and the raw prepared insert of as many.
+    {
+        auto* f = new Offerte(objForm());
+        f->ID = 2 * fatture + fatture / 2;
+        objForm().RSxModifica(f, DocumentiVendita::queryDocumento(),
+                              {{QStringLiteral("ID"), 2 * fatture + fatture / 2}});
+        preparaFattura(*f);
+        premi(*f, 3);
+        const qlonglong origine = DocumentiVendita::chiave(f->ID);
+        QVector<double> duplica, soloDuplica, lettura;
+        for (int i = 0; i < 4; ++i) {
+            f->ID = origine;
+            objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), origine}});
+            QElapsedTimer t;
+            t.start();
+            premi(*f, 23);
+            soloDuplica << ms(t);
+            premi(*f, 3);
+            duplica << ms(t);
+            if (f->inModifica() || DocumentiVendita::chiave(f->ID) == origine)
+                g_errori << QStringLiteral("the offer was not duplicated");
+            t.start();
+            QSqlQuery q =
+                Sql::esegui(db, QStringLiteral("SELECT * FROM VEN_Rows WHERE IDDoc = :id ORDER BY IDRiga"),
+                            {{QStringLiteral("id"), origine}});
+            const int colonne = q.record().count();
+            int n = 0;
+            for (; q.next(); ++n)
+                for (int c = 0; c < colonne; ++c)
+                    q.value(c);
+            lettura << ms(t);
+            if (n != Righe)
+                g_errori << QStringLiteral("the offer holds %1 rows").arg(n);
+        }
+        stampa("offerta_duplica_salva_ms", mediana(duplica));
+        stampa("offerta_righe_lette_ms", mediana(lettura));
+        stampa("offerta_duplica_ms", mediana(soloDuplica));
+        f->close();
+        delete f;
+    }
+
     for (const QString& e : std::as_const(g_errori))
         std::fprintf(stderr, "message: %s\n", qPrintable(e));
     Connessioni::chiudiTutte();
@@ -697,6 +761,8 @@ int main(int argc, char** argv) {
             };
             rapporto("Salva / raw writes", x("salva_ms"), x("grezzo_salva_ms"), 3.0);
             rapporto("transfer DDT Salva / raw writes", x("ddt_salva_ms"), x("ddt_grezzo_salva_ms"), 3.0);
+            rapporto("offer Duplica+Salva / raw read+insert", x("offerta_duplica_salva_ms"),
+                     x("offerta_righe_lette_ms") + x("righe_grezze_500_ms"), 3.0);
             rapporto("recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
             rapporto("first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
             rapporto("scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"), 2.0);
@@ -705,8 +771,8 @@ int main(int argc, char** argv) {
             const Misure& piccola = misure.begin()->second;
             const Misure& grande = misure.rbegin()->second;
             std::printf("\n%s, %d over %d invoices\n", nomeMotore, misure.rbegin()->first, misure.begin()->first);
-            for (const char* k : {"salva_ms", "ddt_salva_ms", "annulla_ms", "successivo_ms", "precedente_ms",
-                              "picco_memoria_kB"}) {
+            for (const char* k : {"salva_ms", "ddt_salva_ms", "offerta_duplica_salva_ms", "annulla_ms",
+                                  "successivo_ms", "precedente_ms", "picco_memoria_kB"}) {
                 const QString c = QString::fromLatin1(k);
                 if (!piccola.v.count(c) || !grande.v.count(c) || piccola.v.at(c) <= 0)
                     continue;

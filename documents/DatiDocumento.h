@@ -41,6 +41,7 @@ struct TestaDocumento {
     QString commento;
     QString nomeCliente; // customer name as shown (journal line); empty: read from the party
     QDate dataEvasione;  // expected delivery (invalid: none)
+    QDate dataFineVal;   // end of validity (invalid: none)
     bool inEvidenza = false;
     QString idNoteArticoli; // written back only when not empty
     // Closes the document at the save: every row counts as fully carried forward.
@@ -60,6 +61,7 @@ struct ColonneDocumento {
     bool totDaPagare = true;
     bool acconto = true;
     bool depositoDest = false; // CodDepDest: the destination warehouse of a transfer
+    bool dataFineVal = false;  // DataFineVal: the end of validity
 };
 
 // The footer boxes. An amount or number left empty is absent, a text empty, a key or date null:

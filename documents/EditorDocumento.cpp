@@ -319,7 +319,8 @@ void EditorDocumento::costruisci() {
     nuovaRicerca(condizioni, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
     if (!m_profilo.listinoInParametri)
         nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
-    if (QCheckBox* chiuso = nuovaSpunta(condizioni, C::Chiuso))
+    if (QCheckBox* chiuso = nuovaSpunta(condizioni, C::Chiuso);
+        chiuso && !m_profilo.domandaChiusura.isEmpty())
         chiuso->installEventFilter(this);
     nuovaSpunta(condizioni, C::InEvidenza);
     if (m_profilo.ha(C::IdNoteArticoli)) {
@@ -394,6 +395,7 @@ void EditorDocumento::costruisci() {
     nuovaCasella(generale, C::NostroRif);
     nuovaCasella(generale, C::VostroRif);
     nuovaCasella(generale, C::Commento);
+    nuovaData(generale, C::DataFineVal);
     if (m_profilo.ha(C::BancaDitta)) {
         auto* b = new QPushButton(m_profilo.controlli.value(C::BancaDitta).etichetta, this);
         registraCampo(C::BancaDitta, b);
@@ -1230,6 +1232,7 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         spunta(C::Chiuso, "Chiuso");
         spunta(C::InEvidenza, "InEvidenza");
         data(C::DataEvasione, "DataEvasione");
+        data(C::DataFineVal, "DataFineVal");
         impostaTesto(C::IdNoteArticoli, testoDi("IdNoteArticoli"));
         impostaTesto(C::TotDaPagare, m_profilo.daPagareNulloVuoto && campoDi("TotDaPagare").isNull()
                                          ? QString()
@@ -1270,8 +1273,11 @@ void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
                     importa(f);
                 return;
             }
-        if (strumentoRecord(n))
+        if (strumentoRecord(n)) {
+            if (n == QLatin1String("Nuovo") && m_profilo.duplicaSpentaInModifica)
+                abilitaDuplica(false);
             return;
+        }
         if (n == QLatin1String("Duplica"))
             DuplicaDocumento();
         else if (n == QLatin1String("Scadenzario"))
@@ -1308,6 +1314,8 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
         for (C c : {C::Data, C::DataTrasporto, C::DataEvasione})
             if (auto* d = qobject_cast<CasellaData*>(campo(c)))
                 d->impostaValore(QDate::currentDate());
+        if (auto* d = qobject_cast<CasellaData*>(campo(C::DataFineVal)))
+            d->impostaValore(QDate::currentDate().addDays(m_profilo.giorniValidita));
         for (C c : {C::Chiuso, C::InEvidenza})
             if (auto* s = qobject_cast<QCheckBox*>(campo(c)))
                 s->setChecked(false);
@@ -1350,6 +1358,8 @@ void EditorDocumento::Modifica() {
     QN7Form::AbilitaControlli(this, true);
     objTab().UnlockRighe(this);
     strumentiDopoModifica(true);
+    if (m_profilo.duplicaSpentaInModifica)
+        abilitaDuplica(false);
     if (noteRighe())
         DocumentiVendita::fotografaNote(form(), ID);
 }
@@ -1630,14 +1640,15 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     t.vostroRif = testo(C::VostroRif);
     t.commento = testo(C::Commento);
     t.dataEvasione = data(C::DataEvasione);
+    t.dataFineVal = data(C::DataFineVal);
     t.inEvidenza = spunta(C::InEvidenza);
     t.idNoteArticoli = testo(C::IdNoteArticoli);
     t.chiudi = spunta(C::Chiuso);
-    d.colonne = {m_profilo.ha(C::Suffisso),          m_profilo.ha(C::Deposito),
-                 m_profilo.ha(C::ScadenzeInFattura), m_profilo.ha(C::SpeseSped),
-                 m_profilo.ha(C::DataEvasione),      m_profilo.ha(C::InEvidenza),
-                 m_profilo.ha(C::IdNoteArticoli),    m_profilo.ha(C::TotDaPagare),
-                 m_profilo.ha(C::Acconto),           m_profilo.ha(C::DepositoDest)};
+    d.colonne = {
+        m_profilo.ha(C::Suffisso),       m_profilo.ha(C::Deposito),     m_profilo.ha(C::ScadenzeInFattura),
+        m_profilo.ha(C::SpeseSped),      m_profilo.ha(C::DataEvasione), m_profilo.ha(C::InEvidenza),
+        m_profilo.ha(C::IdNoteArticoli), m_profilo.ha(C::TotDaPagare),  m_profilo.ha(C::Acconto),
+        m_profilo.ha(C::DepositoDest),   m_profilo.ha(C::DataFineVal)};
 
     PiedeDocumento& p = d.piede;
     p.speseBolli = opzionale(C::SpeseBolli);

@@ -49,6 +49,7 @@ enum class CampoDocumento {
     GruppoParametri,
     ScadenzeInFattura,
     StampaNoteArticoli,
+    DataFineVal, // end of validity (offers)
     // "Spese/Sconti"
     SpeseBolli,
     SpeseIncasso,
@@ -271,8 +272,13 @@ struct ProfiloDocumento {
     // Notice at "Modifica" while a later document holds rows of this one (empty title: none).
     AvvisoDocumento avvisoImportato;
     // Question asked before the closed flag is ticked (role Chiuso), titled as the cancel
-    // question.
+    // question (empty: the flag ticks without a question).
     QString domandaChiusura;
+    // Days after today a new or duplicated document's validity ends (role DataFineVal).
+    int giorniValidita = 0;
+    // The toolbar's "Nuovo" and "Modifica" disable "Duplica" (the main window's "Nuovo" and
+    // "Duplica" itself leave it as it is); "Salva" and "Annulla" enable it again.
+    bool duplicaSpentaInModifica = false;
 
     // Delete guards: the amounts collected on the document's instalments (regole's party kind)
     // block the delete, the payment-terms look-up and ask before "Modifica"; a later document

@@ -219,6 +219,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         colonne.append({QStringLiteral("Acconto"), testa.acconto});
     if (proprie.dataEvasione)
         colonne.append({QStringLiteral("DataEvasione"), data(testa.dataEvasione)});
+    if (proprie.dataFineVal)
+        colonne.append({QStringLiteral("DataFineVal"), data(testa.dataFineVal)});
     if (proprie.inEvidenza)
         colonne.append({QStringLiteral("InEvidenza"), testa.inEvidenza ? 1 : 0});
     if (proprie.idNoteArticoli && !testa.idNoteArticoli.trimmed().isEmpty())

@@ -20,18 +20,29 @@ ProfiloDocumento Offerte::profilo() {
     p.colonnaLayout = QStringLiteral("1_Offerte");
     p.cartellaLayout = QStringLiteral("Offerte");
     p.captionStampa = QStringLiteral("Stampa Offerte");
-    p.reportFissi.clear();
+    p.formulaStampa = QStringLiteral("{VEN_Head.IDDOC}=%1;");
+    p.reportFissi = {{QStringLiteral("Dettaglio"), QStringLiteral("DetOff.rpt"),
+                      QStringLiteral("Stampa Dettaglio Offerta")}};
     // An offer imports nothing.
     p.importazioni.clear();
     using S = StrumentoDocumento;
+    using T = S::Tipo;
     p.strumenti = {
         S::separatore(),
+        {T::Strumento, 23, QStringLiteral("Duplica"), QStringLiteral("Duplica Offerta"),
+         QStringLiteral("Duplica documento corrente")},
+        {T::Strumento, 25, QStringLiteral("Dettaglio"), QStringLiteral("Dettaglio"),
+         QStringLiteral("Dettaglio offerta")},
         S::record(6),
-        {S::Tipo::Layout, 30, QStringLiteral("Fincati"), QStringLiteral("Fincati"),
+        {T::Layout, 30, QStringLiteral("Fincati"), QStringLiteral("Fincati"),
          QStringLiteral("Fincati disponibili")},
         S::separatore(),
-        {S::Tipo::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
+        {T::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
     };
+    // Printing and "Duplica" come back after every "Salva", passed or not; the toolbar's edits
+    // switch "Duplica" off.
+    p.strumentiDopoValidazioneFallita = true;
+    p.duplicaSpentaInModifica = true;
 
     // The rows: no weight, lot or variant, no stock check and no row closing.
     p.righeConPeso = false;
@@ -47,16 +58,20 @@ ProfiloDocumento Offerte::profilo() {
                        "importati in un Ordine.\r\n") +
             p.righe.rigaRipresaSeconda};
     p.intestazioneCollegato = QStringLiteral("Non è possibile eliminare l'Offerta:");
+    // "Non Fatturare" ticks without a question; an offer stored closed stays closed.
     p.domandaChiusura.clear();
+    p.giorniValidita = 30;
     p.colliNonNumerici.clear();
     p.listinoInParametri = true;
 
-    // The order's controls without its flags, delivery date, notes key, advance, amount to pay
+    // The order's controls without its highlight flag, delivery date, notes key, advance, amount to pay
     // and agent. The cash discount sits in the boxes that are the amount to pay and the advance
     // on the order and the invoice.
-    for (C c : {C::Chiuso, C::InEvidenza, C::IdNoteArticoli, C::DataEvasione, C::Acconto, C::TotDaPagare,
+    for (C c : {C::InEvidenza, C::IdNoteArticoli, C::DataEvasione, C::Acconto, C::TotDaPagare,
                 C::GruppoAgente, C::Agente, C::PulsanteAgente, C::CodiceAgente, C::Perc1, C::Perc2})
         p.controlli.remove(c);
+    p.controlli.insert(C::Chiuso, {QStringLiteral("Check2"), QStringLiteral("Non Fatturare")});
+    p.controlli.insert(C::DataFineVal, {QStringLiteral("Cal4"), QStringLiteral("Data Fine Validità")});
     p.controlli.insert(C::GruppoSconto, {QStringLiteral("Frame2"), QStringLiteral("Sconto Cassa")});
     p.controlli.insert(C::ImportoSconto, {QStringLiteral("Text35"), QStringLiteral("Importo sconto")});
     p.controlli.insert(C::PercSconto, {QStringLiteral("Text36"), QStringLiteral("Sconto %")});

@@ -50,15 +50,6 @@ protected:
         sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, LinkDocRow) VALUES (:id, 1, 'A1', 1, :id)",
             {{"id", id}});
     }
-    QString note(int id) {
-        QStringList l;
-        RecordsetPtr rs = form.GetRecordset(
-            "SELECT IDRiga, NoteArticoli FROM Note WHERE IDDoc = :id AND TipoTab = 1 ORDER BY IDRiga",
-            {{"id", id}});
-        for (; !rs->Eof(); rs->MoveNext())
-            l << rs->Field(0).toString() + ":" + rs->Field(1).toString();
-        return l.join(' ');
-    }
     // The names a look-up lists when its button is pressed (none chosen).
     static QStringList elenco(EditorDocumento& f, const char* pulsante) {
         QStringList nomi;

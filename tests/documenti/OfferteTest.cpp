@@ -1,6 +1,12 @@
 #include "ProvaFatture.h"
 
+#include "DescrizioneSpec.h"
+#include "Report.h"
 #include "RigheDocumento.h"
+
+#include <QCheckBox>
+
+#include <functional>
 
 namespace {
 
@@ -320,6 +326,340 @@ TEST_P(RigheOfferte, RigaPresaDaUnOrdineBloccataEAvvisoAllaModifica) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, RigheOfferte,
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::Values(finestraOfferte())),
+                         nomeProvaFatture);
+
+// The offer's head, life cycle, save, prints and duplication through the window. Customer 1
+// has terms 'RD' and list 'L1'; customer 3 has no defaults.
+class Offerte : public RigheOfferte {
+protected:
+    void SetUp() override {
+        RigheOfferte::SetUp();
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES (3, "
+            "'Zeta Snc', 1, 0)");
+        sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('04', 'Ridotta', 4)");
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
+        sql("INSERT INTO TAB_Numerazioni (Anno, \"1_Offerte\") VALUES (:a, 9)",
+            {{"a", QDate::currentDate().year()}});
+        Report::impostaSceltaFilePdf({});
+    }
+    void TearDown() override {
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RigheOfferte::TearDown();
+    }
+    QDate dataDi(EditorDocumento& f, const char* nome) { return f.findChild<CasellaData*>(nome)->valore(); }
+    static QCheckBox* spunta(EditorDocumento& f, const char* nome) { return f.findChild<QCheckBox*>(nome); }
+    static void salva(EditorDocumento& f) {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 3);
+        EXPECT_FALSE(f.inModifica());
+    }
+    // A new offer of customer 1 with a 100,00 row at '22', a 100,00 service row at '04',
+    // collection costs 5 and a 5 % cash discount.
+    void nuovaOfferta(EditorDocumento& f) {
+        premi(f, 0);
+        sceltaCliente(f);
+        f.ActiveBar22->Tools(0).trigger();
+        for (auto [r, iva, imposta, totale] :
+             {std::tuple{1, "22", "22", "122"}, std::tuple{2, "04", "4", "104"}}) {
+            f.Fg1->setTextMatrix(r, f.Fg1->ColIndex("Descrizione"), r == 1 ? "Bullone" : "Montaggio");
+            f.Fg1->setTextMatrix(r, f.Fg1->ColIndex("Qta"), "1");
+            f.Fg1->setTextMatrix(r, f.Fg1->ColIndex("ValoreUnitario"), "100");
+            f.Fg1->setTextMatrix(r, f.Fg1->ColIndex("CodIVA"), iva);
+            f.Fg1->setTextMatrix(r, f.Fg1->ColIndex("Imponibile"), "100");
+            f.Fg1->setTextMatrix(r, f.Fg1->ColIndex("Imposta"), imposta);
+            f.Fg1->setTextMatrix(r, f.Fg1->ColIndex("Totale"), totale);
+        }
+        f.Fg1->setTextMatrix(2, f.Fg1->ColIndex("Tipo"), "2");
+        scrivi(f, "Text13", "5");
+        scrivi(f, "Text36", "5");
+    }
+};
+
+TEST_P(Offerte, NuovaOffertaConValiditaEPredefinitiDelCliente) {
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    const QDate oggi = QDate::currentDate();
+    EXPECT_EQ(dataDi(f, "Cal2"), oggi);
+    EXPECT_EQ(dataDi(f, "Cal3"), oggi);
+    EXPECT_EQ(dataDi(f, "Cal4"), oggi.addDays(30));
+    EXPECT_EQ(spunta(f, "Check2")->text(), "Non Fatturare");
+    EXPECT_FALSE(spunta(f, "Check2")->isChecked());
+    for (const char* nome : {"Text12", "Text13", "Text35"})
+        EXPECT_EQ(testo(f, nome), "€ 00,00") << nome;
+    EXPECT_EQ(testo(f, "Text36"), "% 00,00");
+    EXPECT_EQ(testo(f, "Text3"), "");
+    EXPECT_FALSE(casella(f, "Text3")->isEnabled());
+    ASSERT_EQ(f.Fg1->Rows(), 2);
+    EXPECT_EQ(cella(f.Fg1, 1, "Tipo"), "1");
+    EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), "1.001");
+    EXPECT_EQ(f.controllo("Text39"), nullptr) << "no warehouse";
+
+    // The customer's terms and list, or nothing when it has none.
+    sceltaCliente(f);
+    EXPECT_EQ(testo(f, "Text4"), "RD");
+    EXPECT_EQ(testo(f, "Text5"), "Rimessa diretta");
+    EXPECT_EQ(testo(f, "Text33"), "L1");
+    EXPECT_EQ(testo(f, "Text34"), "Listino base");
+    Browser::impostaAzioneModale([](Browser& b) {
+        for (int r = 0; r < b.Fg1->Rows(); ++r)
+            if (b.Fg1->TextMatrix(r, 1).contains("Zeta") || b.Fg1->TextMatrix(r, 0).contains("Zeta"))
+                b.Fg1->setRow(r);
+        QTest::keyClick(b.Fg1, Qt::Key_Return);
+    });
+    f.findChild<QPushButton*>("Command1")->click();
+    ASSERT_EQ(testo(f, "Text1"), "Zeta Snc");
+    for (const char* nome : {"Text4", "Text5", "Text33", "Text34"})
+        EXPECT_EQ(testo(f, nome), "") << nome;
+    annulla(f);
+}
+
+TEST_P(Offerte, SalvataggioSenzaRegistrazioniEChiusuraNonFatturare) {
+    EditorDocumento& f = finestra();
+    nuovaOfferta(f);
+    EXPECT_EQ(testo(f, "Text6"), "€ 205,00");
+    EXPECT_EQ(testo(f, "Text7"), "€ 27,10");
+    EXPECT_EQ(testo(f, "Text8"), "€ 222,10");
+    const int id = int(f.ID.toLongLong());
+    const Parametri k{{"id", id}};
+    salva(f);
+    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", k), "000010");
+    EXPECT_EQ(contatore(QDate::currentDate().year()), "10");
+    EXPECT_DOUBLE_EQ(valore("SELECT TotImponibile FROM VEN_Head WHERE IDDoc = :id", k).toDouble(), 205);
+    EXPECT_DOUBLE_EQ(valore("SELECT TotImposta FROM VEN_Head WHERE IDDoc = :id", k).toDouble(), 27.10);
+    EXPECT_DOUBLE_EQ(valore("SELECT TotDocumento FROM VEN_Head WHERE IDDoc = :id", k).toDouble(), 232.10);
+    EXPECT_EQ(QDate::fromString(valore("SELECT DataFineVal FROM VEN_Head WHERE IDDoc = :id", k).left(10),
+                                Qt::ISODate),
+              QDate::currentDate().addDays(30));
+    EXPECT_DOUBLE_EQ(valore("SELECT PercSconto FROM VEN_Footer WHERE IDDoc = :id", k).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(valore("SELECT ImportoSconto FROM VEN_Footer WHERE IDDoc = :id", k).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(valore("SELECT TotNumColli FROM VEN_Footer WHERE IDDoc = :id", k).toDouble(), 0);
+    EXPECT_EQ(valore("SELECT CodIVA1 FROM VEN_Footer WHERE IDDoc = :id", k), "04");
+    EXPECT_EQ(valore("SELECT CodIVA2 FROM VEN_Footer WHERE IDDoc = :id", k), "22");
+    for (const char* tabella : {"MAG_Head", "PrimaNota_Head", "Scadenze"})
+        EXPECT_EQ(conta(QString("SELECT * FROM %1").arg(tabella)), 0) << tabella;
+
+    // Saved again, ticking "Non Fatturare" asks nothing and closes every row; the number stays.
+    {
+        RisposteProva r;
+        premi(f, 1);
+        EXPECT_TRUE(r.richieste.isEmpty());
+        EXPECT_FALSE(f.ActiveBar21->Tools(23).isEnabled());
+        spunta(f, "Check2")->click();
+        EXPECT_TRUE(r.richieste.isEmpty());
+    }
+    EXPECT_TRUE(spunta(f, "Check2")->isChecked());
+    salva(f);
+    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", k), "000010");
+    EXPECT_EQ(contatore(QDate::currentDate().year()), "10");
+    EXPECT_EQ(valore("SELECT Chiuso FROM VEN_Head WHERE IDDoc = :id", k).toInt(), 1);
+    EXPECT_EQ(
+        conta("SELECT * FROM VEN_Rows WHERE IDDoc = :id AND (QtaFatturata IS NULL OR QtaFatturata <> Qta)",
+              k),
+        0);
+    premi(f, 1);
+    spunta(f, "Check2")->click();
+    EXPECT_TRUE(spunta(f, "Check2")->isChecked()) << "an offer stored closed stays closed";
+    annulla(f);
+}
+
+// Tools 6 "Stampa" and 23 "Duplica" through the life cycle.
+TEST_P(Offerte, StatoDiStampaEDuplica) {
+    offerta(40);
+    riga(40, 1, 1, "articolo", "B02");
+    EditorDocumento& f = finestra();
+    apri(f, 40);
+    f.show();
+    const struct {
+        const char* passo;
+        std::function<void()> azione;
+        bool stampa, duplica;
+    } casi[] = {
+        {"Modifica", [&] { premi(f, 1); }, false, false},
+        {"Annulla", [&] { annulla(f); }, true, true},
+        {"Nuovo", [&] { premi(f, 0); }, false, false},
+        {"Salva rifiutato",
+         [&] {
+             RisposteProva r({Messaggi::OK});
+             premi(f, 3);
+         },
+         true, true},
+        {"Annulla del nuovo", [&] { annulla(f); }, true, true},
+        {"Nuovo della principale", [&] { f.NUOVO(false); }, false, true},
+        {"Annulla ancora", [&] { annulla(f); }, true, true},
+        {"Duplica",
+         [&] {
+             apri(f, 40);
+             premi(f, 23);
+         },
+         false, false},
+        {"Salva della copia", [&] { salva(f); }, true, true},
+    };
+    for (const auto& c : casi) {
+        c.azione();
+        EXPECT_EQ(f.ActiveBar21->Tools(6).isEnabled(), c.stampa) << c.passo;
+        EXPECT_EQ(f.ActiveBar21->Tools(23).isEnabled(), c.duplica) << c.passo;
+    }
+}
+
+TEST_P(Offerte, StampaDettaglioEDuplicaDellOffertaChiusa) {
+    offerta(40);
+    sql("UPDATE VEN_Head SET Chiuso = 1, NumeroDocumento = '000003', DataFineVal = :d WHERE IDDoc = 40",
+        {{"d", QDate(2026, 3, 31)}});
+    riga(40, 1, 1, "Bullone", "B02", 0, 0);
+    riga(40, 2, 3, "Nota prova");
+    sql("UPDATE VEN_Rows SET QtaFatturata = Qta, LinkDocHead = 7, LinkDocRow = 2 WHERE IDDoc = 40");
+    sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (40, 1, 1, 'Testo esteso')");
+    ASSERT_TRUE(copiaModello("Rpt/Fincati/Offerte/Offerta.rpt"));
+    ASSERT_TRUE(copiaModello("Rpt/Fincati/Offerte/DetOff.rpt"));
+    sql("UPDATE Report_Default SET \"1_Offerte\" = 'Altro.rpt'");
+    EditorDocumento& f = finestra();
+    apri(f, 40);
+    EXPECT_EQ(dataDi(f, "Cal4"), QDate(2026, 3, 31));
+    auto stampato = [](const char* titolo, const char* testo, bool conNota) {
+        Report* viewer = Report::aperta();
+        if (!viewer)
+            return false;
+        EXPECT_EQ(viewer->windowTitle(), titolo);
+        const QStringList pagine = pagineDelPdf(viewer->pdf());
+        const bool ok = pagine.size() == 1 && pagine[0].contains("000003") && pagine[0].contains(testo) &&
+                        pagine[0].contains("31/03/2026") && pagine[0].contains("Testo esteso") == conNota;
+        viewer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ok;
+    };
+    f.fincati->setCurrentIndex(f.fincati->findText("Offerta.rpt"));
+    {
+        RisposteProva r;
+        premi(f, 6);
+    }
+    EXPECT_TRUE(stampato("Stampa Offerte", "Offerta", false));
+    EXPECT_EQ(valore("SELECT \"1_Offerte\" FROM Report_Default"), "Offerta.rpt");
+    sql("UPDATE Report_Default SET \"1_Offerte\" = 'Altro.rpt'");
+    {
+        RisposteProva r;
+        premi(f, 25);
+    }
+    EXPECT_TRUE(stampato("Stampa Dettaglio Offerta", "Dettaglio offerta", true));
+    EXPECT_EQ(valore("SELECT \"1_Offerte\" FROM Report_Default"), "Altro.rpt");
+
+    premi(f, 23);
+    ASSERT_TRUE(f.inModifica());
+    const int nuovo = int(f.ID.toLongLong());
+    EXPECT_NE(nuovo, 40);
+    EXPECT_EQ(testo(f, "Text3"), "");
+    EXPECT_FALSE(casella(f, "Text3")->isEnabled());
+    EXPECT_EQ(dataDi(f, "Cal4"), QDate::currentDate().addDays(30));
+    EXPECT_FALSE(spunta(f, "Check2")->isChecked());
+    EXPECT_FALSE(f.ActiveBar21->Tools(23).isEnabled());
+    ASSERT_EQ(f.Fg1->Rows(), 3);
+    EXPECT_EQ(cella(f.Fg1, 1, "LinkDocHead"), "0");
+    EXPECT_EQ(cella(f.Fg1, 1, "LinkDocRow"), "0");
+    EXPECT_NEAR(numeroCella(f, 1, "Imponibile"), 10, 1e-9) << "amounts recomputed";
+    EXPECT_EQ(cella(f.Fg1, 2, "Descrizione"), "Nota prova");
+    for (const char* c : {"Articolo", "Qta", "ValoreUnitario", "CodIVA", "CodConto", "Imponibile"})
+        EXPECT_EQ(cella(f.Fg1, 2, c), "") << c;
+    salva(f);
+    const Parametri k{{"id", nuovo}};
+    EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", k), "000010");
+    EXPECT_EQ(valore("SELECT Chiuso FROM VEN_Head WHERE IDDoc = :id", k).toInt(), 0);
+    EXPECT_EQ(conta("SELECT * FROM Note WHERE IDDoc = :id", k), 0);
+    EXPECT_EQ(conta("SELECT * FROM VEN_Rows WHERE IDDoc = :id AND COALESCE(QtaFatturata, 0) <> 0", k), 0);
+}
+
+// A customer order took row 2: the offer cannot go, row 2 cannot go, row 1 can and row 2 keeps
+// its number.
+TEST_P(Offerte, OffertaCollegataAUnOrdine) {
+    offerta(40);
+    for (int nr : {1, 2, 3})
+        riga(40, nr, 1, QString("riga %1").arg(nr), "B02");
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica) VALUES (50, 2, 1)");
+    riga(50, 1, 1, "dall'offerta", "B02", 40, 2);
+    EditorDocumento& f = finestra();
+    apri(f, 40);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+        ASSERT_EQ(r.richieste.size(), 1) << "refused before any question";
+        EXPECT_EQ(r.richieste[0].titolo, "Offerte");
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile eliminare l'Offerta:");
+        EXPECT_EQ(r.richieste[0].testo, "Esiste un documento collegato a quello corrente");
+    }
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 40"), 3);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDDoc = 40"), 1);
+    {
+        RisposteProva r;
+        premi(f, 1);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Offerta importata in Ordine:");
+    }
+    ASSERT_TRUE(f.inModifica());
+    {
+        RisposteProva r;
+        f.Fg1->setRow(2);
+        f.ActiveBar22->Tools(1).trigger();
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "Riga importata");
+        EXPECT_TRUE(
+            r.richieste[0].testo.startsWith("Non è possibile modificare o eliminare la riga 2 poichè"));
+        f.Fg1->setRow(1);
+        f.ActiveBar22->Tools(1).trigger();
+        EXPECT_EQ(r.richieste.size(), 1);
+    }
+    ASSERT_EQ(f.Fg1->Rows(), 3);
+    salva(f);
+    EXPECT_EQ(valore("SELECT IDRiga FROM VEN_Rows WHERE IDDoc = 40 AND Descrizione = 'riga 2'"), "2");
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 40"), 2);
+}
+
+// The notes follow their rows while editing and come back as they were on "Annulla" or on
+// closing; F12 seeds a missing note from the item's long description.
+TEST_P(Offerte, NoteDelleRigheRimesseEF12) {
+    offerta(40);
+    for (int nr = 1; nr <= 5; ++nr)
+        riga(40, nr, 1, QString("riga %1").arg(nr), "B02");
+    for (int r : {3, 4, 5})
+        sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (40, :r, 1, :t)",
+            {{"r", r}, {"t", QString("n%1").arg(r)}});
+    for (bool chiudendo : {false, true}) {
+        SCOPED_TRACE(chiudendo ? "closing" : "Annulla");
+        QPointer<EditorDocumento> f = nuovaFinestra();
+        apri(*f, 40);
+        f->show();
+        premi(*f, 1);
+        f->Fg1->setRow(3);
+        f->ActiveBar22->Tools(1).trigger();
+        ASSERT_EQ(f->Fg1->Rows(), 5);
+        EXPECT_EQ(note(40), "3:n4 4:n5");
+        RisposteProva r({Messaggi::OK});
+        if (chiudendo)
+            f->close();
+        else
+            premi(*f, 4);
+        EXPECT_EQ(note(40), "3:n3 4:n4 5:n5");
+        EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 40"), 5);
+        delete f.data();
+    }
+
+    sql("UPDATE MAG_AnagArticoli SET DescrizioneAgg = 'l''extra' WHERE CodArt = 'B02'");
+    EditorDocumento& f = apriOfferta(40);
+    f.show();
+    QString aperta;
+    DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
+        aperta = d.Text1->toPlainText();
+        d.close();
+    });
+    tasto(f.Fg1, 1, "Articolo", Qt::Key_F12);
+    DescrizioneSpec::impostaAzioneModale({});
+    EXPECT_EQ(aperta, "l'extra");
+    EXPECT_EQ(note(40), "1:l'extra 3:n3 4:n4 5:n5");
+    annulla(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, Offerte,
                          ::testing::Combine(::testing::ValuesIn(motoriProva()),
                                             ::testing::Values(finestraOfferte())),
                          nomeProvaFatture);

@@ -298,6 +298,16 @@ protected:
         scegliPrimaRiga();
         f.findChild<QPushButton*>("Command1")->click();
     }
+    // A sales document's row notes as "row:text", in row order.
+    QString note(int id) {
+        QStringList l;
+        RecordsetPtr rs = form.GetRecordset(
+            "SELECT IDRiga, NoteArticoli FROM Note WHERE IDDoc = :id AND TipoTab = 1 ORDER BY IDRiga",
+            {{"id", id}});
+        for (; !rs->Eof(); rs->MoveNext())
+            l << rs->Field(0).toString() + ":" + rs->Field(1).toString();
+        return l.join(' ');
+    }
     // Every table a new invoice may touch, row by row.
     QStringList tracce() {
         QStringList t;
