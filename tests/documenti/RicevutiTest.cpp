@@ -315,6 +315,11 @@ TEST_P(Ricevuti, CaricamentoDelDocumentoMemorizzato) {
     EXPECT_EQ(testo(f, "Text8"), EditorDocumento::formatoImporto(0));
     EXPECT_EQ(testo(f, "Text12"), "");
     EXPECT_EQ(testo(f, "Text13"), "");
+    // A row written without its links and carried quantity holds 0 in each, and a weight.
+    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, PesoNetto) VALUES (80, 9, 3, 1.5)");
+    EXPECT_EQ(
+        valore("SELECT LinkDocHead + LinkDocRow + QtaFatturata FROM ACQ_Rows WHERE IDRiga = 9").toDouble(),
+        0);
     if (fattura()) {
         EXPECT_EQ(f.controllo("Check2"), nullptr);
     } else {
