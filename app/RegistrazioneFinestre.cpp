@@ -25,6 +25,8 @@
 #include "FatturatoCliente.h"
 #include "Offerte/Offerte.h"
 #include "OrdiniAFornitore/OrdiniAFornitore.h"
+#include "FattureRicevute/FattureRicevute.h"
+#include "DDTRicevuti/DDTRicevuti.h"
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Globali.h"
 #include "ImportaDoc.h"
@@ -89,6 +91,8 @@ void registraFinestre() {
     RegistroFinestre::registra("Offerte", [] { return new Offerte(objForm()); });
     RegistroFinestre::registra("OrdiniDaCliente", [] { return new OrdiniDaCliente(objForm()); });
     RegistroFinestre::registra("OrdiniAFornitore", [] { return new OrdiniAFornitore(objForm()); });
+    RegistroFinestre::registra("FattureRicevute", [] { return new FattureRicevute(objForm()); });
+    RegistroFinestre::registra("DDTRicevuti", [] { return new DDTRicevuti(objForm()); });
     RegistroFinestre::registra("DDTEmessi", [] { return new DDTEmessi(objForm()); });
     RegistroFinestre::registra("DDTEmessiAFornitore", [] { return new DDTEmessiAFornitore(objForm()); });
     RegistroFinestre::registra("ScadenzarioAttivo",

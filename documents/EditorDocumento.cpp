@@ -316,6 +316,7 @@ void EditorDocumento::costruisci() {
         data->installEventFilter(this);
     nuovaCasella(numero, C::Numero);
     nuovaCasella(numero, C::Suffisso);
+    nuovaCasella(numero, C::IdDocumento, false);
     nuovaRicerca(condizioni, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
     if (!m_profilo.listinoInParametri)
         nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
@@ -709,10 +710,17 @@ QDate EditorDocumento::dataDocumento() const {
     return d ? d->valore() : QDate();
 }
 
+int EditorDocumento::latoRate() const {
+    return m_profilo.latoRate != 0 ? m_profilo.latoRate : m_profilo.regole.tipoAnagraficaScadenze;
+}
+
 bool EditorDocumento::rateIncassate() const {
     return m_profilo.guardiaRateIncassate &&
-           EliminazioneDocumento::haRateSaldate(form(), int(DocumentiVendita::chiave(ID)),
-                                                m_profilo.regole.tipoAnagraficaScadenze);
+           EliminazioneDocumento::haRateSaldate(form(), int(DocumentiVendita::chiave(ID)), latoRate());
+}
+
+bool EditorDocumento::numerazione() const {
+    return !m_profilo.regole.serieNumerazione.isEmpty();
 }
 
 // ---- head handlers ----
@@ -772,7 +780,8 @@ void EditorDocumento::UpdateAgente() {
 
 void EditorDocumento::cambioData() {
     const QDate data = dataDocumento();
-    if (!data.isValid())
+    // A kind without numbering holds the number its party gave: no year row, no proposal.
+    if (!data.isValid() || !numerazione())
         return;
     if (Principale* p = Principale::istanza())
         p->InsNumerazioneAnno(data.year());
@@ -872,7 +881,8 @@ void EditorDocumento::ricercaPagamento() {
         Messaggi::mostra(
             {Messaggi::Tipo::Box, m_profilo.titoloMessaggi,
              QStringLiteral("Alcune rate del documento sono chiuse.\r\nE' possibile utilizzare lo "
-                            "scadenziario attivo per riaprire le rate."),
+                            "scadenziario %1 per riaprire le rate.")
+                 .arg(latoRate() == 2 ? QStringLiteral("passivo") : QStringLiteral("attivo")),
              QStringLiteral("Non è possibile modificare la condizione di pagamento:")});
         return;
     }
@@ -928,6 +938,13 @@ void EditorDocumento::apriScheda() {
     auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(m_profilo.finestraParte));
     if (!w)
         return;
+    // A card being edited is only brought forward: its key and its edit stay as they are.
+    if (w->inModifica()) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return;
+    }
     QVariant chiave = chiaveONull(testo(C::CodiceCliente));
     if (chiave.isNull())
         chiave = form().GetValore(
@@ -939,8 +956,7 @@ void EditorDocumento::apriScheda() {
                           QStringLiteral("Funzione F4:")});
         return;
     }
-    if (!w->inModifica())
-        w->ID = chiave;
+    w->ID = chiave;
     form().RSxModifica(
         w,
         QStringLiteral("SELECT * FROM TAB_Anagrafiche INNER JOIN %1 ON (TAB_Anagrafiche.IdAnagrafica = "
@@ -992,6 +1008,15 @@ bool EditorDocumento::eventFilter(QObject* o, QEvent* e) {
 // ---- window load: print layouts ----
 
 void EditorDocumento::caricaElencoLayout() {
+    // A kind without a layout combo (or without a default-layout column) lists nothing.
+    if (fincati && !m_profilo.colonnaLayout.isEmpty())
+        caricaFincati();
+    for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
+        if (!f.soloInModifica)
+            ActiveBar21->Tools(f.strumento).setEnabled(true);
+}
+
+void EditorDocumento::caricaFincati() {
     fincati->clear();
     const QString predefinito = DocumentiVendita::layoutPredefinito(form(), m_profilo.colonnaLayout);
     if (!predefinito.isEmpty())
@@ -1002,9 +1027,6 @@ void EditorDocumento::caricaElencoLayout() {
         if (!f.contains(confronto, Qt::CaseInsensitive))
             fincati->addItem(f);
     fincati->setCurrentIndex(fincati->count() > 0 ? 0 : -1);
-    for (const FonteImportazione& f : std::as_const(m_profilo.importazioni))
-        if (!f.soloInModifica)
-            ActiveBar21->Tools(f.strumento).setEnabled(true);
 }
 
 void EditorDocumento::abilitaDuplica(bool abilita) {
@@ -1182,6 +1204,7 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         data(C::Data, "DataDocumento");
         impostaTesto(C::Numero, testoDi("NumeroDocumento"));
         impostaTesto(C::Suffisso, testoDi("Suffisso"));
+        impostaTesto(C::IdDocumento, testoDi("IDDoc"));
         impostaTesto(C::Pagamento, testoDi("CodPagamento"));
         impostaTesto(C::TotImponibile, importoDi("TotImponibile", m_profilo.totaliNulliVuoti));
         impostaTesto(C::TotImposta, importoDi("TotImposta", m_profilo.totaliNulliVuoti));
@@ -1334,9 +1357,11 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
                 impostaTesto(C::PercSconto,
                              formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(C::PercSconto))));
         }
-        // A new document's number is taken by its first save.
+        // A new document's number is taken by its first save; a kind without numbering has its
+        // number typed.
         if (QWidget* numero = campo(C::Numero))
-            numero->setEnabled(false);
+            numero->setEnabled(!numerazione());
+        impostaTesto(C::IdDocumento, ID.toString());
         if (!DuplicaDoc || m_profilo.riformattaProvvigioniDuplicando)
             for (C c : {C::Perc1, C::Perc2})
                 if (campo(c))
@@ -1462,10 +1487,10 @@ void EditorDocumento::ELIMINA() {
         }
         if (EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)),
                                                         famiglia())) {
-            Messaggi::mostra({Messaggi::Tipo::Box,
-                              m_profilo.titoloCollegato.isEmpty() ? m_profilo.titoloMessaggi
-                                                                  : m_profilo.titoloCollegato,
-                              m_profilo.testoCollegato, m_profilo.intestazioneCollegato});
+            Messaggi::mostra(
+                {Messaggi::Tipo::Box,
+                 m_profilo.titoloCollegato.isEmpty() ? m_profilo.titoloMessaggi : m_profilo.titoloCollegato,
+                 m_profilo.testoCollegato, m_profilo.intestazioneCollegato});
             return;
         }
         if (form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), m_profilo.titoloMessaggi) ==

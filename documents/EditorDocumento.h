@@ -186,6 +186,7 @@ private:
     void costruisciBarra();
     void collega();
     void caricaElencoLayout();
+    void caricaFincati();
 
     // Control factories: a control is built only when the profile names its role.
     QLineEdit* nuovaCasella(QFormLayout* modulo, CampoDocumento c, bool input = true, int massimo = 0);
@@ -221,7 +222,11 @@ private:
     void scadenzario();
 
     double numeroDi(CampoDocumento c) const;
+    // The instalment side the paid-instalments guards read.
+    int latoRate() const;
     bool rateIncassate() const;
+    // The kind numbers its documents from a counter series (otherwise the number is typed).
+    bool numerazione() const;
     QDate dataDocumento() const;
 
     ProfiloDocumento m_profilo;

@@ -34,6 +34,12 @@ struct RegoleRighe {
     // follows the company switch AbilitaVariante and a lot-managed item takes its lot before its
     // quantity. Without them both columns are hidden and nothing asks for a lot.
     bool lottiEVarianti = true;
+    // Rows imported from an earlier document keep their lot editable (their item and kind stay
+    // locked).
+    bool lottoImportateModificabile = false;
+    // The lot cell opens the item's lots window (Lotti) to pick or add one, instead of the lots'
+    // stock list; nothing is recomputed after it.
+    bool lottiDaAnagrafica = false;
     // The lot column is always hidden and no lot is asked for (the variants stay).
     bool lottoNascosto = false;
     // Enter finding no item code offers to create the item in the item window.

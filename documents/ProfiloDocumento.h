@@ -20,6 +20,7 @@ enum class CampoDocumento {
     Data,
     Numero,
     Suffisso,
+    IdDocumento, // the document key, shown and never edited
     Pagamento,
     PulsantePagamento,
     DescrizionePagamento,
@@ -284,6 +285,9 @@ struct ProfiloDocumento {
     // block the delete, the payment-terms look-up and ask before "Modifica"; a later document
     // that imported rows of this one blocks the delete.
     bool guardiaRateIncassate = false;
+    // Instalment side the guards read (1 customer, 2 supplier); 0: the side the kind's save
+    // writes (regole.tipoAnagraficaScadenze).
+    int latoRate = 0;
     QString intestazioneRateChiuse; // delete refusal while instalments are collected
     QString testoRateChiuse;
     // Delete refusal while a later document links it: its own title (empty: titoloMessaggi),

@@ -1,5 +1,7 @@
 #include "RigheDocumento.h"
 
+#include "Lotti.h"
+
 #include "ActiveBar.h"
 #include "Arrotondamento.h"
 #include "Box.h"
@@ -14,6 +16,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ListiniArticolo.h"
+#include "Lotti.h"
 #include "Messaggi.h"
 #include "OspiteRighe.h"
 #include "QN7Form.h"
@@ -24,6 +27,7 @@
 #include "Transazione.h"
 
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -286,9 +290,8 @@ void RigheDocumento::FormatGRID() {
             return;
         const RegoleRighe regole = m_ospite.regoleRighe();
         const bool lotti = regole.lottiEVarianti;
-        QList<const char*> pulsanti =
-            lotti ? QList<const char*>{"Articolo", "Lotto", "Variante", "CodIVA"}
-                  : QList<const char*>{"Articolo", "CodIVA"};
+        QList<const char*> pulsanti = lotti ? QList<const char*>{"Articolo", "Lotto", "Variante", "CodIVA"}
+                                            : QList<const char*>{"Articolo", "CodIVA"};
         if (regole.pulsanteConto)
             pulsanti << "CodConto";
         for (const char* c : pulsanti)
@@ -426,7 +429,9 @@ void RigheDocumento::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
         if (valore(Row, "Tipo") == Nota && !colonnaE(Col, "Descrizione") && !colonnaE(Col, "Tipo"))
             Cancel = true;
         const bool imp = importata(Row);
-        if (imp && (colonnaE(Col, "Lotto") || colonnaE(Col, "Articolo") || colonnaE(Col, "Tipo")))
+        const bool lottoLibero = m_ospite.regoleRighe().lottoImportateModificabile;
+        if (imp &&
+            ((colonnaE(Col, "Lotto") && !lottoLibero) || colonnaE(Col, "Articolo") || colonnaE(Col, "Tipo")))
             Cancel = true;
         if (m_ospite.regoleRighe().bloccoRigheRiprese && ripresaDaDocumentoSuccessivo(Row))
             Cancel = true;
@@ -628,6 +633,11 @@ void RigheDocumento::Fg1_CellButtonClick(int, int) {
         const int c = m_fg1->Col();
         if (!rigaDati(r))
             return;
+        // A cell the edit rules refuse cannot be changed through its look-up either.
+        bool rifiutata = false;
+        Fg1_BeforeEdit(r, c, rifiutata);
+        if (rifiutata)
+            return;
         if (colonnaE(c, "CodIVA")) {
             {
                 Browser b(m_fg1->window());
@@ -655,8 +665,9 @@ void RigheDocumento::Fg1_CellButtonClick(int, int) {
                 return;
             // Posting accounts only.
             Browser b(m_fg1->window());
-            b.TABFormSQL = QStringLiteral("SELECT CodConto,Descrizione,TipoConto,tipoCliFor FROM TAB_PianoDeiConti "
-                                          "WHERE TipoConto = 0 ORDER BY CodConto,Descrizione");
+            b.TABFormSQL =
+                QStringLiteral("SELECT CodConto,Descrizione,TipoConto,tipoCliFor FROM TAB_PianoDeiConti "
+                               "WHERE TipoConto = 0 ORDER BY CodConto,Descrizione");
             b.TABColsFormName = QStringLiteral("CodiceConto,Descrizione,TipoConto,TipoCliFor");
             b.LoadTable(QStringLiteral("Piano dei Conti"), m_fg1, QStringLiteral("CodiceConto"));
         } else if (colonnaE(c, "Variante")) {
@@ -672,10 +683,24 @@ void RigheDocumento::Fg1_CellButtonClick(int, int) {
             const QVariant lotto =
                 m_form.GetValore(QStringLiteral("SELECT Lotto FROM MAG_AnagArticoli WHERE CodArt = :art"),
                                  QStringLiteral("Lotto"), {{QStringLiteral("art"), articolo}});
-            if (lotto.isValid() && (lotto.isNull() || lotto.toDouble() != 0))
+            if (!lotto.isValid() || (!lotto.isNull() && lotto.toDouble() == 0))
+                return;
+            if (m_ospite.regoleRighe().lottiDaAnagrafica)
+                scegliLotto(r);
+            else
                 SHOWQtaLOTTI();
         }
     });
+}
+
+void RigheDocumento::scegliLotto(int r) {
+    auto* lotti = qobject_cast<Lotti*>(RegistroFinestre::finestra(QStringLiteral("Lotti")));
+    if (!lotti)
+        return;
+    lotti->Text1->setText(testo(r, "Articolo"));
+    lotti->Text2->setText(testo(r, "Descrizione"));
+    lotti->LoadGRID(m_fg1, QStringLiteral("CodLotto"));
+    lotti->Mostra();
 }
 
 void RigheDocumento::SHOWQtaLOTTI() {
@@ -823,8 +848,8 @@ void RigheDocumento::cercaPerCodice() {
         const int k = tipoIntero(testo(r, "Tipo"));
         m_fg1->setCol(articolo);
         sfogliaArticoli(condizioneTipo(k) + QStringLiteral(" AND ") +
-                            RicercaArticoli::condizioneInizio(QStringLiteral("CodArt")) + QStringLiteral(" AND ") +
-                            InProduzione,
+                            RicercaArticoli::condizioneInizio(QStringLiteral("CodArt")) +
+                            QStringLiteral(" AND ") + InProduzione,
                         k, descrizione);
     }
     m_fg1->setRow(r);
@@ -866,8 +891,8 @@ void RigheDocumento::cercaPerDescrizione() {
     const QString descrizione = testo(r, "Descrizione");
     m_fg1->setCol(col("Articolo"));
     sfogliaArticoli(condizioneTipo(k) + QStringLiteral(" AND ") +
-                        RicercaArticoli::condizioneInizio(QStringLiteral("Descrizione")) + QStringLiteral(" AND ") +
-                        InProduzione,
+                        RicercaArticoli::condizioneInizio(QStringLiteral("Descrizione")) +
+                        QStringLiteral(" AND ") + InProduzione,
                     k, descrizione);
     m_fg1->setRow(r);
     GetArticolo();
@@ -954,11 +979,12 @@ void RigheDocumento::eliminaRiga() {
     const int nr = int(valore(r, "Nr"));
     const RegoleRighe regole = m_ospite.regoleRighe();
     if (regole.bloccoRigheRiprese && ripresaDaDocumentoSuccessivo(r)) {
-        Messaggi::avviso(QStringLiteral("Non è possibile modificare o eliminare la riga %1 poichè gli articoli "
-                                        "sono stati già importati.\r\n")
-                                 .arg(nr) +
-                             regole.rigaRipresaSeconda,
-                         QStringLiteral("Riga importata"), Messaggi::Tipo::Avviso);
+        Messaggi::avviso(
+            QStringLiteral("Non è possibile modificare o eliminare la riga %1 poichè gli articoli "
+                           "sono stati già importati.\r\n")
+                    .arg(nr) +
+                regole.rigaRipresaSeconda,
+            QStringLiteral("Riga importata"), Messaggi::Tipo::Avviso);
         return;
     }
     if (idDoc() != 0 && nr > 0 && m_ospite.noteRighe())

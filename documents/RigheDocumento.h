@@ -95,6 +95,8 @@ private:
     // The document's price list applied to the current row's price and discounts.
     void ARTLISTINO();
     void SHOWQtaLOTTI();
+    // The item's lots window, which writes the lot picked into the row.
+    void scegliLotto(int r);
     void controllaGiacenza(int r, bool importataDaFonte);
     // A later document took goods from this row (its number stands in a row linking the document).
     bool ripresaDaDocumentoSuccessivo(int r) const;

@@ -106,6 +106,9 @@ struct Salvato {
 // another document of the kind holds it in that year with the same suffix.
 QString numeroDaRegistrare(QN7Form& form, const QSqlDatabase& db, const TestaDocumento& testa,
                            const Salvato& salvato, const RegoleRegistrazione& regole) {
+    // A kind without numbering stores the number its party gave, exactly as typed.
+    if (regole.serieNumerazione.isEmpty())
+        return testa.numeroDocumento;
     const int anno = testa.dataDocumento.year();
     QString numero = testa.numeroDocumento;
     bool dalContatore = numero.trimmed().isEmpty();

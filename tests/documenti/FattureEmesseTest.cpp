@@ -45,9 +45,10 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
         EXPECT_EQ(r.richieste[0].titolo, titolo());
         EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
         EXPECT_EQ(r.richieste[0].testo,
-                  profilo().titoloParteMancante + "\r\nNecessaria la Condizione di pagamento\r\n"
-                  "Impostare correttamente l'ora trasporto\r\nInserire almeno una riga nel "
-                  "documento\r\n");
+                  profilo().titoloParteMancante +
+                      "\r\nNecessaria la Condizione di pagamento\r\n"
+                      "Impostare correttamente l'ora trasporto\r\nInserire almeno una riga nel "
+                      "documento\r\n");
     }
     EXPECT_EQ(tracce(), prima);
     EXPECT_EQ(valore(QString("SELECT IDAnagrafica FROM %1 WHERE IDDoc = 1").arg(tabelle().testa)), "<null>");
@@ -623,19 +624,8 @@ TEST_P(Fatture, PagamentoBloccatoDaRateIncassate) {
 }
 
 TEST_P(Fatture, F4SulNomeApreLaSchedaDelClienteEBancheDittaIParametri) {
-    struct Scheda : FinestraRecord {
-        explicit Scheda(QN7Form& f) : FinestraRecord(f, "AnagraficaClienti") {}
-        QStringList aperte;
-        void LOADxLettura(RecordsetPtr RS) override {
-            aperte << ID.toString() + ":" + RS->testo("RagioneSociale");
-        }
-        void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
-    };
-    QPointer<Scheda> scheda;
-    RegistroFinestre::registra("AnagraficaClienti", [&] {
-        scheda = new Scheda(objForm());
-        return scheda.data();
-    });
+    QPointer<SchedaParte> scheda;
+    SchedaParte::registra("AnagraficaClienti", scheda);
     EditorDocumento& f = finestra();
     premi(f, 0);
     // No customer at all: the notice, and no card.

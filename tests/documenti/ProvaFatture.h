@@ -104,12 +104,8 @@ inline FinestraFatture finestraOrdini() {
 
 // The offer window.
 inline FinestraFatture finestraOfferte() {
-    return {"Offerte",
-            &Offerte::profilo,
-            []() -> EditorDocumento* { return new Offerte(objForm()); },
-            "Offerte",
-            "Offerte",
-            "Offert"};
+    return {"Offerte", &Offerte::profilo, []() -> EditorDocumento* { return new Offerte(objForm()); },
+            "Offerte", "Offerte",         "Offert"};
 }
 
 // The supplier order window, the first of the purchase family.
@@ -329,6 +325,25 @@ private:
         Finestre, Classe,                                                                                    \
         ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(finestreFatture())),      \
         nomeProvaFatture)
+
+// A party card stand-in registered under a card's name: it records every record it loads as
+// "<key>:<name>".
+struct SchedaParte : FinestraRecord {
+    SchedaParte(QN7Form& f, const QString& nome) : FinestraRecord(f, nome) {}
+    QStringList aperte;
+    void LOADxLettura(RecordsetPtr RS) override {
+        aperte << ID.toString() + ":" + RS->testo("RagioneSociale");
+    }
+    void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
+
+    // Registers the stand-in under `nome`; `scheda` follows the one the registry builds.
+    static void registra(const QString& nome, QPointer<SchedaParte>& scheda) {
+        RegistroFinestre::registra(nome, [&scheda, nome] {
+            scheda = new SchedaParte(objForm(), nome);
+            return scheda.data();
+        });
+    }
+};
 
 // The behaviour every document window shares; its suites run over all of them.
 class Documento : public Fatture {};

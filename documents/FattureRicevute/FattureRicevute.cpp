@@ -1,0 +1,71 @@
+#include "FattureRicevute.h"
+
+#include "FattureEmesse/FattureEmesse.h"
+#include "OrdiniAFornitore/OrdiniAFornitore.h"
+
+using C = CampoDocumento;
+
+FattureRicevute::FattureRicevute(QN7Form& form, QWidget* parent) : EditorDocumento(form, profilo(), parent) {}
+
+ProfiloDocumento FattureRicevute::profilo() {
+    // The supplier order's purchase family, supplier look-up, lists and footer rules, with the
+    // kind's own number, rows and controls.
+    ProfiloDocumento p = OrdiniAFornitore::profilo();
+    p.nomeFinestra = QStringLiteral("FattureRicevute");
+    p.caption = QStringLiteral("Fatture da Fornitore");
+    p.titoloMessaggi = p.caption;
+    p.nomeErrori = p.nomeFinestra;
+
+    // The supplier's own number, typed: no counter series.
+    p.regole.tipoDocumento = 13;
+    p.regole.serieNumerazione.clear();
+    p.regole.piede.insert(QStringLiteral("SpeseSped"), RegolaPiede::NullSeVuota);
+    // Paid supplier instalments (side 2) lock the payment terms.
+    p.guardiaRateIncassate = true;
+    p.latoRate = 2;
+
+    p.colonnaLayout.clear();
+    p.cartellaLayout = QStringLiteral("FattureRicevute");
+    p.captionStampa = QStringLiteral("Stampa Fatture da Fornitore");
+    p.reportFissi.clear();
+    p.importazioni.clear();
+    using S = StrumentoDocumento;
+    p.strumenti = {
+        S::separatore(),
+        {S::Tipo::Strumento, 29, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};
+    p.avvisoImportato = {};
+    p.domandaChiusura.clear();
+    p.titoloCollegato.clear();
+    p.intestazioneCollegato = QStringLiteral("Non è possibile eliminare la Fattura:");
+    p.testoCollegato = QStringLiteral("Esiste una Nota Credito Ricevuta collegata al documento corrente");
+    p.listinoInParametri = true;
+    p.daPagareNulloVuoto = true;
+
+    // Purchase rows with lots picked from the item's lots, the account look-up, no row closing
+    // and no stock check; an unknown code still recomputes the row; imported rows keep their
+    // item, kind and lot.
+    p.righe = {};
+    p.righe.giacenza = RegoleRighe::Giacenza::Nessuna;
+    p.righe.importiDaParametri = false;
+    p.righe.omaggi = false;
+    p.righe.unitaVendita = false;
+    p.righe.giacenzaInUnitaBase = false;
+    p.righe.offriNuovoArticolo = true;
+    p.righe.pulsanteConto = true;
+    p.righe.lottiDaAnagrafica = true;
+
+    // The supplier order's controls without its closed flag and delivery date, with the
+    // invoice's amount to pay, advance and shipping costs, the key shown, the warehouse in
+    // "Generale" and the price list in its "Parametri" group.
+    p.controlli.remove(C::Chiuso);
+    p.controlli.remove(C::DataEvasione);
+    const auto fattura = FattureEmesse::controlli();
+    for (C c : {C::TotDaPagare, C::Acconto, C::SpeseSped})
+        p.controlli.insert(c, fattura.value(c));
+    p.controlli.insert(C::IdDocumento, {QStringLiteral("TextIdDoc"), QStringLiteral("IDDoc")});
+    p.controlli.insert(C::Deposito, {QStringLiteral("Text42"), QStringLiteral("Deposito")});
+    p.controlli.insert(C::PulsanteDeposito, {QStringLiteral("Command7"), {}});
+    p.controlli.insert(C::DescrizioneDeposito, {QStringLiteral("Text43"), {}});
+    p.controlli.insert(C::GruppoParametri, {QStringLiteral("Frame2"), QStringLiteral("Parametri")});
+    return p;
+}
