@@ -27,6 +27,8 @@
 #include "OrdiniAFornitore/OrdiniAFornitore.h"
 #include "FattureRicevute/FattureRicevute.h"
 #include "DDTRicevuti/DDTRicevuti.h"
+#include "NoteCredito/NoteCredito.h"
+#include "NoteCreditoRicevute/NoteCreditoRicevute.h"
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Globali.h"
 #include "ImportaDoc.h"
@@ -93,6 +95,8 @@ void registraFinestre() {
     RegistroFinestre::registra("OrdiniAFornitore", [] { return new OrdiniAFornitore(objForm()); });
     RegistroFinestre::registra("FattureRicevute", [] { return new FattureRicevute(objForm()); });
     RegistroFinestre::registra("DDTRicevuti", [] { return new DDTRicevuti(objForm()); });
+    RegistroFinestre::registra("NoteCredito", [] { return new NoteCredito(objForm()); });
+    RegistroFinestre::registra("NoteCreditoRicevute", [] { return new NoteCreditoRicevute(objForm()); });
     RegistroFinestre::registra("DDTEmessi", [] { return new DDTEmessi(objForm()); });
     RegistroFinestre::registra("DDTEmessiAFornitore", [] { return new DDTEmessiAFornitore(objForm()); });
     RegistroFinestre::registra("ScadenzarioAttivo",

@@ -163,11 +163,13 @@ DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& i
     return applicaListino(form, codListino, codArt, a);
 }
 
-DefaultArticolo articoloAcquisto(QN7Form& form, const QString& codArt, const QString& codListino) {
+DefaultArticolo articoloAcquisto(QN7Form& form, const QString& codArt, const QString& codListino,
+                                 bool prezzoVendita) {
     DefaultArticolo a;
+    const QString prezzo = prezzoVendita ? QStringLiteral("PrezzoVendita") : QStringLiteral("CostoStandard");
     RecordsetPtr rs = form.GetRecordset(
-        QStringLiteral("SELECT Descrizione, CodUnMisBase, CodIVA, CostoStandard FROM MAG_AnagArticoli "
-                       "WHERE CodArt = :art"),
+        QStringLiteral("SELECT Descrizione, CodUnMisBase, CodIVA, %1 FROM MAG_AnagArticoli WHERE CodArt = :art")
+            .arg(prezzo),
         {{QStringLiteral("art"), codArt}});
     if (rs->Eof())
         return a;
@@ -176,7 +178,7 @@ DefaultArticolo articoloAcquisto(QN7Form& form, const QString& codArt, const QSt
     a.codIVA = rs->testo(QStringLiteral("CodIVA"));
     a.unMis = rs->testo(QStringLiteral("CodUnMisBase"));
     a.mantieniFattore = true;
-    a.valoreUnitario = numero(rs->Field(QStringLiteral("CostoStandard")));
+    a.valoreUnitario = numero(rs->Field(prezzo));
     rs->Close();
     return applicaListino(form, codListino, codArt, a);
 }

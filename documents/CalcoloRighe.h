@@ -90,9 +90,11 @@ struct DefaultArticolo {
 // is), and no customer VAT code.
 DefaultArticolo articolo(QN7Form& form, const QString& codArt, const QVariant& idCliente,
                          const QString& codListino, bool unitaVendita = true);
-// The same for a purchase row: base unit, the item's standard cost as price, the item's VAT code
-// (no party default), the row's conversion factor left as it is; then the document's price list.
-DefaultArticolo articoloAcquisto(QN7Form& form, const QString& codArt, const QString& codListino);
+// The same for a purchase row: base unit, the item's standard cost (or, prezzoVendita, its sale
+// price) as price, the item's VAT code (no party default), the row's conversion factor left as it
+// is; then the document's price list.
+DefaultArticolo articoloAcquisto(QN7Form& form, const QString& codArt, const QString& codListino,
+                                 bool prezzoVendita = false);
 
 // ---- row numbers and stock ----
 

@@ -314,10 +314,17 @@ void EditorDocumento::costruisci() {
     }
     if (CasellaData* data = nuovaData(numero, C::Data))
         data->installEventFilter(this);
-    nuovaCasella(numero, C::Numero);
+    nuovaCasella(numero, C::Numero, true, m_profilo.lunghezzaNumero);
     nuovaCasella(numero, C::Suffisso);
     nuovaCasella(numero, C::IdDocumento, false);
-    nuovaRicerca(condizioni, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
+    if (CodeLookupField* pagamento =
+            nuovaRicerca(condizioni, C::Pagamento, C::PulsantePagamento, C::DescrizionePagamento);
+        pagamento && m_profilo.pagamentoNascosto) {
+        // Kept as a stored value: neither shown nor ever opened.
+        condizioni->setRowVisible(pagamento, false);
+        if (QWidget* pulsante = pagamento->pulsante())
+            segnaCampoInput(pulsante, false);
+    }
     if (!m_profilo.listinoInParametri)
         nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
     if (QCheckBox* chiuso = nuovaSpunta(condizioni, C::Chiuso);
@@ -737,7 +744,7 @@ void EditorDocumento::predefinitiParte(const QString& chiave) {
     // The defaults of the party's role row; a NULL or missing row empties the box.
     const Parametri p = chiaveParametro(QStringLiteral("k"), chiave);
     auto predefinito = [&](C c, const QString& colonna) {
-        if (campo(c))
+        if (campo(c) && !(m_profilo.predefinitiSoloVuoti && !testo(c).isEmpty()))
             impostaTesto(c, chiave.trimmed().isEmpty()
                                 ? QString()
                                 : form().GetTesto(QStringLiteral("SELECT %1 FROM %2 WHERE IDAnagrafica = :k")
@@ -1207,7 +1214,13 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         impostaTesto(C::IdDocumento, testoDi("IDDoc"));
         impostaTesto(C::Pagamento, testoDi("CodPagamento"));
         impostaTesto(C::TotImponibile, importoDi("TotImponibile", m_profilo.totaliNulliVuoti));
-        impostaTesto(C::TotImposta, importoDi("TotImposta", m_profilo.totaliNulliVuoti));
+        if (m_profilo.ivaNegativa) {
+            // Stored negative: shown as the positive VAT of the note.
+            const QVariant iva = campoDi("TotImposta");
+            impostaTesto(C::TotImposta, iva.isNull() ? QString() : formatoImporto(-iva.toDouble()));
+        } else {
+            impostaTesto(C::TotImposta, importoDi("TotImposta", m_profilo.totaliNulliVuoti));
+        }
         impostaTesto(C::TotDocumento, importoDi("TotDocumento", m_profilo.totaliNulliVuoti));
         impostaTesto(C::NostroRif, testoDi("NostroRif"));
         impostaTesto(C::VostroRif, testoDi("VostroRif"));
@@ -1528,7 +1541,9 @@ QString EditorDocumento::motiviCheckCAMPI() const {
     QString motivi;
     if (campo(C::NomeCliente) && testo(C::NomeCliente).isEmpty())
         motivi += m_profilo.titoloParteMancante + a;
-    if (campo(C::Pagamento) && testo(C::Pagamento).isEmpty())
+    if (!m_profilo.motivoNumeroMancante.isEmpty() && campo(C::Numero) && testo(C::Numero).trimmed().isEmpty())
+        motivi += m_profilo.motivoNumeroMancante + a;
+    if (campo(C::Pagamento) && !m_profilo.pagamentoNascosto && testo(C::Pagamento).isEmpty())
         motivi += QStringLiteral("Necessaria la Condizione di pagamento") + a;
     if (testo(C::OraTrasporto).size() >= 6)
         motivi += QStringLiteral("Impostare correttamente l'ora trasporto") + a;

@@ -61,6 +61,14 @@ struct RegoleRighe {
     bool unitaVendita = true;
     // The account cell has its look-up (the posting accounts).
     bool pulsanteConto = false;
+    // The rows toolbar and menu offer the item's price lists ("Listini").
+    bool strumentoListini = true;
+    // A purchase row proposes the item's sale price (otherwise its standard cost).
+    bool prezzoVenditaAcquisti = false;
+    // The notice of a quantity beyond what an imported row may take: heading and the text before
+    // the amount (empty: the generic ones).
+    QString intestazioneImportabile;
+    QString testoImportabile;
     // Title of the notices on imported rows (quantity capped, removal refused); empty: the
     // window's title.
     QString titoloImportate;

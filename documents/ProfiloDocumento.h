@@ -267,6 +267,18 @@ struct ProfiloDocumento {
     bool speseNulleVuote = false;
     // The rows carry a weight column ("Peso", PesoNetto).
     bool righeConPeso = true;
+    // The payment-terms look-up is a hidden stored value: loaded, filled from the party and
+    // written back, never shown; its button is never enabled and no reason asks for it.
+    bool pagamentoNascosto = false;
+    // The party's defaults fill only the boxes that are empty (otherwise they replace them).
+    bool predefinitiSoloVuoti = false;
+    // The validation's reason for an empty number box, right after the party's (empty: none).
+    QString motivoNumeroMancante;
+    // The most characters the number box takes (0: no limit).
+    int lunghezzaNumero = 0;
+    // The kind stores its VAT total negative (credit notes): the VAT box shows it with its sign
+    // changed, and a NULL as an empty box.
+    bool ivaNegativa = false;
     // The rows' long texts (F12): copied at "Modifica", put back at "Annulla" and when an edit
     // is abandoned by closing the window. Without them the window neither edits nor copies any.
     bool noteRighe = true;

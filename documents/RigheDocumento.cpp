@@ -172,7 +172,10 @@ RigheDocumento::RigheDocumento(OspiteRighe& ospite, QN7Form& form, FlexGrid* Fg1
                                        {1, "Elimina", "Elimina riga selezionata"},
                                        {2, "Listini", "Listini Articolo"}};
     m_menu = new QMenu(Fg1);
+    const bool listini = m_ospite.regoleRighe().strumentoListini;
     for (const DatiStrumento& s : strumenti) {
+        if (s.id == 2 && !listini)
+            continue;
         if (!m_barra->esiste(s.id)) {
             const QString caption = QString::fromUtf8(s.caption);
             m_barra->aggiungiStrumento(s.id, QString::fromLatin1(s.nome), caption, caption);
@@ -463,8 +466,14 @@ void RigheDocumento::Fg1_AfterEdit(int, int) {
                 CalcoloRighe::residuoImportabile(m_form, qlonglong(valore(r, "LinkDocHead")),
                                                  int(valore(r, "LinkDocRow")), m_ospite.famiglia());
             if (valore(r, "Qta") > residuo) {
-                Box::ShowMe(titoloImportate(), QStringLiteral("Superata la quantità importabile"),
-                            QStringLiteral("La riga è stata importata:\r\n- La quantità importabile è di ") +
+                const RegoleRighe regole = m_ospite.regoleRighe();
+                Box::ShowMe(titoloImportate(),
+                            regole.intestazioneImportabile.isEmpty()
+                                ? QStringLiteral("Superata la quantità importabile")
+                                : regole.intestazioneImportabile,
+                            (regole.testoImportabile.isEmpty()
+                                 ? QStringLiteral("La riga è stata importata:\r\n- La quantità importabile è di ")
+                                 : regole.testoImportabile) +
                                 CalcoloRighe::numeroMessaggio(residuo) + QStringLiteral(" unità"));
                 scrivi(r, "Qta", residuo);
             }
@@ -565,7 +574,8 @@ void RigheDocumento::GetArticolo() {
         const bool unitaVendita = m_ospite.regoleRighe().unitaVendita;
         const CalcoloRighe::DefaultArticolo a =
             m_ospite.famiglia() == FamigliaDocumento::Acquisti
-                ? CalcoloRighe::articoloAcquisto(m_form, testo(r, "Articolo"), QString())
+                ? CalcoloRighe::articoloAcquisto(m_form, testo(r, "Articolo"), QString(),
+                                                 m_ospite.regoleRighe().prezzoVenditaAcquisti)
                 : CalcoloRighe::articolo(m_form, testo(r, "Articolo"), m_ospite.chiaveCliente(), QString(),
                                          unitaVendita);
         if (a.trovato) {

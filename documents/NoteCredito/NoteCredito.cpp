@@ -1,0 +1,79 @@
+#include "NoteCredito.h"
+
+#include "FattureEmesse/FattureEmesse.h"
+
+using C = CampoDocumento;
+
+NoteCredito::NoteCredito(QN7Form& form, QWidget* parent) : EditorDocumento(form, profilo(), parent) {}
+
+void NoteCredito::regoleNotaCredito(ProfiloDocumento& p) {
+    p.ivaNegativa = true;
+    p.pagamentoNascosto = true;
+    p.predefinitiSoloVuoti = true;
+    // Nothing imports from a credit note: no later-document notice at "Modifica".
+    p.avvisoImportato = {};
+    p.importazioni.clear();
+    p.noteRighe = false;
+
+    p.righe.omaggi = false;
+    p.righe.importiDaParametri = false;
+    p.righe.strumentoListini = false;
+    p.righe.intestazioneImportabile = QStringLiteral("Superata la quantità importabile da Fattura");
+    p.righe.testoImportabile =
+        QStringLiteral("La riga è stata importata da Fattura\r\n- La quantità importabile è di ");
+
+    // Collection costs and stamp duty only: no shipping costs, discount, advance or amount to pay.
+    for (C c : {C::TotDaPagare, C::Acconto, C::SpeseSped, C::GruppoSconto, C::PercSconto, C::ImportoSconto,
+                C::Listino, C::PulsanteListino, C::DescrizioneListino, C::GruppoParametri})
+        p.controlli.remove(c);
+    // The warehouse in "Generale".
+    p.controlli.insert(C::Deposito, {QStringLiteral("Text42"), QStringLiteral("Deposito")});
+    p.controlli.insert(C::PulsanteDeposito, {QStringLiteral("Command7"), {}});
+    p.controlli.insert(C::DescrizioneDeposito, {QStringLiteral("Text43"), {}});
+}
+
+ProfiloDocumento NoteCredito::profilo() {
+    // The invoice's customer, look-ups and controls, with the credit note's own rules.
+    ProfiloDocumento p = FattureEmesse::profilo();
+    p.nomeFinestra = QStringLiteral("NoteCredito");
+    p.caption = QStringLiteral("Note Credito a Cliente");
+    p.titoloMessaggi = p.caption;
+    p.nomeErrori = p.nomeFinestra;
+
+    p.regole.tipoDocumento = 5;
+    p.regole.serieNumerazione = QStringLiteral("5_NoteCredito");
+    p.regole.causaleMagazzino = QStringLiteral("NC");
+    p.regole.causalePrimaNota = QStringLiteral("NE");
+    p.regole.tipoDocumentoGiaMovimentato = 0;
+
+    p.colonnaLayout = QStringLiteral("5_NoteCredito");
+    p.cartellaLayout = QStringLiteral("FattureEmesse");
+    p.captionStampa = QStringLiteral("Stampa Note Credito a Cliente");
+    p.reportFissi.clear();
+    using S = StrumentoDocumento;
+    using T = S::Tipo;
+    p.strumenti = {
+        S::separatore(),
+        {T::Layout, 23, QStringLiteral("Fincati"), QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili")},
+        S::separatore(),
+        {T::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
+    };
+    p.schede = {{SchedaDocumento::Dettaglio, QStringLiteral("Dettaglio")},
+                {SchedaDocumento::Generale, QStringLiteral("Generale")},
+                {SchedaDocumento::Spese, QStringLiteral("Spese")},
+                {SchedaDocumento::Trasporto, QStringLiteral("Trasporto")},
+                {SchedaDocumento::Indirizzi, QStringLiteral("Indirizzi")}};
+
+    // No stock check; the weight column is kept hidden and the packages typed.
+    p.righe.giacenza = RegoleRighe::Giacenza::Nessuna;
+    p.pesoEColliDaParametri = false;
+    p.colliAutomatici = false;
+    p.lunghezzaNumero = 6;
+
+    p.controlli = FattureEmesse::controlli();
+    for (C c : {C::Suffisso, C::BancaDitta, C::ScadenzeInFattura, C::GruppoAgente, C::Agente, C::PulsanteAgente,
+                C::CodiceAgente, C::Perc1, C::Perc2})
+        p.controlli.remove(c);
+    regoleNotaCredito(p);
+    return p;
+}

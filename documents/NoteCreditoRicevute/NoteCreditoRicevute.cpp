@@ -1,0 +1,49 @@
+#include "NoteCreditoRicevute.h"
+
+#include "FattureRicevute/FattureRicevute.h"
+#include "NoteCredito/NoteCredito.h"
+
+using C = CampoDocumento;
+
+NoteCreditoRicevute::NoteCreditoRicevute(QN7Form& form, QWidget* parent)
+    : EditorDocumento(form, profilo(), parent) {}
+
+ProfiloDocumento NoteCreditoRicevute::profilo() {
+    // The received invoice's purchase family, supplier, typed number and warehouse, with the
+    // credit note's own rules.
+    ProfiloDocumento p = FattureRicevute::profilo();
+    p.nomeFinestra = QStringLiteral("NoteCreditoRicevute");
+    p.caption = QStringLiteral("Note Credito da Fornitore");
+    p.titoloMessaggi = p.caption;
+    p.nomeErrori = p.nomeFinestra;
+
+    p.regole.tipoDocumento = 25;
+    p.regole.piede.remove(QStringLiteral("SpeseSped"));
+    p.regole.causaleMagazzino = QStringLiteral("NCR");
+    p.regole.causalePrimaNota = QStringLiteral("NR");
+
+    p.cartellaLayout = QStringLiteral("NoteCreditoRicevute");
+    p.captionStampa = QStringLiteral("Stampa Note Credito da Fornitore");
+    p.intestazioneCollegato.clear();
+    p.testoCollegato.clear();
+    p.motivoNumeroMancante = QStringLiteral("Necessario il Numero Documento");
+    p.schede = {{SchedaDocumento::Dettaglio, QStringLiteral("Dettaglio")},
+                {SchedaDocumento::Generale, QStringLiteral("Generale")},
+                {SchedaDocumento::Spese, QStringLiteral("Spese")},
+                {SchedaDocumento::Trasporto, QStringLiteral("Trasporto")}};
+
+    // The item's sale price, the typed quantity checked against every warehouse (typed rows
+    // only); an unknown code leaves the row as it was; no lot or account look-up of the invoice.
+    p.righe.prezzoVenditaAcquisti = true;
+    p.righe.giacenza = RegoleRighe::Giacenza::TuttiIDepositi;
+    p.righe.giacenzaInUnitaBase = false;
+    p.righe.giacenzaAncheImportate = false;
+    p.righe.articoloIgnotoFerma = true;
+    p.righe.offriNuovoArticolo = false;
+    p.righe.pulsanteConto = false;
+
+    for (C c : {C::IdDocumento})
+        p.controlli.remove(c);
+    NoteCredito::regoleNotaCredito(p);
+    return p;
+}
