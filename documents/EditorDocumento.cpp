@@ -482,9 +482,9 @@ void EditorDocumento::costruisci() {
 
     ActiveBar23 = new QStatusBar(this);
     ActiveBar23->setObjectName(QStringLiteral("ActiveBar23"));
-    for (const char* pannello : {"Stato", "INS", "CAPS", "NUM", "SCRL"}) {
-        auto* l = new QLabel(QString::fromLatin1(pannello), ActiveBar23);
-        l->setObjectName(QString::fromLatin1(pannello));
+    for (const QString& pannello : m_profilo.pannelliStato) {
+        auto* l = new QLabel(pannello, ActiveBar23);
+        l->setObjectName(pannello);
         ActiveBar23->addPermanentWidget(l);
     }
     layoutFinestra->addWidget(ActiveBar23);

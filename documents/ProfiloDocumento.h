@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The fields of a sales document window, by what they hold. The same control name stands for
 // different fields in different document windows, so the editor reaches every head and footer
@@ -223,6 +224,11 @@ struct ProfiloDocumento {
     int tipoListino = 1;
     // How the rows grid behaves where the kinds differ (defaults: the invoices').
     RegoleRighe righe;
+
+    // The panes of the status band ActiveBar23, showing their captions (the lock states cannot
+    // be read portably).
+    QStringList pannelliStato = {QStringLiteral("Stato"), QStringLiteral("INS"), QStringLiteral("CAPS"),
+                                 QStringLiteral("NUM"), QStringLiteral("SCRL")};
 
     // The tabs in order (empty: "Dettaglio", "Generale", "Spese/Sconti", "Trasporto",
     // "Indirizzi").

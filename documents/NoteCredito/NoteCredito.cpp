@@ -14,6 +14,7 @@ void NoteCredito::regoleNotaCredito(ProfiloDocumento& p) {
     p.avvisoImportato = {};
     p.importazioni.clear();
     p.noteRighe = false;
+    p.pannelliStato = {QStringLiteral("INS"), QStringLiteral("CAPS"), QStringLiteral("NUM"), QStringLiteral("SCRL")};
 
     p.righe.omaggi = false;
     p.righe.importiDaParametri = false;

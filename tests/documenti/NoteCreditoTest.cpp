@@ -3,6 +3,8 @@
 #include "NoteCredito/NoteCredito.h"
 #include "NoteCreditoRicevute/NoteCreditoRicevute.h"
 
+#include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace {
@@ -94,6 +96,10 @@ TEST_P(NoteCreditoProva, CaricamentoConIvaNegativaEPagamentoNascosto) {
     }
     EXPECT_FALSE(f.controllo("Command2")->isEnabled());
     EXPECT_TRUE(f.controllo("Text42")->isEnabled()) << "the warehouse";
+    QStringList pannelli;
+    for (QLabel* l : f.findChild<QStatusBar*>("ActiveBar23")->findChildren<QLabel*>())
+        pannelli << l->text();
+    EXPECT_EQ(pannelli, QStringList({"INS", "CAPS", "NUM", "SCRL"}));
     // The rows menu has no price lists.
     for (QAction* a : f.Fg1->findChildren<QAction*>())
         EXPECT_NE(a->text(), "Listini Articolo");
@@ -248,6 +254,56 @@ TEST_P(NoteCreditoProva, QuantitaImportabileEDisponibilita) {
     }
     EXPECT_EQ(cella(f.Fg1, 1, "Qta"), "5");
     chiudi(f);
+}
+
+TEST_P(NoteCreditoProva, TastiInsEF7) {
+    // Rows 1-5 of the note; the other family's document with the same key keeps its rows.
+    nota(50);
+    const TabelleDocumento t = tabelle();
+    for (int r = 3; r <= 5; ++r)
+        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione) VALUES (50, :r, 3, :d)").arg(t.righe),
+            {{"r", r}, {"d", QString("riga %1").arg(r)}});
+    const QString altre = ricevuta() ? "VEN_Rows" : "ACQ_Rows";
+    for (int r = 1; r <= 3; ++r)
+        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione) VALUES (50, :r, 3, 'altra')").arg(altre),
+            {{"r", r}});
+    sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (50, 3, 1, 'Rovere')");
+    EditorDocumento& f = finestra();
+    apri(f, 50);
+    ASSERT_FALSE(f.inModifica());
+    tasto(f.Fg1, 2, "Descrizione", Qt::Key_Insert);
+    EXPECT_EQ(valore(QString("SELECT TipoRiga FROM %1 WHERE IDDoc = 50 AND IDRiga = 3").arg(t.righe)), "3");
+    EXPECT_EQ(valore(QString("SELECT Descrizione FROM %1 WHERE IDDoc = 50 AND IDRiga = 6").arg(t.righe)), "riga 5");
+    EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = 50").arg(t.righe)), 6);
+    EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = 50 AND IDRiga <= 3").arg(altre)), 3);
+    if (ricevuta()) {
+        EXPECT_EQ(valore("SELECT IDRiga FROM Note WHERE IDDoc = 50"), "3") << "the sales text stays";
+    }
+
+    // F7 on an unknown barcode; a description prefix holding a quote finds its item.
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, PrezzoVendita, "
+        "Lotto, NoMovMag, FuoriProduzione) VALUES ('Q1', 1, 'Dell''Orto', '22', 'PZ', 5, 0, 0, 0)");
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (1, 'CAR', '01')");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 1, 'Q1', 100)");
+    EditorDocumento& g = finestra();
+    premi(g, 0);
+    sceltaCliente(g);
+    scriviCella(g.Fg1, 1, "Descrizione", "9999");
+    {
+        RisposteProva r;
+        tasto(g.Fg1, 1, "Descrizione", Qt::Key_F7);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Nessun articolo associato al codice inserito.");
+    }
+    EXPECT_EQ(cella(g.Fg1, 1, "Articolo"), "");
+    // F5: the items whose description starts with the typed text, the first one picked.
+    scriviCella(g.Fg1, 1, "Descrizione", "dell'o");
+    QStringList viste;
+    sceltaBrowser(viste, "Q1", "*");
+    tasto(g.Fg1, 1, "Descrizione", Qt::Key_F5);
+    EXPECT_EQ(viste.size(), 2) << viste.join('|').toStdString();
+    EXPECT_EQ(cella(g.Fg1, 1, "Articolo"), "Q1");
+    chiudi(g);
 }
 
 TEST_P(NoteCreditoProva, Validazione) {
