@@ -134,6 +134,22 @@ TEST_P(NoteCreditoProva, LaParteRiempieIlPagamentoSoloSeVuoto) {
     chiudi(f);
 }
 
+TEST_P(NoteCreditoProva, F4SenzaParteApreLaSchedaDiChiaveMinima) {
+    sql(QString("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, FineValidita) "
+                "VALUES (20, 'Ultima', 1, 1, 0)"));
+    sql(QString("INSERT INTO %1 (IDAnagrafica) VALUES (20)").arg(profilo().tabellaParte));
+    QPointer<SchedaParte> scheda;
+    SchedaParte::registra(ricevuta() ? "AnagraficaFornitori" : "AnagraficaClienti", scheda);
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
+    ASSERT_TRUE(scheda);
+    ASSERT_EQ(scheda->aperte.size(), 1);
+    EXPECT_TRUE(scheda->aperte[0].startsWith(ricevuta() ? "9:" : "1:")) << scheda->aperte[0].toStdString();
+    delete scheda.data();
+    chiudi(f);
+}
+
 TEST_P(NoteCreditoProva, NumeroPropostoSoloPerLaNotaEmessa) {
     const int anno = QDate::currentDate().year();
     nota(42, ricevuta() ? "FX/12" : "000005", QDate(anno, 2, 10));
