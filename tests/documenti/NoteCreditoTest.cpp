@@ -128,8 +128,15 @@ TEST_P(NoteCreditoProva, LaParteRiempieIlPagamentoSoloSeVuoto) {
     EXPECT_EQ(testo(f, "Text4"), "");
     sceltaCliente(f);
     EXPECT_EQ(testo(f, "Text4"), "RD");
+    // Another party with its own terms: a filled box keeps its code.
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, FineValidita) "
+        "VALUES (30, 'Verdi Snc', 1, 1, 0)");
+    sql(QString("INSERT INTO %1 (IDAnagrafica, CodPagamento) VALUES (30, 'RD')").arg(profilo().tabellaParte));
     casella(f, "Text4")->setText("BB");
-    sceltaCliente(f);
+    QStringList viste;
+    sceltaBrowser(viste, "Verdi Snc", "RagioneSociale");
+    f.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(testo(f, "Text1"), "Verdi Snc");
     EXPECT_EQ(testo(f, "Text4"), "BB") << "a filled box keeps its code";
     chiudi(f);
 }
