@@ -250,6 +250,13 @@ struct ProfiloDocumento {
     QString tabellaParte;        // role table of the party: its default terms, list and agent
     QString finestraParte;       // the party's card, opened by F4 in the party's name
     QString titoloParteMancante; // the party's reason in the validation list
+    // Takes the party of another kind (look-up, role table, card, validation reason).
+    void parteDi(const ProfiloDocumento& altro) {
+        ricercaParte = altro.ricercaParte;
+        tabellaParte = altro.tabellaParte;
+        finestraParte = altro.finestraParte;
+        titoloParteMancante = altro.titoloParteMancante;
+    }
     QString finestraScadenzario; // window of the party's instalments ("" none)
 
     QList<FonteImportazione> importazioni;

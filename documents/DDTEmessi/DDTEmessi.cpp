@@ -105,11 +105,7 @@ ProfiloDocumento DDTEmessi::profilo() {
     p.filtroVettori = QStringLiteral("Vettore = 1 AND Contatto <> 1");
 
     // The customer as the invoice has it.
-    const ProfiloDocumento fattura = FattureEmesse::profilo();
-    p.ricercaParte = fattura.ricercaParte;
-    p.tabellaParte = fattura.tabellaParte;
-    p.finestraParte = fattura.finestraParte;
-    p.titoloParteMancante = fattura.titoloParteMancante;
+    p.parteDi(FattureEmesse::profilo());
 
     p.importazioni = {
         {9, QStringLiteral("ImportaOrdine"), QStringLiteral("Importa Ordine"),

@@ -70,11 +70,7 @@ ProfiloDocumento OrdiniAFornitore::profilo() {
 
     // The supplier as the supplier delivery note has it; the order never refuses its look-up,
     // and the payment terms leave the collection costs alone.
-    const ProfiloDocumento ddt = DDTEmessiAFornitore::profilo();
-    p.ricercaParte = ddt.ricercaParte;
-    p.tabellaParte = ddt.tabellaParte;
-    p.finestraParte = ddt.finestraParte;
-    p.titoloParteMancante = ddt.titoloParteMancante;
+    p.parteDi(DDTEmessiAFornitore::profilo());
     p.parteBloccataDaImportate = false;
     p.pagamentoSpeseIncasso = false;
     p.speseNulleVuote = true;

@@ -38,11 +38,7 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
     p.righe.articoloIgnotoFerma = true;
 
     // The customer as the invoice has it.
-    const ProfiloDocumento fattura = FattureEmesse::profilo();
-    p.ricercaParte = fattura.ricercaParte;
-    p.tabellaParte = fattura.tabellaParte;
-    p.finestraParte = fattura.finestraParte;
-    p.titoloParteMancante = fattura.titoloParteMancante;
+    p.parteDi(FattureEmesse::profilo());
 
     p.importazioni = {
         {25, QStringLiteral("ImportaOfferta"), QStringLiteral("Importa Offerta"),
