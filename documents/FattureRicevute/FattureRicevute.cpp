@@ -34,6 +34,8 @@ ProfiloDocumento FattureRicevute::profilo() {
     p.caption = QStringLiteral("Fatture da Fornitore");
     p.titoloMessaggi = p.caption;
     p.nomeErrori = p.nomeFinestra;
+    // Questions ("Annulla", paid instalments, closing) are titled with the caption.
+    p.titoliDallaCaption = true;
 
     // The supplier's own number, typed: no counter series.
     p.regole.tipoDocumento = 13;

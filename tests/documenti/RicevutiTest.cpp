@@ -3,6 +3,7 @@
 #include "DDTRicevuti/DDTRicevuti.h"
 #include "FattureRicevute/FattureRicevute.h"
 #include "Lotti.h"
+#include "Report.h"
 
 #include <QCheckBox>
 
@@ -639,6 +640,42 @@ TEST_P(RicevutiSalvati, LaValidazioneElencaTuttoENonScriveNulla) {
     EXPECT_EQ(f.Fg1->Rows(), 3);
     EXPECT_EQ(conta("SELECT * FROM ACQ_Rows"), 0);
     EXPECT_EQ(conta("SELECT * FROM MAG_Head"), 0);
+}
+
+// "Stampa" prints the stored document on the kind's fixed layout; "Chiudi DDT" asks, then the save
+// closes every row and the delivery note.
+TEST_P(RicevutiSalvati, StampaEChiusura) {
+    const QString file = fattura() ? "Rpt/Fincati/FattureRicevute/FattRic.rpt" : "Rpt/Fincati/DDTRicevuti/DDTRic.rpt";
+    ASSERT_TRUE(copiaModello(file));
+    EditorDocumento& f = finestra();
+    compila(f);
+    ASSERT_EQ(salva(f), QStringList());
+    {
+        RisposteProva r;
+        premi(f, 6);
+        EXPECT_TRUE(r.richieste.isEmpty());
+    }
+    Report* viewer = Report::aperta();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), fattura() ? "Stampa Fatture da Fornitore" : "Stampa DDT da Fornitore");
+    const QStringList pagine = pagineDelPdf(viewer->pdf());
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains("F-123"));
+    EXPECT_TRUE(pagine[0].contains("Rossi Forniture"));
+    if (fattura())
+        return;
+    premi(f, 1);
+    {
+        RisposteProva r({Messaggi::Si});
+        QTest::mouseClick(f.findChild<QCheckBox*>("Check2"), Qt::LeftButton);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "DDT da Fornitore");
+        EXPECT_TRUE(r.richieste[0].testo.endsWith("\r\nProseguire?"));
+    }
+    ASSERT_EQ(salva(f), QStringList());
+    const Parametri p{{"id", f.ID.toLongLong()}};
+    EXPECT_EQ(valore("SELECT Chiuso FROM ACQ_Head WHERE IDDoc = :id", p), "1");
+    EXPECT_EQ(conta("SELECT * FROM ACQ_Rows WHERE IDDoc = :id AND QtaFatturata = Qta", p), 2);
 }
 
 // "Eti" hands the labels window the document's key; "Scadenzario" opens the supplier's payables.
