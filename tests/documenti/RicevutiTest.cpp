@@ -613,6 +613,58 @@ TEST_P(RicevutiSalvati, EliminazioneRifiutataConRateChiuseODocumentoCollegato) {
     EXPECT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :id", {{"id", id}}), 1);
 }
 
+// Immediate terms: one instalment paid at once for the amount to pay; the stored totals leave the
+// stamp out, the journal line carries it; paid, the invoice asks at "Modifica" and refuses "Elimina".
+TEST_P(RicevutiSalvati, RimessaDirettaPagataSubito) {
+    if (!fattura())
+        GTEST_SKIP() << "no payables on a delivery note";
+    sql("UPDATE TAB_CondizioniPagamentoHead SET NrRate = 0 WHERE CodPagamento = 'RD'");
+    sql("UPDATE TAB_AnagFornitori SET CodPagamento = 'RD' WHERE IDAnagrafica = 7");
+    EditorDocumento& f = finestra();
+    nuovo(f);
+    ASSERT_EQ(testo(f, "Text4"), "RD");
+    scrivi(f, "Text3", "F-7");
+    riga(f, 1, "A001");
+    scriviCella(f.Fg1, 1, "Qta", "10");
+    scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    for (auto [box, v] : {std::pair{"Text13", "10"}, std::pair{"Text37", "5"}, std::pair{"Text12", "2"},
+                          std::pair{"Text36", "100"}})
+        scrivi(f, box, v);
+    ASSERT_EQ(salva(f), QStringList());
+    const Parametri p{{"id", f.ID.toLongLong()}};
+    for (auto [colonna, atteso] : {std::pair{"TotImponibile", 1015.0}, std::pair{"TotImposta", 223.30},
+                                   std::pair{"TotDocumento", 1238.30}, std::pair{"TotDaPagare", 1140.30},
+                                   std::pair{"Acconto", 100.0}})
+        EXPECT_NEAR(valore(QString("SELECT %1 FROM ACQ_Head WHERE IDDoc = :id").arg(colonna), p).toDouble(),
+                    atteso, 1e-9)
+            << colonna;
+    EXPECT_NEAR(valore("SELECT c.ImportoAvere FROM PrimaNota_Cont c JOIN PrimaNota_Head h ON h.IDPrimaNota = "
+                       "c.IDPrimaNota WHERE h.IDDoc = :id",
+                       p)
+                    .toDouble(),
+                1240.30, 1e-9);
+    ASSERT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 2", p), 1);
+    EXPECT_NEAR(valore("SELECT ImportoAvere FROM Scadenze WHERE IDDoc = :id", p).toDouble(), 1140.30, 1e-9);
+    EXPECT_NEAR(valore("SELECT ImportoDare FROM Scadenze WHERE IDDoc = :id", p).toDouble(), 1140.30, 1e-9);
+    EXPECT_EQ(valore("SELECT IDTipologiaPagamento FROM Scadenze WHERE IDDoc = :id", p), "2");
+    EXPECT_EQ(valore("SELECT DataScadenza FROM Scadenze WHERE IDDoc = :id", p).left(10),
+              valore("SELECT DataDocumento FROM ACQ_Head WHERE IDDoc = :id", p).left(10));
+    {
+        RisposteProva r({Messaggi::No});
+        premi(f, 1);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Il documento presenta rate chiuse. Proseguire?");
+        EXPECT_EQ(r.richieste[0].titolo, "Fatture da Fornitore");
+    }
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile eliminare il documento:");
+    }
+    EXPECT_EQ(conta("SELECT * FROM ACQ_Head WHERE IDDoc = :id", p), 1);
+}
+
 // Every missing value listed in order under the caption; nothing stored and the edit kept.
 TEST_P(RicevutiSalvati, LaValidazioneElencaTuttoENonScriveNulla) {
     EditorDocumento& f = finestra();
