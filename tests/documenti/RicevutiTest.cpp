@@ -2,6 +2,7 @@
 
 #include "DDTRicevuti/DDTRicevuti.h"
 #include "FattureRicevute/FattureRicevute.h"
+#include "ImportaDoc.h"
 #include "Lotti.h"
 #include "Report.h"
 
@@ -425,6 +426,13 @@ TEST_P(Ricevuti, IlNodoDellaFinestraPrincipaleApreIlDocumento) {
 // days, month end) with A001 3 x 100 less 10 and 5 % and the service S01 1 x 50.
 class RicevutiSalvati : public Ricevuti {
 protected:
+    // The one message a tool shows, answered with `risposta`.
+    Messaggi::Richiesta unMessaggio(EditorDocumento& f, int strumento, int risposta = Messaggi::OK) {
+        RisposteProva r({risposta});
+        premi(f, strumento);
+        EXPECT_EQ(r.richieste.size(), 1);
+        return r.richieste.value(0);
+    }
     void compila(EditorDocumento& f) {
         nuovo(f);
         qobject_cast<CasellaData*>(f.controllo("Cal2"))->impostaValore(QDate(2025, 1, 15));
@@ -649,20 +657,98 @@ TEST_P(RicevutiSalvati, RimessaDirettaPagataSubito) {
     EXPECT_EQ(valore("SELECT IDTipologiaPagamento FROM Scadenze WHERE IDDoc = :id", p), "2");
     EXPECT_EQ(valore("SELECT DataScadenza FROM Scadenze WHERE IDDoc = :id", p).left(10),
               valore("SELECT DataDocumento FROM ACQ_Head WHERE IDDoc = :id", p).left(10));
-    {
-        RisposteProva r({Messaggi::No});
-        premi(f, 1);
-        ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].testo, "Il documento presenta rate chiuse. Proseguire?");
-        EXPECT_EQ(r.richieste[0].titolo, "Fatture da Fornitore");
-    }
+    const Messaggi::Richiesta modifica = unMessaggio(f, 1, Messaggi::No);
+    EXPECT_EQ(modifica.testo, "Il documento presenta rate chiuse. Proseguire?");
+    EXPECT_EQ(modifica.titolo, "Fatture da Fornitore");
+    EXPECT_EQ(unMessaggio(f, 2).intestazione, "Non è possibile eliminare il documento:");
+    EXPECT_EQ(conta("SELECT * FROM ACQ_Head WHERE IDDoc = :id", p), 1);
+}
+
+// Order 10 -> delivery note -> invoice through "Importa": each save raises its sources once, the
+// invoice does not move the goods the delivery note loaded, the linked delivery note refuses its
+// delete, and deleting the invoice gives the delivery note's rows back.
+TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
+    if (fattura())
+        GTEST_SKIP() << "the chain runs once, from the delivery note's parameter";
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, NoMovMag, "
+        "FuoriProduzione) VALUES ('N01', 1, 'Kit', '22', 'PZ', 1, 0)");
+    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
+        "Chiuso) VALUES (10, 11, 7, :d, '000010', 'RB60', 0)",
+        {{"d", QDate(2025, 1, 5)}});
+    for (auto [r, art, q] : {std::tuple{1, "A001", 10}, std::tuple{2, "N01", 5}})
+        sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+            "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES "
+            "(10, :r, 1, :a, :a, :q, 0, 10, '22', '2.001', :i, 0, :i, 0, 0)",
+            {{"r", r}, {"a", art}, {"q", q}, {"i", q * 10}});
+    QPointer<ImportaDoc> imp;
+    RegistroFinestre::registra("ImportaDoc", [&imp] {
+        imp = new ImportaDoc(objForm());
+        return imp.data();
+    });
+    auto importa = [&](EditorDocumento& w) {
+        premi(w, 9);
+        ASSERT_TRUE(imp);
+        ASSERT_EQ(imp->Fg1->Rows(), 2);
+        doppioClic(imp->Fg1, 1);
+        imp->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto qtaPresa = [this](int doc, int r) {
+        return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r", {{"d", doc}, {"r", r}})
+            .toDouble();
+    };
+
+    EditorDocumento& f = finestra();
+    nuovo(f);
+    scrivi(f, "Text3", "D-9");
+    importa(f);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(f.Fg1->Rows(), 4) << "two rows and the reference text row";
+    ASSERT_EQ(cella(f.Fg1, 1, "Articolo"), "A001");
+    scriviCella(f.Fg1, 1, "Qta", "6");
+    ASSERT_EQ(salva(f), QStringList());
+    const int ddt = f.ID.toInt();
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 6);
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 2), 5);
+    EXPECT_EQ(valore("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+                     {{"d", ddt}}),
+              "A001");
+    EXPECT_EQ(conta("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+                    {{"d", ddt}}),
+              1);
+    premi(f, 1);
+    ASSERT_EQ(salva(f), QStringList());
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 6) << "raised once";
+
+    std::unique_ptr<FattureRicevute> g(new FattureRicevute(objForm()));
+    g->show();
+    nuovo(*g);
+    scrivi(*g, "Text3", "F-1");
+    importa(*g);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(salva(*g), QStringList());
+    const int fatt = g->ID.toInt();
+    EXPECT_DOUBLE_EQ(qtaPresa(ddt, 1), 6);
+    EXPECT_DOUBLE_EQ(qtaPresa(ddt, 2), 5);
+    EXPECT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :d AND CodCausale = 'ACQ'", {{"d", fatt}}), 1);
+    EXPECT_EQ(conta("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+                    {{"d", fatt}}),
+              0);
+    const Messaggi::Richiesta rifiuto = unMessaggio(f, 2);
+    EXPECT_EQ(rifiuto.titolo, "DDT Ricevuti");
+    EXPECT_EQ(rifiuto.intestazione, "Non è possibile eliminare il DDT:");
     {
         RisposteProva r({Messaggi::OK});
-        premi(f, 2);
-        ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile eliminare il documento:");
+        premi(*g, 2);
     }
-    EXPECT_EQ(conta("SELECT * FROM ACQ_Head WHERE IDDoc = :id", p), 1);
+    EXPECT_DOUBLE_EQ(qtaPresa(ddt, 1), 0);
+    EXPECT_DOUBLE_EQ(qtaPresa(ddt, 2), 0);
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 6);
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 2), 5);
+    for (const char* t : {"ACQ_Head", "ACQ_Rows", "MAG_Head", "PrimaNota_Head"})
+        EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = :d").arg(t), {{"d", fatt}}), 0) << t;
+    EXPECT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :d AND TipoAnagrafica = 2", {{"d", fatt}}), 0);
+    delete imp.data();
 }
 
 // Every missing value listed in order under the caption; nothing stored and the edit kept.
