@@ -839,6 +839,25 @@ TEST_P(RicevutiSalvati, EtichetteEScadenzario) {
     EXPECT_TRUE(nomi.contains("Stampa"));
     EXPECT_EQ(nomi.contains("ImportaDDT"), fattura());
     EXPECT_TRUE(nomi.contains("ImportaOrdine"));
+    EXPECT_FALSE(f.ActiveBar21->Tools(9).isEnabled()) << "imports only while editing";
+
+    // Without a supplier the imports refuse.
+    premi(f, 0);
+    struct Caso {
+        int strumento;
+        const char* titolo;
+        const char* fine;
+    };
+    QList<Caso> casi{{9, "Importazione Ordine", "importazione Ordine a Fornitore"}};
+    if (fattura())
+        casi = {{9, "Importazione D.d.t.", "importazione D.d.t."},
+                {11, "Importazione Ordine", "importazione Ordine a Fornitore"}};
+    for (const Caso& c : casi) {
+        const Messaggi::Richiesta m = unMessaggio(f, c.strumento);
+        EXPECT_EQ(m.titolo, c.titolo);
+        EXPECT_EQ(m.intestazione, "Necessario il fornitore:");
+        EXPECT_EQ(m.testo, QString("Occorre inserire prima il fornitore per effettuare la procedura di ") + c.fine);
+    }
 }
 
 std::vector<FinestraFatture> finestreRicevute() {
