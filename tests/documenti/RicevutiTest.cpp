@@ -751,6 +751,24 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
     delete imp.data();
 }
 
+// The expense VAT a save stores is the document's own, not what the last document viewed showed.
+TEST_P(RicevutiSalvati, LIvaSulleSpeseEQuellaDelDocumento) {
+    EditorDocumento& f = finestra();
+    compila(f);
+    scrivi(f, "Text13", "100");
+    ASSERT_EQ(salva(f), QStringList());
+    apri(f, f.ID.toInt());
+    nuovo(f);
+    scrivi(f, "Text3", "B");
+    riga(f, 1, "A001");
+    scriviCella(f.Fg1, 1, "Qta", "1");
+    scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    ASSERT_EQ(salva(f), QStringList());
+    const Parametri p{{"id", f.ID.toLongLong()}};
+    EXPECT_NEAR(valore("SELECT TotImposta FROM ACQ_Head WHERE IDDoc = :id", p).toDouble(), 22, 1e-9);
+    EXPECT_NEAR(valore("SELECT TotDocumento FROM ACQ_Head WHERE IDDoc = :id", p).toDouble(), 122, 1e-9);
+}
+
 // Every missing value listed in order under the caption; nothing stored and the edit kept.
 TEST_P(RicevutiSalvati, LaValidazioneElencaTuttoENonScriveNulla) {
     EditorDocumento& f = finestra();
