@@ -1535,7 +1535,8 @@ QString EditorDocumento::motiviCheckCAMPI() const {
     if (campo(C::Pagamento) && testo(C::Pagamento).isEmpty())
         motivi += QStringLiteral("Necessaria la Condizione di pagamento") + a;
     // A number typed from the party's document (no series to take one from) cannot be left out.
-    if (m_profilo.regole.serieNumerazione.isEmpty() && campo(C::Numero) && testo(C::Numero).trimmed().isEmpty())
+    if (m_profilo.regole.serieNumerazione.isEmpty() && campo(C::Numero) &&
+        testo(C::Numero).trimmed().isEmpty())
         motivi += QStringLiteral("Inserire il numero documento") + a;
     if (testo(C::OraTrasporto).size() >= 6)
         motivi += QStringLiteral("Impostare correttamente l'ora trasporto") + a;

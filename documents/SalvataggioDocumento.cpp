@@ -33,11 +33,12 @@ void registraCostiArticoli(const QSqlDatabase& db, const QString& righe, const P
                 p);
     QHash<QString, double> costi;
     QStringList ordine;
-    QSqlQuery q = Sql::esegui(db,
-                              QStringLiteral("SELECT CodArt, Imponibile, Qta FROM %1 WHERE IDDoc = :id AND "
-                                             "CodArt IS NOT NULL AND Imponibile <> 0 AND Qta <> 0 ORDER BY IDRiga")
-                                  .arg(righe),
-                              chiave);
+    QSqlQuery q =
+        Sql::esegui(db,
+                    QStringLiteral("SELECT CodArt, Imponibile, Qta FROM %1 WHERE IDDoc = :id AND "
+                                   "CodArt IS NOT NULL AND Imponibile <> 0 AND Qta <> 0 ORDER BY IDRiga")
+                        .arg(righe),
+                    chiave);
     while (q.next()) {
         const QString cod = q.value(0).toString();
         if (!costi.contains(cod))
@@ -46,8 +47,9 @@ void registraCostiArticoli(const QSqlDatabase& db, const QString& righe, const P
     }
     Sql::Preparate istruzioni(db);
     for (const QString& cod : std::as_const(ordine))
-        istruzioni.esegui(QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = :costo WHERE CodArt = :cod"),
-                          {{QStringLiteral("costo"), costi.value(cod)}, {QStringLiteral("cod"), cod}});
+        istruzioni.esegui(
+            QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = :costo WHERE CodArt = :cod"),
+            {{QStringLiteral("costo"), costi.value(cod)}, {QStringLiteral("cod"), cod}});
 }
 
 } // namespace

@@ -23,7 +23,8 @@ ProfiloDocumento DDTRicevuti::profilo() {
     p.regole.contoPrimaNota.clear();
     p.regole.tipoAnagraficaScadenze = 0;
     p.finestraScadenzario.clear();
-    p.reportFissi = {{QStringLiteral("Stampa"), QStringLiteral("DDTRic.rpt"), QStringLiteral("Stampa DDT da Fornitore")}};
+    p.reportFissi = {
+        {QStringLiteral("Stampa"), QStringLiteral("DDTRic.rpt"), QStringLiteral("Stampa DDT da Fornitore")}};
     p.importazioni = {FattureRicevute::fonteImportazione(9, QStringLiteral("ImportaOrdine"),
                                                          QStringLiteral("Importa Ordine"), false, 11)};
     using S = StrumentoDocumento;
@@ -32,13 +33,15 @@ ProfiloDocumento DDTRicevuti::profilo() {
         S::importazioni(),
         S::separatore(),
         S::record(6),
-        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Eti"), QStringLiteral("Stampa etichette")},
+        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Eti"),
+         QStringLiteral("Stampa etichette")},
         S::separatore(),
         {S::Tipo::Strumento, 24, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};
-    p.avvisoImportato = {QStringLiteral("DDT da Fornitore"), QStringLiteral("D.d.t. importato in fattura:"),
-                         QStringLiteral("Non sarà possibile modificare o eliminare le righe i cui articoli sono "
-                                        "stati già importati in una fattura.\r\nE' necessario eliminare la "
-                                        "fattuta relativa per effettuare l'operazione di modifica o eliminazione.")};
+    p.avvisoImportato = {
+        QStringLiteral("DDT da Fornitore"), QStringLiteral("D.d.t. importato in fattura:"),
+        QStringLiteral("Non sarà possibile modificare o eliminare le righe i cui articoli sono "
+                       "stati già importati in una fattura.\r\nE' necessario eliminare la "
+                       "fattuta relativa per effettuare l'operazione di modifica o eliminazione.")};
     p.domandaChiusura = DDTEmessi::profilo().domandaChiusura;
     p.cartellaLayout = QStringLiteral("DDTRicevuti");
     p.captionStampa = QStringLiteral("Stampa DDT da Fornitore");

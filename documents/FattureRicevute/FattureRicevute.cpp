@@ -5,11 +5,13 @@
 
 using C = CampoDocumento;
 
-FonteImportazione FattureRicevute::fonteImportazione(int strumento, const QString& nome, const QString& caption,
-                                                     bool secondaBanda, int tipoDocumento) {
+FonteImportazione FattureRicevute::fonteImportazione(int strumento, const QString& nome,
+                                                     const QString& caption, bool secondaBanda,
+                                                     int tipoDocumento) {
     // Imports need the supplier first; they are offered in edit mode only.
     const bool ordine = tipoDocumento == 11;
-    const QString titolo = ordine ? QStringLiteral("Importazione Ordine") : QStringLiteral("Importazione D.d.t.");
+    const QString titolo =
+        ordine ? QStringLiteral("Importazione Ordine") : QStringLiteral("Importazione D.d.t.");
     return {strumento,
             nome,
             caption,
@@ -63,8 +65,9 @@ ProfiloDocumento FattureRicevute::profilo() {
     p.cartellaLayout = QStringLiteral("FattureRicevute");
     p.captionStampa = QStringLiteral("Stampa Fatture da Fornitore");
     p.reportFissi = {{QStringLiteral("Stampa"), QStringLiteral("FattRic.rpt"), p.captionStampa}};
-    p.importazioni = {fonteImportazione(9, QStringLiteral("ImportaDDT"), QStringLiteral("Importa D.d.t."), false, 12),
-                      fonteImportazione(11, QStringLiteral("ImportaOrdine"), QStringLiteral("Importa Ordine"), true, 11)};
+    p.importazioni = {
+        fonteImportazione(9, QStringLiteral("ImportaDDT"), QStringLiteral("Importa D.d.t."), false, 12),
+        fonteImportazione(11, QStringLiteral("ImportaOrdine"), QStringLiteral("Importa Ordine"), true, 11)};
     using S = StrumentoDocumento;
     p.strumenti = {
         S::separatore(),
@@ -73,7 +76,8 @@ ProfiloDocumento FattureRicevute::profilo() {
         S::importazioni(),
         S::separatore(),
         S::record(6),
-        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Eti"), QStringLiteral("Stampa etichette")},
+        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Eti"),
+         QStringLiteral("Stampa etichette")},
         S::separatore(),
         {S::Tipo::Strumento, 29, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
         S::importazioni(true)};

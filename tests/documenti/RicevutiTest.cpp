@@ -278,8 +278,9 @@ TEST_P(Ricevuti, RegoleDiModificaDelleRighe) {
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].titolo, "DDT da Fornitore");
         EXPECT_EQ(r.richieste[0].intestazione, "D.d.t. importato in fattura:");
-        EXPECT_TRUE(r.richieste[0].testo.endsWith("E' necessario eliminare la fattuta relativa per effettuare "
-                                                  "l'operazione di modifica o eliminazione."));
+        EXPECT_TRUE(
+            r.richieste[0].testo.endsWith("E' necessario eliminare la fattuta relativa per effettuare "
+                                          "l'operazione di modifica o eliminazione."));
     }
     ASSERT_TRUE(g.inModifica());
     for (const char* colonna : {"Qta", "Lotto", "ValoreUnitario", "Descrizione"}) {
@@ -506,10 +507,11 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
     EXPECT_EQ(valore("SELECT NumDoc FROM MAG_Head WHERE IDDoc = :id", p), "F-123");
     EXPECT_NEAR(valore("SELECT Totale FROM MAG_Head WHERE IDDoc = :id", p).toDouble(), 367.93, 1e-9);
     EXPECT_EQ(valore("SELECT CodArt FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), "A001");
-    EXPECT_NEAR(valore("SELECT Qta FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(), 3, 1e-9);
-    EXPECT_EQ(conta("SELECT * FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), 1);
-    EXPECT_NEAR(valore("SELECT ValUnit FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(), 100,
+    EXPECT_NEAR(valore("SELECT Qta FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(), 3,
                 1e-9);
+    EXPECT_EQ(conta("SELECT * FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), 1);
+    EXPECT_NEAR(valore("SELECT ValUnit FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(),
+                100, 1e-9);
 
     // The journal and the payables: the invoice's only.
     if (fattura()) {
@@ -519,11 +521,12 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
                          "ON h.IDPrimaNota = c.IDPrimaNota WHERE h.IDDoc = :id",
                          p),
                   "2.001|7");
-        EXPECT_NEAR(valore("SELECT c.ImportoAvere - c.ImportoDare FROM PrimaNota_Cont c JOIN PrimaNota_Head h "
-                           "ON h.IDPrimaNota = c.IDPrimaNota WHERE h.IDDoc = :id",
-                           p)
-                        .toDouble(),
-                    367.93, 1e-9);
+        EXPECT_NEAR(
+            valore("SELECT c.ImportoAvere - c.ImportoDare FROM PrimaNota_Cont c JOIN PrimaNota_Head h "
+                   "ON h.IDPrimaNota = c.IDPrimaNota WHERE h.IDDoc = :id",
+                   p)
+                .toDouble(),
+            367.93, 1e-9);
         EXPECT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 2", p), 2);
         for (auto [n, data, importo] :
              {std::tuple{1, QDate(2025, 2, 28), 183.97}, std::tuple{2, QDate(2025, 3, 31), 183.96}}) {
@@ -535,8 +538,9 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
                                         Qt::ISODate),
                       data)
                 << n;
-            EXPECT_NEAR(valore("SELECT ImportoAvere FROM Scadenze WHERE IDDoc = :id AND NrRata = :n", r).toDouble(),
-                        importo, 1e-9)
+            EXPECT_NEAR(
+                valore("SELECT ImportoAvere FROM Scadenze WHERE IDDoc = :id AND NrRata = :n", r).toDouble(),
+                importo, 1e-9)
                 << n;
         }
     } else {
@@ -546,8 +550,10 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
 
     // The supplier and the unit cost net of discounts on the items.
     EXPECT_EQ(valore("SELECT IDUltFornitore FROM MAG_AnagArticoli WHERE CodArt = 'A001'"), "7");
-    EXPECT_NEAR(valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'A001'").toDouble(), 85.5, 1e-9);
-    EXPECT_NEAR(valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'S01'").toDouble(), 50, 1e-9);
+    EXPECT_NEAR(valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'A001'").toDouble(), 85.5,
+                1e-9);
+    EXPECT_NEAR(valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'S01'").toDouble(), 50,
+                1e-9);
     EXPECT_EQ(conta("SELECT * FROM TAB_Numerazioni"), numerazioni);
 
     // Saved again: the same movement and entry.
@@ -614,8 +620,9 @@ TEST_P(RicevutiSalvati, EliminazioneRifiutataConRateChiuseODocumentoCollegato) {
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].intestazione,
                   fattura() ? "Non è possibile eliminare la Fattura:" : "Non è possibile eliminare il DDT:");
-        EXPECT_EQ(r.richieste[0].testo, fattura() ? "Esiste una Nota Credito Ricevuta collegata al documento corrente"
-                                                  : "Esiste una Fattura collegata al documento corrente");
+        EXPECT_EQ(r.richieste[0].testo,
+                  fattura() ? "Esiste una Nota Credito Ricevuta collegata al documento corrente"
+                            : "Esiste una Fattura collegata al documento corrente");
     }
     EXPECT_EQ(conta("SELECT * FROM ACQ_Head WHERE IDDoc = :id", {{"id", id}}), 1);
     EXPECT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :id", {{"id", id}}), 1);
@@ -640,9 +647,9 @@ TEST_P(RicevutiSalvati, RimessaDirettaPagataSubito) {
         scrivi(f, box, v);
     ASSERT_EQ(salva(f), QStringList());
     const Parametri p{{"id", f.ID.toLongLong()}};
-    for (auto [colonna, atteso] : {std::pair{"TotImponibile", 1015.0}, std::pair{"TotImposta", 223.30},
-                                   std::pair{"TotDocumento", 1238.30}, std::pair{"TotDaPagare", 1140.30},
-                                   std::pair{"Acconto", 100.0}})
+    for (auto [colonna, atteso] :
+         {std::pair{"TotImponibile", 1015.0}, std::pair{"TotImposta", 223.30},
+          std::pair{"TotDocumento", 1238.30}, std::pair{"TotDaPagare", 1140.30}, std::pair{"Acconto", 100.0}})
         EXPECT_NEAR(valore(QString("SELECT %1 FROM ACQ_Head WHERE IDDoc = :id").arg(colonna), p).toDouble(),
                     atteso, 1e-9)
             << colonna;
@@ -672,7 +679,8 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
         GTEST_SKIP() << "the chain runs once, from the delivery note's parameter";
     sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, NoMovMag, "
         "FuoriProduzione) VALUES ('N01', 1, 'Kit', '22', 'PZ', 1, 0)");
-    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
+    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+        "CodPagamento, "
         "Chiuso) VALUES (10, 11, 7, :d, '000010', 'RB60', 0)",
         {{"d", QDate(2025, 1, 5)}});
     for (auto [r, art, q] : {std::tuple{1, "A001", 10}, std::tuple{2, "N01", 5}})
@@ -694,7 +702,8 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     auto qtaPresa = [this](int doc, int r) {
-        return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r", {{"d", doc}, {"r", r}})
+        return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r",
+                      {{"d", doc}, {"r", r}})
             .toDouble();
     };
 
@@ -710,12 +719,15 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
     const int ddt = f.ID.toInt();
     EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 6);
     EXPECT_DOUBLE_EQ(qtaPresa(10, 2), 5);
-    EXPECT_EQ(valore("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
-                     {{"d", ddt}}),
-              "A001");
-    EXPECT_EQ(conta("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
-                    {{"d", ddt}}),
-              1);
+    EXPECT_EQ(
+        valore(
+            "SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+            {{"d", ddt}}),
+        "A001");
+    EXPECT_EQ(
+        conta("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+              {{"d", ddt}}),
+        1);
     premi(f, 1);
     ASSERT_EQ(salva(f), QStringList());
     EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 6) << "raised once";
@@ -731,9 +743,10 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
     EXPECT_DOUBLE_EQ(qtaPresa(ddt, 1), 6);
     EXPECT_DOUBLE_EQ(qtaPresa(ddt, 2), 5);
     EXPECT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :d AND CodCausale = 'ACQ'", {{"d", fatt}}), 1);
-    EXPECT_EQ(conta("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
-                    {{"d", fatt}}),
-              0);
+    EXPECT_EQ(
+        conta("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+              {{"d", fatt}}),
+        0);
     const Messaggi::Richiesta rifiuto = unMessaggio(f, 2);
     EXPECT_EQ(rifiuto.titolo, "DDT Ricevuti");
     EXPECT_EQ(rifiuto.intestazione, "Non è possibile eliminare il DDT:");
@@ -789,8 +802,10 @@ TEST_P(RicevutiSalvati, LaValidazioneElencaTuttoENonScriveNulla) {
                        "Inserire il numero documento"};
     if (f.controllo("Text18"))
         attese << "Impostare correttamente l'ora trasporto";
-    attese << "Inserire il Codice IVA alla riga 1" << "Inserire la Contropartita alla riga 1"
-           << "Inserire il Codice IVA alla riga 2" << "Inserire la Contropartita alla riga 2";
+    attese << "Inserire il Codice IVA alla riga 1"
+           << "Inserire la Contropartita alla riga 1"
+           << "Inserire il Codice IVA alla riga 2"
+           << "Inserire la Contropartita alla riga 2";
     EXPECT_EQ(r.richieste[0].testo.split("\r\n", Qt::SkipEmptyParts), attese);
     EXPECT_TRUE(f.inModifica());
     EXPECT_EQ(f.Fg1->Rows(), 3);
@@ -801,7 +816,8 @@ TEST_P(RicevutiSalvati, LaValidazioneElencaTuttoENonScriveNulla) {
 // "Stampa" prints the stored document on the kind's fixed layout; "Chiudi DDT" asks, then the save
 // closes every row and the delivery note.
 TEST_P(RicevutiSalvati, StampaEChiusura) {
-    const QString file = fattura() ? "Rpt/Fincati/FattureRicevute/FattRic.rpt" : "Rpt/Fincati/DDTRicevuti/DDTRic.rpt";
+    const QString file =
+        fattura() ? "Rpt/Fincati/FattureRicevute/FattRic.rpt" : "Rpt/Fincati/DDTRicevuti/DDTRic.rpt";
     ASSERT_TRUE(copiaModello(file));
     EditorDocumento& f = finestra();
     compila(f);
@@ -874,7 +890,8 @@ TEST_P(RicevutiSalvati, EtichetteEScadenzario) {
         const Messaggi::Richiesta m = unMessaggio(f, c.strumento);
         EXPECT_EQ(m.titolo, c.titolo);
         EXPECT_EQ(m.intestazione, "Necessario il fornitore:");
-        EXPECT_EQ(m.testo, QString("Occorre inserire prima il fornitore per effettuare la procedura di ") + c.fine);
+        EXPECT_EQ(m.testo,
+                  QString("Occorre inserire prima il fornitore per effettuare la procedura di ") + c.fine);
     }
 }
 
