@@ -165,6 +165,9 @@ struct RegoleRegistrazione {
     QString causalePrimaNota;       // journal reason; empty: no journal entry
     QString contoPrimaNota;         // account of the journal line
     int tipoAnagraficaScadenze = 0; // 1 customer instalments, 2 supplier; 0: none
+    // Purchase kinds: the party becomes the last supplier of every item on the rows, and a row's
+    // unit cost net of discounts (taxable amount over quantity) the item's standard cost.
+    bool costiArticoli = false;
     // Role of the document's party (1 customer, 2 supplier): the journal entry and its line,
     // and MAG_Head.TipoCliFor of the stock movements.
     int tipoCliFor = 1;

@@ -1314,17 +1314,21 @@ void EditorDocumento::ActiveBar21_ToolClick(Strumento* Tool) {
                 abilitaDuplica(false);
             return;
         }
+        for (const ReportFisso& r : std::as_const(m_profilo.reportFissi))
+            if (n == r.strumento) {
+                stampaReport(m_profilo.percorsoLayout(r.file), r.caption);
+                return;
+            }
         if (n == QLatin1String("Duplica"))
             DuplicaDocumento();
+        else if (n == QLatin1String("Eti"))
+            etichette();
         else if (n == QLatin1String("Scadenzario"))
             scadenzario();
         else if (n == QLatin1String("Stampa"))
             stampa();
         else if (n == QLatin1String("Help"))
             Modulo::ApriGuidaVideo();
-        for (const ReportFisso& r : std::as_const(m_profilo.reportFissi))
-            if (n == r.strumento)
-                stampaReport(m_profilo.percorsoLayout(r.file), r.caption);
     });
 }
 
@@ -1545,6 +1549,10 @@ QString EditorDocumento::motiviCheckCAMPI() const {
         motivi += m_profilo.motivoNumeroMancante + a;
     if (campo(C::Pagamento) && !m_profilo.pagamentoNascosto && testo(C::Pagamento).isEmpty())
         motivi += QStringLiteral("Necessaria la Condizione di pagamento") + a;
+    // A number typed from the party's document (no series to take one from) cannot be left out.
+    if (m_profilo.regole.serieNumerazione.isEmpty() && campo(C::Numero) &&
+        testo(C::Numero).trimmed().isEmpty())
+        motivi += QStringLiteral("Inserire il numero documento") + a;
     if (testo(C::OraTrasporto).size() >= 6)
         motivi += QStringLiteral("Impostare correttamente l'ora trasporto") + a;
     for (C c : {C::Perc1, C::Perc2})
@@ -1614,6 +1622,16 @@ void EditorDocumento::stampaReport(const QString& percorso, const QString& capti
     if (!m_profilo.formulaStampa.isEmpty())
         formula = m_profilo.formulaStampa.arg(chiave);
     Report::istanza()->LoadReport(percorso, caption, formula, QString());
+}
+
+void EditorDocumento::etichette() {
+    // The labels window, on the items of the document shown.
+    QWidget* w = RegistroFinestre::finestra(QStringLiteral("StampaEtichette"));
+    if (!w)
+        return;
+    w->show();
+    if (auto* t = w->findChild<QLineEdit*>(QStringLiteral("Text1")))
+        t->setText(QString::number(DocumentiVendita::chiave(ID)));
 }
 
 void EditorDocumento::scadenzario() {

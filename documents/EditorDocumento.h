@@ -219,6 +219,7 @@ private:
     void stampa();
     // Prints the document shown on a layout, as the profile passes documents to the reports.
     void stampaReport(const QString& percorso, const QString& caption);
+    void etichette();
     void scadenzario();
 
     double numeroDi(CampoDocumento c) const;

@@ -16,6 +16,44 @@
 
 using namespace RegistrazioniComuni;
 
+namespace {
+
+// The supplier becomes the last supplier of every item or service coded on the rows; each
+// coded row with a taxable amount and a quantity sets the item's standard cost to its unit cost,
+// the last such row in row order winning. The quotient is worked out here to four decimals,
+// since an engine dividing two whole NUMERIC values would truncate it.
+void registraCostiArticoli(const QSqlDatabase& db, const QString& righe, const Parametri& chiave,
+                           const QVariant& fornitore) {
+    Parametri p = chiave;
+    p.insert(QStringLiteral("fornitore"), fornitore);
+    Sql::esegui(db,
+                QStringLiteral("UPDATE MAG_AnagArticoli SET IDUltFornitore = :fornitore WHERE CodArt IN "
+                               "(SELECT CodArt FROM %1 WHERE IDDoc = :id AND CodArt IS NOT NULL)")
+                    .arg(righe),
+                p);
+    QHash<QString, double> costi;
+    QStringList ordine;
+    QSqlQuery q =
+        Sql::esegui(db,
+                    QStringLiteral("SELECT CodArt, Imponibile, Qta FROM %1 WHERE IDDoc = :id AND "
+                                   "CodArt IS NOT NULL AND Imponibile <> 0 AND Qta <> 0 ORDER BY IDRiga")
+                        .arg(righe),
+                    chiave);
+    while (q.next()) {
+        const QString cod = q.value(0).toString();
+        if (!costi.contains(cod))
+            ordine.append(cod);
+        costi.insert(cod, arrotonda(q.value(1).toDouble() / q.value(2).toDouble(), 4));
+    }
+    Sql::Preparate istruzioni(db);
+    for (const QString& cod : std::as_const(ordine))
+        istruzioni.esegui(
+            QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = :costo WHERE CodArt = :cod"),
+            {{QStringLiteral("costo"), costi.value(cod)}, {QStringLiteral("cod"), cod}});
+}
+
+} // namespace
+
 namespace SalvataggioDocumento {
 
 namespace {
@@ -310,6 +348,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     RegistrazioneMagazzino::registra(form, testa, numero, regole);
     RegistrazionePrimaNota::registra(form, testa, numero, regole);
     QuantitaEvase::registra(form, id, giaEvasi, regole.famiglia);
+    if (regole.costiArticoli)
+        registraCostiArticoli(db, tab.righe, chiave, testa.idAnagrafica);
     // A closed document: every row counts as carried forward, so no later document imports it.
     if (testa.chiudi) {
         Sql::esegui(db, QStringLiteral("UPDATE %1 SET QtaFatturata = Qta WHERE IDDoc = :id").arg(tab.righe),

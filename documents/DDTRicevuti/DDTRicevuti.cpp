@@ -1,5 +1,6 @@
 #include "DDTRicevuti.h"
 
+#include "DDTEmessi/DDTEmessi.h"
 #include "FattureRicevute/FattureRicevute.h"
 
 using C = CampoDocumento;
@@ -15,6 +16,33 @@ ProfiloDocumento DDTRicevuti::profilo() {
     p.nomeErrori = p.nomeFinestra;
     p.regole.tipoDocumento = 12;
     p.regole.piede.remove(QStringLiteral("SpeseSped"));
+    // Every received row loads the stock; no journal entry and no instalments of its own, though
+    // "Modifica" still asks about paid supplier instalments of its key.
+    p.regole.tipoDocumentoGiaMovimentato = 0;
+    p.regole.causalePrimaNota.clear();
+    p.regole.contoPrimaNota.clear();
+    p.regole.tipoAnagraficaScadenze = 0;
+    p.finestraScadenzario.clear();
+    p.reportFissi = {
+        {QStringLiteral("Stampa"), QStringLiteral("DDTRic.rpt"), QStringLiteral("Stampa DDT da Fornitore")}};
+    p.importazioni = {FattureRicevute::fonteImportazione(9, QStringLiteral("ImportaOrdine"),
+                                                         QStringLiteral("Importa Ordine"), false, 11)};
+    using S = StrumentoDocumento;
+    p.strumenti = {
+        S::separatore(),
+        S::importazioni(),
+        S::separatore(),
+        S::record(6),
+        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Eti"),
+         QStringLiteral("Stampa etichette")},
+        S::separatore(),
+        {S::Tipo::Strumento, 24, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};
+    p.avvisoImportato = {
+        QStringLiteral("DDT da Fornitore"), QStringLiteral("D.d.t. importato in fattura:"),
+        QStringLiteral("Non sarà possibile modificare o eliminare le righe i cui articoli sono "
+                       "stati già importati in una fattura.\r\nE' necessario eliminare la "
+                       "fattuta relativa per effettuare l'operazione di modifica o eliminazione.")};
+    p.domandaChiusura = DDTEmessi::profilo().domandaChiusura;
     p.cartellaLayout = QStringLiteral("DDTRicevuti");
     p.captionStampa = QStringLiteral("Stampa DDT da Fornitore");
     p.titoloCollegato = QStringLiteral("DDT Ricevuti");

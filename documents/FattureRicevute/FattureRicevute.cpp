@@ -5,6 +5,27 @@
 
 using C = CampoDocumento;
 
+FonteImportazione FattureRicevute::fonteImportazione(int strumento, const QString& nome,
+                                                     const QString& caption, bool secondaBanda,
+                                                     int tipoDocumento) {
+    // Imports need the supplier first; they are offered in edit mode only.
+    const bool ordine = tipoDocumento == 11;
+    const QString titolo =
+        ordine ? QStringLiteral("Importazione Ordine") : QStringLiteral("Importazione D.d.t.");
+    return {strumento,
+            nome,
+            caption,
+            caption,
+            secondaBanda,
+            true,
+            tipoDocumento,
+            titolo,
+            QStringLiteral("Necessario il fornitore:"),
+            QStringLiteral("Occorre inserire prima il fornitore per effettuare la procedura di ") +
+                (ordine ? QStringLiteral("importazione Ordine a Fornitore")
+                        : QStringLiteral("importazione D.d.t."))};
+}
+
 FattureRicevute::FattureRicevute(QN7Form& form, QWidget* parent) : EditorDocumento(form, profilo(), parent) {}
 
 ProfiloDocumento FattureRicevute::profilo() {
@@ -15,24 +36,51 @@ ProfiloDocumento FattureRicevute::profilo() {
     p.caption = QStringLiteral("Fatture da Fornitore");
     p.titoloMessaggi = p.caption;
     p.nomeErrori = p.nomeFinestra;
+    // Questions ("Annulla", paid instalments, closing) are titled with the caption.
+    p.titoliDallaCaption = true;
 
     // The supplier's own number, typed: no counter series.
     p.regole.tipoDocumento = 13;
     p.regole.serieNumerazione.clear();
     p.regole.piede.insert(QStringLiteral("SpeseSped"), RegolaPiede::NullSeVuota);
-    // Paid supplier instalments (side 2) lock the payment terms.
+    // Goods received load the stock under "ACQ", except rows a received delivery note already
+    // loaded; the invoice credits the supplier in the journal under "FR" and plans the supplier's
+    // instalments; every item on the rows records its supplier and cost.
+    p.regole.causaleMagazzino = QStringLiteral("ACQ");
+    p.regole.tipoDocumentoGiaMovimentato = 12;
+    p.regole.causalePrimaNota = QStringLiteral("FR");
+    p.regole.contoPrimaNota = QStringLiteral("2.001");
+    p.regole.tipoAnagraficaScadenze = 2;
+    p.regole.costiArticoli = true;
+    // Paid supplier instalments (side 2) lock the payment terms and the delete.
     p.guardiaRateIncassate = true;
     p.latoRate = 2;
+    p.intestazioneRateChiuse = QStringLiteral("Non è possibile eliminare il documento:");
+    p.testoRateChiuse =
+        QStringLiteral("Il documento presenta rate chiuse.\r\nE' possibile utilizzare lo scadenziario "
+                       "passivo per riaprire le rate.");
+    p.finestraScadenzario = QStringLiteral("ScadenzarioPassivo");
 
     p.colonnaLayout.clear();
     p.cartellaLayout = QStringLiteral("FattureRicevute");
     p.captionStampa = QStringLiteral("Stampa Fatture da Fornitore");
-    p.reportFissi.clear();
-    p.importazioni.clear();
+    p.reportFissi = {{QStringLiteral("Stampa"), QStringLiteral("FattRic.rpt"), p.captionStampa}};
+    p.importazioni = {
+        fonteImportazione(9, QStringLiteral("ImportaDDT"), QStringLiteral("Importa D.d.t."), false, 12),
+        fonteImportazione(11, QStringLiteral("ImportaOrdine"), QStringLiteral("Importa Ordine"), true, 11)};
     using S = StrumentoDocumento;
     p.strumenti = {
         S::separatore(),
-        {S::Tipo::Strumento, 29, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};
+        {S::Tipo::Strumento, 34, QStringLiteral("Scadenzario"), QStringLiteral("Scadenzario"),
+         QStringLiteral("Scadenzario fornitore")},
+        S::importazioni(),
+        S::separatore(),
+        S::record(6),
+        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Eti"),
+         QStringLiteral("Stampa etichette")},
+        S::separatore(),
+        {S::Tipo::Strumento, 29, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
+        S::importazioni(true)};
     p.avvisoImportato = {};
     p.domandaChiusura.clear();
     p.titoloCollegato.clear();

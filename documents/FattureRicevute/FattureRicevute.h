@@ -14,4 +14,7 @@ public:
     explicit FattureRicevute(QN7Form& form, QWidget* parent = nullptr);
 
     static ProfiloDocumento profilo();
+    // An import tool of the received documents (source kind 11 orders, 12 delivery notes).
+    static FonteImportazione fonteImportazione(int strumento, const QString& nome, const QString& caption,
+                                               bool secondaBanda, int tipoDocumento);
 };

@@ -21,9 +21,18 @@ ProfiloDocumento NoteCreditoRicevute::profilo() {
     p.regole.piede.remove(QStringLiteral("SpeseSped"));
     p.regole.causaleMagazzino = QStringLiteral("NCR");
     p.regole.causalePrimaNota = QStringLiteral("NR");
+    // Goods given back neither record the supplier's cost nor skip rows of received delivery notes.
+    p.regole.costiArticoli = false;
+    p.regole.tipoDocumentoGiaMovimentato = 0;
 
     p.cartellaLayout = QStringLiteral("NoteCreditoRicevute");
     p.captionStampa = QStringLiteral("Stampa Note Credito da Fornitore");
+    // Not the received invoice's toolbar, imports or fixed layout: a credit note's own.
+    p.reportFissi.clear();
+    p.finestraScadenzario.clear();
+    using S = StrumentoDocumento;
+    p.strumenti = {S::separatore(),
+                   {S::Tipo::Strumento, 29, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};
     p.intestazioneCollegato.clear();
     p.testoCollegato.clear();
     p.motivoNumeroMancante = QStringLiteral("Necessario il Numero Documento");

@@ -2,7 +2,9 @@
 
 #include "DDTRicevuti/DDTRicevuti.h"
 #include "FattureRicevute/FattureRicevute.h"
+#include "ImportaDoc.h"
 #include "Lotti.h"
+#include "Report.h"
 
 #include <QCheckBox>
 
@@ -10,7 +12,8 @@ namespace {
 
 // The received invoice and the received delivery note: one editor in two profiles, run as one
 // suite. Supplier 7 "Rossi Forniture" (terms RB60, no price list), warehouse MAG1 by default,
-// item A001 (standard cost 90, base unit PZ, VAT 22) and service S01 (VAT 10).
+// item A001 (standard cost 90, base unit PZ, VAT 22) and service S01 (VAT 10). RB60 pays at 30 and
+// 60 days, month end.
 class Ricevuti : public Fatture {
 protected:
     void SetUp() override {
@@ -21,6 +24,10 @@ protected:
         sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, PartitaIva, Indirizzo, Citta, "
             "Fornitore, FineValidita) VALUES (7, 'Rossi Forniture', '01234567890', 'Via Emilia 5', 'Modena', "
             "1, 0)");
+        for (int n : {1, 2})
+            sql("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+                "IDTipologiaPagamento) VALUES ('RB60', :n, :g, 1, 4)",
+                {{"n", n}, {"g", 30 * n}});
         sql("INSERT INTO TAB_AnagFornitori (IDAnagrafica, CodPagamento) VALUES (7, 'RB60')");
         sql("DELETE FROM MAG_Depositi");
         sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('MAG1', 'Sede', 1)");
@@ -73,6 +80,15 @@ protected:
         scriviCella(f.Fg1, r, "Descrizione", codice);
         tasto(f.Fg1, r, "Descrizione", Qt::Key_Return);
     }
+    // A001 3 x 100 less 10 and 5 %, then the service S01 1 x 50.
+    void righeEsempio(EditorDocumento& f) {
+        riga(f, 1, "A001");
+        scriviCella(f.Fg1, 1, "Qta", "3");
+        scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+        scriviCella(f.Fg1, 1, "Sconto1 %", "10");
+        scriviCella(f.Fg1, 1, "Sconto2 %", "5");
+        riga(f, 2, "S01", 2);
+    }
     // A stored document of the test's kind, supplier 7, with rows (IDRiga, Qta, LinkDocHead).
     void documento(int id, const QList<std::tuple<int, int, int>>& righe, bool piede = true) {
         sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
@@ -110,12 +126,7 @@ TEST_P(Ricevuti, TestataRigheETotaliSenzaNumerazione) {
     EXPECT_TRUE(f.controllo("Text3")->isEnabled()) << "the supplier's number is typed";
     EXPECT_EQ(testo(f, "Text3"), "");
 
-    riga(f, 1, "A001");
-    scriviCella(f.Fg1, 1, "Qta", "3");
-    scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
-    scriviCella(f.Fg1, 1, "Sconto1 %", "10");
-    scriviCella(f.Fg1, 1, "Sconto2 %", "5");
-    riga(f, 2, "S01", 2);
+    righeEsempio(f);
     EXPECT_EQ(cella(f.Fg1, 2, "Articolo"), "S01");
     for (auto [r, imp, iva, tot] : {std::tuple{1, 256.5, 56.43, 312.93}, std::tuple{2, 50.0, 5.0, 55.0}}) {
         EXPECT_NEAR(numeroCella(f, r, "Imponibile"), imp, 1e-9) << r;
@@ -141,6 +152,8 @@ TEST_P(Ricevuti, TestataRigheETotaliSenzaNumerazione) {
     {
         RisposteProva r;
         premi(f, 3);
+        for (const auto& m : r.richieste)
+            ADD_FAILURE() << m.testo.toStdString();
     }
     EXPECT_FALSE(f.inModifica());
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM ACQ_Head WHERE IDDoc = :id", {{"id", f.ID.toLongLong()}}),
@@ -258,7 +271,18 @@ TEST_P(Ricevuti, RegoleDiModificaDelleRighe) {
     documento(61, {{1, 4, 0}, {2, 2, 0}});
     EditorDocumento& g = finestra();
     apri(g, 61);
-    premi(g, 1);
+    {
+        // "Modifica" first tells that an invoice took rows, then edits.
+        RisposteProva r({Messaggi::OK});
+        premi(g, 1);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "DDT da Fornitore");
+        EXPECT_EQ(r.richieste[0].intestazione, "D.d.t. importato in fattura:");
+        EXPECT_TRUE(
+            r.richieste[0].testo.endsWith("E' necessario eliminare la fattuta relativa per effettuare "
+                                          "l'operazione di modifica o eliminazione."));
+    }
+    ASSERT_TRUE(g.inModifica());
     for (const char* colonna : {"Qta", "Lotto", "ValoreUnitario", "Descrizione"}) {
         EXPECT_FALSE(modificabile(g.Fg1, 2, colonna)) << colonna;
         EXPECT_TRUE(modificabile(g.Fg1, 1, colonna) || QByteArray(colonna) != "ValoreUnitario") << colonna;
@@ -399,6 +423,478 @@ TEST_P(Ricevuti, IlNodoDellaFinestraPrincipaleApreIlDocumento) {
     delete principale.data();
 }
 
+// Supplier 7's invoice or delivery note typed and saved: "F-123" of 15/01/2025 on RB60 (30 and 60
+// days, month end) with A001 3 x 100 less 10 and 5 % and the service S01 1 x 50.
+class RicevutiSalvati : public Ricevuti {
+protected:
+    // The one message a tool shows, answered with `risposta`.
+    Messaggi::Richiesta unMessaggio(EditorDocumento& f, int strumento, int risposta = Messaggi::OK) {
+        RisposteProva r({risposta});
+        premi(f, strumento);
+        EXPECT_EQ(r.richieste.size(), 1);
+        return r.richieste.value(0);
+    }
+    void compila(EditorDocumento& f) {
+        nuovo(f);
+        qobject_cast<CasellaData*>(f.controllo("Cal2"))->impostaValore(QDate(2025, 1, 15));
+        scrivi(f, "Text3", "F-123");
+        righeEsempio(f);
+    }
+    QStringList salva(EditorDocumento& f) {
+        RisposteProva r;
+        premi(f, 3);
+        QStringList testi;
+        for (const auto& m : r.richieste)
+            testi << m.testo;
+        return testi;
+    }
+    // What a save writes for document `id`, one count per table, to compare before and after.
+    QString impronta(qlonglong id) {
+        const Parametri p{{"id", id}};
+        QStringList v;
+        for (const char* q :
+             {"SELECT * FROM ACQ_Head WHERE IDDoc = :id", "SELECT * FROM ACQ_Footer WHERE IDDoc = :id",
+              "SELECT * FROM ACQ_Rows WHERE IDDoc = :id", "SELECT * FROM MAG_Head WHERE IDDoc = :id",
+              "SELECT * FROM MAG_Rows", "SELECT * FROM PrimaNota_Head WHERE IDDoc = :id",
+              "SELECT * FROM PrimaNota_Cont", "SELECT * FROM Scadenze WHERE IDDoc = :id"})
+            v << QString::number(conta(q, p));
+        v << valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'A001'")
+          << valore("SELECT IDUltFornitore FROM MAG_AnagArticoli WHERE CodArt = 'A001'");
+        return v.join(',');
+    }
+    // A statement on `tabella` that fails from now on, on either engine.
+    void guasto(const char* tabella) {
+        if (db->parametri().motore() == Motore::PostgreSQL) {
+            sql("CREATE FUNCTION rifiuta() RETURNS trigger LANGUAGE plpgsql AS "
+                "$$BEGIN RAISE EXCEPTION 'scrittura rifiutata'; END$$");
+            sql(QString("CREATE TRIGGER rifiuta BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION rifiuta()")
+                    .arg(tabella));
+        } else {
+            sql(QString("CREATE TRIGGER rifiuta BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'scrittura "
+                        "rifiutata'); END")
+                    .arg(tabella));
+        }
+    }
+};
+
+TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
+    const int numerazioni = conta("SELECT * FROM TAB_Numerazioni");
+    EditorDocumento& f = finestra();
+    compila(f);
+    ASSERT_EQ(salva(f), QStringList());
+    ASSERT_FALSE(f.inModifica());
+    const qlonglong id = f.ID.toLongLong();
+    const Parametri p{{"id", id}};
+    EXPECT_EQ(valore("SELECT TipoDocumento || '|' || NumeroDocumento || '|' || CodDep FROM ACQ_Head "
+                     "WHERE IDDoc = :id",
+                     p),
+              QString::number(tipo()) + "|F-123|MAG1");
+    for (auto [colonna, atteso] : {std::pair{"TotImponibile", 306.5}, std::pair{"TotImposta", 61.43},
+                                   std::pair{"TotDocumento", 367.93}})
+        EXPECT_NEAR(valore(QString("SELECT %1 FROM ACQ_Head WHERE IDDoc = :id").arg(colonna), p).toDouble(),
+                    atteso, 1e-9)
+            << colonna;
+    if (fattura()) {
+        EXPECT_NEAR(valore("SELECT TotDaPagare FROM ACQ_Head WHERE IDDoc = :id", p).toDouble(), 367.93, 1e-9);
+    }
+    EXPECT_EQ(valore("SELECT CodIVA1 FROM ACQ_Footer WHERE IDDoc = :id", p), "10");
+    EXPECT_NEAR(valore("SELECT Imponibile2 + Aliquota2 FROM ACQ_Footer WHERE IDDoc = :id", p).toDouble(),
+                256.5 + 56.43, 1e-9);
+
+    // The goods received: A001 only (S01 does not move the stock), as typed.
+    ASSERT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :id AND CodCausale = 'ACQ'", p), 1);
+    const QString movimento = valore("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id", p);
+    EXPECT_EQ(valore("SELECT NumDoc FROM MAG_Head WHERE IDDoc = :id", p), "F-123");
+    EXPECT_NEAR(valore("SELECT Totale FROM MAG_Head WHERE IDDoc = :id", p).toDouble(), 367.93, 1e-9);
+    EXPECT_EQ(valore("SELECT CodArt FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), "A001");
+    EXPECT_NEAR(valore("SELECT Qta FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(), 3,
+                1e-9);
+    EXPECT_EQ(conta("SELECT * FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), 1);
+    EXPECT_NEAR(valore("SELECT ValUnit FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(),
+                100, 1e-9);
+
+    // The journal and the payables: the invoice's only.
+    if (fattura()) {
+        EXPECT_EQ(valore("SELECT TipoCliFor FROM PrimaNota_Head WHERE IDDoc = :id AND CodCausale = 'FR'", p),
+                  "2");
+        EXPECT_EQ(valore("SELECT c.CodConto || '|' || c.IDCliFor FROM PrimaNota_Cont c JOIN PrimaNota_Head h "
+                         "ON h.IDPrimaNota = c.IDPrimaNota WHERE h.IDDoc = :id",
+                         p),
+                  "2.001|7");
+        EXPECT_NEAR(
+            valore("SELECT c.ImportoAvere - c.ImportoDare FROM PrimaNota_Cont c JOIN PrimaNota_Head h "
+                   "ON h.IDPrimaNota = c.IDPrimaNota WHERE h.IDDoc = :id",
+                   p)
+                .toDouble(),
+            367.93, 1e-9);
+        EXPECT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 2", p), 2);
+        for (auto [n, data, importo] :
+             {std::tuple{1, QDate(2025, 2, 28), 183.97}, std::tuple{2, QDate(2025, 3, 31), 183.96}}) {
+            const Parametri r{{"id", id}, {"n", n}};
+            EXPECT_EQ(QDate::fromString(valore("SELECT DataScadenza FROM Scadenze WHERE IDDoc = :id AND "
+                                               "TipoAnagrafica = 2 AND NrRata = :n",
+                                               r)
+                                            .left(10),
+                                        Qt::ISODate),
+                      data)
+                << n;
+            EXPECT_NEAR(
+                valore("SELECT ImportoAvere FROM Scadenze WHERE IDDoc = :id AND NrRata = :n", r).toDouble(),
+                importo, 1e-9)
+                << n;
+        }
+    } else {
+        EXPECT_EQ(conta("SELECT * FROM PrimaNota_Head WHERE IDDoc = :id", p), 0);
+        EXPECT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :id", p), 0);
+    }
+
+    // The supplier and the unit cost net of discounts on the items.
+    EXPECT_EQ(valore("SELECT IDUltFornitore FROM MAG_AnagArticoli WHERE CodArt = 'A001'"), "7");
+    EXPECT_NEAR(valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'A001'").toDouble(), 85.5,
+                1e-9);
+    EXPECT_NEAR(valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'S01'").toDouble(), 50,
+                1e-9);
+    EXPECT_EQ(conta("SELECT * FROM TAB_Numerazioni"), numerazioni);
+
+    // Saved again: the same movement and entry.
+    const QString voce = valore("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDDoc = :id", p);
+    premi(f, 1);
+    ASSERT_EQ(salva(f), QStringList());
+    EXPECT_EQ(valore("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id", p), movimento);
+    EXPECT_EQ(valore("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDDoc = :id", p), voce);
+    EXPECT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :id", p), 1);
+
+    // Deleted: the document, its movement, entry and instalments go.
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+        ASSERT_FALSE(r.richieste.isEmpty());
+        EXPECT_EQ(r.richieste.back().testo, "Confermi la cancellazione?");
+    }
+    for (const char* t : {"ACQ_Head", "ACQ_Footer", "ACQ_Rows", "MAG_Head", "PrimaNota_Head", "Scadenze"})
+        EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = :id").arg(t), p), 0) << t;
+    EXPECT_EQ(conta("SELECT * FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), 0);
+}
+
+// A write failing late in the save (the invoice's instalments, the delivery note's stock rows)
+// leaves nothing of the save and the window in edit mode with its rows.
+TEST_P(RicevutiSalvati, UnGuastoNelSalvataggioNonLasciaTracce) {
+    EditorDocumento& f = finestra();
+    compila(f);
+    const qlonglong id = f.ID.toLongLong();
+    const QString prima = impronta(id);
+    guasto(fattura() ? "Scadenze" : "MAG_Rows");
+    const QStringList messaggi = salva(f);
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].contains("scrittura rifiutata")) << messaggi[0].toStdString();
+    EXPECT_EQ(impronta(id), prima);
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(f.Fg1->Rows(), 3);
+}
+
+TEST_P(RicevutiSalvati, EliminazioneRifiutataConRateChiuseODocumentoCollegato) {
+    EditorDocumento& f = finestra();
+    compila(f);
+    ASSERT_EQ(salva(f), QStringList());
+    const qlonglong id = f.ID.toLongLong();
+    if (fattura()) {
+        sql("UPDATE Scadenze SET ImportoDare = 10 WHERE IDDoc = :id AND NrRata = 1", {{"id", id}});
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile eliminare il documento:");
+        EXPECT_EQ(r.richieste[0].testo, "Il documento presenta rate chiuse.\r\nE' possibile utilizzare lo "
+                                        "scadenziario passivo per riaprire le rate.");
+        sql("UPDATE Scadenze SET ImportoDare = 0 WHERE IDDoc = :id", {{"id", id}});
+    }
+    // A later document holding a row of this one.
+    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento) "
+        "VALUES (900, :t, 7, :d, 'X')",
+        {{"t", fattura() ? 25 : 13}, {"d", QDate(2025, 2, 1)}});
+    sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Qta, LinkDocHead, LinkDocRow) "
+        "VALUES (900, 1, 1, 'A001', 1, :id, 1)",
+        {{"id", id}});
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione,
+                  fattura() ? "Non è possibile eliminare la Fattura:" : "Non è possibile eliminare il DDT:");
+        EXPECT_EQ(r.richieste[0].testo,
+                  fattura() ? "Esiste una Nota Credito Ricevuta collegata al documento corrente"
+                            : "Esiste una Fattura collegata al documento corrente");
+    }
+    EXPECT_EQ(conta("SELECT * FROM ACQ_Head WHERE IDDoc = :id", {{"id", id}}), 1);
+    EXPECT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :id", {{"id", id}}), 1);
+}
+
+// Immediate terms: one instalment paid at once for the amount to pay; the stored totals leave the
+// stamp out, the journal line carries it; paid, the invoice asks at "Modifica" and refuses "Elimina".
+TEST_P(RicevutiSalvati, RimessaDirettaPagataSubito) {
+    if (!fattura())
+        GTEST_SKIP() << "no payables on a delivery note";
+    sql("UPDATE TAB_CondizioniPagamentoHead SET NrRate = 0 WHERE CodPagamento = 'RD'");
+    sql("UPDATE TAB_AnagFornitori SET CodPagamento = 'RD' WHERE IDAnagrafica = 7");
+    EditorDocumento& f = finestra();
+    nuovo(f);
+    ASSERT_EQ(testo(f, "Text4"), "RD");
+    scrivi(f, "Text3", "F-7");
+    riga(f, 1, "A001");
+    scriviCella(f.Fg1, 1, "Qta", "10");
+    scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    for (auto [box, v] : {std::pair{"Text13", "10"}, std::pair{"Text37", "5"}, std::pair{"Text12", "2"},
+                          std::pair{"Text36", "100"}})
+        scrivi(f, box, v);
+    ASSERT_EQ(salva(f), QStringList());
+    const Parametri p{{"id", f.ID.toLongLong()}};
+    for (auto [colonna, atteso] :
+         {std::pair{"TotImponibile", 1015.0}, std::pair{"TotImposta", 223.30},
+          std::pair{"TotDocumento", 1238.30}, std::pair{"TotDaPagare", 1140.30}, std::pair{"Acconto", 100.0}})
+        EXPECT_NEAR(valore(QString("SELECT %1 FROM ACQ_Head WHERE IDDoc = :id").arg(colonna), p).toDouble(),
+                    atteso, 1e-9)
+            << colonna;
+    EXPECT_NEAR(valore("SELECT c.ImportoAvere FROM PrimaNota_Cont c JOIN PrimaNota_Head h ON h.IDPrimaNota = "
+                       "c.IDPrimaNota WHERE h.IDDoc = :id",
+                       p)
+                    .toDouble(),
+                1240.30, 1e-9);
+    ASSERT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 2", p), 1);
+    EXPECT_NEAR(valore("SELECT ImportoAvere FROM Scadenze WHERE IDDoc = :id", p).toDouble(), 1140.30, 1e-9);
+    EXPECT_NEAR(valore("SELECT ImportoDare FROM Scadenze WHERE IDDoc = :id", p).toDouble(), 1140.30, 1e-9);
+    EXPECT_EQ(valore("SELECT IDTipologiaPagamento FROM Scadenze WHERE IDDoc = :id", p), "2");
+    EXPECT_EQ(valore("SELECT DataScadenza FROM Scadenze WHERE IDDoc = :id", p).left(10),
+              valore("SELECT DataDocumento FROM ACQ_Head WHERE IDDoc = :id", p).left(10));
+    const Messaggi::Richiesta modifica = unMessaggio(f, 1, Messaggi::No);
+    EXPECT_EQ(modifica.testo, "Il documento presenta rate chiuse. Proseguire?");
+    EXPECT_EQ(modifica.titolo, "Fatture da Fornitore");
+    EXPECT_EQ(unMessaggio(f, 2).intestazione, "Non è possibile eliminare il documento:");
+    EXPECT_EQ(conta("SELECT * FROM ACQ_Head WHERE IDDoc = :id", p), 1);
+}
+
+// Order 10 -> delivery note -> invoice through "Importa": each save raises its sources once, the
+// invoice does not move the goods the delivery note loaded, the linked delivery note refuses its
+// delete, and deleting the invoice gives the delivery note's rows back.
+TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
+    if (fattura())
+        GTEST_SKIP() << "the chain runs once, from the delivery note's parameter";
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, NoMovMag, "
+        "FuoriProduzione) VALUES ('N01', 1, 'Kit', '22', 'PZ', 1, 0)");
+    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+        "CodPagamento, "
+        "Chiuso) VALUES (10, 11, 7, :d, '000010', 'RB60', 0)",
+        {{"d", QDate(2025, 1, 5)}});
+    for (auto [r, art, q] : {std::tuple{1, "A001", 10}, std::tuple{2, "N01", 5}})
+        sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+            "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES "
+            "(10, :r, 1, :a, :a, :q, 0, 10, '22', '2.001', :i, 0, :i, 0, 0)",
+            {{"r", r}, {"a", art}, {"q", q}, {"i", q * 10}});
+    QPointer<ImportaDoc> imp;
+    RegistroFinestre::registra("ImportaDoc", [&imp] {
+        imp = new ImportaDoc(objForm());
+        return imp.data();
+    });
+    auto importa = [&](EditorDocumento& w) {
+        premi(w, 9);
+        ASSERT_TRUE(imp);
+        ASSERT_EQ(imp->Fg1->Rows(), 2);
+        doppioClic(imp->Fg1, 1);
+        imp->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto qtaPresa = [this](int doc, int r) {
+        return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r",
+                      {{"d", doc}, {"r", r}})
+            .toDouble();
+    };
+
+    EditorDocumento& f = finestra();
+    nuovo(f);
+    scrivi(f, "Text3", "D-9");
+    importa(f);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(f.Fg1->Rows(), 4) << "two rows and the reference text row";
+    ASSERT_EQ(cella(f.Fg1, 1, "Articolo"), "A001");
+    scriviCella(f.Fg1, 1, "Qta", "6");
+    ASSERT_EQ(salva(f), QStringList());
+    const int ddt = f.ID.toInt();
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 6);
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 2), 5);
+    EXPECT_EQ(
+        valore(
+            "SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+            {{"d", ddt}}),
+        "A001");
+    EXPECT_EQ(
+        conta("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+              {{"d", ddt}}),
+        1);
+    premi(f, 1);
+    ASSERT_EQ(salva(f), QStringList());
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 6) << "raised once";
+
+    std::unique_ptr<FattureRicevute> g(new FattureRicevute(objForm()));
+    g->show();
+    nuovo(*g);
+    scrivi(*g, "Text3", "F-1");
+    importa(*g);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(salva(*g), QStringList());
+    const int fatt = g->ID.toInt();
+    EXPECT_DOUBLE_EQ(qtaPresa(ddt, 1), 6);
+    EXPECT_DOUBLE_EQ(qtaPresa(ddt, 2), 5);
+    EXPECT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :d AND CodCausale = 'ACQ'", {{"d", fatt}}), 1);
+    EXPECT_EQ(
+        conta("SELECT r.CodArt FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.IDDoc = :d",
+              {{"d", fatt}}),
+        0);
+    const Messaggi::Richiesta rifiuto = unMessaggio(f, 2);
+    EXPECT_EQ(rifiuto.titolo, "DDT Ricevuti");
+    EXPECT_EQ(rifiuto.intestazione, "Non è possibile eliminare il DDT:");
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(*g, 2);
+    }
+    EXPECT_DOUBLE_EQ(qtaPresa(ddt, 1), 0);
+    EXPECT_DOUBLE_EQ(qtaPresa(ddt, 2), 0);
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 6);
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 2), 5);
+    for (const char* t : {"ACQ_Head", "ACQ_Rows", "MAG_Head", "PrimaNota_Head"})
+        EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = :d").arg(t), {{"d", fatt}}), 0) << t;
+    EXPECT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :d AND TipoAnagrafica = 2", {{"d", fatt}}), 0);
+    delete imp.data();
+}
+
+// The expense VAT a save stores is the document's own, not what the last document viewed showed.
+TEST_P(RicevutiSalvati, LIvaSulleSpeseEQuellaDelDocumento) {
+    EditorDocumento& f = finestra();
+    compila(f);
+    scrivi(f, "Text13", "100");
+    ASSERT_EQ(salva(f), QStringList());
+    apri(f, f.ID.toInt());
+    nuovo(f);
+    scrivi(f, "Text3", "B");
+    riga(f, 1, "A001");
+    scriviCella(f.Fg1, 1, "Qta", "1");
+    scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    ASSERT_EQ(salva(f), QStringList());
+    const Parametri p{{"id", f.ID.toLongLong()}};
+    EXPECT_NEAR(valore("SELECT TotImposta FROM ACQ_Head WHERE IDDoc = :id", p).toDouble(), 22, 1e-9);
+    EXPECT_NEAR(valore("SELECT TotDocumento FROM ACQ_Head WHERE IDDoc = :id", p).toDouble(), 122, 1e-9);
+}
+
+// Every missing value listed in order under the caption; nothing stored and the edit kept.
+TEST_P(RicevutiSalvati, LaValidazioneElencaTuttoENonScriveNulla) {
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    scrivi(f, "Text4", "");
+    riga(f, 1, "A001");
+    riga(f, 2, "A001");
+    for (int r : {1, 2})
+        for (const char* c : {"CodIVA", "CodConto"})
+            f.Fg1->setTextMatrix(r, f.Fg1->ColIndex(c), QString());
+    if (f.controllo("Text18"))
+        scrivi(f, "Text18", "10:30:00");
+    RisposteProva r;
+    premi(f, 3);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].titolo, titolo());
+    QStringList attese{"Necessario il fornitore", "Necessaria la Condizione di pagamento",
+                       "Inserire il numero documento"};
+    if (f.controllo("Text18"))
+        attese << "Impostare correttamente l'ora trasporto";
+    attese << "Inserire il Codice IVA alla riga 1"
+           << "Inserire la Contropartita alla riga 1"
+           << "Inserire il Codice IVA alla riga 2"
+           << "Inserire la Contropartita alla riga 2";
+    EXPECT_EQ(r.richieste[0].testo.split("\r\n", Qt::SkipEmptyParts), attese);
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(f.Fg1->Rows(), 3);
+    EXPECT_EQ(conta("SELECT * FROM ACQ_Rows"), 0);
+    EXPECT_EQ(conta("SELECT * FROM MAG_Head"), 0);
+}
+
+// "Stampa" prints the stored document on the kind's fixed layout; "Chiudi DDT" asks, then the save
+// closes every row and the delivery note.
+TEST_P(RicevutiSalvati, StampaEChiusura) {
+    const QString file =
+        fattura() ? "Rpt/Fincati/FattureRicevute/FattRic.rpt" : "Rpt/Fincati/DDTRicevuti/DDTRic.rpt";
+    ASSERT_TRUE(copiaModello(file));
+    EditorDocumento& f = finestra();
+    compila(f);
+    ASSERT_EQ(salva(f), QStringList());
+    {
+        RisposteProva r;
+        premi(f, 6);
+        EXPECT_TRUE(r.richieste.isEmpty());
+    }
+    Report* viewer = Report::aperta();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), fattura() ? "Stampa Fatture da Fornitore" : "Stampa DDT da Fornitore");
+    const QStringList pagine = pagineDelPdf(viewer->pdf());
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains("F-123"));
+    EXPECT_TRUE(pagine[0].contains("Rossi Forniture"));
+    if (fattura())
+        return;
+    premi(f, 1);
+    {
+        RisposteProva r({Messaggi::Si});
+        QTest::mouseClick(f.findChild<QCheckBox*>("Check2"), Qt::LeftButton);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, "DDT da Fornitore");
+        EXPECT_TRUE(r.richieste[0].testo.endsWith("\r\nProseguire?"));
+    }
+    ASSERT_EQ(salva(f), QStringList());
+    const Parametri p{{"id", f.ID.toLongLong()}};
+    EXPECT_EQ(valore("SELECT Chiuso FROM ACQ_Head WHERE IDDoc = :id", p), "1");
+    EXPECT_EQ(conta("SELECT * FROM ACQ_Rows WHERE IDDoc = :id AND QtaFatturata = Qta", p), 2);
+}
+
+// "Eti" hands the labels window the document's key; "Scadenzario" opens the supplier's payables.
+TEST_P(RicevutiSalvati, EtichetteEScadenzario) {
+    EditorDocumento& f = finestra();
+    compila(f);
+    ASSERT_EQ(salva(f), QStringList());
+    QPointer<QWidget> etichette;
+    RegistroFinestre::registra("StampaEtichette", [&etichette] {
+        auto* w = new QWidget();
+        (new QLineEdit(w))->setObjectName("Text1");
+        etichette = w;
+        return w;
+    });
+    f.ActiveBar21->Tools(10).trigger();
+    ASSERT_TRUE(etichette);
+    EXPECT_EQ(etichette->findChild<QLineEdit*>("Text1")->text(), f.ID.toString());
+    delete etichette.data();
+    QStringList nomi;
+    for (int id : f.ActiveBar21->identificativi())
+        nomi << f.ActiveBar21->Tools(id).Name();
+    EXPECT_EQ(nomi.contains("Scadenzario"), fattura());
+    EXPECT_TRUE(nomi.contains("Stampa"));
+    EXPECT_EQ(nomi.contains("ImportaDDT"), fattura());
+    EXPECT_TRUE(nomi.contains("ImportaOrdine"));
+    EXPECT_FALSE(f.ActiveBar21->Tools(9).isEnabled()) << "imports only while editing";
+
+    // Without a supplier the imports refuse.
+    premi(f, 0);
+    struct Caso {
+        int strumento;
+        const char* titolo;
+        const char* fine;
+    };
+    QList<Caso> casi{{9, "Importazione Ordine", "importazione Ordine a Fornitore"}};
+    if (fattura())
+        casi = {{9, "Importazione D.d.t.", "importazione D.d.t."},
+                {11, "Importazione Ordine", "importazione Ordine a Fornitore"}};
+    for (const Caso& c : casi) {
+        const Messaggi::Richiesta m = unMessaggio(f, c.strumento);
+        EXPECT_EQ(m.titolo, c.titolo);
+        EXPECT_EQ(m.intestazione, "Necessario il fornitore:");
+        EXPECT_EQ(m.testo,
+                  QString("Occorre inserire prima il fornitore per effettuare la procedura di ") + c.fine);
+    }
+}
+
 std::vector<FinestraFatture> finestreRicevute() {
     return {
         {"FattureRicevute", &FattureRicevute::profilo,
@@ -411,6 +907,10 @@ std::vector<FinestraFatture> finestreRicevute() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, Ricevuti,
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::ValuesIn(finestreRicevute())),
+                         nomeProvaFatture);
+INSTANTIATE_TEST_SUITE_P(Finestre, RicevutiSalvati,
                          ::testing::Combine(::testing::ValuesIn(motoriProva()),
                                             ::testing::ValuesIn(finestreRicevute())),
                          nomeProvaFatture);

@@ -362,6 +362,29 @@ TEST_P(Salvataggio, QuantitaEvaseAlSalvataggio) {
     EXPECT_DOUBLE_EQ(qtaFatturata(10, 1), 2);
 }
 
+// The item costs of a purchase save: every coded item takes the party as last supplier; the
+// standard cost is the last qualifying row's taxable amount over its quantity, in real arithmetic
+// (4 over 10 whole units gives 2.5), rows with no quantity or no amount leaving it alone.
+TEST_P(Salvataggio, CostiDegliArticoli) {
+    sql("UPDATE MAG_AnagArticoli SET CostoStandard = 7");
+    riserva(1);
+    riga(1, {.nr = 1, .art = "ART1", .qta = 4, .imponibile = 10});
+    riga(1, {.nr = 2, .art = "ART1", .qta = 0, .imponibile = 5});
+    riga(1, {.nr = 3, .tipo = 2, .art = "SERV", .qta = 2, .imponibile = 30});
+    riga(1, {.nr = 4, .tipo = 2, .art = "SERV", .qta = 3, .imponibile = 12});
+    riga(1, {.nr = 5, .art = "NOMOV", .qta = 2, .imponibile = 0});
+    RegoleRegistrazione regole = regoleFattura();
+    regole.costiArticoli = true;
+    SalvataggioDocumento::salva(form, fattura(1, 57, 0), regole);
+    for (auto [art, costo] : {std::pair{"ART1", 2.5}, std::pair{"SERV", 4.0}, std::pair{"NOMOV", 7.0}}) {
+        const Parametri p{{"a", art}};
+        EXPECT_DOUBLE_EQ(importo("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = :a", p), costo) << art;
+        EXPECT_EQ(conta("SELECT IDUltFornitore FROM MAG_AnagArticoli WHERE CodArt = :a", p), Cliente) << art;
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM MAG_AnagArticoli WHERE IDUltFornitore IS NOT NULL"), 3)
+        << "items not on the rows keep theirs";
+}
+
 // Two workstations saving new invoices at the same time get distinct numbers and keys.
 TEST_P(Salvataggio, DuePostazioniInsieme) {
     constexpr int perPostazione = 8;
