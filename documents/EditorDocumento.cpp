@@ -1549,8 +1549,9 @@ QString EditorDocumento::motiviCheckCAMPI() const {
         motivi += m_profilo.motivoNumeroMancante + a;
     if (campo(C::Pagamento) && !m_profilo.pagamentoNascosto && testo(C::Pagamento).isEmpty())
         motivi += QStringLiteral("Necessaria la Condizione di pagamento") + a;
-    // A number typed from the party's document (no series to take one from) cannot be left out.
-    if (m_profilo.regole.serieNumerazione.isEmpty() && campo(C::Numero) &&
+    // A number typed from the party's document (no series to take one from) cannot be left out;
+    // a kind with its own reason for it has said so above.
+    if (m_profilo.regole.serieNumerazione.isEmpty() && m_profilo.motivoNumeroMancante.isEmpty() && campo(C::Numero) &&
         testo(C::Numero).trimmed().isEmpty())
         motivi += QStringLiteral("Inserire il numero documento") + a;
     if (testo(C::OraTrasporto).size() >= 6)
