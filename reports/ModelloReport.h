@@ -21,7 +21,8 @@
 //   [campi]    "Table.Field = SQL expression": the fields a selection formula may name.
 //   [gruppi]   one column of the query per line, outermost first; the query orders by them.
 //   [totali]   "name = SQL aggregate" over the query's columns, computed by the database for the
-//              whole report and for every group.
+//              whole report and for every group (the report's own, when all are plain SUMs of
+//              numeric columns, are added up from the rows read).
 //   [elenco Nome: Colonna]
 //              a second SELECT, run once for the whole report; every row and group of the main
 //              query gets, as the list {{#Nome}}, the rows of this one whose Colonna equals its
