@@ -223,6 +223,23 @@ long piccoMemoriaKB() {
     return u.ru_maxrss;
 }
 
+// The document's 500 rows, written raw with one prepared statement.
+void scriviRigheGrezze(const QSqlDatabase& db, qlonglong id, int tipoDocumento) {
+    QSqlQuery r(db);
+    r.prepare(QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                             "ValoreUnitario, PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
+                             "FattoreConversione, LinkDocRow, LinkDocHead, TipoDocumento) VALUES (:id, :nr, 1, 'ART1', "
+                             ":descr, 'PZ', 1, 100, 0, 0, '22', '1.001', 100, 22, 122, 1, 0, 0, :tipo)"));
+    for (int nr = 1; nr <= Righe; ++nr) {
+        r.bindValue(QStringLiteral(":id"), id);
+        r.bindValue(QStringLiteral(":nr"), nr);
+        r.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+        r.bindValue(QStringLiteral(":tipo"), tipoDocumento);
+        if (!r.exec())
+            Sql::lancia(r.lastError());
+    }
+}
+
 // The same writes a 500-row invoice's save makes, done raw: prepared statements, one transaction.
 // Its keys come from the key counters, as the save's do.
 double scritturaGrezza(const ParametriConnessione& p) {
@@ -246,18 +263,8 @@ double scritturaGrezza(const ParametriConnessione& p) {
     Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, CodIVA1, Imponibile1, Aliquota1) "
                                    "VALUES (:id, 0, '22', 50000, 22)"),
                 {{QStringLiteral("id"), id}});
-    QSqlQuery r(db), mr(db);
-    r.prepare(QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                             "ValoreUnitario, PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
-                             "FattoreConversione, LinkDocRow, LinkDocHead, TipoDocumento) VALUES (:id, :nr, 1, 'ART1', "
-                             ":descr, 'PZ', 1, 100, 0, 0, '22', '1.001', 100, 22, 122, 1, 0, 0, 4)"));
-    for (int nr = 1; nr <= Righe; ++nr) {
-        r.bindValue(QStringLiteral(":id"), id);
-        r.bindValue(QStringLiteral(":nr"), nr);
-        r.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
-        if (!r.exec())
-            Sql::lancia(r.lastError());
-    }
+    scriviRigheGrezze(db, id, 4);
+    QSqlQuery mr(db);
     Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
                                    "IDDoc, TipoCliFor) VALUES (:mag, 'VEND', 'SEDE', :d, '999999', 1, :id, 1)"),
                 {{QStringLiteral("mag"), idMag}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
@@ -320,18 +327,8 @@ double scritturaGrezzaDdt(const ParametriConnessione& p) {
     Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso, SpeseBolli, TotNumColli, CodIVA1, "
                                    "Imponibile1, Aliquota1) VALUES (:id, 0, 0, 500, '22', 50000, 11000)"),
                 {{QStringLiteral("id"), id}});
-    QSqlQuery r(db), mr(db);
-    r.prepare(QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                             "ValoreUnitario, PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
-                             "FattoreConversione, LinkDocRow, LinkDocHead, TipoDocumento) VALUES (:id, :nr, 1, 'ART1', "
-                             ":descr, 'PZ', 1, 100, 0, 0, '22', '1.001', 100, 22, 122, 1, 0, 0, 3)"));
-    for (int nr = 1; nr <= Righe; ++nr) {
-        r.bindValue(QStringLiteral(":id"), id);
-        r.bindValue(QStringLiteral(":nr"), nr);
-        r.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
-        if (!r.exec())
-            Sql::lancia(r.lastError());
-    }
+    scriviRigheGrezze(db, id, 3);
+    QSqlQuery mr(db);
     mr.prepare(QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
                               "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) "
                               "VALUES (:mov, :nr, 'ART1', :descr, 'PZ', 1, 100, 0, 0, '22', 100, 22, 122, :id)"));
