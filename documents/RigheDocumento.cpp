@@ -198,7 +198,21 @@ RigheDocumento::RigheDocumento(OspiteRighe& ospite, QN7Form& form, FlexGrid* Fg1
         Qt::DirectConnection);
     connect(Fg1, &FlexGrid::CellButtonClick, this,
             [this](int Row, int Col) { Fg1_CellButtonClick(Row, Col); });
+    // A cell the edit rules refuse shows no button. A rule that cannot be read hides it as well;
+    // the editor, opened on the cell, reports the error.
+    Fg1->setFiltroPulsante([this](int Row, int Col) {
+        try {
+            return !cellaRifiutata(Row, Col);
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
     connect(m_barra, &ActiveBar::ToolClick, this, [this](Strumento* t) { ActiveBar22_ToolClick(t); });
+}
+
+RigheDocumento::~RigheDocumento() {
+    if (m_fg1)
+        m_fg1->setFiltroPulsante({});
 }
 
 FlexGrid* RigheDocumento::griglia() const {
@@ -427,25 +441,30 @@ void RigheDocumento::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
             return;
         if (colonnaE(Col, "Descrizione"))
             m_fg1->setEditMaxLength(50);
-        if (colonnaE(Col, "IDDoc") || colonnaE(Col, "Nr"))
-            Cancel = true;
-        if (valore(Row, "Tipo") == Nota && !colonnaE(Col, "Descrizione") && !colonnaE(Col, "Tipo"))
-            Cancel = true;
-        const bool imp = importata(Row);
-        const bool lottoLibero = m_ospite.regoleRighe().lottoImportateModificabile;
-        if (imp &&
-            ((colonnaE(Col, "Lotto") && !lottoLibero) || colonnaE(Col, "Articolo") || colonnaE(Col, "Tipo")))
-            Cancel = true;
-        if (m_ospite.regoleRighe().bloccoRigheRiprese && ripresaDaDocumentoSuccessivo(Row))
-            Cancel = true;
-        if (imp && colonnaE(Col, "Qta") &&
-            !articoloImportatoDaStessaFonte(valore(Row, "LinkDocHead")).isEmpty())
-            Cancel = true;
-        // A lot-managed item takes its lot before its quantity.
-        if (m_ospite.regoleRighe().lottiEVarianti && !m_ospite.regoleRighe().lottoNascosto &&
-            colonnaE(Col, "Qta") && testo(Row, "Lotto").isEmpty() && gestitaALotti(testo(Row, "Articolo")))
+        if (cellaRifiutata(Row, Col))
             Cancel = true;
     });
+}
+
+bool RigheDocumento::cellaRifiutata(int Row, int Col) const {
+    if (!rigaDati(Row))
+        return false;
+    if (colonnaE(Col, "IDDoc") || colonnaE(Col, "Nr"))
+        return true;
+    if (valore(Row, "Tipo") == Nota && !colonnaE(Col, "Descrizione") && !colonnaE(Col, "Tipo"))
+        return true;
+    const RegoleRighe regole = m_ospite.regoleRighe();
+    const bool imp = importata(Row);
+    if (imp && ((colonnaE(Col, "Lotto") && !regole.lottoImportateModificabile) || colonnaE(Col, "Articolo") ||
+                colonnaE(Col, "Tipo")))
+        return true;
+    if (regole.bloccoRigheRiprese && ripresaDaDocumentoSuccessivo(Row))
+        return true;
+    if (imp && colonnaE(Col, "Qta") && !articoloImportatoDaStessaFonte(valore(Row, "LinkDocHead")).isEmpty())
+        return true;
+    // A lot-managed item takes its lot before its quantity.
+    return regole.lottiEVarianti && !regole.lottoNascosto && colonnaE(Col, "Qta") && testo(Row, "Lotto").isEmpty() &&
+           gestitaALotti(testo(Row, "Articolo"));
 }
 
 void RigheDocumento::Fg1_KeyPressEdit(int, int Col, int& KeyAscii) {

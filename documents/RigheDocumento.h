@@ -41,6 +41,7 @@ public:
     // Connects to the grid and the toolbar; the toolbar's three tools are created when missing.
     RigheDocumento(OspiteRighe& ospite, QN7Form& form, FlexGrid* Fg1, DatiGriglia* Adodc1,
                    ActiveBar* ActiveBar22, QObject* parent = nullptr);
+    ~RigheDocumento() override;
 
     FlexGrid* griglia() const;
     ActiveBar* barraRighe() const;
@@ -90,6 +91,8 @@ private:
     int righe() const;
     bool importata(int r) const;
     bool gestitaALotti(const QString& codArt) const;
+    // The edit rules: the cell may be neither edited nor changed through its button.
+    bool cellaRifiutata(int Row, int Col) const;
     QString articoloImportatoDaStessaFonte(double linkDocHead) const;
 
     // The document's price list applied to the current row's price and discounts.

@@ -520,6 +520,13 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent) {
         segnalaSpostamento();
     });
     connect(m_modello, &QAbstractItemModel::layoutChanged, this, [this] { m_celle.clear(); });
+    // Any change may change what the edit rules say of the current cell's button.
+    const auto dimentica = [this] { m_pulsanteConsentito.reset(); };
+    connect(m_modello, &QAbstractItemModel::layoutChanged, this, dimentica);
+    connect(m_modello, &QAbstractItemModel::modelReset, this, dimentica);
+    connect(m_modello, &QAbstractItemModel::dataChanged, this, dimentica);
+    connect(m_modello, &QAbstractItemModel::rowsInserted, this, dimentica);
+    connect(m_modello, &QAbstractItemModel::rowsRemoved, this, dimentica);
     scollega();
 }
 
@@ -693,6 +700,7 @@ void FlexGrid::setEditable(int modo) {
     if (modo == flexEDNone && inModifica())
         FinishEditing();
     m_editable = modo;
+    m_pulsanteConsentito.reset();
     setEditTriggers(modo == flexEDNone ? NoEditTriggers : DoubleClicked | EditKeyPressed | AnyKeyPressed);
     viewport()->update(); // cell buttons show only while editable
 }
@@ -1181,6 +1189,7 @@ void FlexGrid::EditCell() {
 
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    m_pulsanteConsentito.reset();
     if (current.isValid()) {
         m_suIntestazione = false;
         m_col = current.column();
@@ -1192,7 +1201,19 @@ bool FlexGrid::pulsanteVisibile(const QModelIndex& index) const {
     if (m_editable == flexEDNone || !index.isValid() || index != currentIndex())
         return false;
     const Colonna* c = colonna(index.column());
-    return c && c->pulsante;
+    if (!c || !c->pulsante)
+        return false;
+    if (!m_filtroPulsante)
+        return true;
+    if (!m_pulsanteConsentito)
+        m_pulsanteConsentito = m_filtroPulsante(index.row() + 1, index.column());
+    return *m_pulsanteConsentito;
+}
+
+void FlexGrid::setFiltroPulsante(FiltroPulsante filtro) {
+    m_filtroPulsante = std::move(filtro);
+    m_pulsanteConsentito.reset();
+    viewport()->update();
 }
 
 QRect FlexGrid::rettangoloPulsanteIn(const QRect& cella) const {

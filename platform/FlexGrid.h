@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,6 +152,11 @@ public:
     void setMenuRapido(QMenu* menu) { m_menu = menu; }
     // Where the button of a "..." cell is drawn (viewport coordinates); empty when it is not shown.
     QRect rettangoloPulsante(int row, int col) const;
+    // Whether the current "..." cell shows its button (true: shown), as the window's edit rules
+    // decide; asked again once the current cell, the mode or any cell changed. Without it every
+    // "..." cell shows its button while the grid is editable.
+    using FiltroPulsante = std::function<bool(int row, int col)>;
+    void setFiltroPulsante(FiltroPulsante filtro);
 
     static QColor coloreVB(uint valore);
     // A value as TextMatrix gives it.
@@ -255,6 +261,9 @@ private:
     int m_col = 0;
     int m_rigaSegnalata = -1, m_colSegnalata = -1;
     QMenu* m_menu = nullptr;
+    FiltroPulsante m_filtroPulsante;
+    // The filter's answer for the current cell, until something changes.
+    mutable std::optional<bool> m_pulsanteConsentito;
 
     QPersistentModelIndex m_inModifica;
     QPointer<QWidget> m_editor;

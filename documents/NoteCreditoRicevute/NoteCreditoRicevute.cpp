@@ -42,7 +42,8 @@ ProfiloDocumento NoteCreditoRicevute::profilo() {
                 {SchedaDocumento::Trasporto, QStringLiteral("Trasporto")}};
 
     // The item's sale price, the typed quantity checked against every warehouse (typed rows
-    // only); an unknown code leaves the row as it was; no lot or account look-up of the invoice.
+    // only); an unknown code leaves the row as it was; the lot cell lists the lots' stock, as the
+    // issued note's does, and there is no account look-up of the invoice.
     p.righe.prezzoVenditaAcquisti = true;
     p.righe.giacenza = RegoleRighe::Giacenza::TuttiIDepositi;
     p.righe.giacenzaInUnitaBase = false;
@@ -50,6 +51,7 @@ ProfiloDocumento NoteCreditoRicevute::profilo() {
     p.righe.articoloIgnotoFerma = true;
     p.righe.offriNuovoArticolo = false;
     p.righe.pulsanteConto = false;
+    p.righe.lottiDaAnagrafica = false;
 
     for (C c : {C::IdDocumento})
         p.controlli.remove(c);

@@ -3,9 +3,12 @@
 #include "NoteCredito/NoteCredito.h"
 #include "NoteCreditoRicevute/NoteCreditoRicevute.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,20 @@ protected:
     void chiudi(EditorDocumento& f) {
         RisposteProva r({Messaggi::OK, Messaggi::OK});
         f.close();
+    }
+    // Picks a row kind from the Tipo cell's list, as the user does.
+    static void scegliTipo(EditorDocumento& f, int riga, int tipo) {
+        f.Fg1->setRow(riga);
+        f.Fg1->setCol(f.Fg1->ColIndex("Tipo"));
+        f.Fg1->EditCell();
+        QComboBox* lista = nullptr;
+        for (QComboBox* c : f.Fg1->viewport()->findChildren<QComboBox*>())
+            if (c->isVisible())
+                lista = c;
+        ASSERT_NE(lista, nullptr) << "no kind list";
+        lista->setCurrentIndex(tipo - 1);
+        emit lista->activated(tipo - 1);
+        QCoreApplication::processEvents();
     }
 };
 
@@ -169,13 +186,22 @@ TEST_P(NoteCreditoProva, NumeroPropostoSoloPerLaNotaEmessa) {
     auto* cal2 = f.findChild<CasellaData*>("Cal2");
     QFocusEvent entra(QEvent::FocusIn);
     QApplication::sendEvent(cal2, &entra);
-    struct Caso {
-        int anno;
+    // The focus came at the stored year; each step may first put a number into the box, then
+    // moves the date. The received window keeps whatever the box holds.
+    struct Passo {
+        const char* numero; // nullptr: the box as it is
+        QDate data;
         const char* emessa;
     };
-    for (const Caso& c : {Caso{anno + 1, "000008"}, Caso{anno, "000008"}}) {
-        cal2->impostaValore(QDate(c.anno, 1, 15));
-        EXPECT_EQ(testo(f, "Text3"), ricevuta() ? "FX/12" : c.emessa) << c.anno;
+    for (const Passo& p : {Passo{nullptr, QDate(anno + 1, 1, 15), "000008"},
+                           Passo{nullptr, QDate(anno, 1, 15), "000008"}, // back: nothing written
+                           Passo{"000005", QDate(anno, 3, 20), "000005"}, // the same year
+                           Passo{"", QDate(anno + 1, 2, 1), ""}}) {       // an empty box
+        if (p.numero)
+            casella(f, "Text3")->setText(p.numero);
+        const QString prima = testo(f, "Text3");
+        cal2->impostaValore(p.data);
+        EXPECT_EQ(testo(f, "Text3"), ricevuta() ? prima : QString(p.emessa)) << p.data.toString().toStdString();
     }
     EXPECT_EQ(conta("SELECT * FROM TAB_Numerazioni"), numerazioni) << "no numbering row created";
     if (!ricevuta()) {
@@ -198,9 +224,11 @@ TEST_P(NoteCreditoProva, ImportiDelleRighe) {
         const char* iva;
         double imponibile, imposta, totale;
         double box6, box7, box8;
+        int nuovoTipo = 0; // then the row's kind changes to this one
     };
     for (const Caso& c : {Caso{"3", "10", "10", "5", "22", 25.65, 5.643, 31.293, 25.65, 5.64, 31.29},
-                          Caso{"1", "0,125", "", "", "", 0.13, 0, 0.13, 0.13, 0, 0.13}}) {
+                          Caso{"1", "0,125", "", "", "", 0.13, 0, 0.13, 0.13, 0, 0.13},
+                          Caso{"2", "10", "10", "", "22", 0, 0, 0, 0, 0, 0, 2}}) {
         SCOPED_TRACE(c.qta);
         if (conta("SELECT * FROM MAG_Head") == 0) {
             // Enough stock: the received window's check stays silent.
@@ -221,6 +249,21 @@ TEST_P(NoteCreditoProva, ImportiDelleRighe) {
         if (!*c.iva) {
             f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("CodIVA"), "");
             scriviCella(f.Fg1, 1, "Qta", c.qta);
+        }
+        if (c.nuovoTipo) {
+            // A new kind empties the row from Articolo through LinkDocRow, amounts included,
+            // and keeps its number, kind, source document and key.
+            f.Fg1->setValueMatrix(1, f.Fg1->ColIndex("LinkDocRow"), 4);
+            const QString chiave = cella(f.Fg1, 1, "IDDoc");
+            scegliTipo(f, 1, c.nuovoTipo);
+            EXPECT_EQ(cella(f.Fg1, 1, "Tipo"), QString::number(c.nuovoTipo));
+            EXPECT_EQ(cella(f.Fg1, 1, "Nr"), "1");
+            EXPECT_EQ(cella(f.Fg1, 1, "IDDoc"), chiave);
+            EXPECT_FALSE(chiave.isEmpty());
+            for (int k = f.Fg1->ColIndex("Articolo"); k <= f.Fg1->ColIndex("LinkDocRow"); ++k)
+                if (f.Fg1->ColKey(k) != "CodConto") // the layout pass gives the kind's account back
+                    EXPECT_EQ(f.Fg1->TextMatrix(1, k), "") << f.Fg1->ColKey(k).toStdString();
+            EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), profilo().contoRighe);
         }
         EXPECT_NEAR(numeroCella(f, 1, "Imponibile"), c.imponibile, 1e-9);
         EXPECT_NEAR(numeroCella(f, 1, "Imposta"), c.imposta, 1e-9);
@@ -288,8 +331,8 @@ TEST_P(NoteCreditoProva, TastiInsEF7) {
             {{"r", r}, {"d", QString("riga %1").arg(r)}});
     const QString altre = ricevuta() ? "VEN_Rows" : "ACQ_Rows";
     for (int r = 1; r <= 3; ++r)
-        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione) VALUES (50, :r, 3, 'altra')").arg(altre),
-            {{"r", r}});
+        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione) VALUES (50, :r, 3, :d)").arg(altre),
+            {{"r", r}, {"d", QString("altra %1").arg(r)}});
     sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (50, 3, 1, 'Rovere')");
     EditorDocumento& f = finestra();
     apri(f, 50);
@@ -298,9 +341,14 @@ TEST_P(NoteCreditoProva, TastiInsEF7) {
     EXPECT_EQ(valore(QString("SELECT TipoRiga FROM %1 WHERE IDDoc = 50 AND IDRiga = 3").arg(t.righe)), "3");
     EXPECT_EQ(valore(QString("SELECT Descrizione FROM %1 WHERE IDDoc = 50 AND IDRiga = 6").arg(t.righe)), "riga 5");
     EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = 50").arg(t.righe)), 6);
-    EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = 50 AND IDRiga <= 3").arg(altre)), 3);
+    QStringList altreRighe;
+    for (RecordsetPtr rs = form.GetRecordset(
+             QString("SELECT IDRiga, Descrizione FROM %1 WHERE IDDoc = 50 ORDER BY IDRiga").arg(altre));
+         !rs->Eof(); rs->MoveNext())
+        altreRighe << rs->Field(0).toString() + ":" + rs->Field(1).toString();
+    EXPECT_EQ(altreRighe, QStringList({"1:altra 1", "2:altra 2", "3:altra 3"})) << "the other family's rows";
     if (ricevuta()) {
-        EXPECT_EQ(valore("SELECT IDRiga FROM Note WHERE IDDoc = 50"), "3") << "the sales text stays";
+        EXPECT_EQ(note(50), "3:Rovere") << "the sales document's text stays";
     }
 
     // F7 on an unknown barcode; a description prefix holding a quote finds its item.
@@ -327,6 +375,176 @@ TEST_P(NoteCreditoProva, TastiInsEF7) {
     EXPECT_EQ(viste.size(), 2) << viste.join('|').toStdString();
     EXPECT_EQ(cella(g.Fg1, 1, "Articolo"), "Q1");
     chiudi(g);
+}
+
+TEST_P(NoteCreditoProva, RicercheDellaTestaEBackspace) {
+    sql("INSERT INTO TAB_CausaliTrasporto (CodCauTrasporto, Descrizione) VALUES ('RES', 'Reso merce')");
+    // Every carrier, loaders included; a party that is no carrier is not listed.
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Vettore, Contatto, FineValidita) "
+        "VALUES (60, 'Trasporti Alfa', 1, 0, 0)");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Vettore, Contatto, FineValidita) "
+        "VALUES (61, 'Caricatori Beta', 1, 1, 0)");
+    sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('D1', 'Centrale', 0)");
+    sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('D2', 'Esterno', 0)");
+    for (auto [nr, via, citta] : {std::tuple{1, "Via Uno 1", "Bologna"}, std::tuple{2, "Via Due 2", "Modena"}})
+        sql("INSERT INTO TAB_AnagIndirizzi (IDIndirizzo, IDAnagrafica, RagioneSociale, Indirizzo, Citta) "
+            "VALUES (:n, 1, 'Rossi Srl', :v, :c)",
+            {{"n", nr}, {"v", via}, {"c", citta}});
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+
+    // Without a party the shipping-address look-up opens nothing.
+    if (!ricevuta()) {
+        QStringList viste;
+        sceltaBrowser(viste, "2", "Nr");
+        f.findChild<QPushButton*>("Command5")->click();
+        EXPECT_TRUE(viste.isEmpty());
+    } else {
+        EXPECT_EQ(f.findChild<QPushButton*>("Command5"), nullptr);
+        EXPECT_EQ(f.findChild<QLineEdit*>("Text32"), nullptr);
+    }
+    sceltaCliente(f);
+
+    struct Caso {
+        const char* pulsante;
+        const char* scelta;     // first cell of the row picked
+        const char* colonna;    // the column recorded
+        QStringList viste;      // caption and rows, sorted
+        const char* codice;
+        const char* atteso;
+        const char* descrizione;
+        const char* descrizioneAttesa;
+        bool backspace;                // Backspace empties the code
+        const char* dopoBackspace;     // the description then
+    };
+    std::vector<Caso> casi = {
+        {"Command3", "RES", "CodiceCausale", {"Causali Trasporto", "RES"}, "Text16", "RES", "Text17",
+         "Reso merce", true, ""},
+        {"Command4", "Trasporti Alfa", "RagioneSociale",
+         {"Anagrafica Vettori", "Caricatori Beta", "Trasporti Alfa"}, "Text24", "60", "Text25",
+         "Trasporti Alfa", true, ""},
+        {"Command7", "D2", "Codice", {"Depositi", "D1", "D2"}, "Text42", "D2", "Text43", "Esterno", false,
+         "Esterno"},
+    };
+    if (!ricevuta())
+        casi.push_back({"Command5", "2", "Nr", {"Indirizzi spedizione merce", "1", "2"}, "Text32", "2", "Text31",
+                        "Via Due 2 - Modena", true, "Via Due 2 - Modena"});
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.pulsante);
+        QStringList viste;
+        sceltaBrowser(viste, c.scelta, c.colonna);
+        f.findChild<QPushButton*>(c.pulsante)->click();
+        if (viste.size() > 1)
+            std::sort(viste.begin() + 1, viste.end());
+        EXPECT_EQ(viste, c.viste);
+        EXPECT_EQ(testo(f, c.codice), c.atteso);
+        EXPECT_EQ(testo(f, c.descrizione), c.descrizioneAttesa);
+        QTest::keyClick(casella(f, c.codice), Qt::Key_Backspace);
+        EXPECT_EQ(testo(f, c.codice), c.backspace ? "" : c.atteso);
+        EXPECT_EQ(testo(f, c.descrizione), c.dopoBackspace);
+    }
+    chiudi(f);
+}
+
+TEST_P(NoteCreditoProva, ArticoloScelto) {
+    // ART6 sold by the box of 6; customer 1 (and supplier 9, a customer too) has a default VAT code.
+    sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('10', 'Ridotta', 10)");
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, "
+        "CodUnMisVend, FattoreConversione, PrezzoVendita, CostoStandard, Lotto, NoMovMag, FuoriProduzione) "
+        "VALUES ('ART6', 1, 'Bottiglie', '22', 'PZ', 'CF', 6, 12, 7, 0, 1, 0)");
+    sql("UPDATE TAB_AnagClienti SET CodIVADefault = '10' WHERE IDAnagrafica = 1");
+    sql("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodIVADefault) VALUES (9, '10')");
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    sceltaCliente(f);
+    f.Fg1->setValueMatrix(1, f.Fg1->ColIndex("FattoreConversione"), 3);
+    f.Fg1->setTextMatrix(1, f.Fg1->ColIndex("Lotto"), "X");
+    scriviCella(f.Fg1, 1, "Descrizione", "ART6");
+    tasto(f.Fg1, 1, "Descrizione", Qt::Key_Return);
+    // Issued: the sales unit, its factor and the customer's VAT code. Received: the base unit,
+    // the factor cell as it was, the item's VAT code. Both: the sale price, one unit, no lot.
+    EXPECT_EQ(cella(f.Fg1, 1, "UnMis"), ricevuta() ? "PZ" : "CF");
+    EXPECT_DOUBLE_EQ(numeroCella(f, 1, "FattoreConversione"), ricevuta() ? 3 : 6);
+    EXPECT_EQ(cella(f.Fg1, 1, "CodIVA"), ricevuta() ? "22" : "10");
+    EXPECT_DOUBLE_EQ(numeroCella(f, 1, "ValoreUnitario"), 12);
+    EXPECT_EQ(cella(f.Fg1, 1, "Qta"), "1");
+    EXPECT_EQ(cella(f.Fg1, 1, "Lotto"), "");
+    EXPECT_NEAR(numeroCella(f, 1, "Imposta"), ricevuta() ? 2.64 : 1.2, 1e-9);
+    EXPECT_EQ(f.Fg1->Col(), f.Fg1->ColIndex("Qta"));
+    chiudi(f);
+}
+
+TEST_P(NoteCreditoProva, PulsantiDelleCelle) {
+    sql("UPDATE TAB_ParametriAzienda SET AbilitaVariante = 1");
+    sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('10', 'Ridotta', 10)");
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, PrezzoVendita, "
+        "Lotto, NoMovMag, FuoriProduzione) VALUES ('SRV1', 2, 'Posa', '22', 'H', 30, 0, 1, 0)");
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, PrezzoVendita, "
+        "Lotto, NoMovMag, FuoriProduzione) VALUES ('LOT1', 1, 'Vernice', '22', 'PZ', 5, 1, 0, 0)");
+    for (const char* lotto : {"A1", "A2"})
+        sql("INSERT INTO MAG_AnagLotti (CodArt, CodLotto, Escludi) VALUES ('LOT1', :l, 0)", {{"l", lotto}});
+    sql("INSERT INTO MAG_Varianti (CodVariante, Descrizione) VALUES ('ROSSO', 'Rosso')");
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (1, 'CAR', '01')");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 1, 'ART1', 100)");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, CodLotto, Qta) VALUES (1, 2, 'LOT1', 'A2', 8)");
+    EditorDocumento& f = finestra();
+    nuovaConArticolo(f);
+    f.ActiveBar22->Tools(0).trigger();
+    f.ActiveBar22->Tools(0).trigger();
+    ASSERT_EQ(f.Fg1->Rows(), 4);
+    RisposteProva avvisi;
+
+    // The item look-up lists the row kind's items: a service row, services only.
+    scegliTipo(f, 2, 2);
+    QStringList viste;
+    sceltaBrowser(viste, "SRV1");
+    pulsante(f.Fg1, 2, "Articolo");
+    EXPECT_EQ(viste, QStringList({"Anagrafiche", "SRV1"}));
+    EXPECT_EQ(cella(f.Fg1, 2, "Descrizione"), "Posa");
+    EXPECT_DOUBLE_EQ(numeroCella(f, 2, "Totale"), 36.6);
+
+    // Variants; VAT codes, the row computed again at the new rate.
+    viste.clear();
+    sceltaBrowser(viste, "ROSSO", "CodVariante");
+    pulsante(f.Fg1, 1, "Variante");
+    EXPECT_EQ(viste, QStringList({"Varianti Articolo", "ROSSO"}));
+    EXPECT_EQ(cella(f.Fg1, 1, "Variante"), "ROSSO");
+    viste.clear();
+    sceltaBrowser(viste, "10", "CodiceIVA");
+    pulsante(f.Fg1, 1, "CodIVA");
+    EXPECT_EQ(viste, QStringList({"Aliquote IVA", "10", "22"}));
+    EXPECT_EQ(cella(f.Fg1, 1, "CodIVA"), "10");
+    EXPECT_DOUBLE_EQ(numeroCella(f, 1, "Imposta"), 1);
+
+    // Lots: nothing for an item without lots; the lots' stock for a lot-managed one, whose
+    // quantity waits for its lot.
+    viste.clear();
+    sceltaBrowser(viste, "A2", "CodLotto");
+    pulsante(f.Fg1, 1, "Lotto");
+    EXPECT_TRUE(viste.isEmpty());
+    scriviCella(f.Fg1, 3, "Descrizione", "LOT1");
+    tasto(f.Fg1, 3, "Descrizione", Qt::Key_Return);
+    ASSERT_EQ(cella(f.Fg1, 3, "Articolo"), "LOT1");
+    EXPECT_FALSE(haPulsante(f.Fg1, 3, "Qta"));
+    f.Fg1->setCol(f.Fg1->ColIndex("Qta"));
+    f.Fg1->EditCell();
+    EXPECT_EQ(editorAperto(f.Fg1), nullptr) << "a lot first";
+    pulsante(f.Fg1, 3, "Lotto");
+    EXPECT_EQ(viste, QStringList({"Situazione Lotti", "A1", "A2"}));
+    EXPECT_EQ(cella(f.Fg1, 3, "Lotto"), "A2");
+    EXPECT_EQ(f.Fg1->Col(), f.Fg1->ColIndex("Qta"));
+    EXPECT_TRUE(avvisi.richieste.isEmpty());
+
+    // A refused cell shows no button: every cell but the text of a text row, and the item and
+    // lot of an imported row (its VAT code stays open).
+    scegliTipo(f, 2, 3);
+    for (const char* colonna : {"Articolo", "Variante", "CodIVA", "Lotto"})
+        EXPECT_FALSE(haPulsante(f.Fg1, 2, colonna)) << colonna;
+    f.Fg1->setValueMatrix(3, f.Fg1->ColIndex("LinkDocHead"), 70);
+    for (auto [colonna, mostra] : {std::pair{"Articolo", false}, std::pair{"Lotto", false},
+                                   std::pair{"CodIVA", true}, std::pair{"Variante", true}})
+        EXPECT_EQ(haPulsante(f.Fg1, 3, colonna), mostra) << colonna;
+    chiudi(f);
 }
 
 TEST_P(NoteCreditoProva, Validazione) {

@@ -4,6 +4,7 @@
 #include "FattureRicevute/FattureRicevute.h"
 #include "ImportaDoc.h"
 #include "Lotti.h"
+#include "RigheDocumento.h"
 #include "Report.h"
 
 #include <QCheckBox>
@@ -297,9 +298,11 @@ TEST_P(Ricevuti, RegoleDiModificaDelleRighe) {
         aperta = true;
         b.close();
     });
-    for (const char* colonna : {"Lotto", "Articolo", "CodIVA", "CodConto"})
-        pulsante(g.Fg1, 2, colonna);
-    EXPECT_FALSE(aperta) << "a locked cell's button does nothing";
+    for (const char* colonna : {"Lotto", "Articolo", "CodIVA", "CodConto"}) {
+        EXPECT_FALSE(haPulsante(g.Fg1, 2, colonna)) << "a locked cell shows no button: " << colonna;
+        g.righe()->Fg1_CellButtonClick(2, g.Fg1->ColIndex(colonna));
+    }
+    EXPECT_FALSE(aperta) << "a locked cell's look-up does nothing";
     Browser::impostaAzioneModale({});
     {
         RisposteProva r;
