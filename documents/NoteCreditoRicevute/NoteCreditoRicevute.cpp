@@ -16,6 +16,9 @@ ProfiloDocumento NoteCreditoRicevute::profilo() {
     p.caption = QStringLiteral("Note Credito da Fornitore");
     p.titoloMessaggi = p.caption;
     p.nomeErrori = p.nomeFinestra;
+    // The cancel and close questions name the window, as the issued note's do (not the caption,
+    // as the received invoice's).
+    p.titoliDallaCaption = false;
 
     p.regole.tipoDocumento = 25;
     p.regole.piede.remove(QStringLiteral("SpeseSped"));

@@ -23,6 +23,11 @@ protected:
             "VALUES ('ART1', 1, 'Viti', '22', 'PZ', NULL, 1, 10, 4, 0, 0, 0)");
     }
     bool ricevuta() const { return tipo() == 25; }
+    // Enough stock of ART1 (movement 1): the received window's check stays silent.
+    void giacenzaART1() {
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (1, 'CAR', '01')");
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 1, 'ART1', 100)");
+    }
     static double numeroCella(EditorDocumento& f, int riga, const char* colonna) {
         return f.Fg1->ValueMatrix(riga, f.Fg1->ColIndex(colonna));
     }
@@ -174,6 +179,25 @@ TEST_P(NoteCreditoProva, F4SenzaParteApreLaSchedaDiChiaveMinima) {
     chiudi(f);
 }
 
+TEST_P(NoteCreditoProva, ChiusuraInModificaTitolataColNomeDellaFinestra) {
+    QPointer<EditorDocumento> f = nuovaFinestra();
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    premi(*f, 0);
+    const QString riservata = QString("SELECT IDDoc FROM %1").arg(tabelle().testa);
+    ASSERT_EQ(conta(riservata), 1);
+    for (int risposta : {int(Messaggi::Annulla), int(Messaggi::OK)}) {
+        RisposteProva r({risposta});
+        f->close();
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].titolo, titoloDomande());
+        EXPECT_EQ(r.richieste[0].testo, "Si desidera abbandonare la registrazione?");
+        if (risposta == Messaggi::Annulla) {
+            EXPECT_TRUE(f->inModifica()) << "Cancel keeps the window and its edit";
+        }
+    }
+    EXPECT_EQ(conta(riservata), 0) << "the head never saved goes";
+}
+
 TEST_P(NoteCreditoProva, NumeroPropostoSoloPerLaNotaEmessa) {
     const int anno = QDate::currentDate().year();
     nota(42, ricevuta() ? "FX/12" : "000005", QDate(anno, 2, 10));
@@ -230,11 +254,8 @@ TEST_P(NoteCreditoProva, ImportiDelleRighe) {
                           Caso{"1", "0,125", "", "", "", 0.13, 0, 0.13, 0.13, 0, 0.13},
                           Caso{"2", "10", "10", "", "22", 0, 0, 0, 0, 0, 0, 2}}) {
         SCOPED_TRACE(c.qta);
-        if (conta("SELECT * FROM MAG_Head") == 0) {
-            // Enough stock: the received window's check stays silent.
-            sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (1, 'CAR', '01')");
-            sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 1, 'ART1', 100)");
-        }
+        if (conta("SELECT * FROM MAG_Head") == 0)
+            giacenzaART1();
         EditorDocumento& f = finestra();
         nuovaConArticolo(f);
         // The proposed price: the item's sale price in both windows, in its base unit.
@@ -273,6 +294,30 @@ TEST_P(NoteCreditoProva, ImportiDelleRighe) {
         EXPECT_EQ(testo(f, "Text8"), EditorDocumento::formatoImporto(c.box8));
         chiudi(f);
     }
+}
+
+TEST_P(NoteCreditoProva, TotaliConSpeseDiIncassoEBolli) {
+    sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
+    giacenzaART1();
+    EditorDocumento& f = finestra();
+    nuovaConArticolo(f);
+    scriviCella(f.Fg1, 1, "Qta", "3");
+    // Collection costs 10 (VAT 22 % on them), stamp duty 2 without VAT; a letter reads as zero.
+    scrivi(f, "Text13", "10");
+    scrivi(f, "Text12", "2x");
+    EXPECT_EQ(testo(f, "Text12"), EditorDocumento::formatoImporto(0));
+    scrivi(f, "Text12", "2");
+    EXPECT_EQ(testo(f, "Text6"), EditorDocumento::formatoImporto(40));
+    EXPECT_EQ(testo(f, "Text7"), EditorDocumento::formatoImporto(8.8));
+    EXPECT_EQ(testo(f, "Text8"), EditorDocumento::formatoImporto(50.8));
+    EXPECT_DOUBLE_EQ(f.IVABoleInc, 2.2);
+    // Without rows the boxes read a plain zero.
+    f.Fg1->setRow(1);
+    f.ActiveBar22->Tools(1).trigger();
+    ASSERT_EQ(f.Fg1->Rows(), 1);
+    for (const char* totale : {"Text6", "Text7", "Text8"})
+        EXPECT_EQ(testo(f, totale), "0") << totale;
+    chiudi(f);
 }
 
 TEST_P(NoteCreditoProva, QuantitaImportabileEDisponibilita) {
@@ -484,8 +529,7 @@ TEST_P(NoteCreditoProva, PulsantiDelleCelle) {
     for (const char* lotto : {"A1", "A2"})
         sql("INSERT INTO MAG_AnagLotti (CodArt, CodLotto, Escludi) VALUES ('LOT1', :l, 0)", {{"l", lotto}});
     sql("INSERT INTO MAG_Varianti (CodVariante, Descrizione) VALUES ('ROSSO', 'Rosso')");
-    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (1, 'CAR', '01')");
-    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 1, 'ART1', 100)");
+    giacenzaART1();
     sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, CodLotto, Qta) VALUES (1, 2, 'LOT1', 'A2', 8)");
     EditorDocumento& f = finestra();
     nuovaConArticolo(f);
