@@ -200,6 +200,9 @@ QLineEdit* EditorDocumento::nuovaCasella(QFormLayout* modulo, CampoDocumento c, 
         return nullptr;
     auto* t = new QLineEdit(this);
     registraCampo(c, t);
+    // The references and the goods' appearance hold 40 characters, the comment 200, in every kind.
+    if (massimo == 0)
+        massimo = c == C::Commento ? 200 : (c == C::NostroRif || c == C::VostroRif || c == C::Aspetto) ? 40 : 0;
     if (massimo > 0)
         Caselle::limitaTesto(t, massimo);
     if (input) {

@@ -60,7 +60,10 @@ bool vero(const QVariant& v) {
     return v.isValid() && !v.isNull() && v.toDouble() != 0;
 }
 
+// The row kind as a number; a row without a kind is an item row, as a new row is.
 int tipoIntero(const QString& testo) {
+    if (testo.trimmed().isEmpty())
+        return Articolo;
     bool ok = false;
     const int k = testo.trimmed().toInt(&ok);
     if (!ok)

@@ -233,9 +233,13 @@ TEST_P(NoteCreditoProva, NumeroPropostoSoloPerLaNotaEmessa) {
     }
     EXPECT_EQ(valore(QString("SELECT NumeroDocumento FROM %1 WHERE IDDoc = 42").arg(tabelle().testa)),
               ricevuta() ? "FX/12" : "000005");
-    // The issued number takes six characters at most; the supplier's has no limit.
-    scrivi(f, "Text3", "1234567890");
-    EXPECT_EQ(testo(f, "Text3"), ricevuta() ? "1234567890" : "123456");
+    // The issued number takes six characters at most, the supplier's any; the references and
+    // the goods' appearance 40, the comment 200.
+    for (auto [nome, massimo] : {std::pair{"Text3", ricevuta() ? 12 : 6}, std::pair{"Text9", 40},
+                                 std::pair{"Text10", 40}, std::pair{"Text14", 40}, std::pair{"Text11", 200}}) {
+        scrivi(f, nome, QString(ricevuta() && massimo == 12 ? 12 : massimo + 5, 'x'));
+        EXPECT_EQ(testo(f, nome).size(), massimo) << nome;
+    }
     chiudi(f);
 }
 
@@ -419,6 +423,20 @@ TEST_P(NoteCreditoProva, TastiInsEF7) {
     tasto(g.Fg1, 1, "Descrizione", Qt::Key_F5);
     EXPECT_EQ(viste.size(), 2) << viste.join('|').toStdString();
     EXPECT_EQ(cella(g.Fg1, 1, "Articolo"), "Q1");
+    // A row without a kind searches as an item row, with Enter among several codes as with F5.
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, PrezzoVendita, NoMovMag, "
+        "FuoriProduzione) VALUES ('Q2', 1, 'Dell''Orto bis', '22', 6, 1, 0)");
+    for (Qt::Key k : {Qt::Key_F5, Qt::Key_Return}) {
+        RisposteProva r;
+        g.Fg1->setTextMatrix(1, g.Fg1->ColIndex("Tipo"), "");
+        scriviCella(g.Fg1, 1, "Descrizione", k == Qt::Key_F5 ? "dell'o" : "q");
+        viste.clear();
+        sceltaBrowser(viste, "Q2", "*");
+        tasto(g.Fg1, 1, "Descrizione", k);
+        EXPECT_EQ(viste.size(), 3) << k;
+        EXPECT_EQ(cella(g.Fg1, 1, "Articolo"), "Q2") << k;
+        EXPECT_TRUE(r.richieste.isEmpty()) << k;
+    }
     chiudi(g);
 }
 
