@@ -297,6 +297,10 @@ int main(int argc, char** argv) {
                 ("Registro/" + std::string(modo == 1 ? "report/" : modo == 2 ? "istruzioni/" : "a_mano/") + n).c_str(),
                 BM_Registro, m, modo)
                 ->UseManualTime()
+                // The same number of runs for the report and the readings it is compared with:
+                // left to itself the library runs the slow report once, cold, against the mean
+                // of several runs of the quick reading.
+                ->Iterations(5)
                 ->Unit(benchmark::kMillisecond);
         for (const int anno : {2023, 2024})
             benchmark::RegisterBenchmark(("Pdf/" + std::to_string(anno == 2023 ? Vendite2023 : Vendite2024) + "/" + n).c_str(),
