@@ -163,16 +163,13 @@ void BM_Somme(benchmark::State& state, Motore m, bool finestra) {
     g_ms[{finestra ? "Somme/finestra" : "Somme/a_mano", m}] = totale / double(state.iterations());
 }
 
-// The statements the register runs (its rows, its totals, its VAT slots, its summary per code)
-// run and read by hand: what the report layer adds to them.
+// The statements the register runs (its rows with their VAT slots, any linked list, its summary
+// per code) run and read by hand: what the report layer adds to them. Its totals are plain sums,
+// which the report adds up from the rows read, so they run no statement.
 void istruzioniDelRegistro(const QSqlDatabase& db, const ModelloReport& modello) {
     const FormulaSelezione::Condizione c = DocumentoReport::istruzione(modello, formula(2024));
     const FormulaSelezione::Condizione filtro = FormulaSelezione::traduci(formula(2024), modello.campiFormula());
-    QStringList totali;
-    for (const auto& t : modello.totali)
-        totali << t.second;
-    QVector<FormulaSelezione::Condizione> istruzioni{
-        c, {QStringLiteral("SELECT %1 FROM (%2) AS t").arg(totali.join(QStringLiteral(", ")), c.sql), c.parametri}};
+    QVector<FormulaSelezione::Condizione> istruzioni{c};
     for (const auto& e : modello.elenchi)
         istruzioni << DocumentoReport::conFiltro(e.query, filtro);
     for (const auto& q : modello.queryNominate)
@@ -300,6 +297,10 @@ int main(int argc, char** argv) {
                 ("Registro/" + std::string(modo == 1 ? "report/" : modo == 2 ? "istruzioni/" : "a_mano/") + n).c_str(),
                 BM_Registro, m, modo)
                 ->UseManualTime()
+                // The same number of runs for the report and the readings it is compared with:
+                // left to itself the library runs the slow report once, cold, against the mean
+                // of several runs of the quick reading.
+                ->Iterations(5)
                 ->Unit(benchmark::kMillisecond);
         for (const int anno : {2023, 2024})
             benchmark::RegisterBenchmark(("Pdf/" + std::to_string(anno == 2023 ? Vendite2023 : Vendite2024) + "/" + n).c_str(),

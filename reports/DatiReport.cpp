@@ -81,14 +81,14 @@ Tabella leggiTabella(const QSqlDatabase& db, const FormulaSelezione::Condizione&
     for (int i = 0; i < dichiarati.size(); ++i)
         if (dichiarati[i] == "DATE" || dichiarati[i] == "DATETIME" || dichiarati[i] == "TIMESTAMP")
             date << i;
+    t.celle = ElencoPaginato::Celle(t.larghezza);
+    QVector<QVariant> riga(t.larghezza);
     while (q.next()) {
-        const qsizetype inizio = t.valori.size();
-        t.valori.resize(inizio + t.larghezza);
-        QVariant* riga = t.valori.data() + inizio;
         for (int i = 0; i < t.larghezza; ++i)
             riga[i] = q.value(i);
         for (const int i : std::as_const(date))
             riga[i] = ValoriSql::convertiSQLite(riga[i], dichiarati[i]);
+        t.celle.aggiungiRiga(riga.constData());
         ++t.righe;
     }
     return t;

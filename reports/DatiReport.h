@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ElencoPaginato.h"
 #include "FormulaSelezione.h"
 #include "Mustache.h"
 
@@ -22,19 +23,25 @@ QString testoValore(const QVariant& v, QMetaType tipo = {});
 // Key of a value for grouping: text without regard to case, numbers by value, dates as ISO.
 QString chiaveValore(const QVariant& v);
 
-// The rows of one statement as read, one after the other.
+// The rows of one statement as read, one after the other, kept compact (a register of a year
+// holds a million cells: one value object each would take several times the memory, and
+// touching that memory costs more than reading the rows).
 struct Tabella {
     QStringList colonne;
     QVector<QMetaType> tipi;
-    QVector<QVariant> valori;
+    ElencoPaginato::Celle celle;
     int larghezza = 0;
     int righe = 0;
     QHash<QString, int> perNome; // lower case -> the last column of that name
 
-    const QVariant& valore(int riga, int colonna) const {
-        return valori[qsizetype(riga) * larghezza + colonna];
+    QVariant valore(int riga, int colonna) const { return celle.valore(riga, colonna); }
+    QVector<QVariant> riga(int r) const {
+        QVector<QVariant> v;
+        v.reserve(larghezza);
+        for (int c = 0; c < larghezza; ++c)
+            v << celle.valore(r, c);
+        return v;
     }
-    QVector<QVariant> riga(int r) const { return valori.mid(qsizetype(r) * larghezza, larghezza); }
     int colonna(const QString& nome) const {
         int i = colonne.size() - 1;
         while (i >= 0 && colonne[i].compare(nome, Qt::CaseInsensitive) != 0)

@@ -159,7 +159,7 @@ std::optional<QVector<QVariant>> sommeDelleRighe(const Tabella& righe, const QVe
         qlonglong totaleIntero = 0;
         double totale = 0;
         for (int r = 0; r < righe.righe; ++r) {
-            const QVariant& v = righe.valore(r, colonna);
+            const QVariant v = righe.valore(r, colonna);
             if (v.isNull())
                 continue;
             const int tipo = v.metaType().id();

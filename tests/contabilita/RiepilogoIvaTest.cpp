@@ -124,6 +124,9 @@ TEST_P(Iva, TrimestreConNoteDiCreditoERegistri) {
     EXPECT_EQ(f.Text3->text(), "€ 00,00");
     EXPECT_EQ(f.Text3->palette().color(QPalette::Text), QColor(0, 192, 0));
 
+    // A second code in a later slot of the accompanying invoice: each document lists its filled
+    // slots in order, a credit note's negated.
+    sql("UPDATE VEN_Footer SET CodIVA3 = '4', Imponibile3 = 10, Aliquota3 = 0.4 WHERE IDDoc = 3");
     periodo(f, 0);
     f.Option2->setChecked(true);
     anteprima(f);
@@ -139,6 +142,9 @@ TEST_P(Iva, TrimestreConNoteDiCreditoERegistri) {
     // Per code 22: 1000 - 100 + 200 taxable, 220 - 22 + 44 VAT; the period's VAT 242.
     EXPECT_TRUE(html.contains("1.100,00") || html.contains("1100,00")) << html.toStdString();
     EXPECT_EQ(html.count("242,00"), 2) << "per code and in the totals";
+    EXPECT_TRUE(html.contains("22: 200,00 / 44,00<br>4: 10,00 / 0,40<br></td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("22: -100,00 / -22,00<br></td>"));
+    EXPECT_TRUE(html.contains("<td>4</td><td></td><td class=\"numero\">10,00</td><td class=\"numero\">0,40</td>"));
 
     f.Option1->setChecked(true);
     anteprima(f);
@@ -150,6 +156,8 @@ TEST_P(Iva, TrimestreConNoteDiCreditoERegistri) {
     EXPECT_TRUE(html.contains("Note di credito ricevute"));
     EXPECT_TRUE(html.contains("-11,00"));
     EXPECT_TRUE(html.contains("99,00")) << "the period's VAT";
+    EXPECT_TRUE(html.contains("22: 500,00 / 110,00<br></td>"));
+    EXPECT_FALSE(html.contains("22:  /")) << "a received credit note shows no split per code";
 }
 
 TEST_P(Iva, MensileFebbraioBisestileEPeriodicitaAssente) {
