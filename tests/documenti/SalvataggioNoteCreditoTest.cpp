@@ -472,7 +472,18 @@ TEST_P(NoteCreditoSalvate, StatiDellaBarra) {
         const char* atteso; // tools 0..9
     };
     const std::vector<Passo> passi = {
-        {"Nuovo", [&] { premi(f, 0); }, "0001100001"},
+        {"Nuovo",
+         [&] {
+             premi(f, 0);
+             // Both dates today, the default warehouse, the family's account on the first row; the
+             // number box open only for the supplier's number.
+             EXPECT_EQ(testo(f, "Text42"), "D1");
+             for (const char* data : {"Cal2", "Cal3"})
+                 EXPECT_EQ(f.findChild<CasellaData*>(data)->valore(), QDate::currentDate()) << data;
+             EXPECT_EQ(cella(f.Fg1, 1, "CodConto"), ricevuta() ? "2.001" : "1.001");
+             EXPECT_EQ(f.controllo("Text3")->isEnabled(), ricevuta());
+         },
+         "0001100001"},
         {"Salva rifiutato",
          [&] {
              RisposteProva r({Messaggi::OK});
