@@ -118,8 +118,8 @@ void generaNoteRicevute(const QSqlDatabase& db, Motore m, int note) {
                     numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
                                                  "100, '22', 100, 22, 122, (i - 1) / 5 + 1")),
                 righeMovimenti);
-    for (const auto& [tabella, colonna] : {std::pair{"ACQ_Head", "IDDoc"}, std::pair{"MAG_Head", "IDMovMag"}})
-        ContatoriChiavi::allinea(db, QString::fromLatin1(tabella), QString::fromLatin1(colonna));
+    // The purchase keys' counter starts past them (the movements' is started with the sales ones).
+    ContatoriChiavi::prendi(db, QStringLiteral("ACQ_Head"), QStringLiteral("IDDoc"));
 }
 
 // Set-based generation in one transaction: parties, invoices over ten years with footer and 5
