@@ -14,8 +14,12 @@
 //   two stock heads and 1,000 MAG_Rows; prepared statements; one transaction).
 // - "Duplica" then "Salva" of a stored 500-row offer, four times, with as many stored offers as
 //   invoices (5 rows each); beside the raw read of its rows plus the raw prepared insert of 500.
+// - "Salva" of a new 500-row received credit note (supplier picked, its number typed, every
+//   posting: stock out, journal, the credit instalment), four times, with as many stored
+//   received credit notes as invoices (5 rows and a movement each); beside the same writes done
+//   raw (head, footer, 500 ACQ_Rows, stock head and 500 MAG_Rows, journal, instalment).
 // Each size runs in a process of its own (the data generated first by another one), so peak
-// memory is the window's. Bars: at 200,000 "Salva" (of both windows), "Annulla" and "Successivo"
+// memory is the window's. Bars: at 200,000 "Salva" (of every window), "Annulla" and "Successivo"
 // within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
 // memory within 1.2 times; the offer's "Duplica" and "Salva" within 1.2 times across the sizes and 3
 // times the raw read and insert; rows through the recordset within 1.5 times raw; first list within 2
@@ -39,6 +43,7 @@
 #include "ImportazioneRighe.h"
 #include "Impostazioni.h"
 #include "Messaggi.h"
+#include "NoteCreditoRicevute/NoteCreditoRicevute.h"
 #include "Offerte/Offerte.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
@@ -65,6 +70,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -74,6 +80,46 @@ QString numeri(Motore m) {
     return m == Motore::SQLite ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                                 "WHERE i < :quante) SELECT %1 FROM n")
                                : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
+}
+
+// As many received credit notes of supplier 1 as invoices (purchase keys 1 to n), footer and 5
+// rows each, each with its "NCR" movement (movement keys after 7 n, clear of the sales ones).
+void generaNoteRicevute(const QSqlDatabase& db, Motore m, int note) {
+    const bool sqlite = m == Motore::SQLite;
+    const QString data = (sqlite ? QStringLiteral("date('2016-12-01', '+' || (i * 3650 / %1) || ' days')")
+                                 : QStringLiteral("(DATE '2016-12-01' + (i * 3650 / %1))"))
+                             .arg(note);
+    const QString numero = sqlite ? QStringLiteral("'NC/' || i") : QStringLiteral("'NC/' || i::text");
+    const Parametri teste{{QStringLiteral("quante"), note}}, righe{{QStringLiteral("quante"), note * 5}};
+    const Parametri movimenti{{QStringLiteral("quante"), note}, {QStringLiteral("base"), 7 * note}};
+    const Parametri righeMovimenti{{QStringLiteral("quante"), note * 5}, {QStringLiteral("base"), 7 * note}};
+    Sql::esegui(db, QStringLiteral("UPDATE TAB_Anagrafiche SET Fornitore = 1 WHERE IDAnagrafica = 1"));
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
+                               "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) ") +
+                    numeri(m).arg(QStringLiteral("i, 25, 1, %1, %2, 'RD', 'SEDE', 500, -110, 610").arg(data, numero)),
+                teste);
+    Sql::esegui(db, QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1) ") + numeri(m).arg(QStringLiteral("i, '22'")),
+                teste);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                               "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
+                    numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
+                                                 "100, '22', '2.001', 100, 22, 122, 25")),
+                righe);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
+                               "IDDoc, TipoCliFor) ") +
+                    numeri(m).arg(QStringLiteral(":base + i, 'NCR', 'SEDE', %1, %2, 1, i, 2").arg(data, numero)),
+                movimenti);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                               "CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) ") +
+                    numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
+                                                 "100, '22', 100, 22, 122, (i - 1) / 5 + 1")),
+                righeMovimenti);
+    // The purchase keys' counter starts past them (the movements' is started with the sales ones).
+    ContatoriChiavi::prendi(db, QStringLiteral("ACQ_Head"), QStringLiteral("IDDoc"));
 }
 
 // Set-based generation in one transaction: parties, invoices over ten years with footer and 5
@@ -181,6 +227,7 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
     const Parametri righeOfferte{{QStringLiteral("quante"), fatture * 5},
                                  {QStringLiteral("base"), 2 * fatture}};
     documenti(1, offerte, righeOfferte);
+    generaNoteRicevute(db, m, fatture);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\", \"3_DDTEmessi\", "
                                "\"1_Offerte\") VALUES (:a, :n, :n, :n) ON CONFLICT DO NOTHING"),
@@ -240,6 +287,31 @@ void scriviRigheGrezze(const QSqlDatabase& db, qlonglong id, int tipoDocumento) 
     }
 }
 
+// The 500 rows of each movement of document `id`, written raw with one prepared statement.
+void scriviRigheMovimentoGrezze(const QSqlDatabase& db, const QList<qlonglong>& movimenti, qlonglong id) {
+    QSqlQuery mr(db);
+    mr.prepare(QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                              "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) "
+                              "VALUES (:mov, :nr, 'ART1', :descr, 'PZ', 1, 100, 0, 0, '22', 100, 22, 122, :id)"));
+    for (qlonglong mov : movimenti)
+        for (int nr = 1; nr <= Righe; ++nr) {
+            mr.bindValue(QStringLiteral(":mov"), mov);
+            mr.bindValue(QStringLiteral(":nr"), nr);
+            mr.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+            mr.bindValue(QStringLiteral(":id"), id);
+            if (!mr.exec())
+                Sql::lancia(mr.lastError());
+        }
+}
+
+// The keys of a saved document's postings from the counters, as the save takes them: stock
+// movement, journal entry, instalment.
+std::tuple<qlonglong, qlonglong, qlonglong> chiaviRegistrazioni(const QSqlDatabase& db) {
+    return {ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag")).first(),
+            ContatoriChiavi::prendi(db, QStringLiteral("PrimaNota_Head"), QStringLiteral("IDPrimaNota")).first(),
+            ContatoriChiavi::prendi(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza")).first()};
+}
+
 // The same writes a 500-row invoice's save makes, done raw: prepared statements, one transaction.
 // Its keys come from the key counters, as the save's do.
 double scritturaGrezza(const ParametriConnessione& p) {
@@ -249,12 +321,7 @@ double scritturaGrezza(const ParametriConnessione& p) {
     Transazione tr(p);
     const QDate oggi = QDate::currentDate();
     const qlonglong id = ContatoriChiavi::prendi(db, QStringLiteral("VEN_Head"), QStringLiteral("IDDoc")).first();
-    const qlonglong idMag =
-        ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag")).first();
-    const qlonglong idPn =
-        ContatoriChiavi::prendi(db, QStringLiteral("PrimaNota_Head"), QStringLiteral("IDPrimaNota")).first();
-    const qlonglong idScad =
-        ContatoriChiavi::prendi(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza")).first();
+    const auto [idMag, idPn, idScad] = chiaviRegistrazioni(db);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
                                "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, TotDaPagare) "
@@ -328,10 +395,6 @@ double scritturaGrezzaDdt(const ParametriConnessione& p) {
                                    "Imponibile1, Aliquota1) VALUES (:id, 0, 0, 500, '22', 50000, 11000)"),
                 {{QStringLiteral("id"), id}});
     scriviRigheGrezze(db, id, 3);
-    QSqlQuery mr(db);
-    mr.prepare(QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
-                              "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) "
-                              "VALUES (:mov, :nr, 'ART1', :descr, 'PZ', 1, 100, 0, 0, '22', 100, 22, 122, :id)"));
     const std::pair<const char*, const char*> movimenti[] = {{"SCAR", "SEDE"}, {"CAR", "DEST"}};
     for (int i = 0; i < 2; ++i) {
         Sql::esegui(db,
@@ -343,15 +406,60 @@ double scritturaGrezzaDdt(const ParametriConnessione& p) {
                      {QStringLiteral("dep"), QString::fromLatin1(movimenti[i].second)},
                      {QStringLiteral("id"), id},
                      {QStringLiteral("d"), oggi}});
-        for (int nr = 1; nr <= Righe; ++nr) {
-            mr.bindValue(QStringLiteral(":mov"), mov[i]);
-            mr.bindValue(QStringLiteral(":nr"), nr);
-            mr.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
-            mr.bindValue(QStringLiteral(":id"), id);
-            if (!mr.exec())
-                Sql::lancia(mr.lastError());
-        }
     }
+    scriviRigheMovimentoGrezze(db, mov, id);
+    tr.conferma();
+    return ms(t);
+}
+
+// The same writes a 500-row received credit note's save makes, done raw: head, footer (codes
+// only), 500 ACQ_Rows, the "NCR" movement with 500 rows, the journal entry and its line, the
+// credit instalment; prepared statements, one transaction, keys from the counters.
+double scritturaGrezzaNotaRicevuta(const ParametriConnessione& p) {
+    QSqlDatabase db = Connessioni::apri(p);
+    QElapsedTimer t;
+    t.start();
+    Transazione tr(p);
+    const QDate oggi = QDate::currentDate();
+    const qlonglong id = ContatoriChiavi::prendi(db, QStringLiteral("ACQ_Head"), QStringLiteral("IDDoc")).first();
+    const auto [idMag, idPn, idScad] = chiaviRegistrazioni(db);
+    const Parametri chiave{{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}};
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+                               "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) "
+                               "VALUES (:id, 25, 1, :d, 'GREZZA', 'RD', 'SEDE', 50000, -11000, 61000)"),
+                chiave);
+    Sql::esegui(db, QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1) VALUES (:id, '22')"),
+                {{QStringLiteral("id"), id}});
+    QSqlQuery r(db);
+    r.prepare(QStringLiteral("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                             "ValoreUnitario, PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
+                             "FattoreConversione, LinkDocRow, LinkDocHead, TipoDocumento) VALUES (:id, :nr, 1, 'ART1', "
+                             ":descr, 'PZ', 1, 100, 0, 0, '22', '2.001', 100, 22, 122, 1, 0, 0, 25)"));
+    for (int nr = 1; nr <= Righe; ++nr) {
+        r.bindValue(QStringLiteral(":id"), id);
+        r.bindValue(QStringLiteral(":nr"), nr);
+        r.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+        if (!r.exec())
+            Sql::lancia(r.lastError());
+    }
+    Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale, "
+                                   "IDAnagrafica, IDDoc, TipoCliFor) VALUES (:mag, 'NCR', 'SEDE', :d, 'GREZZA', 61000, 1, "
+                                   ":id, 2)"),
+                {{QStringLiteral("mag"), idMag}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+    scriviRigheMovimentoGrezze(db, {idMag}, id);
+    Sql::esegui(db, QStringLiteral("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataDocumento, NumeroDocumento, "
+                                   "Protocollo, TipoCliFor, TotImponibile, TotImposta, TotDocumento, IDDoc) VALUES "
+                                   "(:pn, 'NR', :d, 'GREZZA', '0', 2, 50000, 11000, 61000, :id)"),
+                {{QStringLiteral("pn"), idPn}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
+    Sql::esegui(db, QStringLiteral("INSERT INTO PrimaNota_Cont (IDPrimaNota, IDRiga, TipoRiga, Descrizione, CodConto, "
+                                   "ImportoDare, ImportoAvere, IDCliFor) VALUES (:pn, 1, 2, 'Cliente 1', '2.001', 0, "
+                                   "61000, 1)"),
+                {{QStringLiteral("pn"), idPn}});
+    Sql::esegui(db, QStringLiteral("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NumeroDocumento, "
+                                   "DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, ImportoAvere, Annotazioni) "
+                                   "VALUES (:scad, 2, 1, :id, 'GREZZA', :d, 1, :d, 2, -61000, 'Nota Credito Ricevuta')"),
+                {{QStringLiteral("scad"), idScad}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
     tr.conferma();
     return ms(t);
 }
@@ -403,6 +511,39 @@ QStringList g_errori;
 void stampa(const char* chiave, double valore) {
     std::printf("RISULTATO %s %.3f\n", chiave, valore);
     std::fflush(stdout);
+}
+
+// The received credit note window: four new 500-row notes saved (each its own number), beside
+// the raw writes.
+void misuraNotaRicevuta(const ParametriConnessione& p, const QSqlDatabase& db, int note) {
+    QVector<double> grezze, salva;
+    for (int i = 0; i < 4; ++i)
+        grezze << scritturaGrezzaNotaRicevuta(p);
+    const FamigliaDocumento acq = FamigliaDocumento::Acquisti;
+    auto* f = new NoteCreditoRicevute(objForm());
+    f->ID = note / 2;
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(acq), {{QStringLiteral("ID"), note / 2}});
+    for (int i = 0; i < 4; ++i) {
+        preparaFattura(*f);
+        f->findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("BENCH/%1").arg(i));
+        QElapsedTimer t;
+        t.start();
+        premi(*f, 3);
+        salva << ms(t);
+        if (f->inModifica())
+            g_errori << QStringLiteral("the received credit note was not saved");
+    }
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("SELECT COUNT(*) FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = "
+                                             "r.IDMovMag WHERE h.IDDoc = :id AND h.CodCausale = 'NCR'"),
+                              {{QStringLiteral("id"), DocumentiVendita::chiave(f->ID)}});
+    const int movimenti = q.next() ? q.value(0).toInt() : 0;
+    if (movimenti != Righe)
+        g_errori << QStringLiteral("the received credit note moved %1 rows").arg(movimenti);
+    stampa("nota_ricevuta_grezzo_salva_ms", mediana(grezze));
+    stampa("nota_ricevuta_salva_ms", mediana(salva));
+    f->close();
+    delete f;
 }
 
 // One size on one engine, in this process: the database is already filled.
@@ -656,6 +797,8 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
         delete f;
     }
 
+    misuraNotaRicevuta(p, db, fatture);
+
     for (const QString& e : std::as_const(g_errori))
         std::fprintf(stderr, "message: %s\n", qPrintable(e));
     Connessioni::chiudiTutte();
@@ -760,6 +903,8 @@ int main(int argc, char** argv) {
             rapporto("transfer DDT Salva / raw writes", x("ddt_salva_ms"), x("ddt_grezzo_salva_ms"), 3.0);
             rapporto("offer Duplica+Salva / raw read+insert", x("offerta_duplica_salva_ms"),
                      x("offerta_righe_lette_ms") + x("righe_grezze_500_ms"), 3.0);
+            rapporto("received credit note Salva / raw writes", x("nota_ricevuta_salva_ms"),
+                     x("nota_ricevuta_grezzo_salva_ms"), 3.0);
             rapporto("recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
             rapporto("first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
             rapporto("scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"), 2.0);
@@ -769,7 +914,7 @@ int main(int argc, char** argv) {
             const Misure& grande = misure.rbegin()->second;
             std::printf("\n%s, %d over %d invoices\n", nomeMotore, misure.rbegin()->first, misure.begin()->first);
             for (const char* k : {"salva_ms", "ddt_salva_ms", "offerta_duplica_salva_ms", "annulla_ms",
-                                  "successivo_ms", "precedente_ms", "picco_memoria_kB"}) {
+                                  "successivo_ms", "precedente_ms", "picco_memoria_kB", "nota_ricevuta_salva_ms"}) {
                 const QString c = QString::fromLatin1(k);
                 if (!piccola.v.count(c) || !grande.v.count(c) || piccola.v.at(c) <= 0)
                     continue;

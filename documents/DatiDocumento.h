@@ -175,4 +175,10 @@ struct RegoleRegistrazione {
     bool banchePredefinite = true;
     // The footer columns the kind writes, each with its rule (see RegolaPiede).
     RegolePiede piede = regolePiedeFatture();
+    // The footer's VAT slots hold the codes only (their taxable and VAT columns stay empty).
+    bool slotIvaSoloCodici = false;
+    // Credit notes: the head's VAT total is stored negative (the document total stays positive),
+    // and the instalments are one credit instalment (PianoScadenze::rataNotaCredito) of minus
+    // the shown taxable and VAT, in place of the plan of the payment terms.
+    bool notaCredito = false;
 };

@@ -69,6 +69,8 @@ struct RegoleRighe {
     // the amount (empty: the generic ones).
     QString intestazioneImportabile;
     QString testoImportabile;
+    // The refusal of removing a row whose source document the stored rows already hold.
+    QString testoRigaImportataPrecedente = QStringLiteral("La riga è stata importata in un'operazione precedente");
     // Title of the notices on imported rows (quantity capped, removal refused); empty: the
     // window's title.
     QString titoloImportate;

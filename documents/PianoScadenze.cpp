@@ -151,7 +151,7 @@ Rata rataNotaCredito(double importo, const QDate& dataDocumento) {
     r.nrRata = 1;
     r.dataScadenza = dataDocumento;
     r.idTipologiaPagamento = TipologiaPagataSubito;
-    r.importo = -std::abs(arrotonda(importo, 2));
+    r.importo = -arrotonda(importo, 2);
     return r;
 }
 

@@ -65,7 +65,7 @@ struct Documento {
     QDate dataDocumento;
 };
 
-// The one instalment of a credit note: the amount due negative, due on the document date,
+// The one instalment of a credit note: minus the credited amount, due on the document date,
 // payment type 2; the note its row carries is ("Nota Credito N° " + number on
 // side 1, "Nota Credito Ricevuta N° " + number on side 2).
 Rata rataNotaCredito(double importo, const QDate& dataDocumento);

@@ -1005,7 +1005,7 @@ void RigheDocumento::eliminaRiga() {
     const double link = valore(r, "LinkDocHead");
     if (link != 0 && !articoloImportatoDaStessaFonte(link).isEmpty()) {
         Box::ShowMe(titoloImportate(), QStringLiteral("Non è possibile eliminare la riga:"),
-                    QStringLiteral("La riga è stata importata in un'operazione precedente"));
+                    m_ospite.regoleRighe().testoRigaImportataPrecedente);
         return;
     }
     const int nr = int(valore(r, "Nr"));

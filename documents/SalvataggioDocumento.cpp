@@ -227,6 +227,7 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     const double ivaSpese = TotaliDocumento::ivaSuSpese(
         piede.speseIncasso.value_or(0), doc.colonne.speseSped ? piede.speseSped : 0.0, aliquotaSpese(db));
     const double totImposta = arrotonda(ivaRighe + ivaSpese, 2);
+    const double totImpostaSalvata = regole.notaCredito ? -totImposta : totImposta;
     const double totDocumento =
         arrotonda(arrotonda(testa.totImponibile.value_or(0) + ivaRighe, 2) + ivaSpese, 2);
 
@@ -241,7 +242,7 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     colonne.append({QStringLiteral("CodPagamento"), testo(testa.codPagamento)});
     if (testa.totImponibile)
         colonne.append({QStringLiteral("TotImponibile"), *testa.totImponibile});
-    colonne.append({{QStringLiteral("TotImposta"), totImposta},
+    colonne.append({{QStringLiteral("TotImposta"), totImpostaSalvata},
                     {QStringLiteral("TotDocumento"), totDocumento},
                     {QStringLiteral("StampaNoteArticoli"), testa.stampaNoteArticoli ? 1 : 0}});
     if (proprie.scadenzeInFattura)
@@ -339,6 +340,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     for (int n = 0; n < perCodice.size() && n < SlotIva; ++n) {
         const QString s = QString::number(n + 1);
         piedeCol.append({QStringLiteral("CodIVA") + s, perCodice[n].codice});
+        if (regole.slotIvaSoloCodici)
+            continue;
         piedeCol.append({QStringLiteral("Imponibile") + s, perCodice[n].imponibile});
         piedeCol.append({QStringLiteral("Aliquota") + s, perCodice[n].imposta});
     }
@@ -356,7 +359,14 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
                     chiave);
         Sql::esegui(db, QStringLiteral("UPDATE %1 SET Chiuso = 1 WHERE IDDoc = :id").arg(tab.testa), chiave);
     }
-    if (regole.tipoAnagraficaScadenze != 0) {
+    if (regole.tipoAnagraficaScadenze != 0 && regole.notaCredito) {
+        // One credit instalment of minus the taxable and VAT shown (no stamp duty).
+        const double credito = testa.totImponibile.value_or(0) + testa.totImpostaMostrata;
+        PianoScadenze::scrivi(
+            form, {id, regole.tipoAnagraficaScadenze, testa.idAnagrafica, numero, testa.dataDocumento},
+            {PianoScadenze::rataNotaCredito(credito, testa.dataDocumento)},
+            PianoScadenze::annotazioniNotaCredito(regole.tipoAnagraficaScadenze, numero));
+    } else if (regole.tipoAnagraficaScadenze != 0) {
         const PianoScadenze::Condizioni condizioni = PianoScadenze::leggiCondizioni(form, testa.codPagamento);
         const auto giorno =
             PianoScadenze::giornoFisso(form, regole.tipoAnagraficaScadenze, testa.idAnagrafica);

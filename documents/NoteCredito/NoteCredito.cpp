@@ -6,13 +6,36 @@ using C = CampoDocumento;
 
 NoteCredito::NoteCredito(QN7Form& form, QWidget* parent) : EditorDocumento(form, profilo(), parent) {}
 
+FonteImportazione NoteCredito::fonteFattura(int strumento, const QString& nome, const QString& caption,
+                                           bool secondaBanda, int tipoDocumento, const QString& titolo,
+                                           const QString& parte) {
+    // Imports need the party first; they are offered in edit mode only.
+    return {strumento,
+            nome,
+            caption,
+            {},
+            secondaBanda,
+            true,
+            tipoDocumento,
+            titolo,
+            QStringLiteral("Necessario il %1:").arg(parte),
+            QStringLiteral("Occorre inserire prima il %1 per effettuare la procedura di importazione Fattura")
+                .arg(parte)};
+}
+
 void NoteCredito::regoleNotaCredito(ProfiloDocumento& p) {
     p.ivaNegativa = true;
+    // The VAT stored negative, one credit instalment, no default banks.
+    p.regole.notaCredito = true;
+    p.regole.banchePredefinite = false;
+    // "Salva" enables printing and disables the imports whatever the validation gave.
+    p.strumentiDopoValidazioneFallita = true;
+    p.righe.testoRigaImportataPrecedente =
+        QStringLiteral("La riga è stata importata da Fattura in un'operazione precedente");
     p.pagamentoNascosto = true;
     p.predefinitiSoloVuoti = true;
     // Nothing imports from a credit note: no later-document notice at "Modifica".
     p.avvisoImportato = {};
-    p.importazioni.clear();
     p.noteRighe = false;
     p.pannelliStato = {QStringLiteral("INS"), QStringLiteral("CAPS"), QStringLiteral("NUM"), QStringLiteral("SCRL")};
 
@@ -46,6 +69,24 @@ ProfiloDocumento NoteCredito::profilo() {
     p.regole.causaleMagazzino = QStringLiteral("NC");
     p.regole.causalePrimaNota = QStringLiteral("NE");
     p.regole.tipoDocumentoGiaMovimentato = 0;
+    p.regole.ultimaModificaMagazzino = false;
+    // The footer: expenses, packages, weights, volume and carrier only when filled, the goods
+    // address NULL when empty; no shipping costs, discount or agent.
+    using R = RegolaPiede;
+    p.regole.piede = {};
+    for (const char* c : {"SpeseBolli", "SpeseIncasso", "TotNumColli", "TotPesoNetto", "TotPesoLordo",
+                          "TotCubaggio", "IDVettore1"})
+        p.regole.piede.insert(QString::fromLatin1(c), R::SeCompilata);
+    for (const char* c : {"aspetto", "CodPorto", "CausaleTrasporto", "OraTrasporto", "Datatrasporto",
+                          "CodTrasporto", "RagSocSped", "IndirizzoSped", "CapSped", "CittaSped", "ProvSped"})
+        p.regole.piede.insert(QString::fromLatin1(c), R::Sempre);
+    p.regole.piede.insert(QStringLiteral("IDIndirizzoMerce"), R::NullSeVuota);
+
+    p.importazioni = {
+        fonteFattura(9, QStringLiteral("ImportaFattura"), QStringLiteral("Importa Fattura"), false, 4,
+                     QStringLiteral("Importazione Fattura"), QStringLiteral("cliente")),
+        fonteFattura(10, QStringLiteral("ImportaFatturaAcc"), QStringLiteral("Importa Fattura Accompagnatoria"),
+                     true, 22, QStringLiteral("Importazione Fattura Accompagnatoria"), QStringLiteral("cliente"))};
 
     p.colonnaLayout = QStringLiteral("5_NoteCredito");
     p.cartellaLayout = QStringLiteral("FattureEmesse");
@@ -55,9 +96,12 @@ ProfiloDocumento NoteCredito::profilo() {
     using T = S::Tipo;
     p.strumenti = {
         S::separatore(),
-        {T::Layout, 23, QStringLiteral("Fincati"), QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili")},
+        S::importazioni(),
         S::separatore(),
+        S::record(6),
+        {T::Layout, 23, QStringLiteral("Fincati"), QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili")},
         {T::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
+        S::importazioni(true),
     };
     p.schede = {{SchedaDocumento::Dettaglio, QStringLiteral("Dettaglio")},
                 {SchedaDocumento::Generale, QStringLiteral("Generale")},

@@ -16,4 +16,8 @@ public:
     static ProfiloDocumento profilo();
     // What both credit notes share on top of their family's profile.
     static void regoleNotaCredito(ProfiloDocumento& p);
+    // An import tool of invoices (the party named "cliente" or "fornitore" in its refusal).
+    static FonteImportazione fonteFattura(int strumento, const QString& nome, const QString& caption,
+                                          bool secondaBanda, int tipoDocumento, const QString& titolo,
+                                          const QString& parte);
 };

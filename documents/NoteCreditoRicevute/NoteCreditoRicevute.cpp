@@ -16,8 +16,7 @@ ProfiloDocumento NoteCreditoRicevute::profilo() {
     p.caption = QStringLiteral("Note Credito da Fornitore");
     p.titoloMessaggi = p.caption;
     p.nomeErrori = p.nomeFinestra;
-    // The cancel and close questions name the window, as the issued note's do (not the caption,
-    // as the received invoice's).
+    // The cancel and close questions name the window, as the issued note's do; the rest use the caption.
     p.titoliDallaCaption = false;
 
     p.regole.tipoDocumento = 25;
@@ -27,15 +26,25 @@ ProfiloDocumento NoteCreditoRicevute::profilo() {
     // Goods given back neither record the supplier's cost nor skip rows of received delivery notes.
     p.regole.costiArticoli = false;
     p.regole.tipoDocumentoGiaMovimentato = 0;
+    // The footer's VAT slots: codes only.
+    p.regole.slotIvaSoloCodici = true;
 
+    // One fixed layout, selected by the document's key.
     p.cartellaLayout = QStringLiteral("NoteCreditoRicevute");
     p.captionStampa = QStringLiteral("Stampa Note Credito da Fornitore");
-    // Not the received invoice's toolbar, imports or fixed layout: a credit note's own.
-    p.reportFissi.clear();
+    p.formulaStampa = QStringLiteral("{ACQ_Head.IDDoc}=%1");
+    p.reportFissi = {{QStringLiteral("Stampa"), QStringLiteral("NotaCredRic.rpt"), p.captionStampa}};
+    // Not the received invoice's toolbar or imports: a credit note's own.
     p.finestraScadenzario.clear();
+    p.importazioni = {NoteCredito::fonteFattura(9, QStringLiteral("Importa"), QStringLiteral("Importa Fattura"),
+                                                false, 13, QStringLiteral("Importazione Fattura"),
+                                                QStringLiteral("fornitore"))};
     using S = StrumentoDocumento;
     p.strumenti = {S::separatore(),
-                   {S::Tipo::Strumento, 29, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};
+                   S::importazioni(),
+                   S::separatore(),
+                   S::record(6),
+                   {S::Tipo::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};
     p.intestazioneCollegato.clear();
     p.testoCollegato.clear();
     p.motivoNumeroMancante = QStringLiteral("Necessario il Numero Documento");

@@ -627,16 +627,6 @@ TEST_P(NoteCreditoProva, Validazione) {
     chiudi(f);
 }
 
-std::vector<FinestraFatture> finestreNoteCredito() {
-    return {
-        {"NoteCredito", &NoteCredito::profilo, []() -> EditorDocumento* { return new NoteCredito(objForm()); },
-         "Note Credito a Cliente", "NoteCredito", "NotCre"},
-        {"NoteCreditoRicevute", &NoteCreditoRicevute::profilo,
-         []() -> EditorDocumento* { return new NoteCreditoRicevute(objForm()); }, "Note Credito da Fornitore",
-         "NoteCreditoRicevute", "NotRic"},
-    };
-}
-
 INSTANTIATE_TEST_SUITE_P(Finestre, NoteCreditoProva,
                          ::testing::Combine(::testing::ValuesIn(motoriProva()),
                                             ::testing::ValuesIn(finestreNoteCredito())),

@@ -20,6 +20,8 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
+#include "NoteCredito/NoteCredito.h"
+#include "NoteCreditoRicevute/NoteCreditoRicevute.h"
 #include "Offerte/Offerte.h"
 #include "OrdiniAFornitore/OrdiniAFornitore.h"
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
@@ -125,6 +127,17 @@ inline std::vector<FinestraFatture> finestreDDT() {
         {"DDTEmessiAFornitore", &DDTEmessiAFornitore::profilo,
          []() -> EditorDocumento* { return new DDTEmessiAFornitore(objForm()); }, "DDT a Fornitore",
          "DDT a Fornitore", "DDTFor"},
+    };
+}
+
+// The two credit-note windows, issued and received.
+inline std::vector<FinestraFatture> finestreNoteCredito() {
+    return {
+        {"NoteCredito", &NoteCredito::profilo, []() -> EditorDocumento* { return new NoteCredito(objForm()); },
+         "Note Credito a Cliente", "NoteCredito", "NotCre"},
+        {"NoteCreditoRicevute", &NoteCreditoRicevute::profilo,
+         []() -> EditorDocumento* { return new NoteCreditoRicevute(objForm()); }, "Note Credito da Fornitore",
+         "NoteCreditoRicevute", "NotRic"},
     };
 }
 
