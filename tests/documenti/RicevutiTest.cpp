@@ -548,8 +548,12 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
         EXPECT_NEAR(valore("SELECT TotDaPagare FROM ACQ_Head WHERE IDDoc = :id", p).toDouble(), 367.93, 1e-9);
     }
     EXPECT_EQ(valore("SELECT CodIVA1 FROM ACQ_Footer WHERE IDDoc = :id", p), "10");
-    EXPECT_NEAR(valore("SELECT Imponibile2 + Aliquota2 FROM ACQ_Footer WHERE IDDoc = :id", p).toDouble(),
-                256.5 + 56.43, 1e-9);
+    EXPECT_EQ(valore("SELECT CodIVA2 FROM ACQ_Footer WHERE IDDoc = :id", p), "22");
+    for (auto [colonna, atteso] : {std::pair{"Imponibile1", 50.0}, std::pair{"Aliquota1", 5.0},
+                                   std::pair{"Imponibile2", 256.5}, std::pair{"Aliquota2", 56.43}})
+        EXPECT_NEAR(valore(QString("SELECT %1 FROM ACQ_Footer WHERE IDDoc = :id").arg(colonna), p).toDouble(),
+                    atteso, 1e-9)
+            << colonna;
 
     // The goods received: A001 only (S01 does not move the stock), as typed.
     ASSERT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :id AND CodCausale = 'ACQ'", p), 1);
@@ -562,6 +566,8 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
     EXPECT_EQ(conta("SELECT * FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), 1);
     EXPECT_NEAR(valore("SELECT ValUnit FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(),
                 100, 1e-9);
+    EXPECT_NEAR(valore("SELECT ImpRiga FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(),
+                256.5, 1e-9);
 
     // The journal and the payables: the invoice's only.
     if (fattura()) {
