@@ -18,10 +18,16 @@
 //   posting: stock out, journal, the credit instalment), four times, with as many stored
 //   received credit notes as invoices (5 rows and a movement each); beside the same writes done
 //   raw (head, footer, 500 ACQ_Rows, stock head and 500 MAG_Rows, journal, instalment).
+// - "Salva" of a new 500-row received invoice over 500 distinct items, four times, with as many
+//   stored received invoices as invoices (5 rows, an "ACQ" movement, an "FR" entry and two
+//   supplier instalments each); beside the same writes done raw (head, footer, 500 ACQ_Rows, the
+//   stock head and 500 MAG_Rows, journal head and line, two instalments, the last supplier and the
+//   500 items' standard costs; prepared statements; one transaction).
 // Each size runs in a process of its own (the data generated first by another one), so peak
 // memory is the window's. Bars: at 200,000 "Salva" (of every window), "Annulla" and "Successivo"
 // within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
-// memory within 1.2 times; the offer's "Duplica" and "Salva" within 1.2 times across the sizes and 3
+// memory within 1.2 times; the received invoice's "Salva" within 1.2 times across the sizes and 3
+// times its raw writes; the offer's "Duplica" and "Salva" within 1.2 times across the sizes and 3
 // times the raw read and insert; rows through the recordset within 1.5 times raw; first list within 2
 // times warm; scrolling within 2 times the engine. Repeated times are medians, so another program's burst on
 // a shared machine does not decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the
@@ -38,6 +44,7 @@
 #include "EditorDocumento.h"
 #include "ElencoPaginato.h"
 #include "FattureEmesse/FattureEmesse.h"
+#include "FattureRicevute/FattureRicevute.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ImportazioneRighe.h"
@@ -69,6 +76,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -82,7 +90,7 @@ QString numeri(Motore m) {
                                : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
 }
 
-// As many received credit notes of supplier 1 as invoices (purchase keys 1 to n), footer and 5
+// As many received credit notes of supplier 1 as invoices (purchase keys after n), footer and 5
 // rows each, each with its "NCR" movement (movement keys after 7 n, clear of the sales ones).
 void generaNoteRicevute(const QSqlDatabase& db, Motore m, int note) {
     const bool sqlite = m == Motore::SQLite;
@@ -90,35 +98,110 @@ void generaNoteRicevute(const QSqlDatabase& db, Motore m, int note) {
                                  : QStringLiteral("(DATE '2016-12-01' + (i * 3650 / %1))"))
                              .arg(note);
     const QString numero = sqlite ? QStringLiteral("'NC/' || i") : QStringLiteral("'NC/' || i::text");
-    const Parametri teste{{QStringLiteral("quante"), note}}, righe{{QStringLiteral("quante"), note * 5}};
-    const Parametri movimenti{{QStringLiteral("quante"), note}, {QStringLiteral("base"), 7 * note}};
-    const Parametri righeMovimenti{{QStringLiteral("quante"), note * 5}, {QStringLiteral("base"), 7 * note}};
-    Sql::esegui(db, QStringLiteral("UPDATE TAB_Anagrafiche SET Fornitore = 1 WHERE IDAnagrafica = 1"));
+    const Parametri teste{{QStringLiteral("quante"), note}, {QStringLiteral("base"), note}},
+        righe{{QStringLiteral("quante"), note * 5}, {QStringLiteral("base"), note}};
+    const Parametri movimenti{{QStringLiteral("quante"), note}, {QStringLiteral("base"), 7 * note}, {QStringLiteral("doc"), note}};
+    const Parametri righeMovimenti{{QStringLiteral("quante"), note * 5}, {QStringLiteral("base"), 7 * note}, {QStringLiteral("doc"), note}};
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
                                "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) ") +
-                    numeri(m).arg(QStringLiteral("i, 25, 1, %1, %2, 'RD', 'SEDE', 500, -110, 610").arg(data, numero)),
+                    numeri(m).arg(QStringLiteral(":base + i, 25, 5001, %1, %2, 'RB60', 'SEDE', 500, -110, 610").arg(data, numero)),
                 teste);
-    Sql::esegui(db, QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1) ") + numeri(m).arg(QStringLiteral("i, '22'")),
+    Sql::esegui(db, QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1) ") + numeri(m).arg(QStringLiteral(":base + i, '22'")),
                 teste);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
                                "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
-                    numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
+                    numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
                                                  "100, '22', '2.001', 100, 22, 122, 25")),
                 righe);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
                                "IDDoc, TipoCliFor) ") +
-                    numeri(m).arg(QStringLiteral(":base + i, 'NCR', 'SEDE', %1, %2, 1, i, 2").arg(data, numero)),
+                    numeri(m).arg(QStringLiteral(":base + i, 'NCR', 'SEDE', %1, %2, 5001, :doc + i, 2").arg(data, numero)),
                 movimenti);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
                                "CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) ") +
                     numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
-                                                 "100, '22', 100, 22, 122, (i - 1) / 5 + 1")),
+                                                 "100, '22', 100, 22, 122, :doc + (i - 1) / 5 + 1")),
                 righeMovimenti);
-    // The purchase keys' counter starts past them (the movements' is started with the sales ones).
+}
+
+// The purchase side, in the generation's transaction: suppliers 5001-5200 on terms RB60 (30 and
+// 60 days, month end), 5,000 items "ACQ00001"..., and `fatture` received invoices (keys 1..n)
+// over ten years (`data`: the date of document %1 of %2), each with footer, 5 rows, its "ACQ"
+// movement of 5 rows (keys after `baseMovimenti`), its "FR" entry and two supplier instalments.
+void generaRicevute(const QSqlDatabase& db, Motore m, int fatture, const QString& data, qlonglong baseMovimenti) {
+    const bool sqlite = m == Motore::SQLite;
+    const auto codice = [sqlite](const QString& n) {
+        return sqlite ? QStringLiteral("printf('ACQ%05d', %1)").arg(n)
+                      : QStringLiteral("('ACQ' || lpad((%1)::text, 5, '0'))").arg(n);
+    };
+    const QString doc = QStringLiteral("((i - 1) / 5 + 1)"), rata = QStringLiteral("((i - 1) / 2 + 1)");
+    const QString articoloRiga = codice(QStringLiteral("1 + i % 5000"));
+    for (const char* s :
+         {"INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+          "TipoGestioneIva) VALUES ('RB60', 'Ri.Ba. 30/60', 2, 0, 0) ON CONFLICT DO NOTHING",
+          "INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, IDTipologiaPagamento) "
+          "VALUES ('RB60', 1, 30, 1, 4), ('RB60', 2, 60, 1, 4) ON CONFLICT DO NOTHING"})
+        Sql::esegui(db, QString::fromLatin1(s));
+    const Parametri fornitori{{QStringLiteral("quante"), 200}}, articoli{{QStringLiteral("quante"), 5000}},
+        teste{{QStringLiteral("quante"), fatture}, {QStringLiteral("base"), baseMovimenti}},
+        righe{{QStringLiteral("quante"), fatture * 5}, {QStringLiteral("base"), baseMovimenti}},
+        rate{{QStringLiteral("quante"), fatture * 2}};
+    const QString dataDoc = data.arg(QStringLiteral("i")).arg(fatture);
+    const QString fornitore = QStringLiteral("5001 + i % 200");
+    const QStringList istruzioni{
+        QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore, FineValidita) ") +
+            numeri(m).arg(QStringLiteral("5000 + i, 'Fornitore ' || i, 1, 0")),
+        QStringLiteral("INSERT INTO TAB_AnagFornitori (IDAnagrafica, CodPagamento) ") +
+            numeri(m).arg(QStringLiteral("5000 + i, 'RB60'")),
+        QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, CodUnMisBase, "
+                       "CostoStandard, NoMovMag, FuoriProduzione) ") +
+            numeri(m).arg(codice(QStringLiteral("i")) + QStringLiteral(", 'Articolo ' || i, 1, '22', 'PZ', 10, 0, 0")),
+        QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+                       "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, TotDaPagare) ") +
+            numeri(m).arg(QStringLiteral("i, 13, %1, %2, 'F-' || i, 'RB60', 'SEDE', 500, 110, 610, 610")
+                              .arg(fornitore, dataDoc)),
+        QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, SpeseIncasso, CodIVA1, Imponibile1, Aliquota1) ") +
+            numeri(m).arg(QStringLiteral("i, 0, '22', 500, 110")),
+        QStringLiteral("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                       "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento, LinkDocHead, "
+                       "LinkDocRow, QtaFatturata) ") +
+            numeri(m).arg(QStringLiteral("%1, (i - 1) % 5 + 1, 1, %2, 'Riga', 'PZ', 1, 100, '22', '2.001', 100, 22, "
+                                         "122, 13, 0, 0, 0")
+                              .arg(doc, articoloRiga)),
+        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale, IDAnagrafica, "
+                       "IDDoc, TipoCliFor) ") +
+            numeri(m).arg(QStringLiteral(":base + i, 'ACQ', 'SEDE', %1, 'F-' || i, 610, %2, i, 2")
+                              .arg(dataDoc, fornitore)),
+        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, CodIVA, "
+                       "ImpRiga, Imposta, Totale, LinkDocRow) ") +
+            numeri(m).arg(QStringLiteral(":base + %1, (i - 1) % 5 + 1, %2, 'Riga', 'PZ', 1, 100, '22', 100, 22, "
+                                         "122, %1")
+                              .arg(doc, articoloRiga)),
+        QStringLiteral("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataDocumento, NumeroDocumento, "
+                       "Protocollo, Commento, Riferimento, TipoCliFor, TotImponibile, TotImposta, TotDocumento, "
+                       "IDDoc) ") +
+            numeri(m).arg(QStringLiteral("i, 'FR', %1, 'F-' || i, '0', '', '', 2, 500, 110, 610, i").arg(dataDoc)),
+        QStringLiteral("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, ImportoDare, "
+                       "ImportoAvere, Annotazioni, IDCliFor, IDPrimaNota) ") +
+            numeri(m).arg(QStringLiteral("1, 2, 'Fornitore', '2.001', 0, 610, '', %1, i").arg(fornitore)),
+        QStringLiteral("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NumeroDocumento, "
+                       "DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, ImportoDare, ImportoAvere) ") +
+            numeri(m).arg(QStringLiteral("i, 2, 5001 + %1 % 200, %1, 'F-' || %1, %2, (i - 1) % 2 + 1, %2, 4, 0, 305")
+                              .arg(rata, data.arg(rata).arg(fatture))),
+    };
+    const QList<const Parametri*> valori{&fornitori, &fornitori, &articoli, &teste, &teste, &righe,
+                                         &teste,     &righe,     &teste,    &teste, &rate};
+    for (int i = 0; i < istruzioni.size(); ++i) {
+        // Only the statements naming :base bind it.
+        Parametri v = *valori[i];
+        if (!istruzioni[i].contains(QLatin1String(":base")))
+            v.remove(QStringLiteral("base"));
+        Sql::esegui(db, istruzioni[i], v);
+    }
     ContatoriChiavi::prendi(db, QStringLiteral("ACQ_Head"), QStringLiteral("IDDoc"));
 }
 
@@ -232,6 +315,7 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
                 QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\", \"3_DDTEmessi\", "
                                "\"1_Offerte\") VALUES (:a, :n, :n, :n) ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("a"), QDate::currentDate().year()}, {QStringLiteral("n"), fatture}});
+    generaRicevute(db, m, fatture, data, 3LL * fatture);
     // The rows above carry their own keys: the key counters start past them, as a company's
     // would, so no save pays for catching them up.
     for (const auto& [tabella, colonna] : {std::pair{"TAB_Anagrafiche", "IDAnagrafica"},
@@ -427,7 +511,7 @@ double scritturaGrezzaNotaRicevuta(const ParametriConnessione& p) {
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
                                "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) "
-                               "VALUES (:id, 25, 1, :d, 'GREZZA', 'RD', 'SEDE', 50000, -11000, 61000)"),
+                               "VALUES (:id, 25, 5001, :d, 'GREZZA', 'RB60', 'SEDE', 50000, -11000, 61000)"),
                 chiave);
     Sql::esegui(db, QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1) VALUES (:id, '22')"),
                 {{QStringLiteral("id"), id}});
@@ -444,7 +528,7 @@ double scritturaGrezzaNotaRicevuta(const ParametriConnessione& p) {
             Sql::lancia(r.lastError());
     }
     Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale, "
-                                   "IDAnagrafica, IDDoc, TipoCliFor) VALUES (:mag, 'NCR', 'SEDE', :d, 'GREZZA', 61000, 1, "
+                                   "IDAnagrafica, IDDoc, TipoCliFor) VALUES (:mag, 'NCR', 'SEDE', :d, 'GREZZA', 61000, 5001, "
                                    ":id, 2)"),
                 {{QStringLiteral("mag"), idMag}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
     scriviRigheMovimentoGrezze(db, {idMag}, id);
@@ -453,12 +537,12 @@ double scritturaGrezzaNotaRicevuta(const ParametriConnessione& p) {
                                    "(:pn, 'NR', :d, 'GREZZA', '0', 2, 50000, 11000, 61000, :id)"),
                 {{QStringLiteral("pn"), idPn}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
     Sql::esegui(db, QStringLiteral("INSERT INTO PrimaNota_Cont (IDPrimaNota, IDRiga, TipoRiga, Descrizione, CodConto, "
-                                   "ImportoDare, ImportoAvere, IDCliFor) VALUES (:pn, 1, 2, 'Cliente 1', '2.001', 0, "
-                                   "61000, 1)"),
+                                   "ImportoDare, ImportoAvere, IDCliFor) VALUES (:pn, 1, 2, 'Fornitore 1', '2.001', 0, "
+                                   "61000, 5001)"),
                 {{QStringLiteral("pn"), idPn}});
     Sql::esegui(db, QStringLiteral("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NumeroDocumento, "
                                    "DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, ImportoAvere, Annotazioni) "
-                                   "VALUES (:scad, 2, 1, :id, 'GREZZA', :d, 1, :d, 2, -61000, 'Nota Credito Ricevuta')"),
+                                   "VALUES (:scad, 2, 5001, :id, 'GREZZA', :d, 1, :d, 2, -61000, 'Nota Credito Ricevuta')"),
                 {{QStringLiteral("scad"), idScad}, {QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}});
     tr.conferma();
     return ms(t);
@@ -468,6 +552,32 @@ void premi(FinestraRecord& f, int strumento) { f.ActiveBar21->Tools(strumento).t
 
 // A new invoice of 500 rows in the window, up to "Salva" (not pressed).
 using ImportazioneRighe::RigaGriglia;
+
+// The document's 500 rows in the grid (`articolo` of each row number, `qta` x `prezzo`, VAT 22,
+// the row account of the kind), then its totals.
+void riempiRighe(EditorDocumento& f, const std::function<QString(int)>& articolo, int qta, int prezzo) {
+    FlexGrid* g = f.Fg1;
+    const QString conto = g->TextMatrix(1, g->ColIndex(QStringLiteral("CodConto")));
+    auto valori = [&](int nr) {
+        return RigaGriglia{{QStringLiteral("Tipo"), 1},
+                           {QStringLiteral("Articolo"), articolo(nr)},
+                           {QStringLiteral("Descrizione"), QStringLiteral("Riga %1").arg(nr)},
+                           {QStringLiteral("UnMis"), QStringLiteral("PZ")},
+                           {QStringLiteral("Qta"), qta},
+                           {QStringLiteral("ValoreUnitario"), prezzo},
+                           {QStringLiteral("CodIVA"), QStringLiteral("22")},
+                           {QStringLiteral("CodConto"), conto},
+                           {QStringLiteral("Imponibile"), qta * prezzo},
+                           {QStringLiteral("Imposta"), qta * prezzo * 22 / 100.0},
+                           {QStringLiteral("Totale"), qta * prezzo * 122 / 100.0},
+                           {QStringLiteral("FattoreConversione"), 1}};
+    };
+    for (const auto& [chiave, v] : valori(1))
+        g->setValueMatrix(1, g->ColIndex(chiave), v);
+    for (int nr = 2; nr <= Righe; ++nr)
+        ImportazioneRighe::aggiungiRiga(g, valori(nr));
+    f.Totali();
+}
 
 // A new delivery note of 500 rows moving its goods from 'SEDE' into 'DEST', up to "Salva".
 void preparaFattura(EditorDocumento& f);
@@ -483,27 +593,7 @@ void preparaFattura(EditorDocumento& f) {
     Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
     f.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     Browser::impostaAzioneModale({});
-    FlexGrid* g = f.Fg1;
-    const QString conto = g->TextMatrix(1, g->ColIndex(QStringLiteral("CodConto")));
-    auto valori = [&](int nr) {
-        return RigaGriglia{{QStringLiteral("Tipo"), 1},
-                           {QStringLiteral("Articolo"), nr % 2 ? QStringLiteral("ART1") : QStringLiteral("ART2")},
-                           {QStringLiteral("Descrizione"), QStringLiteral("Riga %1").arg(nr)},
-                           {QStringLiteral("UnMis"), QStringLiteral("PZ")},
-                           {QStringLiteral("Qta"), 1},
-                           {QStringLiteral("ValoreUnitario"), 100},
-                           {QStringLiteral("CodIVA"), QStringLiteral("22")},
-                           {QStringLiteral("CodConto"), conto},
-                           {QStringLiteral("Imponibile"), 100},
-                           {QStringLiteral("Imposta"), 22},
-                           {QStringLiteral("Totale"), 122},
-                           {QStringLiteral("FattoreConversione"), 1}};
-    };
-    for (const auto& [chiave, v] : valori(1))
-        g->setValueMatrix(1, g->ColIndex(chiave), v);
-    for (int nr = 2; nr <= Righe; ++nr)
-        ImportazioneRighe::aggiungiRiga(g, valori(nr));
-    f.Totali();
+    riempiRighe(f, [](int nr) { return nr % 2 ? QStringLiteral("ART1") : QStringLiteral("ART2"); }, 1, 100);
 }
 
 QStringList g_errori;
@@ -511,6 +601,166 @@ QStringList g_errori;
 void stampa(const char* chiave, double valore) {
     std::printf("RISULTATO %s %.3f\n", chiave, valore);
     std::fflush(stdout);
+}
+
+// The received invoice's rows: 500 distinct items, 2 x 50 each.
+QString articoloRicevuto(int nr) {
+    return QStringLiteral("ACQ%1").arg(nr, 5, 10, QLatin1Char('0'));
+}
+
+// The same writes a 500-row received invoice's save makes, done raw: prepared statements, one
+// transaction, keys from the counters.
+double scritturaGrezzaRicevuta(const ParametriConnessione& p, int volta) {
+    QSqlDatabase db = Connessioni::apri(p);
+    QElapsedTimer t;
+    t.start();
+    Transazione tr(p);
+    const QDate oggi = QDate::currentDate();
+    const QString numero = QStringLiteral("G-%1").arg(volta);
+    const qlonglong id = ContatoriChiavi::prendi(db, QStringLiteral("ACQ_Head"), QStringLiteral("IDDoc")).first();
+    const qlonglong idMag =
+        ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag")).first();
+    const qlonglong idPn =
+        ContatoriChiavi::prendi(db, QStringLiteral("PrimaNota_Head"), QStringLiteral("IDPrimaNota")).first();
+    const QList<qlonglong> idScad =
+        ContatoriChiavi::prendi(db, QStringLiteral("Scadenze"), QStringLiteral("IDScadenza"), 2);
+    const Parametri doc{{QStringLiteral("id"), id}, {QStringLiteral("d"), oggi}, {QStringLiteral("n"), numero}};
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
+                               "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, "
+                               "TotDaPagare) VALUES (:id, 13, 5001, :d, :n, 'RB60', 'SEDE', 50000, 11000, 61000, "
+                               "61000)"),
+                doc);
+    Sql::esegui(db, QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, SpeseIncasso, CodIVA1, Imponibile1, Aliquota1) "
+                                   "VALUES (:id, 0, '22', 50000, 11000)"),
+                {{QStringLiteral("id"), id}});
+    QSqlQuery r(db), mr(db), costo(db);
+    r.prepare(QStringLiteral("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                             "ValoreUnitario, PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
+                             "FattoreConversione, LinkDocRow, LinkDocHead) VALUES (:id, :nr, 1, :art, :descr, 'PZ', "
+                             "2, 50, 0, 0, '22', '2.001', 100, 22, 122, 1, 0, 0)"));
+    for (int nr = 1; nr <= Righe; ++nr) {
+        r.bindValue(QStringLiteral(":id"), id);
+        r.bindValue(QStringLiteral(":nr"), nr);
+        r.bindValue(QStringLiteral(":art"), articoloRicevuto(nr));
+        r.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+        if (!r.exec())
+            Sql::lancia(r.lastError());
+    }
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale, "
+                               "IDAnagrafica, IDDoc, TipoCliFor) VALUES (:mag, 'ACQ', 'SEDE', :d, :n, 61000, 5001, "
+                               ":id, 2)"),
+                {{QStringLiteral("mag"), idMag},
+                 {QStringLiteral("id"), id},
+                 {QStringLiteral("d"), oggi},
+                 {QStringLiteral("n"), numero}});
+    mr.prepare(QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                              "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) VALUES (:mov, "
+                              ":nr, :art, :descr, 'PZ', 2, 50, 0, 0, '22', 100, 22, 122, :id)"));
+    for (int nr = 1; nr <= Righe; ++nr) {
+        mr.bindValue(QStringLiteral(":mov"), idMag);
+        mr.bindValue(QStringLiteral(":nr"), nr);
+        mr.bindValue(QStringLiteral(":art"), articoloRicevuto(nr));
+        mr.bindValue(QStringLiteral(":descr"), QStringLiteral("Riga %1").arg(nr));
+        mr.bindValue(QStringLiteral(":id"), id);
+        if (!mr.exec())
+            Sql::lancia(mr.lastError());
+    }
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataDocumento, NumeroDocumento, "
+                               "Protocollo, Commento, Riferimento, TipoCliFor, TotImponibile, TotImposta, "
+                               "TotDocumento, IDDoc) VALUES (:pn, 'FR', :d, :n, '0', '', '', 2, 50000, 11000, 61000, "
+                               ":id)"),
+                {{QStringLiteral("pn"), idPn},
+                 {QStringLiteral("id"), id},
+                 {QStringLiteral("d"), oggi},
+                 {QStringLiteral("n"), numero}});
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, ImportoDare, "
+                               "ImportoAvere, Annotazioni, IDCliFor, IDPrimaNota) VALUES (1, 2, 'Fornitore 1', "
+                               "'2.001', 0, 61000, '', 5001, :pn)"),
+                {{QStringLiteral("pn"), idPn}});
+    for (int n = 0; n < 2; ++n)
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, "
+                                   "NumeroDocumento, DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, "
+                                   "ImportoAvere) VALUES (:scad, 2, 5001, :id, :n, :d, :nr, :d, 4, 30500)"),
+                    {{QStringLiteral("scad"), idScad[n]},
+                     {QStringLiteral("id"), id},
+                     {QStringLiteral("n"), numero},
+                     {QStringLiteral("d"), oggi},
+                     {QStringLiteral("nr"), n + 1}});
+    Sql::esegui(db,
+                QStringLiteral("UPDATE MAG_AnagArticoli SET IDUltFornitore = 5001 WHERE CodArt IN (SELECT CodArt "
+                               "FROM ACQ_Rows WHERE IDDoc = :id)"),
+                {{QStringLiteral("id"), id}});
+    costo.prepare(QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = :costo WHERE CodArt = :art"));
+    for (int nr = 1; nr <= Righe; ++nr) {
+        costo.bindValue(QStringLiteral(":costo"), 50);
+        costo.bindValue(QStringLiteral(":art"), articoloRicevuto(nr));
+        if (!costo.exec())
+            Sql::lancia(costo.lastError());
+    }
+    tr.conferma();
+    return ms(t);
+}
+
+// A new received invoice of 500 rows over 500 distinct items in the window, the first supplier
+// picked, up to "Salva" (not pressed).
+void preparaFatturaRicevuta(EditorDocumento& f, int volta) {
+    premi(f, 0);
+    Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
+    f.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    Browser::impostaAzioneModale({});
+    f.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("R-%1").arg(volta));
+    riempiRighe(f, articoloRicevuto, 2, 50);
+}
+
+// The received invoice window: four new 500-row invoices saved, beside the raw writes; the
+// last one checked for every posting.
+void misuraFatturaRicevuta(const ParametriConnessione& p, const QSqlDatabase& db, int fatture) {
+    QVector<double> grezze, salva;
+    for (int i = 0; i < 4; ++i)
+        grezze << scritturaGrezzaRicevuta(p, i);
+    auto* f = new FattureRicevute(objForm());
+    f->ID = fatture / 2;
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(FamigliaDocumento::Acquisti),
+                          {{QStringLiteral("ID"), fatture / 2}});
+    for (int i = 0; i < 4; ++i) {
+        preparaFatturaRicevuta(*f, i);
+        QElapsedTimer t;
+        t.start();
+        premi(*f, 3);
+        salva << ms(t);
+        if (f->inModifica())
+            g_errori << QStringLiteral("the received invoice was not saved");
+    }
+    const Parametri id{{QStringLiteral("id"), DocumentiVendita::chiave(f->ID)}};
+    const auto conta = [&](const QString& sql) {
+        QSqlQuery q = Sql::esegui(db, sql, id);
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const int movimentate = conta(QStringLiteral("SELECT COUNT(*) FROM MAG_Rows r JOIN MAG_Head h ON h.IDMovMag = "
+                                                 "r.IDMovMag WHERE h.IDDoc = :id AND h.CodCausale = 'ACQ'"));
+    const int righeVoce = conta(QStringLiteral("SELECT COUNT(*) FROM PrimaNota_Cont c JOIN PrimaNota_Head h ON "
+                                               "h.IDPrimaNota = c.IDPrimaNota WHERE h.IDDoc = :id AND "
+                                               "h.CodCausale = 'FR'"));
+    const int rate = conta(QStringLiteral("SELECT COUNT(*) FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 2"));
+    const int costi = conta(QStringLiteral("SELECT COUNT(*) FROM MAG_AnagArticoli a WHERE a.CostoStandard = 50 AND "
+                                           "a.IDUltFornitore = (SELECT IDAnagrafica FROM ACQ_Head WHERE IDDoc = :id) "
+                                           "AND a.CodArt IN (SELECT CodArt FROM ACQ_Rows WHERE IDDoc = :id)"));
+    if (movimentate != Righe || righeVoce != 1 || rate != 2 || costi != Righe)
+        g_errori << QStringLiteral("the received invoice posted %1 stock rows, %2 journal lines, %3 instalments, "
+                                   "%4 item costs")
+                        .arg(movimentate)
+                        .arg(righeVoce)
+                        .arg(rate)
+                        .arg(costi);
+    stampa("ricevuta_grezzo_salva_ms", mediana(grezze));
+    stampa("ricevuta_salva_ms", mediana(salva));
+    f->close();
+    delete f;
 }
 
 // The received credit note window: four new 500-row notes saved (each its own number), beside
@@ -521,8 +771,9 @@ void misuraNotaRicevuta(const ParametriConnessione& p, const QSqlDatabase& db, i
         grezze << scritturaGrezzaNotaRicevuta(p);
     const FamigliaDocumento acq = FamigliaDocumento::Acquisti;
     auto* f = new NoteCreditoRicevute(objForm());
-    f->ID = note / 2;
-    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(acq), {{QStringLiteral("ID"), note / 2}});
+    // A stored credit note (their keys follow the received invoices').
+    f->ID = note + note / 2;
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(acq), {{QStringLiteral("ID"), note + note / 2}});
     for (int i = 0; i < 4; ++i) {
         preparaFattura(*f);
         f->findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("BENCH/%1").arg(i));
@@ -798,6 +1049,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
     }
 
     misuraNotaRicevuta(p, db, fatture);
+    misuraFatturaRicevuta(p, db, fatture);
 
     for (const QString& e : std::as_const(g_errori))
         std::fprintf(stderr, "message: %s\n", qPrintable(e));
@@ -901,6 +1153,8 @@ int main(int argc, char** argv) {
             };
             rapporto("Salva / raw writes", x("salva_ms"), x("grezzo_salva_ms"), 3.0);
             rapporto("transfer DDT Salva / raw writes", x("ddt_salva_ms"), x("ddt_grezzo_salva_ms"), 3.0);
+            rapporto("received invoice Salva / raw writes", x("ricevuta_salva_ms"), x("ricevuta_grezzo_salva_ms"),
+                     3.0);
             rapporto("offer Duplica+Salva / raw read+insert", x("offerta_duplica_salva_ms"),
                      x("offerta_righe_lette_ms") + x("righe_grezze_500_ms"), 3.0);
             rapporto("received credit note Salva / raw writes", x("nota_ricevuta_salva_ms"),
@@ -913,8 +1167,8 @@ int main(int argc, char** argv) {
             const Misure& piccola = misure.begin()->second;
             const Misure& grande = misure.rbegin()->second;
             std::printf("\n%s, %d over %d invoices\n", nomeMotore, misure.rbegin()->first, misure.begin()->first);
-            for (const char* k : {"salva_ms", "ddt_salva_ms", "offerta_duplica_salva_ms", "annulla_ms",
-                                  "successivo_ms", "precedente_ms", "picco_memoria_kB", "nota_ricevuta_salva_ms"}) {
+            for (const char* k : {"salva_ms", "ddt_salva_ms", "offerta_duplica_salva_ms", "ricevuta_salva_ms", "nota_ricevuta_salva_ms", "annulla_ms",
+                                  "successivo_ms", "precedente_ms", "picco_memoria_kB"}) {
                 const QString c = QString::fromLatin1(k);
                 if (!piccola.v.count(c) || !grande.v.count(c) || piccola.v.at(c) <= 0)
                     continue;

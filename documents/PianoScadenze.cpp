@@ -17,9 +17,16 @@ namespace PianoScadenze {
 
 namespace {
 
-[[noreturn]] void nessunRecord() {
-    throw ErroreApplicazione(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been "
-                                                  "deleted. Requested operation requires a current record."));
+// Terms that cannot plan the instalments refuse the save in plain words, naming the code.
+const QString IntestazioneRifiuto = QStringLiteral("Documento non salvato:");
+
+[[noreturn]] void rataMancante(const Condizioni& c, int nrRata) {
+    throw Rifiuto(IntestazioneRifiuto,
+                  QStringLiteral("La Condizione di pagamento %1 prevede %2 rate ma non indica la rata N° %3.\r\n"
+                                 "Completare le rate della condizione di pagamento prima di salvare.")
+                      .arg(c.codice)
+                      .arg(c.nrRate)
+                      .arg(nrRata));
 }
 
 // The exact shares of the instalments, before they are brought to the cent.
@@ -94,7 +101,7 @@ QList<Rata> calcola(const Condizioni& c, double daPagare, double iva, const QDat
                 if (x.nrRata == i)
                     riga = &x;
             if (!riga)
-                nessunRecord();
+                rataMancante(c, i);
             r.dataScadenza = scadenza(dataDocumento, riga->ggRata, riga->fineMese, giornoFisso);
             r.idTipologiaPagamento = riga->idTipologiaPagamento;
         }
@@ -111,8 +118,10 @@ Condizioni leggiCondizioni(QN7Form& form, const QString& codPagamento) {
                                              "TAB_CondizioniPagamentoHead WHERE CodPagamento = :cod"),
                               p);
     if (!t.next())
-        nessunRecord();
+        throw Rifiuto(IntestazioneRifiuto,
+                      QStringLiteral("La Condizione di pagamento %1 non esiste.").arg(codPagamento));
     Condizioni c;
+    c.codice = codPagamento;
     c.nrRate = t.value(0).isNull() ? 0 : t.value(0).toInt();
     if (!t.value(1).isNull())
         c.tipoGestioneIva = t.value(1).toInt();

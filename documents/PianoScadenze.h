@@ -27,6 +27,7 @@ struct Condizioni {
     std::optional<int> tipoGestioneIva; // 0 spread, 1 with the first, 2 first is the VAT alone
     std::optional<double> speseIncasso; // collection costs, charged in the document's total
     QList<RigaCondizioni> righe;
+    QString codice; // CodPagamento, named when the terms cannot plan the instalments
 };
 
 // One planned instalment.
@@ -44,14 +45,15 @@ inline constexpr int TipologiaPagataSubito = 2;
 // The plan: `daPagare` (the document's amount to pay, collection costs included) and `iva`
 // (its VAT) shared out as the terms say, the instalments adding up to `daPagare` to the cent; due dates
 // counted from `dataDocumento`; at a month end the `giornoFisso` days (the party's fixed payment day, when it
-// has one) are added. Throws when the terms lack the row of an instalment.
+// has one) are added. Refuses (`Rifiuto`, so the save stores nothing) when the terms lack the row
+// of an instalment.
 QList<Rata> calcola(const Condizioni& condizioni, double daPagare, double iva, const QDate& dataDocumento,
                     std::optional<int> giornoFisso);
 
 // Due date of one terms row for a document of that date.
 QDate scadenza(const QDate& dataDocumento, int ggRata, bool fineMese, std::optional<int> giornoFisso);
 
-// The terms of a payment code; throws when the code names no terms.
+// The terms of a payment code; refuses when the code names no terms.
 Condizioni leggiCondizioni(QN7Form& form, const QString& codPagamento);
 // The party's fixed payment day (customer table for side 1, supplier table for side 2).
 std::optional<int> giornoFisso(QN7Form& form, int tipoAnagrafica, const QVariant& idAnagrafica);

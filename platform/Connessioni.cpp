@@ -1,5 +1,6 @@
 #include "Connessioni.h"
 
+#include "CheckpointSfondo.h"
 #include "Dialetto.h"
 #include "ElencoPaginato.h"
 #include "Errori.h"
@@ -170,6 +171,16 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
             // WAL: a list being read never blocks another user's save.
             Sql::esegui(db, QStringLiteral("PRAGMA journal_mode=WAL"));
             Sql::esegui(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+            if (p.aziendale()) {
+                // A company file's log is copied back in the background, not inside the commit
+                // of the save that fills it.
+                CheckpointSfondo::affida(db, fileBlocco(p));
+                // The window's connection keeps the index pages a save works on (32 MB; the
+                // engine's default is 2 MB, a few hundred rows over many items on a large file
+                // read them again at every save). The lists' connections read rows once, in order.
+                if (p.copieTemporanee)
+                    Sql::esegui(db, QStringLiteral("PRAGMA cache_size=-32768"));
+            }
         } else {
             Sql::esegui(db, QStringLiteral("SET client_min_messages TO warning"));
         }
@@ -275,11 +286,14 @@ void chiudiDatabase(const QString& database) {
     }
     for (const QString& nome : nomi)
         rimuovi(nome);
+    // Nor is a background checkpoint still at work on the file.
+    CheckpointSfondo::attendi();
 }
 
 void chiudiTutte() {
     for (const QString& nome : QSqlDatabase::connectionNames())
         rimuovi(nome);
+    CheckpointSfondo::attendi();
 }
 
 int& profonditaTransazione(const QString& nomeConnessione) {

@@ -462,9 +462,59 @@ protected:
               "SELECT * FROM PrimaNota_Cont", "SELECT * FROM Scadenze WHERE IDDoc = :id"})
             v << QString::number(conta(q, p));
         v << valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'A001'")
-          << valore("SELECT IDUltFornitore FROM MAG_AnagArticoli WHERE CodArt = 'A001'");
+          << valore("SELECT IDUltFornitore FROM MAG_AnagArticoli WHERE CodArt = 'A001'")
+          << valore("SELECT SUM(QtaFatturata) FROM ACQ_Rows WHERE IDDoc <> :id", p);
         return v.join(',');
     }
+    // Supplier 7's order `id` of 05/01/2025 with rows (IDRiga, code, Qta): an empty code is a text row.
+    void ordine(int id, const QList<std::tuple<int, const char*, int>>& righe) {
+        sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+            "CodPagamento, Chiuso) VALUES (:id, 11, 7, :d, :n, 'RB60', 0)",
+            {{"id", id}, {"d", QDate(2025, 1, 5)}, {"n", QString("%1").arg(id, 6, 10, QChar('0'))}});
+        for (auto [r, art, q] : righe) {
+            const bool testo = !*art;
+            sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+                "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES "
+                "(:id, :r, :t, :a, :descr, :q, 0, 10, :iva, :conto, :i, 0, :i, 0, 0)",
+                {{"id", id},
+                 {"r", r},
+                 {"t", testo ? 3 : 1},
+                 {"a", testo ? QVariant() : QVariant(art)},
+                 {"descr", testo ? "Consegna urgente" : art},
+                 {"q", q},
+                 {"iva", testo ? "" : "22"},
+                 {"conto", testo ? "" : "2.001"},
+                 {"i", q * 10}});
+        }
+    }
+    // The import window as the import tool `strumento` opens it.
+    ImportaDoc* apriImporta(EditorDocumento& w, int strumento) {
+        if (!RegistroFinestre::registrata("ImportaDoc"))
+            RegistroFinestre::registra("ImportaDoc", [this] {
+                m_importa = new ImportaDoc(objForm());
+                return m_importa.data();
+            });
+        premi(w, strumento);
+        return m_importa;
+    }
+    // Through the import tool `strumento`: the only document listed taken whole.
+    void importa(EditorDocumento& w, int strumento) {
+        ASSERT_TRUE(apriImporta(w, strumento));
+        ASSERT_EQ(m_importa->Fg1->Rows(), 2);
+        doppioClic(m_importa->Fg1, 1);
+        m_importa->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    double qtaPresa(int doc, int r) {
+        return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r", {{"d", doc}, {"r", r}})
+            .toDouble();
+    }
+    void TearDown() override {
+        delete m_importa.data();
+        Ricevuti::TearDown();
+    }
+    QPointer<ImportaDoc> m_importa;
+
     // A statement on `tabella` that fails from now on, on either engine.
     void guasto(const char* tabella) {
         if (db->parametri().motore() == Motore::PostgreSQL) {
@@ -501,8 +551,12 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
         EXPECT_NEAR(valore("SELECT TotDaPagare FROM ACQ_Head WHERE IDDoc = :id", p).toDouble(), 367.93, 1e-9);
     }
     EXPECT_EQ(valore("SELECT CodIVA1 FROM ACQ_Footer WHERE IDDoc = :id", p), "10");
-    EXPECT_NEAR(valore("SELECT Imponibile2 + Aliquota2 FROM ACQ_Footer WHERE IDDoc = :id", p).toDouble(),
-                256.5 + 56.43, 1e-9);
+    EXPECT_EQ(valore("SELECT CodIVA2 FROM ACQ_Footer WHERE IDDoc = :id", p), "22");
+    for (auto [colonna, atteso] : {std::pair{"Imponibile1", 50.0}, std::pair{"Aliquota1", 5.0},
+                                   std::pair{"Imponibile2", 256.5}, std::pair{"Aliquota2", 56.43}})
+        EXPECT_NEAR(valore(QString("SELECT %1 FROM ACQ_Footer WHERE IDDoc = :id").arg(colonna), p).toDouble(),
+                    atteso, 1e-9)
+            << colonna;
 
     // The goods received: A001 only (S01 does not move the stock), as typed.
     ASSERT_EQ(conta("SELECT * FROM MAG_Head WHERE IDDoc = :id AND CodCausale = 'ACQ'", p), 1);
@@ -515,6 +569,8 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
     EXPECT_EQ(conta("SELECT * FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), 1);
     EXPECT_NEAR(valore("SELECT ValUnit FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(),
                 100, 1e-9);
+    EXPECT_NEAR(valore("SELECT ImpRiga FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}).toDouble(),
+                256.5, 1e-9);
 
     // The journal and the payables: the invoice's only.
     if (fattura()) {
@@ -580,10 +636,16 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
 }
 
 // A write failing late in the save (the invoice's instalments, the delivery note's stock rows)
-// leaves nothing of the save and the window in edit mode with its rows.
+// leaves nothing of the save, the imported order's rows not carried, and the window in edit mode
+// with its rows.
 TEST_P(RicevutiSalvati, UnGuastoNelSalvataggioNonLasciaTracce) {
+    ordine(10, {{1, "A001", 4}});
     EditorDocumento& f = finestra();
     compila(f);
+    importa(f, fattura() ? 11 : 9);
+    ASSERT_FALSE(HasFatalFailure());
+    const int righe = f.Fg1->Rows();
+    ASSERT_EQ(righe, 5) << "two typed rows, the order's row and its reference";
     const qlonglong id = f.ID.toLongLong();
     const QString prima = impronta(id);
     guasto(fattura() ? "Scadenze" : "MAG_Rows");
@@ -591,8 +653,82 @@ TEST_P(RicevutiSalvati, UnGuastoNelSalvataggioNonLasciaTracce) {
     ASSERT_EQ(messaggi.size(), 1);
     EXPECT_TRUE(messaggi[0].contains("scrittura rifiutata")) << messaggi[0].toStdString();
     EXPECT_EQ(impronta(id), prima);
+    EXPECT_DOUBLE_EQ(qtaPresa(10, 1), 0);
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(f.Fg1->Rows(), righe);
+}
+
+// Terms with instalments but without their rows refuse the invoice's save in plain words (not
+// a record error) and store nothing.
+TEST_P(RicevutiSalvati, CondizioniSenzaRigheRifiutanoIlSalvataggio) {
+    if (!fattura())
+        GTEST_SKIP() << "no payables on a delivery note";
+    sql("DELETE FROM TAB_CondizioniPagamentoRows WHERE CodPagamento = 'RB60'");
+    EditorDocumento& f = finestra();
+    compila(f);
+    const qlonglong id = f.ID.toLongLong();
+    const QString prima = impronta(id);
+    RisposteProva r;
+    premi(f, 3);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].titolo, "Fatture da Fornitore");
+    EXPECT_EQ(r.richieste[0].intestazione, "Documento non salvato:");
+    EXPECT_EQ(r.richieste[0].testo, "La Condizione di pagamento RB60 prevede 2 rate ma non indica la rata N° 1.\r\n"
+                                    "Completare le rate della condizione di pagamento prima di salvare.");
+    EXPECT_EQ(impronta(id), prima);
     EXPECT_TRUE(f.inModifica());
     EXPECT_EQ(f.Fg1->Rows(), 3);
+}
+
+// The tools on in each state, tool by tool: opened, new, after "Annulla", "Modifica", a "Salva"
+// the validation refuses (nothing changes), after "Salva". "Filtro" is never on; the imports
+// (the invoice's "Importa Ordine" sits in the band of "Importa D.d.t.") only while editing.
+TEST_P(RicevutiSalvati, StatiDellaBarraStrumenti) {
+    const int help = fattura() ? 29 : 24;
+    QList<int> consultazione{0, 1, 2, 6, 7, 8, 10, help}, modifica{3, 4, 9, 10, help};
+    if (fattura()) {
+        consultazione << 34;
+        modifica << 11 << 34;
+    }
+    std::sort(consultazione.begin(), consultazione.end());
+    std::sort(modifica.begin(), modifica.end());
+    auto accesi = [](EditorDocumento& w) {
+        QList<int> l;
+        for (int id : w.ActiveBar21->identificativi())
+            if (w.ActiveBar21->Tools(id).isEnabled())
+                l << id;
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    EditorDocumento& f = finestra();
+    compila(f);
+    ASSERT_EQ(salva(f), QStringList());
+    EditorDocumento& g = finestra();
+    apri(g, f.ID.toInt());
+    EXPECT_EQ(accesi(g), consultazione) << "opened";
+    premi(g, 0);
+    EXPECT_EQ(accesi(g), modifica) << "new";
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(g, 4);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Si desidera annullare l'operazione?");
+        EXPECT_EQ(r.richieste[0].titolo, titolo());
+    }
+    EXPECT_EQ(accesi(g), consultazione) << "Annulla";
+    premi(g, 1);
+    EXPECT_EQ(accesi(g), modifica) << "Modifica";
+    scrivi(g, "Text3", "");
+    {
+        RisposteProva r;
+        premi(g, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Inserire il numero documento\r\n");
+    }
+    EXPECT_EQ(accesi(g), modifica) << "refused Salva";
+    scrivi(g, "Text3", "F-124");
+    ASSERT_EQ(salva(g), QStringList());
+    EXPECT_EQ(accesi(g), consultazione) << "Salva";
 }
 
 TEST_P(RicevutiSalvati, EliminazioneRifiutataConRateChiuseODocumentoCollegato) {
@@ -682,38 +818,12 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
         GTEST_SKIP() << "the chain runs once, from the delivery note's parameter";
     sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, NoMovMag, "
         "FuoriProduzione) VALUES ('N01', 1, 'Kit', '22', 'PZ', 1, 0)");
-    sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
-        "CodPagamento, "
-        "Chiuso) VALUES (10, 11, 7, :d, '000010', 'RB60', 0)",
-        {{"d", QDate(2025, 1, 5)}});
-    for (auto [r, art, q] : {std::tuple{1, "A001", 10}, std::tuple{2, "N01", 5}})
-        sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
-            "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES "
-            "(10, :r, 1, :a, :a, :q, 0, 10, '22', '2.001', :i, 0, :i, 0, 0)",
-            {{"r", r}, {"a", art}, {"q", q}, {"i", q * 10}});
-    QPointer<ImportaDoc> imp;
-    RegistroFinestre::registra("ImportaDoc", [&imp] {
-        imp = new ImportaDoc(objForm());
-        return imp.data();
-    });
-    auto importa = [&](EditorDocumento& w) {
-        premi(w, 9);
-        ASSERT_TRUE(imp);
-        ASSERT_EQ(imp->Fg1->Rows(), 2);
-        doppioClic(imp->Fg1, 1);
-        imp->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
-    auto qtaPresa = [this](int doc, int r) {
-        return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r",
-                      {{"d", doc}, {"r", r}})
-            .toDouble();
-    };
+    ordine(10, {{1, "A001", 10}, {2, "N01", 5}});
 
     EditorDocumento& f = finestra();
     nuovo(f);
     scrivi(f, "Text3", "D-9");
-    importa(f);
+    importa(f, 9);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(f.Fg1->Rows(), 4) << "two rows and the reference text row";
     ASSERT_EQ(cella(f.Fg1, 1, "Articolo"), "A001");
@@ -739,7 +849,7 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
     g->show();
     nuovo(*g);
     scrivi(*g, "Text3", "F-1");
-    importa(*g);
+    importa(*g, 9);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(salva(*g), QStringList());
     const int fatt = g->ID.toInt();
@@ -764,7 +874,22 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
     for (const char* t : {"ACQ_Head", "ACQ_Rows", "MAG_Head", "PrimaNota_Head"})
         EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = :d").arg(t), {{"d", fatt}}), 0) << t;
     EXPECT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :d AND TipoAnagrafica = 2", {{"d", fatt}}), 0);
-    delete imp.data();
+}
+
+// A source whose first row is a text row is carried once, however often the document is saved.
+TEST_P(RicevutiSalvati, UnaFonteConUnaRigaDiTestoInTestaSiEvadeUnaVolta) {
+    ordine(20, {{1, "", 0}, {2, "A001", 4}});
+    EditorDocumento& f = finestra();
+    nuovo(f);
+    scrivi(f, "Text3", "F-20");
+    importa(f, fattura() ? 11 : 9);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(salva(f), QStringList());
+    EXPECT_DOUBLE_EQ(qtaPresa(20, 2), 4);
+    premi(f, 1);
+    ASSERT_EQ(salva(f), QStringList());
+    EXPECT_DOUBLE_EQ(qtaPresa(20, 2), 4) << "raised once";
+    EXPECT_DOUBLE_EQ(qtaPresa(20, 1), 0);
 }
 
 // The expense VAT a save stores is the document's own, not what the last document viewed showed.
@@ -851,6 +976,13 @@ TEST_P(RicevutiSalvati, StampaEChiusura) {
     const Parametri p{{"id", f.ID.toLongLong()}};
     EXPECT_EQ(valore("SELECT Chiuso FROM ACQ_Head WHERE IDDoc = :id", p), "1");
     EXPECT_EQ(conta("SELECT * FROM ACQ_Rows WHERE IDDoc = :id AND QtaFatturata = Qta", p), 2);
+    // A received invoice no longer offers it.
+    std::unique_ptr<FattureRicevute> g(new FattureRicevute(objForm()));
+    g->show();
+    nuovo(*g);
+    ASSERT_TRUE(apriImporta(*g, 9));
+    EXPECT_EQ(m_importa->Fg1->Rows(), 1) << "no delivery note to import";
+    m_importa->close();
 }
 
 // "Eti" hands the labels window the document's key; "Scadenzario" opens the supplier's payables.
@@ -878,8 +1010,37 @@ TEST_P(RicevutiSalvati, EtichetteEScadenzario) {
     EXPECT_TRUE(nomi.contains("ImportaOrdine"));
     EXPECT_FALSE(f.ActiveBar21->Tools(9).isEnabled()) << "imports only while editing";
 
+    // "Scadenzario" (the invoice's): nothing while its window is not registered, then the
+    // supplier's payables, and nothing for a document without a supplier.
+    struct Scadenzario : FinestraRecord {
+        explicit Scadenzario(QN7Form& f) : FinestraRecord(f, "ScadenzarioPassivo") {}
+        QStringList aperti;
+        void LOADxLettura(RecordsetPtr RS) override { aperti << ID.toString() + ":" + RS->testo("RagioneSociale"); }
+        void SalvaDati(RecordsetPtr, RecordsetPtr) override {}
+    };
+    QPointer<Scadenzario> scadenzario;
+    if (fattura()) {
+        {
+            RisposteProva r;
+            premi(f, 34);
+            EXPECT_TRUE(r.richieste.isEmpty());
+        }
+        RegistroFinestre::registra("ScadenzarioPassivo", [&scadenzario] {
+            scadenzario = new Scadenzario(objForm());
+            return scadenzario.data();
+        });
+        premi(f, 34);
+        ASSERT_TRUE(scadenzario);
+        EXPECT_EQ(scadenzario->aperti, QStringList{"7:Rossi Forniture"});
+    }
+
     // Without a supplier the imports refuse.
     premi(f, 0);
+    if (scadenzario) {
+        premi(f, 34);
+        EXPECT_EQ(scadenzario->aperti.size(), 1);
+        delete scadenzario.data();
+    }
     struct Caso {
         int strumento;
         const char* titolo;

@@ -1,11 +1,14 @@
 #include "AmbienteProva.h"
 
+#include "CheckpointSfondo.h"
+#include "Connessioni.h"
 #include "ConnettoreDati.h"
 #include "Errori.h"
 #include "Transazione.h"
 #include "Arrotondamento.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -117,6 +120,28 @@ TEST_P(Dati, TransazioneAnnullataNonLasciaNulla) {
         EXPECT_THROW(esterna.conferma(), ErroreApplicazione);
     }
     EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA", "N"), "2");
+}
+
+// A commit that leaves the embedded engine's log over its mark gets it copied back into the
+// company file by the background checkpoint: the log never keeps growing.
+TEST_P(Dati, IlLogDelMotoreIncorporatoTornaNelFile) {
+    const ParametriConnessione p = form.parametri();
+    if (p.motore() != Motore::SQLite)
+        GTEST_SKIP() << "the embedded engine's own log";
+    Connessioni::apri(p);
+    const QString file = p.fileSQLite();
+    const qint64 prima = QFileInfo(file).size();
+    {
+        // About 3,000 pages of 4 KB in one transaction.
+        Transazione t(p);
+        const QString lunga(3000, QLatin1Char('x'));
+        for (int i = 0; i < 4000; ++i)
+            inserisciIVA(QStringLiteral("L%1").arg(i), lunga, 0);
+        t.conferma();
+    }
+    CheckpointSfondo::attendi();
+    EXPECT_GT(QFileInfo(file).size(), prima + 2000 * 4096) << "the rows reached the file";
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA", "N"), "4000");
 }
 
 TEST_P(Dati, CambiareNomeDBTraDueChiamateUsaIlNuovoDatabase) {

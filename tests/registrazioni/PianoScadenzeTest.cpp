@@ -95,9 +95,21 @@ TEST(registrazioni_PianoScadenze, SenzaRatePagatoSubito) {
 }
 
 TEST(registrazioni_PianoScadenze, RigaDelleCondizioniMancante) {
-    Condizioni c = condizioni({{1, 30, false, 3}});
-    c.nrRate = 2;
-    EXPECT_THROW(PianoScadenze::calcola(c, 100, 0, QDate(2026, 3, 15), std::nullopt), ErroreApplicazione);
+    // Terms with more instalments than rows (none at all, or one short) refuse in plain words.
+    for (const QList<RigaCondizioni>& righe : {QList<RigaCondizioni>{}, QList<RigaCondizioni>{{1, 30, false, 3}}}) {
+        Condizioni c = condizioni(righe);
+        c.nrRate = 2;
+        c.codice = "RB60";
+        try {
+            PianoScadenze::calcola(c, 100, 0, QDate(2026, 3, 15), std::nullopt);
+            ADD_FAILURE() << "planned without the rows";
+        } catch (const Rifiuto& e) {
+            EXPECT_EQ(e.intestazione(), "Documento non salvato:");
+            EXPECT_EQ(e.testo(), QString("La Condizione di pagamento RB60 prevede 2 rate ma non indica la rata N° %1."
+                                         "\r\nCompletare le rate della condizione di pagamento prima di salvare.")
+                                     .arg(righe.size() + 1));
+        }
+    }
 }
 
 class ScritturaScadenze : public ProvaRegistrazioni {
