@@ -562,8 +562,11 @@ void QN7Form::AbilitaControlli(QWidget* Form, bool Abilita) {
     if (!Form)
         return;
     const QList<QWidget*> figli = Form->findChildren<QWidget*>();
+    // The mark is a dynamic property: a control without it is passed over without looking its
+    // name up among its class's properties.
+    const QByteArray marca(ProprietaCampoInput);
     for (QWidget* w : figli)
-        if (w->property(ProprietaCampoInput).toBool())
+        if (w->dynamicPropertyNames().contains(marca) && w->property(ProprietaCampoInput).toBool())
             w->setEnabled(Abilita);
 }
 

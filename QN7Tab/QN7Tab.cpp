@@ -60,13 +60,16 @@ void QN7Tab::applicaColonne(FlexGrid* griglia, const QString& colonne) {
     if (colonne.isEmpty())
         return;
     const QStringList voci = colonne.split(QLatin1Char(','));
-    for (int i = 0; i < griglia->Cols(); ++i) {
-        if (i >= voci.size())
-            throw ErroreApplicazione(9, QStringLiteral("Subscript out of range"));
-        griglia->setColKey(i, voci[i]);
-        griglia->setTextMatrix(0, i, voci[i]);
-        griglia->setCellAlignment(0, i, FlexGrid::flexAlignCenterCenter);
-        griglia->setCellFontBold(0, i, true);
+    {
+        const FlexGrid::RinvioIntestazioni rinvio(griglia);
+        for (int i = 0; i < griglia->Cols(); ++i) {
+            if (i >= voci.size())
+                throw ErroreApplicazione(9, QStringLiteral("Subscript out of range"));
+            griglia->setColKey(i, voci[i]);
+            griglia->setTextMatrix(0, i, voci[i]);
+            griglia->setCellAlignment(0, i, FlexGrid::flexAlignCenterCenter);
+            griglia->setCellFontBold(0, i, true);
+        }
     }
     if (griglia->Cols() > 0)
         griglia->AutoSize(0, griglia->Cols() - 1);
