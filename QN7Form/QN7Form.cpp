@@ -558,16 +558,26 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
     }
 }
 
+namespace {
+// The widgets below o marked for edit mode, parents before their children (as findChildren
+// lists them). The mark is a dynamic property: a widget without it is passed over without
+// looking its name up among its class's properties.
+void campiInput(const QObject* o, const QByteArray& marca, QList<QWidget*>& campi) {
+    for (QObject* c : o->children()) {
+        if (c->isWidgetType() && c->dynamicPropertyNames().contains(marca) && c->property(marca.constData()).toBool())
+            campi.append(static_cast<QWidget*>(c));
+        campiInput(c, marca, campi);
+    }
+}
+} // namespace
+
 void QN7Form::AbilitaControlli(QWidget* Form, bool Abilita) {
     if (!Form)
         return;
-    const QList<QWidget*> figli = Form->findChildren<QWidget*>();
-    // The mark is a dynamic property: a control without it is passed over without looking its
-    // name up among its class's properties.
-    const QByteArray marca(ProprietaCampoInput);
-    for (QWidget* w : figli)
-        if (w->dynamicPropertyNames().contains(marca) && w->property(ProprietaCampoInput).toBool())
-            w->setEnabled(Abilita);
+    QList<QWidget*> campi;
+    campiInput(Form, QByteArray(ProprietaCampoInput), campi);
+    for (QWidget* w : std::as_const(campi))
+        w->setEnabled(Abilita);
 }
 
 void QN7Form::SvuotaCampi(QWidget* Form) {
