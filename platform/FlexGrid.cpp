@@ -1498,8 +1498,8 @@ QString FlexGrid::formattaNumero(double numero, const QString& formato) {
     if (gruppi)
         for (int i = int(intero.size()) - 3; i > 0; i -= 3)
             intero.insert(i, l.groupSeparator());
-    const bool negativo = numero < 0 && (intero.contains(QRegularExpression(QStringLiteral("[1-9]"))) ||
-                                         decimali.contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    static const QRegularExpression cifraSignificativa(QStringLiteral("[1-9]"));
+    const bool negativo = numero < 0 && (intero.contains(cifraSignificativa) || decimali.contains(cifraSignificativa));
     QString s = prefisso + intero;
     if (!decimali.isEmpty())
         s += l.decimalPoint() + decimali;
