@@ -191,6 +191,31 @@ QVector<ElencoRecord::Passo> ElencoRecord::passi(const QVariantList& valori, boo
     return risultato;
 }
 
+QString ElencoRecord::passoDiretto(bool versoLaFine, bool nullPrimiAscendente) const {
+    const int chiave = int(versoLaFine) * 2 + int(nullPrimiAscendente);
+    auto it = m_passiDiretti.constFind(chiave);
+    if (it != m_passiDiretti.constEnd())
+        return it.value();
+    // The nearest statement of a step whose order values are all known, each value taken from the
+    // row's own, read by key (and only while the row is in the list) in the same statement.
+    const QVector<Modello> m = modelli(QVariantList(m_termini.size(), 0), versoLaFine, nullPrimiAscendente);
+    static const QRegularExpression valore(QStringLiteral(":qg_(\\d+)\\b"));
+    const QString dellaRiga = QLatin1Char(' ') + m_da + dove({m_chiave + QStringLiteral(" = :qg_k")}) + QStringLiteral(" LIMIT 1)");
+    QString sql = m.value(0).sql;
+    QString risultato;
+    qsizetype da = 0;
+    for (auto it = valore.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch v = it.next();
+        risultato += sql.mid(da, v.capturedStart() - da);
+        risultato += QStringLiteral("(SELECT ") + m_termini.value(v.captured(1).toInt()).espressione + dellaRiga;
+        da = v.capturedEnd();
+    }
+    risultato += sql.mid(da);
+    sql = risultato;
+    m_passiDiretti.insert(chiave, sql);
+    return sql;
+}
+
 QVector<ElencoRecord::Modello> ElencoRecord::modelli(const QVariantList& valori, bool versoLaFine,
                                                      bool nullPrimiAscendente) const {
     QVector<Modello> risultato;

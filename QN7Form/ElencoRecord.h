@@ -46,6 +46,12 @@ public:
         Parametri parametri;
     };
     QVector<Passo> passi(const QVariantList& valori, bool versoLaFine, bool nullPrimiAscendente) const;
+    // One step from the row whose key is :qg_k in one statement, that row's order values read
+    // inside it: the neighbour when they are all known and it is the nearest candidate of passi
+    // (the usual step). No row when there is none of that kind, or when one of the values is NULL
+    // or the row is not in the list: the step then reads the values and tries passi, first one
+    // left out when every value is known.
+    QString passoDiretto(bool versoLaFine, bool nullPrimiAscendente) const;
 
 private:
     // The statements of a step depend only on its direction, the engine and which order values
@@ -56,6 +62,7 @@ private:
     };
     QVector<Modello> modelli(const QVariantList& valori, bool versoLaFine, bool nullPrimiAscendente) const;
     mutable QHash<QString, QVector<Modello>> m_modelli;
+    mutable QHash<int, QString> m_passiDiretti;
     QString m_queryChiave, m_queryPrimo, m_queryValori;
 
     QString m_selezione;  // SELECT ... FROM ... (without WHERE)

@@ -12,6 +12,8 @@
 #include "ValoriSql.h"
 
 #include <QAbstractButton>
+
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -430,10 +432,27 @@ void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const
     RecordsetPtr rs;
     const bool versoLaFine = direzione == QLatin1String("precedente");
     if (versoLaFine || direzione == QLatin1String("successivo")) {
-        // A step needs only the order values of the record shown, then its neighbour.
+        // A step needs only the order values of the record shown, then its neighbour. On a server
+        // most steps find it in one round trip, a statement that reads those values itself (the
+        // embedded engine plans that statement again at each run: it reads them apart).
+        const bool sqlite = Dialetto::motore(Connessioni::apri(parametri())) == Motore::SQLite;
+        if (conChiave && !sqlite) {
+            Parametri pk = p;
+            pk.insert(QStringLiteral("qg_k"), id);
+            RecordsetPtr vicino = GetRecordset(elenco->passoDiretto(versoLaFine, sqlite), pk);
+            if (!vicino->Eof()) {
+                NomeForm->ID = vicino->Field(CampoID);
+                NomeForm->LOADxLettura(vicino);
+                return;
+            }
+        }
         QVariantList valori;
         if (conChiave)
             valori = valoriOrdine(parametri(), *elenco, p, id);
+        // The direct statement just found nothing from these values, all known: its twin, the
+        // first of the step's statements, is left out.
+        bool saltaPrimo =
+            !sqlite && !valori.isEmpty() && std::none_of(valori.cbegin(), valori.cend(), [](const QVariant& v) { return v.isNull(); });
         if (valori.isEmpty()) {
             RecordsetPtr primo = GetRecordset(elenco->queryPrimo(), p);
             if (primo->Eof()) {
@@ -443,8 +462,11 @@ void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const
             }
             valori = valoriOrdine(parametri(), *elenco, p, primo->Field(CampoID));
         }
-        const bool sqlite = Dialetto::motore(Connessioni::apri(parametri())) == Motore::SQLite;
         for (const ElencoRecord::Passo& passo : elenco->passi(valori, versoLaFine, sqlite)) {
+            if (saltaPrimo) {
+                saltaPrimo = false;
+                continue;
+            }
             Parametri pp = p;
             pp.insert(passo.parametri);
             RecordsetPtr vicino = GetRecordset(passo.sql, pp);
@@ -558,13 +580,26 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
     }
 }
 
+namespace {
+// The widgets below o marked for edit mode, parents before their children (as findChildren
+// lists them). The mark is a dynamic property: a widget without it is passed over without
+// looking its name up among its class's properties.
+void campiInput(const QObject* o, const QByteArray& marca, QList<QWidget*>& campi) {
+    for (QObject* c : o->children()) {
+        if (c->isWidgetType() && c->dynamicPropertyNames().contains(marca) && c->property(marca.constData()).toBool())
+            campi.append(static_cast<QWidget*>(c));
+        campiInput(c, marca, campi);
+    }
+}
+} // namespace
+
 void QN7Form::AbilitaControlli(QWidget* Form, bool Abilita) {
     if (!Form)
         return;
-    const QList<QWidget*> figli = Form->findChildren<QWidget*>();
-    for (QWidget* w : figli)
-        if (w->property(ProprietaCampoInput).toBool())
-            w->setEnabled(Abilita);
+    QList<QWidget*> campi;
+    campiInput(Form, QByteArray(ProprietaCampoInput), campi);
+    for (QWidget* w : std::as_const(campi))
+        w->setEnabled(Abilita);
 }
 
 void QN7Form::SvuotaCampi(QWidget* Form) {

@@ -5,7 +5,9 @@
 #include "Errori.h"
 #include "FlexGrid.h"
 
+#include <QHash>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -14,27 +16,55 @@ namespace {
     throw ErroreApplicazione(438, QStringLiteral("Object doesn't support this property or method"));
 }
 
-// A child of the window by name, without regard to case.
+// The first descendant of o, parents before their children (as findChildren lists them), named
+// `nome` without regard to case and of type T.
+template <class T> T* primoFiglio(const QObject* o, const char* nome) {
+    for (QObject* c : o->children()) {
+        if (c->objectName().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+            if (T* t = qobject_cast<T*>(c))
+                return t;
+        if (T* t = primoFiglio<T>(c, nome))
+            return t;
+    }
+    return nullptr;
+}
+
+bool discendente(const QObject* o, const QObject* antenato) {
+    for (const QObject* p = o->parent(); p; p = p->parent())
+        if (p == antenato)
+            return true;
+    return false;
+}
+
+// A child of the window by name, without regard to case. The one found last for the window and
+// name is taken again while it is still there under that name (every read of a grid asks).
 template <class T> T* figlio(QWidget* finestra, const char* nome) {
     if (!finestra)
         membroMancante();
-    const QString n = QString::fromLatin1(nome);
-    const QList<T*> figli = finestra->findChildren<T*>();
-    for (T* f : figli)
-        if (f->objectName().compare(n, Qt::CaseInsensitive) == 0)
+    static QHash<QPair<const QObject*, QByteArray>, QPointer<QObject>> trovati;
+    const QPair<const QObject*, QByteArray> chiave(finestra, QByteArray(nome));
+    const QPointer<QObject> ultimo = trovati.value(chiave);
+    if (ultimo && ultimo->objectName().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0 &&
+        discendente(ultimo, finestra))
+        if (T* f = qobject_cast<T*>(ultimo.data()))
             return f;
+    if (T* f = primoFiglio<T>(finestra, nome)) {
+        if (trovati.size() >= 1024)
+            trovati.clear();
+        trovati.insert(chiave, f);
+        return f;
+    }
     membroMancante();
 }
 
 // A property of the window by name, without regard to case; invalid when it has none.
 QVariant proprieta(const QObject* o, const char* nome) {
-    const QString n = QString::fromLatin1(nome);
     const QMetaObject* m = o->metaObject();
     for (int i = 0; i < m->propertyCount(); ++i)
-        if (n.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0)
+        if (qstricmp(m->property(i).name(), nome) == 0)
             return m->property(i).read(o);
     for (const QByteArray& d : o->dynamicPropertyNames())
-        if (n.compare(QString::fromLatin1(d), Qt::CaseInsensitive) == 0)
+        if (qstricmp(d.constData(), nome) == 0)
             return o->property(d.constData());
     return {};
 }
@@ -60,13 +90,16 @@ void QN7Tab::applicaColonne(FlexGrid* griglia, const QString& colonne) {
     if (colonne.isEmpty())
         return;
     const QStringList voci = colonne.split(QLatin1Char(','));
-    for (int i = 0; i < griglia->Cols(); ++i) {
-        if (i >= voci.size())
-            throw ErroreApplicazione(9, QStringLiteral("Subscript out of range"));
-        griglia->setColKey(i, voci[i]);
-        griglia->setTextMatrix(0, i, voci[i]);
-        griglia->setCellAlignment(0, i, FlexGrid::flexAlignCenterCenter);
-        griglia->setCellFontBold(0, i, true);
+    {
+        const FlexGrid::RinvioIntestazioni rinvio(griglia);
+        for (int i = 0; i < griglia->Cols(); ++i) {
+            if (i >= voci.size())
+                throw ErroreApplicazione(9, QStringLiteral("Subscript out of range"));
+            griglia->setColKey(i, voci[i]);
+            griglia->setTextMatrix(0, i, voci[i]);
+            griglia->setCellAlignment(0, i, FlexGrid::flexAlignCenterCenter);
+            griglia->setCellFontBold(0, i, true);
+        }
     }
     if (griglia->Cols() > 0)
         griglia->AutoSize(0, griglia->Cols() - 1);

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
 Motore ParametriConnessione::motore() const {
     if (tipo == ACCESS)
@@ -129,7 +130,23 @@ bool interrotta(const QSqlDatabase& db) {
 }
 
 QString nomeConnessione(const ParametriConnessione& p) {
-    return QStringLiteral("%1#%2").arg(p.chiave()).arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    if (p.motore() != Motore::SQLite)
+        return QStringLiteral("%1#%2").arg(p.chiave()).arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    // Every statement asks: the name of the last embedded database asked for on this thread is
+    // kept while its fields and the program folder (where its file lies) stay the same.
+    struct Ultimo {
+        ParametriConnessione p;
+        QString cartella, nome;
+    };
+    static thread_local std::optional<Ultimo> ultimo;
+    const QString cartella = Impostazioni::cartellaProgramma();
+    if (ultimo && ultimo->p.tipo == p.tipo && ultimo->p.server == p.server && ultimo->p.database == p.database &&
+        ultimo->p.utente == p.utente && ultimo->p.postazione == p.postazione && ultimo->cartella == cartella)
+        return ultimo->nome;
+    const QString nome =
+        QStringLiteral("%1#%2").arg(p.chiave()).arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    ultimo = Ultimo{p, cartella, nome};
+    return nome;
 }
 
 QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& blocco) {

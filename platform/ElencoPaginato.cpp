@@ -618,13 +618,17 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
     }
     if (PQtransactionStatus(pg) != PQTRANS_IDLE)
         return;
-    // A row of every table: the server reads each table's description and its indexes'.
+    // A row of every table: the server reads each table's description and its indexes'. Then
+    // the case-insensitive text's comparisons and ordering once: the server loads that type's
+    // library and looks its operators up at their first use, which a first list would pay.
     const QByteArray istruzioni =
         QByteArray(ImpostazioniElenco) +
         "; DO $$ DECLARE t text; BEGIN "
         "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
         "AND tablename NOT ILIKE 'temp\\_%' AND tablename NOT ILIKE 'report\\_%' LOOP "
-        "EXECUTE format('SELECT * FROM %I LIMIT 1', t); END LOOP; END $$";
+        "EXECUTE format('SELECT * FROM %I LIMIT 1', t); END LOOP; "
+        "BEGIN PERFORM x FROM (VALUES ('a'::citext), ('B'::citext)) v(x) WHERE x = 'a' OR x < 'c' ORDER BY x; "
+        "EXCEPTION WHEN OTHERS THEN NULL; END; END $$";
     if (PQsendQuery(pg, istruzioni.constData()) == 1) {
         QMutexLocker l(&g_mutex);
         g_inPreparazione.insert(db.connectionName());

@@ -299,6 +299,58 @@ private:
     FlexGrid* m_g;
 };
 
+// ---- the heading row: the size of a heading kept until its text, font, picture or the style change ----
+
+class FlexGrid::Intestazione : public QHeaderView {
+public:
+    explicit Intestazione(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    // The view asks the size of every heading each time its layout is done again (each read of
+    // the grid's rows): the style measures a heading once.
+    QSize sectionSizeFromContents(int sezione) const override {
+        QAbstractItemModel* m = model();
+        if (!m)
+            return QHeaderView::sectionSizeFromContents(sezione);
+        const QVariant suggerita = m->headerData(sezione, orientation(), Qt::SizeHintRole);
+        const QVariant carattere = m->headerData(sezione, orientation(), Qt::FontRole);
+        const QVariant immagine = m->headerData(sezione, orientation(), Qt::DecorationRole);
+        if (suggerita.isValid() || (carattere.isValid() && !carattere.canConvert<QFont>()) ||
+            (immagine.isValid() && immagine.typeId() != QMetaType::QPixmap))
+            return QHeaderView::sectionSizeFromContents(sezione);
+        const QString testo = m->headerData(sezione, orientation(), Qt::DisplayRole).toString();
+        const QFont f = carattere.isValid() ? qvariant_cast<QFont>(carattere) : font();
+        const qint64 chiaveImmagine = immagine.isValid() ? qvariant_cast<QPixmap>(immagine).cacheKey() : 0;
+        if (!(m_font == font()) || m_ordinamento != isSortIndicatorShown() || m_dimensioni.size() >= 1024) {
+            m_font = font();
+            m_ordinamento = isSortIndicatorShown();
+            m_dimensioni.clear();
+        }
+        for (const Dimensione& d : std::as_const(m_dimensioni))
+            if (d.testo == testo && d.immagine == chiaveImmagine && d.font == f)
+                return d.dimensione;
+        const QSize dimensione = QHeaderView::sectionSizeFromContents(sezione);
+        m_dimensioni.append({testo, f, chiaveImmagine, dimensione});
+        return dimensione;
+    }
+
+    void changeEvent(QEvent* e) override {
+        m_dimensioni.clear();
+        QHeaderView::changeEvent(e);
+    }
+
+private:
+    struct Dimensione {
+        QString testo;
+        QFont font;
+        qint64 immagine;
+        QSize dimensione;
+    };
+    mutable QVector<Dimensione> m_dimensioni;
+    mutable QFont m_font;
+    mutable bool m_ordinamento = false;
+};
+
 // ---- the cells of an unbound grid ----
 
 class FlexGrid::Libero : public QAbstractTableModel {
@@ -498,6 +550,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent) {
     m_delegato = new Delegato(this);
     setItemDelegate(m_delegato);
     setModel(m_modello);
+    setHorizontalHeader(new Intestazione(this));
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
@@ -799,7 +852,7 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& testo) {
     if (row == 0) {
         controllaColonna(col);
         colonnaScrivibile(col).intestazione = testo;
-        emit m_modello->headerDataChanged(Qt::Horizontal, col, col);
+        intestazioneCambiata(col);
         return;
     }
     const QModelIndex i = indice(row, col);
@@ -942,12 +995,33 @@ FlexGrid::Cella& FlexGrid::cellaScrivibile(int row, int col) {
     return m_celle[i.row()][col];
 }
 
+void FlexGrid::intestazioneCambiata(int col) {
+    if (m_rinvioIntestazioni == 0) {
+        emit m_modello->headerDataChanged(Qt::Horizontal, col, col);
+        return;
+    }
+    m_intestazionePrima = m_intestazionePrima < 0 ? col : qMin(m_intestazionePrima, col);
+    m_intestazioneUltima = qMax(m_intestazioneUltima, col);
+}
+
+FlexGrid::RinvioIntestazioni::RinvioIntestazioni(FlexGrid* g) : m_g(g) {
+    if (m_g)
+        ++m_g->m_rinvioIntestazioni;
+}
+
+FlexGrid::RinvioIntestazioni::~RinvioIntestazioni() {
+    if (!m_g || --m_g->m_rinvioIntestazioni > 0 || m_g->m_intestazionePrima < 0)
+        return;
+    const int prima = m_g->m_intestazionePrima, ultima = qMin(m_g->m_intestazioneUltima, m_g->Cols() - 1);
+    m_g->m_intestazionePrima = m_g->m_intestazioneUltima = -1;
+    if (prima <= ultima)
+        emit m_g->m_modello->headerDataChanged(Qt::Horizontal, prima, ultima);
+}
+
 namespace {
 template <class F> void aggiornaCella(QTableView* v, QAbstractItemModel* m, int row, int col, F&& f) {
     f();
-    if (row == 0)
-        emit m->headerDataChanged(Qt::Horizontal, col, col);
-    else
+    if (row != 0)
         v->update(m->index(row - 1, col));
 }
 } // namespace
@@ -962,6 +1036,8 @@ QColor FlexGrid::CellBackColor(int row, int col) const {
 
 void FlexGrid::setCellBackColor(int row, int col, const QColor& colore) {
     aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).sfondo = colore; });
+    if (row == 0)
+        intestazioneCambiata(col);
 }
 
 void FlexGrid::setCellBackColor(int r1, int c1, int r2, int c2, const QColor& colore) {
@@ -979,6 +1055,8 @@ QColor FlexGrid::CellForeColor(int row, int col) const {
 
 void FlexGrid::setCellForeColor(int row, int col, const QColor& colore) {
     aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).testo = colore; });
+    if (row == 0)
+        intestazioneCambiata(col);
 }
 
 QPixmap FlexGrid::CellPicture(int row, int col) const {
@@ -990,6 +1068,8 @@ QPixmap FlexGrid::CellPicture(int row, int col) const {
 
 void FlexGrid::setCellPicture(int row, int col, const QPixmap& immagine) {
     aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).immagine = immagine; });
+    if (row == 0)
+        intestazioneCambiata(col);
 }
 
 int FlexGrid::CellAlignment(int row, int col) const {
@@ -1001,6 +1081,8 @@ int FlexGrid::CellAlignment(int row, int col) const {
 
 void FlexGrid::setCellAlignment(int row, int col, int allineamento) {
     aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).allineamento = allineamento; });
+    if (row == 0)
+        intestazioneCambiata(col);
 }
 
 bool FlexGrid::CellFontBold(int row, int col) const {
@@ -1012,6 +1094,8 @@ bool FlexGrid::CellFontBold(int row, int col) const {
 
 void FlexGrid::setCellFontBold(int row, int col, bool grassetto) {
     aggiornaCella(this, m_modello, row, col, [&] { cellaScrivibile(row, col).grassetto = grassetto; });
+    if (row == 0)
+        intestazioneCambiata(col);
 }
 
 // -- rows --
@@ -1064,19 +1148,22 @@ void FlexGrid::AutoSize(int col1, int col2) {
     grassetto.setBold(true);
     QFont intestazioneGrassetto = horizontalHeader()->font();
     intestazioneGrassetto.setBold(true);
-    const QFontMetrics normale(font()), forte(grassetto);
-    const QFontMetrics testata(horizontalHeader()->font()), testataForte(intestazioneGrassetto);
+    const QFont fonti[4] = {font(), grassetto, horizontalHeader()->font(), intestazioneGrassetto};
+    const QFontMetrics normale(fonti[0]), forte(fonti[1]);
+    const QFontMetrics testata(fonti[2]), testataForte(fonti[3]);
     const int margine = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int margineTestata = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     for (int c = qMin(col1, col2); c <= qMax(col1, col2); ++c) {
         if (isColumnHidden(c))
             continue;
         const Cella* h = cella(0, c);
-        int larghezza = (h && h->grassetto ? testataForte : testata).horizontalAdvance(intestazione(c)) +
+        const bool hg = h && h->grassetto;
+        int larghezza = larghezzaTesto(hg ? 3 : 2, hg ? testataForte : testata, fonti[hg ? 3 : 2], intestazione(c)) +
                         4 * margineTestata;
         for (int r = prima; r < ultima; ++r) {
             const Cella* x = cella(r + 1, c);
-            int w = (x && x->grassetto ? forte : normale).horizontalAdvance(testoVisualizzato(r, c)) +
+            const bool g = x && x->grassetto;
+            int w = larghezzaTesto(g ? 1 : 0, g ? forte : normale, fonti[g ? 1 : 0], testoVisualizzato(r, c)) +
                     2 * margine;
             if (x && !x->immagine.isNull())
                 w += qMin(x->immagine.width(),
@@ -1086,6 +1173,28 @@ void FlexGrid::AutoSize(int col1, int col2) {
         }
         setColumnWidth(c, larghezza + (showGrid() ? 1 : 0));
     }
+}
+
+int FlexGrid::larghezzaTesto(int font, const QFontMetrics& metrica, const QFont& f, const QString& testo) const {
+    Larghezze& l = m_larghezze[font];
+    if (!(l.font == f) || l.testi.size() >= 4096) {
+        l.font = f;
+        l.testi.clear();
+    }
+    const auto it = l.testi.constFind(testo);
+    if (it != l.testi.cend())
+        return it.value();
+    const int w = metrica.horizontalAdvance(testo);
+    l.testi.insert(testo, w);
+    return w;
+}
+
+void FlexGrid::changeEvent(QEvent* event) {
+    // Another font or style measures texts anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        for (Larghezze& l : m_larghezze)
+            l.testi.clear();
+    QTableView::changeEvent(event);
 }
 
 void FlexGrid::Sort(int col, bool crescente) {
@@ -1410,8 +1519,8 @@ QString FlexGrid::formattaNumero(double numero, const QString& formato) {
     if (gruppi)
         for (int i = int(intero.size()) - 3; i > 0; i -= 3)
             intero.insert(i, l.groupSeparator());
-    const bool negativo = numero < 0 && (intero.contains(QRegularExpression(QStringLiteral("[1-9]"))) ||
-                                         decimali.contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    static const QRegularExpression cifraSignificativa(QStringLiteral("[1-9]"));
+    const bool negativo = numero < 0 && (intero.contains(cifraSignificativa) || decimali.contains(cifraSignificativa));
     QString s = prefisso + intero;
     if (!decimali.isEmpty())
         s += l.decimalPoint() + decimali;

@@ -148,6 +148,19 @@ public:
     // The text in the cell editor while a cell is being edited ("" otherwise).
     QString EditText() const;
 
+    // While one lives, changes of the heading row reach the view once, when it goes, instead of one
+    // by one (a grid's columns named, aligned and made bold in a loop).
+    class RinvioIntestazioni {
+    public:
+        explicit RinvioIntestazioni(FlexGrid* g);
+        ~RinvioIntestazioni();
+        RinvioIntestazioni(const RinvioIntestazioni&) = delete;
+        RinvioIntestazioni& operator=(const RinvioIntestazioni&) = delete;
+
+    private:
+        QPointer<FlexGrid> m_g;
+    };
+
     // Pop-up menu shown by a right click while the grid is editable.
     void setMenuRapido(QMenu* menu) { m_menu = menu; }
     // Where the button of a "..." cell is drawn (viewport coordinates); empty when it is not shown.
@@ -190,6 +203,7 @@ signals:
     void MouseDown(int Button, int Shift, int X, int Y);
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -202,6 +216,7 @@ private:
     class Modello;
     class Libero;
     class Delegato;
+    class Intestazione;
 
     struct Colonna {
         QString chiave;
@@ -241,6 +256,10 @@ private:
     void righeRimosse(int prima, int ultima);
     void segnalaSpostamento();
     void primaCellaCorrente();
+    void intestazioneCambiata(int col);
+    // Width of a text in one of the fonts AutoSize measures with, kept per font: a grid read
+    // again measures the same headings and codes.
+    int larghezzaTesto(int font, const QFontMetrics& metrica, const QFont& f, const QString& testo) const;
 
     std::shared_ptr<QAbstractItemModel> m_sorgente;
     Recordset* m_rs = nullptr;
@@ -264,6 +283,14 @@ private:
     FiltroPulsante m_filtroPulsante;
     // The filter's answer for the current cell, until something changes.
     mutable std::optional<bool> m_pulsanteConsentito;
+
+    int m_rinvioIntestazioni = 0;
+    int m_intestazionePrima = -1, m_intestazioneUltima = -1;
+    struct Larghezze {
+        QFont font;
+        QHash<QString, int> testi;
+    };
+    mutable Larghezze m_larghezze[4];
 
     QPersistentModelIndex m_inModifica;
     QPointer<QWidget> m_editor;

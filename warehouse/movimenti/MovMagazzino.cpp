@@ -475,9 +475,13 @@ void MovMagazzino::LOADxLettura(RecordsetPtr RS) {
         Text33->setText(testo("CodListino"));
         codiceConDescrizione(Text42, "CodDep", Text43, "DescrizioneDeposito");
         Text7->setText(FlexGrid::formattaNumero(RS->Field(QStringLiteral("Totale")).toDouble(), FormatoImporto));
+        const std::optional<RegoleMovimenti::Parametri> parametri = RegoleMovimenti::parametriGriglia(*RS);
         RS->Close();
         legaRighe();
-        FormatGRID();
+        if (parametri)
+            formattaGriglia(*parametri);
+        else
+            FormatGRID();
         objTab().BloccoRighe(this);
         strumentiConsultazione();
     });
@@ -628,11 +632,17 @@ void MovMagazzino::ActiveBar21_ToolClick(Strumento* Tool) {
 
 void MovMagazzino::FormatGRID() {
     ErroreTrappola::esegui(nome(), QStringLiteral("FormatGRID"), [this] {
+        if (Fg1->Cols() > 0)
+            formattaGriglia(RegoleMovimenti::leggiParametri(form()));
+    });
+}
+
+void MovMagazzino::formattaGriglia(const RegoleMovimenti::Parametri& p) {
+    ErroreTrappola::esegui(nome(), QStringLiteral("FormatGRID"), [&] {
         if (Fg1->Cols() == 0)
             return;
         for (const char* c : {"Articolo", "CodIVA", "Lotto", "Variante"})
             Fg1->setColComboList(col(c), QStringLiteral("..."));
-        const RegoleMovimenti::Parametri p = RegoleMovimenti::leggiParametri(form());
         if (p.decimali4ValUnit)
             Fg1->setColFormat(col("ValUnit"), QStringLiteral("#,###.####"));
         Fg1->setColHidden(col("Variante"), !p.abilitaVariante);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FinestraRecord.h"
+#include "RegoleMovimenti.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -87,6 +88,8 @@ protected:
 private:
     QLabel* etichetta(const QString& testo);
     void legaRighe();
+    // FormatGRID with the company's switches already read.
+    void formattaGriglia(const RegoleMovimenti::Parametri& p);
     void aggiungiRiga();
     void ActiveBar22_ToolClick(Strumento* Tool);
     void Fg1_BeforeEdit(int Row, int Col, bool& Cancel);

@@ -42,7 +42,9 @@ QString serie(const QString& causale) {
 
 QString listaMovimenti() {
     return QStringLiteral(
-        "SELECT MAG_Head.*, c.Descrizione AS DescrizioneCausale, d.Descrizione AS DescrizioneDeposito FROM MAG_Head "
+        "SELECT MAG_Head.*, c.Descrizione AS DescrizioneCausale, d.Descrizione AS DescrizioneDeposito, (SELECT "
+        "Decimali4ValUnit FROM TAB_ParametriAzienda LIMIT 1) AS ParDecimali4ValUnit, (SELECT AbilitaVariante FROM "
+        "TAB_ParametriAzienda LIMIT 1) AS ParAbilitaVariante FROM MAG_Head "
         "LEFT JOIN MAG_CausaliMagazzino c ON c.CodCausale = MAG_Head.CodCausale LEFT JOIN MAG_Depositi d ON d.CodDep "
         "= MAG_Head.CodDep WHERE MAG_Head.CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND MAG_Head.IDDoc IS NULL "
         "ORDER BY MAG_Head.DataDoc DESC, MAG_Head.NumDoc DESC, MAG_Head.IDMovMag DESC");
@@ -61,6 +63,15 @@ Parametri leggiParametri(QN7Form& form) {
         p.abilitaVariante = vero(q->value(2));
     }
     q->finish();
+    return p;
+}
+
+std::optional<Parametri> parametriGriglia(const Recordset& rs) {
+    if (!rs.haCampo(QStringLiteral("ParDecimali4ValUnit")) || !rs.haCampo(QStringLiteral("ParAbilitaVariante")))
+        return std::nullopt;
+    Parametri p;
+    p.decimali4ValUnit = vero(rs.Field(QStringLiteral("ParDecimali4ValUnit")));
+    p.abilitaVariante = vero(rs.Field(QStringLiteral("ParAbilitaVariante")));
     return p;
 }
 

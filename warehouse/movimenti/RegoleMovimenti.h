@@ -10,6 +10,7 @@
 #include <optional>
 
 class QN7Form;
+class Recordset;
 
 // The rules of a manual stock movement ("CAR", "CPF", "SCAR", "SCON") as plain functions: the
 // row amounts after an edit, the checks before a save, the save itself (number, head, standard
@@ -28,7 +29,8 @@ QString serie(const QString& causale);
 
 // The window's list: the manual movements newest first (the key closes the order, so stepping
 // never skips or repeats one), each head with the descriptions of its reason
-// ("DescrizioneCausale") and warehouse ("DescrizioneDeposito").
+// ("DescrizioneCausale") and warehouse ("DescrizioneDeposito") and the company's grid switches
+// ("ParDecimali4ValUnit", "ParAbilitaVariante"), so showing a movement reads no more.
 QString listaMovimenti();
 
 // Company switches the rows read, afresh at each use.
@@ -38,6 +40,9 @@ struct Parametri {
     bool abilitaVariante = false;
 };
 Parametri leggiParametri(QN7Form& form);
+// The grid's switches (four-decimal unit values, variants) as the window's list brings them with
+// the head it reads; nullopt for a head read without them.
+std::optional<Parametri> parametriGriglia(const Recordset& rs);
 
 // The numeric cells of a row (an empty or non-numeric cell is 0; the factor 1 when empty).
 struct Riga {
