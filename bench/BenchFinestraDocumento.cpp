@@ -393,8 +393,10 @@ void preparaFattura(EditorDocumento& f) {
     };
     for (const auto& [chiave, v] : valori(1))
         g->setValueMatrix(1, g->ColIndex(chiave), v);
+    QList<RigaGriglia> righe;
     for (int nr = 2; nr <= Righe; ++nr)
-        ImportazioneRighe::aggiungiRiga(g, valori(nr));
+        righe << valori(nr);
+    ImportazioneRighe::aggiungiRighe(g, righe);
     f.Totali();
 }
 

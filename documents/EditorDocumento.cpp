@@ -1770,9 +1770,7 @@ void EditorDocumento::DuplicaDocumento() {
             return; // no new key: NUOVO has said why
         if (Fg1->Rows() >= 2)
             Fg1->RemoveItem(1);
-        for (const ImportazioneRighe::RigaGriglia& r :
-             ImportazioneRighe::righeCopiate(form(), origine, nuovo))
-            ImportazioneRighe::aggiungiRiga(Fg1, r);
+        ImportazioneRighe::aggiungiRighe(Fg1, ImportazioneRighe::righeCopiate(form(), origine, nuovo));
         applicaColonneRighe();
         FormatGRID();
         // The stored prices are net already: the amounts follow them as they stand.

@@ -175,16 +175,23 @@ QList<RigaGriglia> righeCopiate(QN7Form& form, qlonglong origine, qlonglong nuov
     return righe;
 }
 
-void aggiungiRiga(FlexGrid* griglia, const RigaGriglia& riga) {
-    griglia->AddItem(QString());
-    const int r = griglia->Rows() - 1;
-    griglia->setRow(r);
+void aggiungiRighe(FlexGrid* griglia, const QList<RigaGriglia>& righe) {
     // Values, not texts: a quantity such as 1,234 cannot be read back as a thousand.
-    for (const auto& [chiave, valore] : riga) {
-        const int c = griglia->ColIndex(chiave);
-        if (c >= 0 && valore.isValid() && !valore.isNull())
-            griglia->setValueMatrix(r, c, valore);
+    QHash<QString, int> colonne;
+    QList<QVector<QVariant>> valori;
+    valori.reserve(righe.size());
+    for (const RigaGriglia& riga : righe) {
+        QVector<QVariant> celle(griglia->Cols());
+        for (const auto& [chiave, valore] : riga) {
+            auto it = colonne.constFind(chiave);
+            if (it == colonne.cend())
+                it = colonne.insert(chiave, griglia->ColIndex(chiave));
+            if (*it >= 0)
+                celle[*it] = valore;
+        }
+        valori << celle;
     }
+    griglia->aggiungiRighe(valori);
 }
 
 void ricalcolaImporti(QN7Form& form, FlexGrid* griglia) {

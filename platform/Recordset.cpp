@@ -6,6 +6,8 @@
 #include "Transazione.h"
 #include "ValoriSql.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -319,6 +321,30 @@ int Recordset::inserisciRiga(int indice) {
     r.stato = Stato::Nuova;
     beginInsertRows({}, indice, indice);
     m_righe.insert(indice, r);
+    ++m_versione;
+    endInsertRows();
+    return indice;
+}
+
+int Recordset::inserisciRighe(int indice, const QList<QVector<QVariant>>& valori) {
+    verificaAggiornabile();
+    indice = qBound(0, indice, int(m_righe.size()));
+    if (valori.isEmpty())
+        return indice;
+    QVector<Riga> nuove(valori.size());
+    for (int i = 0; i < valori.size(); ++i) {
+        Riga& r = nuove[i];
+        r.valori.fill(nullo(), m_campi.size());
+        r.originali = r.valori;
+        r.stato = Stato::Nuova;
+        const QVector<QVariant>& v = valori[i];
+        for (int c = 0; c < v.size() && c < m_campi.size(); ++c)
+            if (v[c].isValid())
+                r.valori[c] = Sql::valoreDaLegare(v[c]);
+    }
+    beginInsertRows({}, indice, indice + int(nuove.size()) - 1);
+    m_righe.insert(indice, nuove.size(), Riga{});
+    std::move(nuove.begin(), nuove.end(), m_righe.begin() + indice);
     ++m_versione;
     endInsertRows();
     return indice;

@@ -87,6 +87,10 @@ public:
     void impostaValore(int riga, int campo, const QVariant& v);
     // Inserts a new pending row at an index (grids); returns its index.
     int inserisciRiga(int indice);
+    // Inserts new pending rows at an index in one step, each holding its values by field (an
+    // invalid value, or a field past the list, is NULL): the same rows as inserisciRiga and
+    // impostaValore one by one, with one insertion for a bound grid. Returns the first index.
+    int inserisciRighe(int indice, const QList<QVector<QVariant>>& valori);
     void eliminaRiga(int indice);
 
     // QAbstractTableModel
