@@ -137,6 +137,7 @@ void Recordset::Requery(const Parametri& parametri) {
 
 void Recordset::carica(const QString& sql, const Parametri& p) {
     m_sql = sql;
+    m_testiInserimento.clear();
     QSqlDatabase db = Connessioni::apri(m_conn);
     const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
     // The rows are read at once: the statement stays prepared for the next read of the same
@@ -442,20 +443,31 @@ void Recordset::scriviRiga(Sql::Preparate& istruzioni, Riga& r) {
     Parametri p;
     QString sql;
     if (r.stato == Stato::Nuova) {
-        QStringList colonne, valori;
+        // The table's columns the row holds a value for; rows with the same ones share the
+        // statement's text, built once.
+        QByteArray scritte(m_campi.size(), '0');
+        QVector<QVariant> valori;
+        valori.reserve(m_campi.size());
         for (int i = 0; i < m_campi.size(); ++i) {
             if (!m_colonnaTabella.value(i) || r.valori[i].isNull())
                 continue;
-            const QString nomeP = QStringLiteral("v%1").arg(i);
-            colonne << Dialetto::nome(m_campi[i]);
-            valori << QLatin1Char(':') + nomeP;
-            p.insert(nomeP, r.valori[i]);
+            scritte[i] = '1';
+            valori << r.valori[i];
         }
-        if (colonne.isEmpty())
+        if (valori.isEmpty())
             throw ErroreApplicazione(3219, QStringLiteral("Operation is not allowed in this context."));
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(Dialetto::nome(m_tabella), colonne.join(QStringLiteral(", ")), valori.join(QStringLiteral(", ")));
-        istruzioni.esegui(sql, p);
+        auto testo = m_testiInserimento.constFind(scritte);
+        if (testo == m_testiInserimento.cend()) {
+            QStringList colonne;
+            for (int i = 0; i < m_campi.size(); ++i)
+                if (scritte[i] == '1')
+                    colonne << Dialetto::nome(m_campi[i]);
+            testo = m_testiInserimento.insert(
+                scritte, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(Dialetto::nome(m_tabella), colonne.join(QStringLiteral(", ")),
+                                  QStringList(colonne.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        }
+        istruzioni.esegui(*testo, valori);
     } else if (r.stato == Stato::Modificata) {
         QStringList assegnazioni;
         for (int i = 0; i < m_campi.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "Sql.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -135,6 +136,7 @@ private:
     QVector<int> m_indiciChiave;
     QVector<bool> m_colonnaTabella; // field is a real column of the table (not an expression)
     Modo m_modo = Modo::Immediato;
+    QHash<QByteArray, QString> m_testiInserimento; // INSERT texts by the columns a new row writes
     int m_versione = 0; // counts every change of the rows, so a late confirmation can tell
 };
 
