@@ -1287,7 +1287,7 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
                     QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
                     QStringLiteral("RagioneSociale"),
                     chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
-        QCoreApplication::processEvents();
+        // No repaint halfway: the head and its rows are painted together once the load is done.
         RS->Close();
         caricaRighe(); // laid out by the controller
         if (!inModifica())

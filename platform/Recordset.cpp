@@ -137,7 +137,7 @@ void Recordset::Requery(const Parametri& parametri) {
 
 void Recordset::carica(const QString& sql, const Parametri& p) {
     m_sql = sql;
-    m_testiInserimento.clear();
+    m_inserimenti.clear();
     QSqlDatabase db = Connessioni::apri(m_conn);
     const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
     // The rows are read at once: the statement stays prepared for the next read of the same
@@ -456,18 +456,21 @@ void Recordset::scriviRiga(Sql::Preparate& istruzioni, Riga& r) {
         }
         if (valori.isEmpty())
             throw ErroreApplicazione(3219, QStringLiteral("Operation is not allowed in this context."));
-        auto testo = m_testiInserimento.constFind(scritte);
-        if (testo == m_testiInserimento.cend()) {
+        auto ins = m_inserimenti.constFind(scritte);
+        if (ins == m_inserimenti.cend()) {
+            Inserimento nuovo;
             QStringList colonne;
             for (int i = 0; i < m_campi.size(); ++i)
-                if (scritte[i] == '1')
+                if (scritte[i] == '1') {
                     colonne << Dialetto::nome(m_campi[i]);
-            testo = m_testiInserimento.insert(
-                scritte, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(Dialetto::nome(m_tabella), colonne.join(QStringLiteral(", ")),
-                                  QStringList(colonne.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+                    nuovo.segnaposto << QStringLiteral(":v%1").arg(i);
+                }
+            nuovo.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(Dialetto::nome(m_tabella), colonne.join(QStringLiteral(", ")),
+                                 nuovo.segnaposto.join(QStringLiteral(", ")));
+            ins = m_inserimenti.insert(scritte, nuovo);
         }
-        istruzioni.esegui(*testo, valori);
+        istruzioni.esegui(ins->sql, ins->segnaposto, valori);
     } else if (r.stato == Stato::Modificata) {
         QStringList assegnazioni;
         for (int i = 0; i < m_campi.size(); ++i) {

@@ -136,7 +136,12 @@ private:
     QVector<int> m_indiciChiave;
     QVector<bool> m_colonnaTabella; // field is a real column of the table (not an expression)
     Modo m_modo = Modo::Immediato;
-    QHash<QByteArray, QString> m_testiInserimento; // INSERT texts by the columns a new row writes
+    // The INSERT of a new row, by the columns it writes: its text and placeholders, built once.
+    struct Inserimento {
+        QString sql;
+        QStringList segnaposto;
+    };
+    QHash<QByteArray, Inserimento> m_inserimenti;
     int m_versione = 0; // counts every change of the rows, so a late confirmation can tell
 };
 

@@ -95,10 +95,10 @@ QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
     return q;
 }
 
-QSqlQuery& Preparate::esegui(const QString& sql, const QVector<QVariant>& valori) {
+QSqlQuery& Preparate::esegui(const QString& sql, const QStringList& segnaposto, const QVector<QVariant>& valori) {
     QSqlQuery& q = preparata(sql);
-    for (int i = 0; i < valori.size(); ++i)
-        q.bindValue(i, valoreDaLegare(valori[i]));
+    for (int i = 0; i < valori.size() && i < segnaposto.size(); ++i)
+        q.bindValue(segnaposto[i], valoreDaLegare(valori[i]));
     if (!q.exec())
         lancia(q.lastError(), sql);
     return q;

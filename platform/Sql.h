@@ -20,9 +20,9 @@ class Preparate {
 public:
     explicit Preparate(const QSqlDatabase& db) : m_db(db) {}
     QSqlQuery& esegui(const QString& sql, const Parametri& p);
-    // The same with the values bound by position ("?" in the text), in order: no name is
-    // looked up for each row.
-    QSqlQuery& esegui(const QString& sql, const QVector<QVariant>& valori);
+    // The same with the placeholders (":v1") named once beside the text and the values in
+    // their order: no name is built for each row.
+    QSqlQuery& esegui(const QString& sql, const QStringList& segnaposto, const QVector<QVariant>& valori);
 
 private:
     QSqlQuery& preparata(const QString& sql);
