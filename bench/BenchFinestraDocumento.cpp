@@ -13,7 +13,8 @@
 //   (5 rows and a movement each); beside the same writes done raw (head, footer, 500 VEN_Rows,
 //   two stock heads and 1,000 MAG_Rows; prepared statements; one transaction).
 // - "Duplica" then "Salva" of a stored 500-row offer, four times, with as many stored offers as
-//   invoices (5 rows each); beside the raw read of its rows plus the raw prepared insert of 500.
+//   invoices (5 rows each); beside the raw read of its rows plus the raw prepared insert of 500
+//   rows, in one transaction.
 // Each size runs in a process of its own (the data generated first by another one), so peak
 // memory is the window's. Bars: at 200,000 "Salva" (of both windows), "Annulla" and "Successivo"
 // within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
@@ -626,7 +627,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
         preparaFattura(*f);
         premi(*f, 3);
         const qlonglong origine = DocumentiVendita::chiave(f->ID);
-        QVector<double> duplica, soloDuplica, lettura;
+        QVector<double> duplica, soloDuplica, lettura, grezza;
         for (int i = 0; i < 4; ++i) {
             f->ID = origine;
             objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), origine}});
@@ -650,9 +651,24 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             lettura << ms(t);
             if (n != Righe)
                 g_errori << QStringLiteral("the offer holds %1 rows").arg(n);
+            // The same read, then the same rows inserted raw under another key, in one transaction.
+            t.start();
+            {
+                Transazione tr(p);
+                QSqlQuery r = Sql::esegui(
+                    db, QStringLiteral("SELECT * FROM VEN_Rows WHERE IDDoc = :id ORDER BY IDRiga"),
+                    {{QStringLiteral("id"), origine}});
+                while (r.next())
+                    for (int c = 0; c < colonne; ++c)
+                        r.value(c);
+                scriviRigheGrezze(db, 80000000 + i, 1);
+                tr.conferma();
+            }
+            grezza << ms(t);
         }
         stampa("offerta_duplica_salva_ms", mediana(duplica));
         stampa("offerta_righe_lette_ms", mediana(lettura));
+        stampa("offerta_grezza_ms", mediana(grezza));
         stampa("offerta_duplica_ms", mediana(soloDuplica));
         f->close();
         delete f;
@@ -760,8 +776,8 @@ int main(int argc, char** argv) {
             };
             rapporto("Salva / raw writes", x("salva_ms"), x("grezzo_salva_ms"), 3.0);
             rapporto("transfer DDT Salva / raw writes", x("ddt_salva_ms"), x("ddt_grezzo_salva_ms"), 3.0);
-            rapporto("offer Duplica+Salva / raw read+insert", x("offerta_duplica_salva_ms"),
-                     x("offerta_righe_lette_ms") + x("righe_grezze_500_ms"), 3.0);
+            rapporto("offer Duplica+Salva / raw read+insert", x("offerta_duplica_salva_ms"), x("offerta_grezza_ms"),
+                     3.0);
             rapporto("recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
             rapporto("first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
             rapporto("scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"), 2.0);
