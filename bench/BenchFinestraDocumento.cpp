@@ -13,8 +13,8 @@
 //   (5 rows and a movement each); beside the same writes done raw (head, footer, 500 VEN_Rows,
 //   two stock heads and 1,000 MAG_Rows; prepared statements; one transaction).
 // - "Duplica" then "Salva" of a stored 500-row offer, four times, with as many stored offers as
-//   invoices (5 rows each); beside the raw read of its rows plus the raw prepared insert of 500
-//   rows, in one transaction.
+//   invoices (5 rows each); beside the raw read of its rows plus the raw prepared insert of the
+//   rows read (every column bound), in one transaction.
 // Each size runs in a process of its own (the data generated first by another one), so peak
 // memory is the window's. Bars: at 200,000 "Salva" (of both windows), "Annulla" and "Successivo"
 // within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
@@ -651,17 +651,30 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             lettura << ms(t);
             if (n != Righe)
                 g_errori << QStringLiteral("the offer holds %1 rows").arg(n);
-            // The same read, then the same rows inserted raw under another key, in one transaction.
+            // The same read, then the rows read inserted raw under another key (every column bound
+            // from the value read, one prepared statement), in one transaction.
             t.start();
             {
                 Transazione tr(p);
                 QSqlQuery r = Sql::esegui(
                     db, QStringLiteral("SELECT * FROM VEN_Rows WHERE IDDoc = :id ORDER BY IDRiga"),
                     {{QStringLiteral("id"), origine}});
-                while (r.next())
+                const QSqlRecord rec = r.record();
+                const int chiave = rec.indexOf(QStringLiteral("IDDoc"));
+                QStringList nomi, segnaposto;
+                for (int c = 0; c < colonne; ++c) {
+                    nomi << rec.fieldName(c);
+                    segnaposto << QStringLiteral("?");
+                }
+                QSqlQuery ins(db);
+                ins.prepare(QStringLiteral("INSERT INTO VEN_Rows (%1) VALUES (%2)")
+                                .arg(nomi.join(QLatin1Char(',')), segnaposto.join(QLatin1Char(','))));
+                while (r.next()) {
                     for (int c = 0; c < colonne; ++c)
-                        r.value(c);
-                scriviRigheGrezze(db, 80000000 + i, 1);
+                        ins.bindValue(c, c == chiave ? QVariant(80000000 + i) : r.value(c));
+                    if (!ins.exec())
+                        Sql::lancia(ins.lastError());
+                }
                 tr.conferma();
             }
             grezza << ms(t);
