@@ -666,15 +666,26 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
                     nomi << rec.fieldName(c);
                     segnaposto << QStringLiteral("?");
                 }
+                // Every row is read before the first insert: a PostgreSQL connection reads one
+                // result at a time.
+                QList<QVector<QVariant>> lette;
+                while (r.next()) {
+                    QVector<QVariant> v(colonne);
+                    for (int c = 0; c < colonne; ++c)
+                        v[c] = c == chiave ? QVariant(80000000 + i) : r.value(c);
+                    lette << v;
+                }
                 QSqlQuery ins(db);
                 ins.prepare(QStringLiteral("INSERT INTO VEN_Rows (%1) VALUES (%2)")
                                 .arg(nomi.join(QLatin1Char(',')), segnaposto.join(QLatin1Char(','))));
-                while (r.next()) {
+                for (const QVector<QVariant>& v : std::as_const(lette)) {
                     for (int c = 0; c < colonne; ++c)
-                        ins.bindValue(c, c == chiave ? QVariant(80000000 + i) : r.value(c));
+                        ins.bindValue(c, v[c]);
                     if (!ins.exec())
                         Sql::lancia(ins.lastError());
                 }
+                if (lette.size() != Righe)
+                    g_errori << QStringLiteral("the raw copy wrote %1 rows").arg(lette.size());
                 tr.conferma();
             }
             grezza << ms(t);
