@@ -13,7 +13,8 @@
 //   (5 rows and a movement each); beside the same writes done raw (head, footer, 500 VEN_Rows,
 //   two stock heads and 1,000 MAG_Rows; prepared statements; one transaction).
 // - "Duplica" then "Salva" of a stored 500-row offer, four times, with as many stored offers as
-//   invoices (5 rows each); beside the raw read of its rows plus the raw prepared insert of 500.
+//   invoices (5 rows each); beside the raw read of its rows plus the raw prepared insert of the
+//   rows read (every column bound), in one transaction.
 // - "Salva" of a new 500-row received credit note (supplier picked, its number typed, every
 //   posting: stock out, journal, the credit instalment), four times, with as many stored
 //   received credit notes as invoices (5 rows and a movement each); beside the same writes done
@@ -574,8 +575,10 @@ void riempiRighe(EditorDocumento& f, const std::function<QString(int)>& articolo
     };
     for (const auto& [chiave, v] : valori(1))
         g->setValueMatrix(1, g->ColIndex(chiave), v);
+    QList<RigaGriglia> righe;
     for (int nr = 2; nr <= Righe; ++nr)
-        ImportazioneRighe::aggiungiRiga(g, valori(nr));
+        righe << valori(nr);
+    ImportazioneRighe::aggiungiRighe(g, righe);
     f.Totali();
 }
 
@@ -1016,7 +1019,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
         preparaFattura(*f);
         premi(*f, 3);
         const qlonglong origine = DocumentiVendita::chiave(f->ID);
-        QVector<double> duplica, soloDuplica, lettura;
+        QVector<double> duplica, soloDuplica, lettura, grezza;
         for (int i = 0; i < 4; ++i) {
             f->ID = origine;
             objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), origine}});
@@ -1040,9 +1043,48 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             lettura << ms(t);
             if (n != Righe)
                 g_errori << QStringLiteral("the offer holds %1 rows").arg(n);
+            // The same read, then the rows read inserted raw under another key (every column bound
+            // from the value read, one prepared statement), in one transaction.
+            t.start();
+            {
+                Transazione tr(p);
+                QSqlQuery r = Sql::esegui(
+                    db, QStringLiteral("SELECT * FROM VEN_Rows WHERE IDDoc = :id ORDER BY IDRiga"),
+                    {{QStringLiteral("id"), origine}});
+                const QSqlRecord rec = r.record();
+                const int chiave = rec.indexOf(QStringLiteral("IDDoc"));
+                QStringList nomi, segnaposto;
+                for (int c = 0; c < colonne; ++c) {
+                    nomi << rec.fieldName(c);
+                    segnaposto << QStringLiteral("?");
+                }
+                // Every row is read before the first insert: a PostgreSQL connection reads one
+                // result at a time.
+                QList<QVector<QVariant>> lette;
+                while (r.next()) {
+                    QVector<QVariant> v(colonne);
+                    for (int c = 0; c < colonne; ++c)
+                        v[c] = c == chiave ? QVariant(80000000 + i) : r.value(c);
+                    lette << v;
+                }
+                QSqlQuery ins(db);
+                ins.prepare(QStringLiteral("INSERT INTO VEN_Rows (%1) VALUES (%2)")
+                                .arg(nomi.join(QLatin1Char(',')), segnaposto.join(QLatin1Char(','))));
+                for (const QVector<QVariant>& v : std::as_const(lette)) {
+                    for (int c = 0; c < colonne; ++c)
+                        ins.bindValue(c, v[c]);
+                    if (!ins.exec())
+                        Sql::lancia(ins.lastError());
+                }
+                if (lette.size() != Righe)
+                    g_errori << QStringLiteral("the raw copy wrote %1 rows").arg(lette.size());
+                tr.conferma();
+            }
+            grezza << ms(t);
         }
         stampa("offerta_duplica_salva_ms", mediana(duplica));
         stampa("offerta_righe_lette_ms", mediana(lettura));
+        stampa("offerta_grezza_ms", mediana(grezza));
         stampa("offerta_duplica_ms", mediana(soloDuplica));
         f->close();
         delete f;
@@ -1155,8 +1197,8 @@ int main(int argc, char** argv) {
             rapporto("transfer DDT Salva / raw writes", x("ddt_salva_ms"), x("ddt_grezzo_salva_ms"), 3.0);
             rapporto("received invoice Salva / raw writes", x("ricevuta_salva_ms"), x("ricevuta_grezzo_salva_ms"),
                      3.0);
-            rapporto("offer Duplica+Salva / raw read+insert", x("offerta_duplica_salva_ms"),
-                     x("offerta_righe_lette_ms") + x("righe_grezze_500_ms"), 3.0);
+            rapporto("offer Duplica+Salva / raw read+insert", x("offerta_duplica_salva_ms"), x("offerta_grezza_ms"),
+                     3.0);
             rapporto("received credit note Salva / raw writes", x("nota_ricevuta_salva_ms"),
                      x("nota_ricevuta_grezzo_salva_ms"), 3.0);
             rapporto("recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);

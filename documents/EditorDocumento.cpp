@@ -1290,7 +1290,7 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
                     QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
                     QStringLiteral("RagioneSociale"),
                     chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
-        QCoreApplication::processEvents();
+        // No repaint halfway: the head and its rows are painted together once the load is done.
         RS->Close();
         caricaRighe(); // laid out by the controller
         if (!inModifica())
@@ -1773,9 +1773,7 @@ void EditorDocumento::DuplicaDocumento() {
             return; // no new key: NUOVO has said why
         if (Fg1->Rows() >= 2)
             Fg1->RemoveItem(1);
-        for (const ImportazioneRighe::RigaGriglia& r :
-             ImportazioneRighe::righeCopiate(form(), origine, nuovo))
-            ImportazioneRighe::aggiungiRiga(Fg1, r);
+        ImportazioneRighe::aggiungiRighe(Fg1, ImportazioneRighe::righeCopiate(form(), origine, nuovo));
         applicaColonneRighe();
         FormatGRID();
         // The stored prices are net already: the amounts follow them as they stand.

@@ -152,17 +152,17 @@ void ImportaDoc::importa(qlonglong chiave, int riga) {
             g->TextMatrix(ultima, g->ColIndex(QStringLiteral("Descrizione"))).isEmpty())
             g->RemoveItem(ultima);
     }
-    for (const RigaGriglia& r : righeDaImportare(m_form, m_fonte, chiave, idDestinazione)) {
-        aggiungiRiga(g, r);
-        QCoreApplication::processEvents();
-    }
     auto cella = [this, riga](const char* chiaveColonna) {
         const int c = Fg1->ColIndex(QString::fromLatin1(chiaveColonna));
         return c < 0 ? QString() : Fg1->TextMatrix(riga, c);
     };
-    aggiungiRiga(g, rigaRiferimento(testoRiferimento(m_fonte, cella("NumeroDocumento"), cella("Suffisso"),
-                                                     cella("DataDocumento")),
-                                    chiave, idDestinazione));
+    // The rows and the reference row after them, in one step.
+    QList<RigaGriglia> righe = righeDaImportare(m_form, m_fonte, chiave, idDestinazione);
+    righe << rigaRiferimento(testoRiferimento(m_fonte, cella("NumeroDocumento"), cella("Suffisso"),
+                                              cella("DataDocumento")),
+                             chiave, idDestinazione);
+    aggiungiRighe(g, righe);
+    QCoreApplication::processEvents();
     d.applicaColonneRighe();
     d.NumeraRighe();
     d.FormatGRID();

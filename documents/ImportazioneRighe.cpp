@@ -29,35 +29,53 @@ QString testoDi(const QSqlQuery& q, const char* colonna) {
     return v.isNull() ? QString() : v.toString();
 }
 
-double numeroDi(const QSqlQuery& q, const char* colonna) {
-    return RegistrazioniComuni::numero(q.value(QString::fromLatin1(colonna)));
-}
+// The positions of the row columns in a result, looked up once for all its rows.
+class Colonne {
+public:
+    explicit Colonne(const QSqlQuery& q) : m_q(q) {
+        const QSqlRecord rec = q.record();
+        for (const QString& c : ColonneRighe.split(QLatin1Char(',')))
+            m_indici.insert(c, rec.indexOf(c));
+    }
+    QVariant valore(const char* colonna) const {
+        return m_q.value(m_indici.value(QString::fromLatin1(colonna), -1));
+    }
+    QString testo(const char* colonna) const {
+        const QVariant v = valore(colonna);
+        return v.isNull() ? QString() : v.toString();
+    }
+    double numero(const char* colonna) const { return RegistrazioniComuni::numero(valore(colonna)); }
+
+private:
+    const QSqlQuery& m_q;
+    QHash<QString, int> m_indici;
+};
 
 // The cells of a row read from a rows table; `quantita` and the links differ between the
 // import and the copy. A text row keeps only what names it.
-RigaGriglia riga(const QSqlQuery& q, const QVariant& nr, double quantita, const QVariant& linkRiga,
+RigaGriglia riga(const Colonne& q, const QVariant& nr, double quantita, const QVariant& linkRiga,
                  const QVariant& linkTesta, qlonglong destinazione) {
-    const int tipo = int(numeroDi(q, "TipoRiga"));
+    const int tipo = int(q.numero("TipoRiga"));
     RigaGriglia r{{QStringLiteral("Nr"), nr},
                   {QStringLiteral("Tipo"), tipo},
-                  {QStringLiteral("Articolo"), testoDi(q, "CodArt")},
-                  {QStringLiteral("Descrizione"), testoDi(q, "Descrizione")}};
+                  {QStringLiteral("Articolo"), q.testo("CodArt")},
+                  {QStringLiteral("Descrizione"), q.testo("Descrizione")}};
     if (tipo != RigaNota) {
-        r << std::pair{QStringLiteral("UnMis"), QVariant(testoDi(q, "CodUnMis"))}
-          << std::pair{QStringLiteral("Lotto"), QVariant(testoDi(q, "CodLotto"))}
-          << std::pair{QStringLiteral("Variante"), QVariant(testoDi(q, "CodVariante"))}
+        r << std::pair{QStringLiteral("UnMis"), QVariant(q.testo("CodUnMis"))}
+          << std::pair{QStringLiteral("Lotto"), QVariant(q.testo("CodLotto"))}
+          << std::pair{QStringLiteral("Variante"), QVariant(q.testo("CodVariante"))}
           << std::pair{QStringLiteral("Qta"), QVariant(quantita)}
-          << std::pair{QStringLiteral("Peso"), QVariant(numeroDi(q, "PesoNetto"))}
-          << std::pair{QStringLiteral("ValoreUnitario"), QVariant(numeroDi(q, "ValoreUnitario"))}
-          << std::pair{QStringLiteral("Sconto1 %"), QVariant(numeroDi(q, "PercSconto1"))}
-          << std::pair{QStringLiteral("Sconto2 %"), QVariant(numeroDi(q, "PercSconto2"))}
-          << std::pair{QStringLiteral("CodIVA"), QVariant(testoDi(q, "CodIVA"))}
-          << std::pair{QStringLiteral("CodConto"), QVariant(testoDi(q, "CodConto"))}
-          << std::pair{QStringLiteral("Imponibile"), QVariant(numeroDi(q, "Imponibile"))}
-          << std::pair{QStringLiteral("Imposta"), QVariant(numeroDi(q, "Imposta"))}
-          << std::pair{QStringLiteral("Totale"), QVariant(numeroDi(q, "Totale"))}
-          << std::pair{QStringLiteral("Annotazioni"), QVariant(testoDi(q, "Annotazioni"))}
-          << std::pair{QStringLiteral("FattoreConversione"), QVariant(numeroDi(q, "FattoreConversione"))}
+          << std::pair{QStringLiteral("Peso"), QVariant(q.numero("PesoNetto"))}
+          << std::pair{QStringLiteral("ValoreUnitario"), QVariant(q.numero("ValoreUnitario"))}
+          << std::pair{QStringLiteral("Sconto1 %"), QVariant(q.numero("PercSconto1"))}
+          << std::pair{QStringLiteral("Sconto2 %"), QVariant(q.numero("PercSconto2"))}
+          << std::pair{QStringLiteral("CodIVA"), QVariant(q.testo("CodIVA"))}
+          << std::pair{QStringLiteral("CodConto"), QVariant(q.testo("CodConto"))}
+          << std::pair{QStringLiteral("Imponibile"), QVariant(q.numero("Imponibile"))}
+          << std::pair{QStringLiteral("Imposta"), QVariant(q.numero("Imposta"))}
+          << std::pair{QStringLiteral("Totale"), QVariant(q.numero("Totale"))}
+          << std::pair{QStringLiteral("Annotazioni"), QVariant(q.testo("Annotazioni"))}
+          << std::pair{QStringLiteral("FattoreConversione"), QVariant(q.numero("FattoreConversione"))}
           << std::pair{QStringLiteral("LinkDocRow"), linkRiga};
     }
     r << std::pair{QStringLiteral("LinkDocHead"), linkTesta}
@@ -140,12 +158,12 @@ QList<RigaGriglia> righeDaImportare(QN7Form& form, const FonteDocumenti& f, qlon
                                              "TipoRiga = 3) ORDER BY IDRiga")
                                   .arg(ColonneRighe, tabella(f, "Rows")),
                               {{QStringLiteral("ID"), sorgente}});
+    const Colonne c(q);
     QList<RigaGriglia> righe;
     while (q.next()) {
-        const QVariant qta = q.value(QStringLiteral("Qta")), evasa = q.value(QStringLiteral("QtaFatturata"));
+        const QVariant qta = c.valore("Qta"), evasa = c.valore("QtaFatturata");
         const double residuo = (qta.isNull() || evasa.isNull()) ? 0.0 : qta.toDouble() - evasa.toDouble();
-        righe << riga(q, 1, residuo, q.value(QStringLiteral("IDRiga")), q.value(QStringLiteral("IDDoc")),
-                      destinazione);
+        righe << riga(c, 1, residuo, c.valore("IDRiga"), c.valore("IDDoc"), destinazione);
     }
     return righe;
 }
@@ -169,22 +187,30 @@ QList<RigaGriglia> righeCopiate(QN7Form& form, qlonglong origine, qlonglong nuov
         RegistrazioniComuni::connessione(form),
         QStringLiteral("SELECT %1 FROM VEN_Rows WHERE IDDoc = :ID ORDER BY IDRiga").arg(ColonneRighe),
         {{QStringLiteral("ID"), origine}});
+    const Colonne c(q);
     QList<RigaGriglia> righe;
     while (q.next())
-        righe << riga(q, q.value(QStringLiteral("IDRiga")), numeroDi(q, "Qta"), 0, 0, nuovo);
+        righe << riga(c, c.valore("IDRiga"), c.numero("Qta"), 0, 0, nuovo);
     return righe;
 }
 
-void aggiungiRiga(FlexGrid* griglia, const RigaGriglia& riga) {
-    griglia->AddItem(QString());
-    const int r = griglia->Rows() - 1;
-    griglia->setRow(r);
+void aggiungiRighe(FlexGrid* griglia, const QList<RigaGriglia>& righe) {
     // Values, not texts: a quantity such as 1,234 cannot be read back as a thousand.
-    for (const auto& [chiave, valore] : riga) {
-        const int c = griglia->ColIndex(chiave);
-        if (c >= 0 && valore.isValid() && !valore.isNull())
-            griglia->setValueMatrix(r, c, valore);
+    QHash<QString, int> colonne;
+    QList<QVector<QVariant>> valori;
+    valori.reserve(righe.size());
+    for (const RigaGriglia& riga : righe) {
+        QVector<QVariant> celle(griglia->Cols());
+        for (const auto& [chiave, valore] : riga) {
+            auto it = colonne.constFind(chiave);
+            if (it == colonne.cend())
+                it = colonne.insert(chiave, griglia->ColIndex(chiave));
+            if (*it >= 0)
+                celle[*it] = valore;
+        }
+        valori << celle;
     }
+    griglia->aggiungiRighe(valori);
 }
 
 void ricalcolaImporti(QN7Form& form, FlexGrid* griglia) {
@@ -195,24 +221,22 @@ void ricalcolaImporti(QN7Form& form, FlexGrid* griglia) {
         return;
     const CalcoloRighe::ParametriRighe parametri = CalcoloRighe::leggiParametri(form);
     QHash<QString, double> aliquote;
-    auto valore = [griglia, &col](int r, const char* k) {
-        const int c = col(k);
-        return c < 0 ? 0.0 : griglia->ValueMatrix(r, c);
-    };
+    const int qta = col("Qta"), peso = col("Peso"), valoreUnitario = col("ValoreUnitario"),
+              sconto1 = col("Sconto1 %"), sconto2 = col("Sconto2 %"), iva = col("CodIVA");
+    auto valore = [griglia](int r, int c) { return c < 0 ? 0.0 : griglia->ValueMatrix(r, c); };
     for (int r = 1; r < griglia->Rows(); ++r) {
         CalcoloRighe::Riga riga;
         riga.tipo = int(griglia->ValueMatrix(r, tipo));
         if (riga.tipo == RigaNota)
             continue;
-        const int iva = col("CodIVA");
         const QString codIVA = iva < 0 ? QString() : griglia->TextMatrix(r, iva);
         if (!aliquote.contains(codIVA))
             aliquote.insert(codIVA, CalcoloRighe::aliquotaIVA(form, codIVA));
-        riga.qta = valore(r, "Qta");
-        riga.peso = valore(r, "Peso");
-        riga.valoreUnitario = valore(r, "ValoreUnitario");
-        riga.sconto1 = valore(r, "Sconto1 %");
-        riga.sconto2 = valore(r, "Sconto2 %");
+        riga.qta = valore(r, qta);
+        riga.peso = valore(r, peso);
+        riga.valoreUnitario = valore(r, valoreUnitario);
+        riga.sconto1 = valore(r, sconto1);
+        riga.sconto2 = valore(r, sconto2);
         riga.aliquota = aliquote.value(codIVA);
         const CalcoloRighe::ImportiRiga importi = CalcoloRighe::importi(riga, parametri);
         griglia->setValueMatrix(r, imponibile, importi.imponibile);

@@ -96,8 +96,8 @@ RigaGriglia rigaRiferimento(const QString& testo, qlonglong sorgente, qlonglong 
 // values, their links to earlier documents cut, no carried quantity; text rows as above.
 QList<RigaGriglia> righeCopiate(QN7Form& form, qlonglong origine, qlonglong nuovo);
 
-// Appends a row to a rows grid (it becomes the current row).
-void aggiungiRiga(FlexGrid* griglia, const RigaGriglia& riga);
+// Appends rows to a rows grid in one step (the last one becomes the current row).
+void aggiungiRighe(FlexGrid* griglia, const QList<RigaGriglia>& righe);
 
 // Recomputes taxable amount, VAT and total of every data row but text rows from its quantity,
 // price, discounts and VAT code, the price as the row holds it.

@@ -346,6 +346,7 @@ void RigheDocumento::FormatGRID() {
         m_fg1->setColComboList(tipo, omaggi ? ListaTipi : ListaTipiSenzaOmaggi);
         if (righe() > 1 && m_fg1->Row() >= 1)
             m_fg1->setCol(tipo);
+        const int colConto = col("CodConto");
         for (int r = 1; r < righe(); ++r) {
             const double k = m_fg1->ValueMatrix(r, tipo);
             if (k != Articolo && k != Servizio && k != Nota && (k != Omaggio || !omaggi))
@@ -353,8 +354,8 @@ void RigheDocumento::FormatGRID() {
             m_fg1->setCellPicture(r, tipo, immagineTipo(int(k)));
             // Only a different account is written, so an unchanged row stays unchanged.
             const std::optional<QString> conto = m_ospite.contoTipoRiga(int(k));
-            if (conto && testo(r, "CodConto") != *conto)
-                scrivi(r, "CodConto", *conto);
+            if (conto && colConto >= 0 && m_fg1->TextMatrix(r, colConto) != *conto)
+                m_fg1->setTextMatrix(r, colConto, *conto);
         }
     });
 }

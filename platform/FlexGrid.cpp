@@ -413,6 +413,14 @@ public:
         m_celle.insert(riga, r);
         endInsertRows();
     }
+    void inserisci(int riga, const QVector<QVector<QString>>& righe) {
+        beginInsertRows({}, riga, riga + int(righe.size()) - 1);
+        m_celle.insert(riga, righe.size(), QVector<QString>(m_colonne));
+        for (int i = 0; i < righe.size(); ++i)
+            for (int c = 0; c < m_colonne && c < righe[i].size(); ++c)
+                m_celle[riga + i][c] = righe[i][c];
+        endInsertRows();
+    }
     void rimuovi(int riga) {
         beginRemoveRows({}, riga, riga);
         m_celle.removeAt(riga);
@@ -1115,6 +1123,35 @@ void FlexGrid::AddItem(const QString& item, int row) {
     } else {
         nonAggiornabile();
     }
+}
+
+void FlexGrid::aggiungiRighe(const QList<QVector<QVariant>>& righe) {
+    if (righe.isEmpty())
+        return;
+    const int prima = Rows() - 1;
+    const int colonne = Cols();
+    if (m_libero) {
+        QVector<QVector<QString>> testi(righe.size());
+        for (int i = 0; i < righe.size(); ++i) {
+            testi[i].resize(qMin(int(righe[i].size()), colonne));
+            for (int c = 0; c < testi[i].size(); ++c)
+                if (righe[i][c].isValid() && !righe[i][c].isNull())
+                    testi[i][c] = testoValore(righe[i][c]);
+        }
+        m_libero->inserisci(prima, testi);
+    } else if (m_rs) {
+        QList<QVector<QVariant>> valori(righe.size());
+        for (int i = 0; i < righe.size(); ++i) {
+            valori[i].resize(qMin(int(righe[i].size()), colonne));
+            for (int c = 0; c < valori[i].size(); ++c)
+                if (righe[i][c].isValid() && !righe[i][c].isNull())
+                    valori[i][c] = righe[i][c];
+        }
+        m_rs->inserisciRighe(prima, valori);
+    } else {
+        nonAggiornabile();
+    }
+    setRow(Rows() - 1);
 }
 
 void FlexGrid::RemoveItem(int row) {

@@ -134,6 +134,12 @@ public:
     // Adds a row (tab-separated cell texts) at grid row `row`, at the end when -1. On a bound
     // recordset the row is a pending new record.
     void AddItem(const QString& item = {}, int row = -1);
+    // Appends rows at the end in one step, each given as its cell values by column (an invalid
+    // or null value, or a column past the grid, leaves the cell empty); the last one becomes
+    // the current row. The rows AddItem, Row and ValueMatrix would give one by one, inserted
+    // at once: the view lays out once, not once per row. On a bound recordset they are pending
+    // new records.
+    void aggiungiRighe(const QList<QVector<QVariant>>& righe);
     // Removes a data row; on a bound recordset its record is deleted (at the next batch update).
     void RemoveItem(int row);
     // Sizes columns col1..col2 to their heading and the rows loaded so far.

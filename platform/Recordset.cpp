@@ -6,6 +6,8 @@
 #include "Transazione.h"
 #include "ValoriSql.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -135,6 +137,7 @@ void Recordset::Requery(const Parametri& parametri) {
 
 void Recordset::carica(const QString& sql, const Parametri& p) {
     m_sql = sql;
+    m_inserimenti.clear();
     QSqlDatabase db = Connessioni::apri(m_conn);
     const bool sqlite = Dialetto::motore(db) == Motore::SQLite;
     // The rows are read at once: the statement stays prepared for the next read of the same
@@ -324,6 +327,30 @@ int Recordset::inserisciRiga(int indice) {
     return indice;
 }
 
+int Recordset::inserisciRighe(int indice, const QList<QVector<QVariant>>& valori) {
+    verificaAggiornabile();
+    indice = qBound(0, indice, int(m_righe.size()));
+    if (valori.isEmpty())
+        return indice;
+    QVector<Riga> nuove(valori.size());
+    for (int i = 0; i < valori.size(); ++i) {
+        Riga& r = nuove[i];
+        r.valori.fill(nullo(), m_campi.size());
+        r.originali = r.valori;
+        r.stato = Stato::Nuova;
+        const QVector<QVariant>& v = valori[i];
+        for (int c = 0; c < v.size() && c < m_campi.size(); ++c)
+            if (v[c].isValid())
+                r.valori[c] = Sql::valoreDaLegare(v[c]);
+    }
+    beginInsertRows({}, indice, indice + int(nuove.size()) - 1);
+    m_righe.insert(indice, nuove.size(), Riga{});
+    std::move(nuove.begin(), nuove.end(), m_righe.begin() + indice);
+    ++m_versione;
+    endInsertRows();
+    return indice;
+}
+
 void Recordset::AddNew() {
     salvaCorrenteSeInSospeso();
     m_dopoEliminazione = false;
@@ -416,20 +443,34 @@ void Recordset::scriviRiga(Sql::Preparate& istruzioni, Riga& r) {
     Parametri p;
     QString sql;
     if (r.stato == Stato::Nuova) {
-        QStringList colonne, valori;
+        // The table's columns the row holds a value for; rows with the same ones share the
+        // statement's text, built once.
+        QByteArray scritte(m_campi.size(), '0');
+        QVector<QVariant> valori;
+        valori.reserve(m_campi.size());
         for (int i = 0; i < m_campi.size(); ++i) {
             if (!m_colonnaTabella.value(i) || r.valori[i].isNull())
                 continue;
-            const QString nomeP = QStringLiteral("v%1").arg(i);
-            colonne << Dialetto::nome(m_campi[i]);
-            valori << QLatin1Char(':') + nomeP;
-            p.insert(nomeP, r.valori[i]);
+            scritte[i] = '1';
+            valori << r.valori[i];
         }
-        if (colonne.isEmpty())
+        if (valori.isEmpty())
             throw ErroreApplicazione(3219, QStringLiteral("Operation is not allowed in this context."));
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(Dialetto::nome(m_tabella), colonne.join(QStringLiteral(", ")), valori.join(QStringLiteral(", ")));
-        istruzioni.esegui(sql, p);
+        auto ins = m_inserimenti.constFind(scritte);
+        if (ins == m_inserimenti.cend()) {
+            Inserimento nuovo;
+            QStringList colonne;
+            for (int i = 0; i < m_campi.size(); ++i)
+                if (scritte[i] == '1') {
+                    colonne << Dialetto::nome(m_campi[i]);
+                    nuovo.segnaposto << QStringLiteral(":v%1").arg(i);
+                }
+            nuovo.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(Dialetto::nome(m_tabella), colonne.join(QStringLiteral(", ")),
+                                 nuovo.segnaposto.join(QStringLiteral(", ")));
+            ins = m_inserimenti.insert(scritte, nuovo);
+        }
+        istruzioni.esegui(ins->sql, ins->segnaposto, valori);
     } else if (r.stato == Stato::Modificata) {
         QStringList assegnazioni;
         for (int i = 0; i < m_campi.size(); ++i) {

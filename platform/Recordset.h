@@ -4,6 +4,7 @@
 #include "Sql.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -87,6 +88,10 @@ public:
     void impostaValore(int riga, int campo, const QVariant& v);
     // Inserts a new pending row at an index (grids); returns its index.
     int inserisciRiga(int indice);
+    // Inserts new pending rows at an index in one step, each holding its values by field (an
+    // invalid value, or a field past the list, is NULL): the same rows as inserisciRiga and
+    // impostaValore one by one, with one insertion for a bound grid. Returns the first index.
+    int inserisciRighe(int indice, const QList<QVector<QVariant>>& valori);
     void eliminaRiga(int indice);
 
     // QAbstractTableModel
@@ -131,6 +136,12 @@ private:
     QVector<int> m_indiciChiave;
     QVector<bool> m_colonnaTabella; // field is a real column of the table (not an expression)
     Modo m_modo = Modo::Immediato;
+    // The INSERT of a new row, by the columns it writes: its text and placeholders, built once.
+    struct Inserimento {
+        QString sql;
+        QStringList segnaposto;
+    };
+    QHash<QByteArray, Inserimento> m_inserimenti;
     int m_versione = 0; // counts every change of the rows, so a late confirmation can tell
 };
 

@@ -73,7 +73,7 @@ QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p,
     return q;
 }
 
-QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
+QSqlQuery& Preparate::preparata(const QString& sql) {
     auto it = m_istruzioni.find(sql);
     if (it == m_istruzioni.end()) {
         QSqlQuery q(m_db);
@@ -83,9 +83,22 @@ QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
             lancia(q.lastError(), sql);
         it = m_istruzioni.insert(sql, q);
     }
-    QSqlQuery& q = it.value();
+    return it.value();
+}
+
+QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
+    QSqlQuery& q = preparata(sql);
     for (auto v = p.cbegin(); v != p.cend(); ++v)
         q.bindValue(QLatin1Char(':') + v.key(), valoreDaLegare(v.value()));
+    if (!q.exec())
+        lancia(q.lastError(), sql);
+    return q;
+}
+
+QSqlQuery& Preparate::esegui(const QString& sql, const QStringList& segnaposto, const QVector<QVariant>& valori) {
+    QSqlQuery& q = preparata(sql);
+    for (int i = 0; i < valori.size() && i < segnaposto.size(); ++i)
+        q.bindValue(segnaposto[i], valoreDaLegare(valori[i]));
     if (!q.exec())
         lancia(q.lastError(), sql);
     return q;

@@ -3,6 +3,7 @@
 #include "Connessioni.h"
 
 #include <QHash>
+#include <QList>
 #include <QSqlQuery>
 
 #include <memory>
@@ -19,8 +20,13 @@ class Preparate {
 public:
     explicit Preparate(const QSqlDatabase& db) : m_db(db) {}
     QSqlQuery& esegui(const QString& sql, const Parametri& p);
+    // The same with the placeholders (":v1") named once beside the text and the values in
+    // their order: no name is built for each row.
+    QSqlQuery& esegui(const QString& sql, const QStringList& segnaposto, const QVector<QVariant>& valori);
 
 private:
+    QSqlQuery& preparata(const QString& sql);
+
     QSqlDatabase m_db;
     QHash<QString, QSqlQuery> m_istruzioni;
 };

@@ -446,6 +446,58 @@ TEST_P(GrigliaAssociata, ModificheInSospesoFinoAlSalvataggio) {
     EXPECT_FALSE(f.adodc1->Recordset()->modificheInSospeso());
 }
 
+TEST_P(GrigliaAssociata, RigheAggiunteInsiemeComeUnaAUna) {
+    // Rows appended in one step hold what AddItem, Row and ValueMatrix give one row at a time,
+    // on a bound grid (pending records, written by the save) and on an unbound one; the last
+    // becomes the current row, the column stays.
+    const QList<QVector<QVariant>> nuove = {
+        {1, "N01", "Uno", 1.234, QVariant(), 0, "L1"},
+        {2, "N02", QVariant(QMetaType(QMetaType::QString)), 1234.5, 0, 0, "L1", "fuori dalla griglia"},
+        {1, "N03", {}, {}, {}, {}, "L1"}};
+    Finestra f, g;
+    carica(f);
+    carica(g);
+    QWidget w;
+    FlexGrid* libera = grigliaLibera(&w, 4, 7);
+    FlexGrid* liberaUnaAUna = grigliaLibera(&w, 4, 7);
+    for (FlexGrid* x : {f.fg1, g.fg1, libera, liberaUnaAUna}) {
+        x->setRow(1);
+        x->setCol(2);
+    }
+    QList<QList<int>> spostamenti;
+    QObject::connect(f.fg1, &FlexGrid::AfterRowColChange,
+                     [&](int vr, int vc, int r, int c) { spostamenti << QList<int>{vr, vc, r, c}; });
+    f.fg1->aggiungiRighe(nuove);
+    libera->aggiungiRighe(nuove);
+    for (FlexGrid* x : {g.fg1, liberaUnaAUna})
+        for (const QVector<QVariant>& riga : nuove) {
+            x->AddItem();
+            x->setRow(x->Rows() - 1);
+            for (int c = 0; c < riga.size() && c < x->Cols(); ++c)
+                if (riga[c].isValid() && !riga[c].isNull())
+                    x->setValueMatrix(x->Rows() - 1, c, riga[c]);
+        }
+    f.fg1->aggiungiRighe({}); // nothing to add: nothing moves
+    EXPECT_EQ(spostamenti, (QList<QList<int>>{{1, 2, 6, 2}}));
+    for (auto [insieme, unaAUna] : {std::pair{f.fg1, g.fg1}, std::pair{libera, liberaUnaAUna}}) {
+        ASSERT_EQ(insieme->Rows(), unaAUna->Rows());
+        EXPECT_EQ(insieme->Row(), insieme->Rows() - 1);
+        EXPECT_EQ(insieme->Col(), 2);
+        for (int r = 1; r < insieme->Rows(); ++r)
+            for (int c = 0; c < insieme->Cols(); ++c)
+                EXPECT_EQ(insieme->TextMatrix(r, c), unaAUna->TextMatrix(r, c)) << r << "," << c;
+    }
+    EXPECT_EQ(f.fg1->TextMatrix(4, 3), "1,234");
+    EXPECT_EQ(libera->TextMatrix(5, 3), "1234,5");
+    {
+        Transazione t(form.parametri());
+        f.adodc1->UpdateBatch();
+        t.conferma();
+    }
+    EXPECT_EQ(righe(), (QStringList{"A01/Vite/10,5", "A02/Dado/2", "N01/Uno/1,234", "N02//1.234,5", "N03//",
+                                    "S01/Montaggio/30"}));
+}
+
 TEST_P(GrigliaAssociata, CancelBatchRiportaLeRigheCaricate) {
     Finestra f;
     carica(f);
