@@ -330,6 +330,13 @@ void EditorDocumento::costruisci() {
     }
     if (!m_profilo.listinoInParametri)
         nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
+    // The names of the party, the terms and the price list stay readable on a narrow window:
+    // the long captions of the terms' column go above their boxes instead.
+    condizioni->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    for (C c : {C::CodiceCliente, C::Pagamento, C::Listino})
+        if (CodeLookupField* r = ricerca(c); r && r->descrizione())
+            r->descrizione()->setMinimumWidth(
+                fontMetrics().horizontalAdvance(QStringLiteral("Rimessa diretta 30")));
     if (QCheckBox* chiuso = nuovaSpunta(condizioni, C::Chiuso);
         chiuso && !m_profilo.domandaChiusura.isEmpty())
         chiuso->installEventFilter(this);

@@ -413,6 +413,22 @@ TEST_P(Ricevuti, F4SulFornitoreNonToccaUnaSchedaInModifica) {
     delete scheda.data();
 }
 
+// Shown at its own size on a screen as narrow as 800 points, the head keeps the supplier's and the
+// terms' names whole beside the long caption "Condizione di pagamento".
+TEST_P(Ricevuti, LaTestataSiLeggeAncheSuUnoSchermoStretto) {
+    EditorDocumento& f = finestra();
+    f.show();
+    nuovo(f);
+    QCoreApplication::processEvents();
+    for (const char* nome : {"Text1", "Text5"}) {
+        QLineEdit* d = casella(f, nome);
+        ASSERT_NE(d, nullptr) << nome;
+        ASSERT_FALSE(d->text().isEmpty()) << nome;
+        EXPECT_GE(d->contentsRect().width(), d->fontMetrics().horizontalAdvance(d->text()))
+            << nome << " " << d->text().toStdString() << " cut at window width " << f.width();
+    }
+}
+
 TEST_P(Ricevuti, IlNodoDellaFinestraPrincipaleApreIlDocumento) {
     documento(90, {{1, 1, 0}});
     QPointer<Principale> principale;
@@ -962,6 +978,8 @@ TEST_P(RicevutiSalvati, StampaEChiusura) {
     ASSERT_EQ(pagine.size(), 1);
     EXPECT_TRUE(pagine[0].contains("F-123"));
     EXPECT_TRUE(pagine[0].contains("Rossi Forniture"));
+    EXPECT_TRUE(pagine[0].contains(QRegularExpression("Totale documento\\s+€ 367,93")))
+        << pagine[0].toStdString();
     if (fattura())
         return;
     premi(f, 1);

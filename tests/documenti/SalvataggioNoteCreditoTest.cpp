@@ -126,6 +126,19 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         richieste = r.richieste;
     }
+    // The note's layout, as copied beside the test's program.
+    QString layout() const {
+        return ricevuta() ? "Rpt/Fincati/NoteCreditoRicevute/NotaCredRic.rpt"
+                          : "Rpt/Fincati/FattureEmesse/Fattura.rpt";
+    }
+    // "Stampa" (the issued note on "Fattura.rpt"): the printed pages as text, none without a viewer.
+    QStringList stampa(EditorDocumento& f) {
+        if (!ricevuta())
+            f.fincati->setCurrentIndex(f.fincati->findText("Fattura.rpt"));
+        premi(f, 6);
+        Report* r = Report::aperta();
+        return r ? pagineDelPdf(r->pdf()) : QStringList();
+    }
     double qtaPresaA() {
         return numero(QString("SELECT QtaFatturata FROM %1 WHERE IDDoc = 70 AND IDRiga = 1").arg(tabelle().righe));
     }
@@ -530,20 +543,13 @@ TEST_P(NoteCreditoSalvate, StatiDellaBarra) {
 // "Stampa": the issued note on the chosen invoice layout through Report_IdFatture, kept as the
 // default; the received note on its one fixed layout.
 TEST_P(NoteCreditoSalvate, Stampa) {
-    const QString layout = ricevuta() ? "Rpt/Fincati/NoteCreditoRicevute/NotaCredRic.rpt"
-                                      : "Rpt/Fincati/FattureEmesse/Fattura.rpt";
-    ASSERT_TRUE(copiaModello(layout));
+    ASSERT_TRUE(copiaModello(layout()));
     EditorDocumento& f = finestra();
     nuovaNota(f, "3", "10");
     importa(f, 9, 70);
     ASSERT_EQ(salva(f), QStringList());
     const qlonglong id = DocumentiVendita::chiave(f.ID);
-    if (!ricevuta())
-        f.fincati->setCurrentIndex(f.fincati->findText("Fattura.rpt"));
-    premi(f, 6);
-    Report* r = Report::aperta();
-    ASSERT_NE(r, nullptr);
-    const QStringList pagine = pagineDelPdf(r->pdf());
+    const QStringList pagine = stampa(f);
     ASSERT_EQ(pagine.size(), 1) << "pdftotext (poppler-utils) must read the PDF";
     const QString t = pagine[0];
     EXPECT_TRUE(t.contains(ricevuta() ? "Nota di credito ricevuta" : "Nota di credito")) << t.toStdString();
@@ -555,6 +561,21 @@ TEST_P(NoteCreditoSalvate, Stampa) {
                   QString("1|%1").arg(id));
         EXPECT_EQ(valore("SELECT \"5_NoteCredito\" FROM Report_Default"), "Fattura.rpt");
     }
+}
+
+// Whole amounts print with their cents on either engine: the VAT turned positive, the VAT
+// summary and the totals.
+TEST_P(NoteCreditoSalvate, StampaDegliImportiInteri) {
+    ASSERT_TRUE(copiaModello(layout()));
+    EditorDocumento& f = finestra();
+    nuovaNota(f, "5", "10");
+    ASSERT_EQ(salva(f), QStringList());
+    const QStringList pagine = stampa(f);
+    ASSERT_EQ(pagine.size(), 1);
+    const QString t = pagine[0];
+    for (const char* atteso : {"Totale imponibile\\s+€ 50,00", "Totale IVA\\s+€ 11,00",
+                               "Totale documento\\s+€ 61,00", "\\n22\\s+(22,00 %\\s+)?50,00\\s+11,00\\s"})
+        EXPECT_TRUE(t.contains(QRegularExpression(atteso))) << atteso << "\n" << t.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, NoteCreditoSalvate,
