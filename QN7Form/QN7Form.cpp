@@ -432,11 +432,10 @@ void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const
     RecordsetPtr rs;
     const bool versoLaFine = direzione == QLatin1String("precedente");
     if (versoLaFine || direzione == QLatin1String("successivo")) {
-        // A step needs only the order values of the record shown, then its neighbour. On a server
-        // most steps find it in one round trip, a statement that reads those values itself (the
-        // embedded engine plans that statement again at each run: it reads them apart).
+        // A step needs only the order values of the record shown, then its neighbour. Most steps
+        // find it in one statement that reads those values itself.
         const bool sqlite = Dialetto::motore(Connessioni::apri(parametri())) == Motore::SQLite;
-        if (conChiave && !sqlite) {
+        if (conChiave) {
             Parametri pk = p;
             pk.insert(QStringLiteral("qg_k"), id);
             RecordsetPtr vicino = GetRecordset(elenco->passoDiretto(versoLaFine, sqlite), pk);
@@ -452,7 +451,7 @@ void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const
         // The direct statement just found nothing from these values, all known: its twin, the
         // first of the step's statements, is left out.
         bool saltaPrimo =
-            !sqlite && !valori.isEmpty() && std::none_of(valori.cbegin(), valori.cend(), [](const QVariant& v) { return v.isNull(); });
+            !valori.isEmpty() && std::none_of(valori.cbegin(), valori.cend(), [](const QVariant& v) { return v.isNull(); });
         if (valori.isEmpty()) {
             RecordsetPtr primo = GetRecordset(elenco->queryPrimo(), p);
             if (primo->Eof()) {

@@ -59,10 +59,23 @@ template <class T> T* figlio(QWidget* finestra, const char* nome) {
 
 // A property of the window by name, without regard to case; invalid when it has none.
 QVariant proprieta(const QObject* o, const char* nome) {
+    // A class's own properties are fixed: the place of the name among them is looked up once
+    // (every load of a grid asks for several).
     const QMetaObject* m = o->metaObject();
-    for (int i = 0; i < m->propertyCount(); ++i)
-        if (qstricmp(m->property(i).name(), nome) == 0)
-            return m->property(i).read(o);
+    static QHash<QPair<const QMetaObject*, QByteArray>, int> posti;
+    const QPair<const QMetaObject*, QByteArray> chiave(m, QByteArray(nome));
+    auto posto = posti.constFind(chiave);
+    if (posto == posti.constEnd()) {
+        int trovato = -1;
+        for (int i = 0; i < m->propertyCount() && trovato < 0; ++i)
+            if (qstricmp(m->property(i).name(), nome) == 0)
+                trovato = i;
+        if (posti.size() >= 1024)
+            posti.clear();
+        posto = posti.insert(chiave, trovato);
+    }
+    if (*posto >= 0)
+        return m->property(*posto).read(o);
     for (const QByteArray& d : o->dynamicPropertyNames())
         if (qstricmp(d.constData(), nome) == 0)
             return o->property(d.constData());

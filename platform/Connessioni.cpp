@@ -188,6 +188,10 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
             // WAL: a list being read never blocks another user's save.
             Sql::esegui(db, QStringLiteral("PRAGMA journal_mode=WAL"));
             Sql::esegui(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+            // The engine's own scratch tables (an IN list's values, a sort) in memory: kept in a
+            // temporary file's cache they cost a fresh allocation at every run of a statement
+            // that holds more than one, about 0.5 ms for a record window's one-statement step.
+            Sql::esegui(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
             if (p.aziendale()) {
                 // A company file's log is copied back in the background, not inside the commit
                 // of the save that fills it.
