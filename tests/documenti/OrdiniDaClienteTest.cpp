@@ -25,10 +25,7 @@ protected:
             "PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES ('A01', 1, 'Tavolo', '22', 'PZ', 100, "
             "0, "
             "1, 0)");
-        RegistroFinestre::registra("ImportaDoc", [this] {
-            imp = new ImportaDoc(objForm());
-            return imp.data();
-        });
+        registraImportaDoc();
         Report::impostaSceltaFilePdf({});
     }
     void TearDown() override {
@@ -100,7 +97,6 @@ protected:
         }
     }
 
-    QPointer<ImportaDoc> imp;
 };
 
 TEST_P(Ordini, PrimoSalvataggioSoloConLeColonneDellOrdine) {

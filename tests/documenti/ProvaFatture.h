@@ -19,6 +19,7 @@
 #include "FattureEmesse/FattureEmesse.h"
 #include "FlexGrid.h"
 #include "Globali.h"
+#include "ImportaDoc.h"
 #include "Impostazioni.h"
 #include "NoteCredito/NoteCredito.h"
 #include "NoteCreditoRicevute/NoteCreditoRicevute.h"
@@ -193,6 +194,7 @@ protected:
         RegistroFinestre::azzera();
     }
     void TearDown() override {
+        delete imp.data();
         for (const QPointer<EditorDocumento>& f : m_finestre)
             delete f.data();
         m_finestre.clear();
@@ -200,6 +202,15 @@ protected:
         RegistroFinestre::azzera();
         ProvaFinestreDi::TearDown();
     }
+
+    // Registers the import window by name; `imp` follows the one the import tools open.
+    void registraImportaDoc() {
+        RegistroFinestre::registra("ImportaDoc", [this] {
+            imp = new ImportaDoc(objForm());
+            return imp.data();
+        });
+    }
+    QPointer<ImportaDoc> imp;
 
     // The window of the test's kind, new and not shown; the fixture deletes it at the end
     // unless it went before.

@@ -506,19 +506,16 @@ protected:
     // The import window as the import tool `strumento` opens it.
     ImportaDoc* apriImporta(EditorDocumento& w, int strumento) {
         if (!RegistroFinestre::registrata("ImportaDoc"))
-            RegistroFinestre::registra("ImportaDoc", [this] {
-                m_importa = new ImportaDoc(objForm());
-                return m_importa.data();
-            });
+            registraImportaDoc();
         premi(w, strumento);
-        return m_importa;
+        return imp;
     }
     // Through the import tool `strumento`: the only document listed taken whole.
     void importa(EditorDocumento& w, int strumento) {
         ASSERT_TRUE(apriImporta(w, strumento));
-        ASSERT_EQ(m_importa->Fg1->Rows(), 2);
-        doppioClic(m_importa->Fg1, 1);
-        m_importa->close();
+        ASSERT_EQ(imp->Fg1->Rows(), 2);
+        doppioClic(imp->Fg1, 1);
+        imp->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     double qtaPresa(int doc, int r) {
@@ -526,10 +523,9 @@ protected:
             .toDouble();
     }
     void TearDown() override {
-        delete m_importa.data();
+        delete imp.data();
         Ricevuti::TearDown();
     }
-    QPointer<ImportaDoc> m_importa;
 
     // A statement on `tabella` that fails from now on, on either engine.
     void guasto(const char* tabella) {
@@ -999,8 +995,8 @@ TEST_P(RicevutiSalvati, StampaEChiusura) {
     g->show();
     nuovo(*g);
     ASSERT_TRUE(apriImporta(*g, 9));
-    EXPECT_EQ(m_importa->Fg1->Rows(), 1) << "no delivery note to import";
-    m_importa->close();
+    EXPECT_EQ(imp->Fg1->Rows(), 1) << "no delivery note to import";
+    imp->close();
 }
 
 // "Eti" hands the labels window the document's key; "Scadenzario" opens the supplier's payables.

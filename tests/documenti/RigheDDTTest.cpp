@@ -18,10 +18,7 @@ class RigheDDT : public Fatture {
 protected:
     void SetUp() override {
         Fatture::SetUp();
-        RegistroFinestre::registra("ImportaDoc", [this] {
-            imp = new ImportaDoc(objForm());
-            return imp.data();
-        });
+        registraImportaDoc();
         sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('01', 'Centrale', 1)");
         sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('02', 'Esterno', 0)");
         sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('04', 'Ridotta', 4)");
@@ -143,7 +140,6 @@ protected:
         chiudiImporta();
     }
 
-    QPointer<ImportaDoc> imp;
 };
 
 TEST_P(RigheDDT, OrdineRiportatoUnaVoltaRifiutatoSeEvasoNelFrattempoERestituito) {

@@ -51,10 +51,7 @@ protected:
             "(171, 1, 1, 'ART1', 'Viti', 4, 0, 10, '22', '1.001', 40, 8.8, 48.8, 1)");
         sql("INSERT INTO Scadenze (IDScadenza, IDDoc, NrRata, TipoAnagrafica, IDAnagrafica, ImportoDare, "
             "ImportoAvere) VALUES (500, 171, 1, 1, 1, 48.8, 48.8)");
-        RegistroFinestre::registra("ImportaDoc", [this] {
-            imp = new ImportaDoc(objForm());
-            return imp.data();
-        });
+        registraImportaDoc();
         Report::impostaSceltaFilePdf({});
     }
     void TearDown() override {
@@ -151,7 +148,6 @@ protected:
                       p);
     }
 
-    QPointer<ImportaDoc> imp;
     QList<Messaggi::Richiesta> richieste;
 };
 

@@ -15,10 +15,7 @@ class Importazione : public Fatture {
 protected:
     void SetUp() override {
         Fatture::SetUp();
-        RegistroFinestre::registra("ImportaDoc", [this] {
-            imp = new ImportaDoc(objForm());
-            return imp.data();
-        });
+        registraImportaDoc();
     }
 
     double numero(const QString& s, const Parametri& p = {}) { return form.GetValore(s, "v", p).toDouble(); }
@@ -49,7 +46,6 @@ protected:
     }
 
 
-    QPointer<ImportaDoc> imp;
 };
 
 TEST_P(Importazione, OrdineApertoInFatturaUnaVoltaSolaEQuantitaRiportateEResttuite) {
