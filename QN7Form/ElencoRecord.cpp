@@ -202,8 +202,21 @@ QString ElencoRecord::passoDiretto(bool versoLaFine, bool nullPrimiAscendente) c
     static const QRegularExpression valore(QStringLiteral(":qg_(\\d+)\\b"));
     const QString dellaRiga = QLatin1Char(' ') + m_da + dove({m_chiave + QStringLiteral(" = :qg_k")}) + QStringLiteral(" LIMIT 1)");
     QString sql = m.value(0).sql;
+    // A pair compared as one row value takes both of the row's values from one read.
+    static const QRegularExpression coppia(QStringLiteral("\\(:qg_(\\d+), :qg_(\\d+)\\)"));
     QString risultato;
     qsizetype da = 0;
+    for (auto it = coppia.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch v = it.next();
+        risultato += sql.mid(da, v.capturedStart() - da);
+        risultato += QStringLiteral("(SELECT ") + m_termini.value(v.captured(1).toInt()).espressione +
+                     QStringLiteral(", ") + m_termini.value(v.captured(2).toInt()).espressione + dellaRiga;
+        da = v.capturedEnd();
+    }
+    risultato += sql.mid(da);
+    sql = risultato;
+    risultato.clear();
+    da = 0;
     for (auto it = valore.globalMatch(sql); it.hasNext();) {
         const QRegularExpressionMatch v = it.next();
         risultato += sql.mid(da, v.capturedStart() - da);

@@ -38,7 +38,7 @@ bool FinestraRecord::inModifica() const {
 }
 
 void FinestraRecord::segnaCampoInput(QWidget* w, bool input) {
-    w->setProperty(ProprietaCampoInput, input);
+    QN7Form::segnaCampoInput(w, input);
 }
 
 QWidget* FinestraRecord::controllo(const QString& nome) const {

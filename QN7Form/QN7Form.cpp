@@ -580,23 +580,41 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
 }
 
 namespace {
-// The widgets below o marked for edit mode, parents before their children (as findChildren
-// lists them). The mark is a dynamic property: a widget without it is passed over without
-// looking its name up among its class's properties.
-void campiInput(const QObject* o, const QByteArray& marca, QList<QWidget*>& campi) {
-    for (QObject* c : o->children()) {
-        if (c->isWidgetType() && c->dynamicPropertyNames().contains(marca) && c->property(marca.constData()).toBool())
-            campi.append(static_cast<QWidget*>(c));
-        campiInput(c, marca, campi);
-    }
+// Every widget marked for edit mode, in the order it was marked (the order windows build their
+// controls): a window's own are picked out of it instead of walking all its children, as every
+// step through records enables or disables them.
+QList<QWidget*>& campiMarcati() {
+    static QList<QWidget*> campi;
+    return campi;
+}
+
+bool discendente(const QObject* o, const QObject* antenato) {
+    for (o = o->parent(); o; o = o->parent())
+        if (o == antenato)
+            return true;
+    return false;
 }
 } // namespace
+
+void QN7Form::segnaCampoInput(QWidget* w, bool input) {
+    w->setProperty(ProprietaCampoInput, input);
+    QList<QWidget*>& campi = campiMarcati();
+    const bool presente = campi.contains(w);
+    if (input && !presente) {
+        campi.append(w);
+        QObject::connect(w, &QObject::destroyed, [w] { campiMarcati().removeOne(w); });
+    } else if (!input && presente) {
+        campi.removeOne(w);
+    }
+}
 
 void QN7Form::AbilitaControlli(QWidget* Form, bool Abilita) {
     if (!Form)
         return;
     QList<QWidget*> campi;
-    campiInput(Form, QByteArray(ProprietaCampoInput), campi);
+    for (QWidget* w : std::as_const(campiMarcati()))
+        if (discendente(w, Form))
+            campi.append(w);
     for (QWidget* w : std::as_const(campi))
         w->setEnabled(Abilita);
 }

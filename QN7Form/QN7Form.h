@@ -11,7 +11,8 @@
 class QWidget;
 class FinestraRecord;
 
-// Dynamic property that marks the controls edit mode enables (AbilitaControlli).
+// Dynamic property that marks the controls edit mode enables (AbilitaControlli); set it with
+// QN7Form::segnaCampoInput, which also lists the control for AbilitaControlli.
 inline constexpr char ProprietaCampoInput[] = "inputField";
 
 // The record and data-access class every window reaches the company database through.
@@ -87,6 +88,8 @@ public:
     void IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, const QString& CampoDB);
     // Enables or disables the window's controls marked with the property "inputField".
     static void AbilitaControlli(QWidget* Form, bool Abilita);
+    // Marks (or unmarks) a control as one edit mode enables.
+    static void segnaCampoInput(QWidget* w, bool input = true);
     // Empties the window's text boxes and editable combo boxes (other controls stay).
     static void SvuotaCampi(QWidget* Form);
     // Toolbar in edit mode (only Salva and Annulla enabled) or browse mode.

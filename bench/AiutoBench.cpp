@@ -1,6 +1,7 @@
 #include "AiutoBench.h"
 
 #include "CreazioneDatabase.h"
+#include "Sql.h"
 
 #include <QLocale>
 
@@ -34,6 +35,20 @@ ParametriConnessione parametri(Motore m, const QString& nome) {
         p.password = qEnvironmentVariable("QUINTARIS_TEST_PG_PASSWORD");
     }
     return p;
+}
+
+void dopoGenerazione(const QSqlDatabase& db, Motore m) {
+    if (m == Motore::SQLite) {
+        Sql::esegui(db, QStringLiteral("ANALYZE"));
+        Sql::esegui(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return;
+    }
+    Sql::esegui(db, QStringLiteral("VACUUM ANALYZE"));
+    try {
+        Sql::esegui(db, QStringLiteral("CHECKPOINT"));
+    } catch (const std::exception&) {
+        // Only a privileged user may ask for it.
+    }
 }
 
 void eliminaDatabase(const std::map<Motore, ParametriConnessione>& database) {

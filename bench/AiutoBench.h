@@ -3,6 +3,7 @@
 #include "Connessioni.h"
 
 #include <QEvent>
+#include <QSqlDatabase>
 #include <QObject>
 #include <QString>
 
@@ -23,6 +24,10 @@ std::vector<std::pair<Motore, const char*>> motori();
 // The fields of company database `nome` on engine `m` (PostgreSQL user from
 // QUINTARIS_TEST_PG_USER, password from QUINTARIS_TEST_PG_PASSWORD); not yet created.
 ParametriConnessione parametri(Motore m, const QString& nome);
+
+// The engine's upkeep of freshly generated rows (statistics, visibility map, the checkpoint of
+// the log) done at once, so it does not run in the background of the measures.
+void dopoGenerazione(const QSqlDatabase& db, Motore m);
 
 // Removes every database of `database`, reporting a failure on stderr.
 void eliminaDatabase(const std::map<Motore, ParametriConnessione>& database);

@@ -325,19 +325,7 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
                                            std::pair{"Scadenze", "IDScadenza"}})
         ContatoriChiavi::prendi(db, QString::fromLatin1(tabella), QString::fromLatin1(colonna));
     t.conferma();
-    // The engine's upkeep of the fresh rows (statistics, visibility map, the checkpoint of the
-    // log) done now, so it does not run in the background of the measures.
-    if (sqlite) {
-        Sql::esegui(db, QStringLiteral("ANALYZE"));
-        Sql::esegui(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    } else {
-        Sql::esegui(db, QStringLiteral("VACUUM ANALYZE"));
-        try {
-            Sql::esegui(db, QStringLiteral("CHECKPOINT"));
-        } catch (const std::exception&) {
-            // Only a privileged user may ask for it.
-        }
-    }
+    AiutoBench::dopoGenerazione(db, m);
 }
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }

@@ -79,7 +79,7 @@ void genera(const ParametriConnessione& p, Motore m, int movimenti) {
                 {{QStringLiteral("quante"), movimenti * 2}});
     ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"));
     t.conferma();
-    Sql::esegui(db, QStringLiteral("ANALYZE"));
+    AiutoBench::dopoGenerazione(db, m);
 }
 
 double ms(const QElapsedTimer& t) {

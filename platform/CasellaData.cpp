@@ -38,7 +38,11 @@ QDate CasellaData::valore() const {
 }
 
 void CasellaData::impostaValore(const QDate& data) {
-    setDate(data.isValid() && data > DataVuota ? data : DataVuota);
+    const QDate nuova = data.isValid() && data > DataVuota ? data : DataVuota;
+    // The box already shows this date as it writes it (nothing typed since): its text is not
+    // laid out again, as stepping through records sets it over and over.
+    if (nuova != date() || lineEdit()->isModified())
+        setDate(nuova);
     m_precedente = date();
 }
 

@@ -92,6 +92,11 @@ public:
 
 } // namespace
 
+void impostaTesto(QLineEdit* casella, const QString& testo) {
+    if (casella->isModified() || casella->text() != testo)
+        casella->setText(testo);
+}
+
 void limitaTesto(QLineEdit* casella, int massimo) {
     if (auto* vecchio = dynamic_cast<Limite*>(const_cast<QValidator*>(casella->validator()))) {
         casella->setValidator(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QString;
 class QLineEdit;
 
 // How the text boxes of the program behave beyond what a QLineEdit does by itself.
@@ -13,6 +14,11 @@ namespace Caselle {
 void limitaTesto(QLineEdit* casella, int massimo);
 // The limit set by limitaTesto (0 for none).
 int limiteTesto(const QLineEdit* casella);
+
+// Sets the box's text, unless it already shows exactly that text untouched by the user: a
+// record loaded after another often shows the same codes and descriptions again, and laying
+// their text out anew is most of what setting them costs.
+void impostaTesto(QLineEdit* casella, const QString& testo);
 
 // Read-only boxes, and a record window's boxes while it is not in edit mode, keep dark text on
 // a neutral background, also while disabled, so what they show stays readable; other disabled

@@ -30,6 +30,15 @@ void DatiGriglia::setRecordSource(const QString& sql, const Parametri& parametri
     m_parametri = parametri;
 }
 
+namespace {
+// The same fields lead to the same connection; other fields may still (the key says).
+bool stessaConnessione(const ParametriConnessione& a, const ParametriConnessione& b) {
+    return (a.tipo == b.tipo && a.server == b.server && a.database == b.database && a.utente == b.utente &&
+            a.postazione == b.postazione) ||
+           a.chiave() == b.chiave();
+}
+} // namespace
+
 void DatiGriglia::Refresh() {
     if (m_griglia)
         m_griglia->FinishEditing(true);
@@ -46,7 +55,7 @@ void DatiGriglia::Refresh() {
     // The same query on the same connection, bound to the same grid: its rows are read again in
     // place instead of binding a new recordset to the grid.
     if (m_rs && m_griglia && m_griglia->recordset() == m_rs.get() && m_rs->isOpen() && m_rs->sql() == m_sql &&
-        m_rs->modo() == modo && m_rs->connessione().chiave() == m_conn.chiave()) {
+        m_rs->modo() == modo && stessaConnessione(m_rs->connessione(), m_conn)) {
         m_elenco.reset();
         m_copiaElenco.reset();
         m_griglia->primaDiRileggere();

@@ -19,7 +19,7 @@ CodeLookupField::CodeLookupField(const QString& nomeCodice, const QString& nomeP
         m_codice->setObjectName(nomeCodice);
         m_codice->setReadOnly(true);
         m_codice->setMaximumWidth(110);
-        m_codice->setProperty(ProprietaCampoInput, true);
+        QN7Form::segnaCampoInput(m_codice);
         m_codice->setEnabled(false);
         m_codice->installEventFilter(this);
         riga->addWidget(m_codice);
@@ -32,7 +32,7 @@ CodeLookupField::CodeLookupField(const QString& nomeCodice, const QString& nomeP
         m_pulsante = new QPushButton(QStringLiteral("..."), this);
         m_pulsante->setObjectName(nomePulsante);
         m_pulsante->setFixedWidth(28);
-        m_pulsante->setProperty(ProprietaCampoInput, true);
+        QN7Form::segnaCampoInput(m_pulsante);
         m_pulsante->setEnabled(false);
         riga->addWidget(m_pulsante);
         connect(m_pulsante, &QPushButton::clicked, this, &CodeLookupField::ricercaRichiesta);

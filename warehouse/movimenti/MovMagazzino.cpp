@@ -1,5 +1,7 @@
 #include "MovMagazzino.h"
 
+#include "Caselle.h"
+
 #include "ActiveBar.h"
 #include "Box.h"
 #include "Browser.h"
@@ -7,6 +9,7 @@
 #include "FinestraRecord.h"
 #include "CalcoloRighe.h"
 #include "CasellaData.h"
+#include "Caselle.h"
 #include "CodeLookupField.h"
 #include "DatiGriglia.h"
 #include "ErroreTrappola.h"
@@ -449,32 +452,32 @@ void MovMagazzino::LOADxLettura(RecordsetPtr RS) {
             const QVariant v = RS->Field(QString::fromLatin1(campo));
             return v.isNull() ? QString() : v.toString();
         };
-        IdMovMag->setText(testo("IDMovMag"));
+        Caselle::impostaTesto(IdMovMag, testo("IDMovMag"));
         Cal1->impostaValore(RS->Field(QStringLiteral("DataDoc")).toDate());
-        Text3->setText(testo("NumDoc"));
+        Caselle::impostaTesto(Text3, testo("NumDoc"));
         // A head read with its descriptions (the window's list) needs no look-up of them.
         auto codiceConDescrizione = [&](QLineEdit* codice, const char* campo, QLineEdit* descrizione,
                                         const char* campoDescrizione) {
             const QString d = QString::fromLatin1(campoDescrizione);
             if (!RS->haCampo(d) || codice->text() == testo(campo)) {
-                codice->setText(testo(campo));
+                Caselle::impostaTesto(codice, testo(campo));
                 return false;
             }
             {
                 const QSignalBlocker blocco(codice);
                 codice->setText(testo(campo));
             }
-            descrizione->setText(codice->text().isEmpty() ? QString() : testo(campoDescrizione));
+            Caselle::impostaTesto(descrizione, codice->text().isEmpty() ? QString() : testo(campoDescrizione));
             return true;
         };
         if (codiceConDescrizione(Text1, "CodCausale", Text2, "DescrizioneCausale"))
             Text1_Change();
-        TextIDAnag->setText(testo("IDAnagrafica"));
-        Text6->setText(testo("Commento"));
+        Caselle::impostaTesto(TextIDAnag, testo("IDAnagrafica"));
+        Caselle::impostaTesto(Text6, testo("Commento"));
         // The stored price list stays, whatever the party brought.
-        Text33->setText(testo("CodListino"));
+        Caselle::impostaTesto(Text33, testo("CodListino"));
         codiceConDescrizione(Text42, "CodDep", Text43, "DescrizioneDeposito");
-        Text7->setText(FlexGrid::formattaNumero(RS->Field(QStringLiteral("Totale")).toDouble(), FormatoImporto));
+        Caselle::impostaTesto(Text7, FlexGrid::formattaNumero(RS->Field(QStringLiteral("Totale")).toDouble(), FormatoImporto));
         const std::optional<RegoleMovimenti::Parametri> parametri = RegoleMovimenti::parametriGriglia(*RS);
         RS->Close();
         legaRighe();
