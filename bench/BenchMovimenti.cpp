@@ -124,7 +124,8 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
             t.start();
             QSqlQuery q = Sql::esegui(
                 db,
-                QStringLiteral("SELECT * FROM MAG_Head WHERE CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND IDDoc IS "
+                QStringLiteral("SELECT * FROM MAG_Head WHERE (CodCausale = 'CAR' OR CodCausale = 'CPF' OR CodCausale = 'SCAR' "
+                               "OR CodCausale = 'SCON') AND IDDoc IS "
                                "NULL AND (DataDoc, NumDoc, IDMovMag) > (:d, :n, :k) ORDER BY DataDoc, NumDoc, "
                                "IDMovMag LIMIT 1"),
                 {{QStringLiteral("d"), d}, {QStringLiteral("n"), n}, {QStringLiteral("k"), centro}});
@@ -140,7 +141,8 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
     {
         Sql::Preparate preparate(db);
         const QString vicino = QStringLiteral(
-            "SELECT IDMovMag FROM MAG_Head WHERE CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND IDDoc IS NULL AND "
+            "SELECT IDMovMag FROM MAG_Head WHERE (CodCausale = 'CAR' OR CodCausale = 'CPF' OR CodCausale = 'SCAR' OR "
+            "CodCausale = 'SCON') AND IDDoc IS NULL AND "
             "(DataDoc, NumDoc, IDMovMag) > (:d, :n, :k) ORDER BY DataDoc, NumDoc, IDMovMag LIMIT 1");
         const QString testa = QStringLiteral(
             "SELECT h.*, c.Descrizione AS DescrizioneCausale, a.RagioneSociale, a.PartitaIVA, a.Indirizzo, a.Cap, "
@@ -152,9 +154,6 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
             "SELECT IDRiga,CodArt,Descrizione,CodUnMis,CodLotto,CodVariante,Qta,ValUnit,PercSconto1,PercSconto2,"
             "CodIVA,ImpRiga,Imposta,Totale,FattoreConversione,IDMovMag FROM MAG_Rows WHERE IDMovMag = :k ORDER BY "
             "IDRiga");
-        RecordsetPtr rs = objForm().GetRecordset(QStringLiteral("SELECT DataDoc, NumDoc FROM MAG_Head WHERE IDMovMag = :k"),
-                                                 {{QStringLiteral("k"), centro}});
-        const QVariant d = rs->Field(0), n = rs->Field(1);
         auto leggiTutto = [](QSqlQuery& q) {
             int valori = 0;
             const int colonne = q.record().count();
@@ -164,41 +163,40 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
             q.finish();
             return valori;
         };
-        QVector<double> tempi;
+        // The three measures interleaved, from the record the window shows, so that they share
+        // the machine's moods: the minimal reads of the step, the step, the reload.
+        QVector<double> minime, passi, ricariche;
         for (int i = 0; i < 42; ++i) {
+            const qlonglong corrente = f.ID.toLongLong();
+            RecordsetPtr rs = objForm().GetRecordset(
+                QStringLiteral("SELECT DataDoc, NumDoc FROM MAG_Head WHERE IDMovMag = :k"), {{QStringLiteral("k"), corrente}});
+            const QVariant d = rs->Field(0), n = rs->Field(1);
+            rs->Close();
             QElapsedTimer t;
             t.start();
             QSqlQuery& q = preparate.esegui(vicino, {{QStringLiteral("d"), d}, {QStringLiteral("n"), n},
-                                                     {QStringLiteral("k"), centro}});
+                                                     {QStringLiteral("k"), corrente}});
             q.next();
             const QVariant k = q.value(0);
             q.finish();
             leggiTutto(preparate.esegui(testa, {{QStringLiteral("k"), k}}));
             leggiTutto(preparate.esegui(righe, {{QStringLiteral("k"), k}}));
-            if (i > 0) // the first run prepares the statements
-                tempi << ms(t);
-        }
-        v[QStringLiteral("lettura_minima_ms")] = mediana(tempi);
-    }
-    {
-        QVector<double> tempi;
-        for (int i = 0; i < 41; ++i) {
-            QElapsedTimer t;
+            const double minima = ms(t);
             t.start();
             f.ActiveBar21->Tools(8).trigger();
-            tempi << ms(t);
-        }
-        v[QStringLiteral("successivo_ms")] = mediana(tempi);
-    }
-    {
-        QVector<double> tempi;
-        for (int i = 0; i < 41; ++i) {
-            QElapsedTimer t;
+            const double passo = ms(t);
             t.start();
             objForm().MoveRecord(QStringLiteral("IDMovMag"), &f, QStringLiteral("reload"), Lista);
-            tempi << ms(t);
+            const double ricarica = ms(t);
+            if (i == 0) // the first round prepares the statements
+                continue;
+            minime << minima;
+            passi << passo;
+            ricariche << ricarica;
         }
-        v[QStringLiteral("ricarica_ms")] = mediana(tempi);
+        v[QStringLiteral("lettura_minima_ms")] = mediana(minime);
+        v[QStringLiteral("successivo_ms")] = mediana(passi);
+        v[QStringLiteral("ricarica_ms")] = mediana(ricariche);
     }
     {
         apri(centro);

@@ -59,7 +59,13 @@ void DatiGriglia::Refresh() {
         m_elenco.reset();
         m_copiaElenco.reset();
         m_griglia->primaDiRileggere();
-        m_rs->Requery(m_parametri);
+        try {
+            m_rs->rileggi(m_parametri);
+        } catch (...) {
+            m_griglia->dopoRilettura();
+            throw;
+        }
+        m_griglia->dopoRilettura();
         return;
     }
     RecordsetPtr rs =

@@ -639,6 +639,22 @@ void FlexGrid::primaDiRileggere() {
     m_celleIntestazione.clear();
     m_suIntestazione = false;
     m_col = 0;
+    m_rilettura = true;
+}
+
+void FlexGrid::dopoRilettura() {
+    m_rilettura = false;
+    m_celle.clear();
+    m_pulsanteConsentito.reset();
+    for (int c = 0; c < Cols(); ++c)
+        if (isColumnHidden(c))
+            setColumnHidden(c, false);
+    if (m_modello->rowCount() > 0 && Cols() > 0) {
+        const QModelIndex primo = m_modello->index(0, qBound(0, m_col, Cols() - 1));
+        if (currentIndex() != primo)
+            setCurrentIndex(primo);
+    }
+    segnalaSpostamento();
 }
 
 void FlexGrid::scollega() {
@@ -659,7 +675,8 @@ void FlexGrid::righeInserite(int prima, int ultima) {
     for (auto it = m_celle.cbegin(); it != m_celle.cend(); ++it)
         nuove.insert(it.key() >= prima ? it.key() + n : it.key(), it.value());
     m_celle = nuove;
-    primaCellaCorrente();
+    if (!m_rilettura)
+        primaCellaCorrente();
 }
 
 void FlexGrid::righeRimosse(int prima, int ultima) {
@@ -672,7 +689,8 @@ void FlexGrid::righeRimosse(int prima, int ultima) {
             nuove.insert(it.key() - n, it.value());
     }
     m_celle = nuove;
-    segnalaSpostamento();
+    if (!m_rilettura)
+        segnalaSpostamento();
 }
 
 // -- sizes and current cell --
@@ -1336,6 +1354,10 @@ void FlexGrid::EditCell() {
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     m_pulsanteConsentito.reset();
+    // Rows going while the recordset reads again in place move the view's current cell; the
+    // grid's own is set once they are all read.
+    if (m_rilettura)
+        return;
     if (current.isValid()) {
         m_suIntestazione = false;
         m_col = current.column();

@@ -72,6 +72,9 @@ public:
     // The bound recordset is about to read its rows again in place: the grid's columns and first
     // cell start again as after a new binding, without binding the source afresh.
     void primaDiRileggere();
+    // The bound recordset has read its rows again in place (Recordset::rileggi): cell formats
+    // dropped, every column shown, the current cell on the first row, as after a reset.
+    void dopoRilettura();
     Recordset* recordset() const { return m_rs; }
     ElencoPaginato* elenco() const { return m_elenco; }
 
@@ -283,6 +286,8 @@ private:
     uint m_coloreAlternato = ColoreSistemaEvidenziazione;
     int m_lunghezzaMassima = 0;
     bool m_suIntestazione = false;
+    // Between primaDiRileggere and dopoRilettura: rows come and go without moving the current cell.
+    bool m_rilettura = false;
     int m_col = 0;
     int m_rigaSegnalata = -1, m_colSegnalata = -1;
     QMenu* m_menu = nullptr;

@@ -135,6 +135,56 @@ void Recordset::Requery(const Parametri& parametri) {
     endResetModel();
 }
 
+void Recordset::rileggi(const Parametri& parametri) {
+    const QList<Riga> vecchie = m_righe;
+    const QStringList campiPrima = m_campi;
+    const QVector<QMetaType> tipiPrima = m_tipi;
+    m_righe.clear();
+    m_caricate.clear();
+    m_eliminate.clear();
+    m_dopoEliminazione = false;
+    ++m_versione;
+    try {
+        carica(m_sql, parametri);
+    } catch (...) {
+        // Nothing read: the view is told the rows are gone, as a reset would.
+        const QList<Riga> nessuna;
+        m_righe = vecchie;
+        beginResetModel();
+        m_righe = nessuna;
+        endResetModel();
+        throw;
+    }
+    // The views see the old rows until they are told of each change.
+    QList<Riga> nuove = m_righe;
+    m_righe = vecchie;
+    if (m_campi != campiPrima) {
+        const QStringList campi = m_campi;
+        const QVector<QMetaType> tipi = m_tipi;
+        m_campi = campiPrima;
+        m_tipi = tipiPrima;
+        beginResetModel();
+        m_campi = campi;
+        m_tipi = tipi;
+        m_righe = nuove;
+        endResetModel();
+        return;
+    }
+    const int prima = int(vecchie.size()), dopo = int(nuove.size());
+    if (dopo < prima) {
+        beginRemoveRows({}, dopo, prima - 1);
+        m_righe.resize(dopo);
+        endRemoveRows();
+    } else if (dopo > prima) {
+        beginInsertRows({}, prima, dopo - 1);
+        m_righe = nuove;
+        endInsertRows();
+    }
+    m_righe = nuove;
+    if (qMin(prima, dopo) > 0 && !m_campi.isEmpty())
+        emit dataChanged(index(0, 0), index(qMin(prima, dopo) - 1, int(m_campi.size()) - 1));
+}
+
 void Recordset::carica(const QString& sql, const Parametri& p) {
     m_sql = sql;
     m_inserimenti.clear();

@@ -71,6 +71,10 @@ public:
     // Reads the rows of the same query again with new values, pending changes dropped; a bound
     // grid sees a reset of its rows.
     void Requery(const Parametri& parametri);
+    // As Requery, but a bound grid sees the rows change in place (rows removed or added at the
+    // end, the others' values changed) when the columns stay the same, which costs a view much
+    // less than a reset: its columns keep their widths, its current cell stays where it is.
+    void rileggi(const Parametri& parametri);
     QString sql() const { return m_sql; }
     void Close();
     bool isOpen() const { return m_aperto; }

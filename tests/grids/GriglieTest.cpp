@@ -659,6 +659,45 @@ TEST_P(Tab, SoloFormatNonRileggeLaQuery) {
     EXPECT_TRUE(f.adodc1->Recordset()->modificheInSospeso());
 }
 
+TEST_P(Tab, RiletturaDellaStessaQueryComeUnaLetturaNuova) {
+    // Reading the same query again with other values (a window stepping to another record)
+    // leaves the grid as a fresh load would: the new rows, the current cell on the first one,
+    // cell formats and hidden columns gone, the headings set again; fewer and more rows alike.
+    Finestra f;
+    carica(f);
+    f.w.show();
+    FlexGrid* g = f.fg1;
+    QList<std::pair<int, int>> spostamenti;
+    QObject::connect(g, &FlexGrid::AfterRowColChange,
+                     [&](int, int, int r, int c) { spostamenti << std::pair{r, c}; });
+    for (const char* listino : {"L2", "L1", "L3"}) {
+        g->setRow(g->Rows() - 1);
+        g->setCol(2);
+        g->setCellFontBold(1, 2, true);
+        g->setColHidden(3, true);
+        spostamenti.clear();
+        f.w.setProperty("TABFormParametri", QVariantMap{{"l", listino}});
+        tab.LoadFormTable(&f.w, false);
+
+        Finestra nuova;
+        carica(nuova);
+        nuova.w.setProperty("TABFormParametri", QVariantMap{{"l", listino}});
+        tab.LoadFormTable(&nuova.w, false);
+        ASSERT_EQ(g->Rows(), nuova.fg1->Rows()) << listino;
+        for (int r = 0; r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c) {
+                EXPECT_EQ(g->TextMatrix(r, c), nuova.fg1->TextMatrix(r, c)) << listino << " " << r << "," << c;
+                EXPECT_EQ(g->CellFontBold(r, c), r == 0) << listino << " " << r << "," << c;
+            }
+        EXPECT_FALSE(g->ColHidden(3)) << listino;
+        EXPECT_EQ(g->Row(), g->Rows() > 1 ? 1 : -1) << listino;
+        if (g->Rows() > 1) {
+            EXPECT_EQ(g->Col(), 0) << listino;
+            EXPECT_EQ(spostamenti, (QList<std::pair<int, int>>{{1, 0}})) << listino;
+        }
+    }
+}
+
 TEST_P(Tab, MoveGridVistaAlternataEBlocco) {
     Finestra f;
     carica(f);

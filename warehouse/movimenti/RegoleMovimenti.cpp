@@ -41,12 +41,15 @@ QString serie(const QString& causale) {
 }
 
 QString listaMovimenti() {
+    // The reasons are compared one by one rather than with IN: SQLite builds a scratch index for
+    // an IN list of more than two constants on every run, and a step runs this filter three times.
     return QStringLiteral(
         "SELECT MAG_Head.*, c.Descrizione AS DescrizioneCausale, d.Descrizione AS DescrizioneDeposito, (SELECT "
         "Decimali4ValUnit FROM TAB_ParametriAzienda LIMIT 1) AS ParDecimali4ValUnit, (SELECT AbilitaVariante FROM "
         "TAB_ParametriAzienda LIMIT 1) AS ParAbilitaVariante FROM MAG_Head "
         "LEFT JOIN MAG_CausaliMagazzino c ON c.CodCausale = MAG_Head.CodCausale LEFT JOIN MAG_Depositi d ON d.CodDep "
-        "= MAG_Head.CodDep WHERE MAG_Head.CodCausale IN ('CAR', 'CPF', 'SCAR', 'SCON') AND MAG_Head.IDDoc IS NULL "
+        "= MAG_Head.CodDep WHERE (MAG_Head.CodCausale = 'CAR' OR MAG_Head.CodCausale = 'CPF' OR MAG_Head.CodCausale "
+        "= 'SCAR' OR MAG_Head.CodCausale = 'SCON') AND MAG_Head.IDDoc IS NULL "
         "ORDER BY MAG_Head.DataDoc DESC, MAG_Head.NumDoc DESC, MAG_Head.IDMovMag DESC");
 }
 
