@@ -37,6 +37,8 @@ namespace {
 const QString FiltroAperte = QStringLiteral(" AND ImportoDare <> ImportoAvere");
 // Amounts with at least one whole digit: "€ 0,00", "€ 150,00".
 const QString FormatoImporto = QStringLiteral("€ #0.00");
+// The grid's amounts in cents, as the totals under it: "36,60".
+const QString FormatoImportoGriglia = QStringLiteral("#0.00");
 const QString QueryParte = QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID");
 // Error of a batch row that no longer matches what was read.
 constexpr int RigaCambiata = -2147217864;
@@ -219,6 +221,10 @@ void Scadenzario::FormatGRID() {
                                                                   "IDTipologiaPagamento"),
                                                    QStringLiteral("IDTipologiaPagamento"),
                                                    QStringLiteral("Descrizione")));
+        for (const char* c : {"ImportoDare", "ImportoAvere"})
+            Fg1->setColFormat(Fg1->ColIndex(QString::fromLatin1(c)), FormatoImportoGriglia);
+        // Sized again now that payment types show by name and amounts in cents.
+        Fg1->AutoSize(0, Fg1->Cols() - 1);
         double dare = 0, avere = 0;
         if (Fg1->Rows() > 1) {
             dare = somma(QStringLiteral("ImportoDare"));

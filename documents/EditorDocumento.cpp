@@ -1035,12 +1035,18 @@ void EditorDocumento::caricaElencoLayout() {
 
 void EditorDocumento::caricaFincati() {
     fincati->clear();
-    const QString predefinito = DocumentiVendita::layoutPredefinito(form(), m_profilo.colonnaLayout);
+    const QStringList cartella = DocumentiVendita::fincati(m_profilo.cartellaLayout);
+    QString predefinito = DocumentiVendita::layoutPredefinito(form(), m_profilo.colonnaLayout);
+    // Nothing remembered yet: the kind's own layout, as the folder spells it, when it has it.
+    if (predefinito.isEmpty() && !m_profilo.layoutProprio.isEmpty())
+        for (const QString& f : cartella)
+            if (f.compare(m_profilo.layoutProprio, Qt::CaseInsensitive) == 0)
+                predefinito = f;
     if (!predefinito.isEmpty())
         fincati->addItem(predefinito);
     // The folder's other files; a name containing the default is the default itself (or a copy).
     const QString confronto = predefinito.isEmpty() ? QStringLiteral("Null") : predefinito;
-    for (const QString& f : DocumentiVendita::fincati(m_profilo.cartellaLayout))
+    for (const QString& f : cartella)
         if (!f.contains(confronto, Qt::CaseInsensitive))
             fincati->addItem(f);
     fincati->setCurrentIndex(fincati->count() > 0 ? 0 : -1);

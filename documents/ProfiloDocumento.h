@@ -207,6 +207,9 @@ struct ProfiloDocumento {
     // and the viewer's caption.
     QString colonnaLayout;
     QString cartellaLayout;
+    // The kind's own layout of the folder, offered first while the column remembers none (the
+    // folder also holds other prints, such as a detail layout, which must not come first).
+    QString layoutProprio;
     QString captionStampa;
     // How the document reaches the layout: a selection formula with %1 for the key (e.g.
     // "{VEN_Head.IDDoc}=%1"), or, when empty, the list Report_IdFatture.

@@ -48,6 +48,8 @@ QString condizioneTipo(int tipoRiga) {
                                : QStringLiteral("TipoArticolo = :k");
 }
 const QString Pulsante = QStringLiteral("...");
+// The description column shows at least this many characters, however short its texts.
+constexpr int CaratteriDescrizione = 40;
 const QString SelectArticoli =
     QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,Lotto,NoMovMag,CodCategoria FROM "
                    "MAG_AnagArticoli WHERE ");
@@ -357,7 +359,20 @@ void RigheDocumento::FormatGRID() {
             if (conto && colConto >= 0 && m_fg1->TextMatrix(r, colConto) != *conto)
                 m_fg1->setTextMatrix(r, colConto, *conto);
         }
+        // The kinds show by name and picture only now.
+        m_fg1->AutoSize(tipo);
+        misuraDescrizione();
     });
+}
+
+void RigheDocumento::misuraDescrizione() {
+    const int c = col("Descrizione");
+    if (c < 0)
+        return;
+    m_fg1->AutoSize(c);
+    const int minima = m_fg1->fontMetrics().averageCharWidth() * CaratteriDescrizione;
+    if (m_fg1->columnWidth(c) < minima)
+        m_fg1->setColumnWidth(c, minima);
 }
 
 // ---- row numbers ----
@@ -513,6 +528,9 @@ void RigheDocumento::Fg1_AfterEdit(int, int) {
             // The totals above still counted the row's former amounts.
             m_ospite.Totali();
         }
+        // What was typed, and what the edit wrote (an item's description, the amounts), is read whole.
+        m_fg1->AutoSize(0, m_fg1->Cols() - 1);
+        misuraDescrizione();
     });
 }
 

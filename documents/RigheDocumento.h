@@ -106,6 +106,9 @@ private:
     // F12 on the quantity: the row as stored is closed at once.
     void chiudiRiga();
     void calcolaImporti(int r, bool prezzoDigitato);
+    // The description column as wide as its texts shown, and never narrower than a
+    // comfortable reading width.
+    void misuraDescrizione();
 
     void inserisciRigaNota();
     void aggiungiRiga(int tipo, bool conConto);

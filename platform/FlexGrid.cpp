@@ -1204,8 +1204,8 @@ void FlexGrid::AutoSize(int col1, int col2) {
     QFont intestazioneGrassetto = horizontalHeader()->font();
     intestazioneGrassetto.setBold(true);
     const QFont fonti[4] = {font(), grassetto, horizontalHeader()->font(), intestazioneGrassetto};
-    const QFontMetrics normale(fonti[0]), forte(fonti[1]);
-    const QFontMetrics testata(fonti[2]), testataForte(fonti[3]);
+    const QFontMetricsF normale(fonti[0]), forte(fonti[1]);
+    const QFontMetricsF testata(fonti[2]), testataForte(fonti[3]);
     const int margine = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int margineTestata = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     for (int c = qMin(col1, col2); c <= qMax(col1, col2); ++c) {
@@ -1215,22 +1215,33 @@ void FlexGrid::AutoSize(int col1, int col2) {
         const bool hg = h && h->grassetto;
         int larghezza = larghezzaTesto(hg ? 3 : 2, hg ? testataForte : testata, fonti[hg ? 3 : 2], intestazione(c)) +
                         4 * margineTestata;
+        int immagine = 0;
         for (int r = prima; r < ultima; ++r) {
             const Cella* x = cella(r + 1, c);
             const bool g = x && x->grassetto;
             int w = larghezzaTesto(g ? 1 : 0, g ? forte : normale, fonti[g ? 1 : 0], testoVisualizzato(r, c)) +
                     2 * margine;
-            if (x && !x->immagine.isNull())
-                w += qMin(x->immagine.width(),
-                          iconSize().isValid() ? iconSize().width() : x->immagine.width()) +
-                     margine;
+            if (x && !x->immagine.isNull()) {
+                // The picture has the text's margins on both sides too.
+                const int i = qMin(x->immagine.width(),
+                                   iconSize().isValid() ? iconSize().width() : x->immagine.width()) +
+                              2 * margine;
+                w += i;
+                immagine = qMax(immagine, i);
+            }
             larghezza = qMax(larghezza, w);
         }
+        // A column of names may show any of them on any row (a row's value changes, rows come
+        // into view), beside the widest picture of its rows.
+        if (const Colonna* k = colonna(c))
+            for (const auto& voce : k->voci)
+                larghezza = qMax(larghezza, larghezzaTesto(0, normale, fonti[0], voce.second) + 2 * margine +
+                                                immagine);
         setColumnWidth(c, larghezza + (showGrid() ? 1 : 0));
     }
 }
 
-int FlexGrid::larghezzaTesto(int font, const QFontMetrics& metrica, const QFont& f, const QString& testo) const {
+int FlexGrid::larghezzaTesto(int font, const QFontMetricsF& metrica, const QFont& f, const QString& testo) const {
     Larghezze& l = m_larghezze[font];
     if (!(l.font == f) || l.testi.size() >= 4096) {
         l.font = f;
@@ -1239,7 +1250,8 @@ int FlexGrid::larghezzaTesto(int font, const QFontMetrics& metrica, const QFont&
     const auto it = l.testi.constFind(testo);
     if (it != l.testi.cend())
         return it.value();
-    const int w = metrica.horizontalAdvance(testo);
+    // Rounded up: a text a fraction of a pixel wider than its cell is drawn cut.
+    const int w = int(std::ceil(metrica.horizontalAdvance(testo)));
     l.testi.insert(testo, w);
     return w;
 }

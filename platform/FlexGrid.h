@@ -145,7 +145,8 @@ public:
     void aggiungiRighe(const QList<QVector<QVariant>>& righe);
     // Removes a data row; on a bound recordset its record is deleted (at the next batch update).
     void RemoveItem(int row);
-    // Sizes columns col1..col2 to their heading and the rows loaded so far.
+    // Sizes columns col1..col2 to their heading and the rows shown, a column of names to its
+    // widest name.
     void AutoSize(int col1, int col2 = -1);
     // Orders the rows by a column: a paged list asks its database again.
     void Sort(int col, bool crescente = true);
@@ -268,7 +269,7 @@ private:
     void intestazioneCambiata(int col);
     // Width of a text in one of the fonts AutoSize measures with, kept per font: a grid read
     // again measures the same headings and codes.
-    int larghezzaTesto(int font, const QFontMetrics& metrica, const QFont& f, const QString& testo) const;
+    int larghezzaTesto(int font, const QFontMetricsF& metrica, const QFont& f, const QString& testo) const;
 
     std::shared_ptr<QAbstractItemModel> m_sorgente;
     Recordset* m_rs = nullptr;

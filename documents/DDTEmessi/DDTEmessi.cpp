@@ -75,6 +75,7 @@ ProfiloDocumento DDTEmessi::profilo() {
     // read the list Report_IdFatture or the formula on the key.
     p.colonnaLayout = QStringLiteral("3_DDTEmessi");
     p.cartellaLayout = QStringLiteral("DDTEmessi");
+    p.layoutProprio = QStringLiteral("DDT.rpt");
     p.captionStampa = QStringLiteral("Stampa DDT a Cliente");
     p.formulaStampa = QStringLiteral("{VEN_Head.IDDoc}=%1");
     p.elencoConFormula = true;

@@ -26,5 +26,6 @@ ProfiloDocumento FattureAccompagnatorie::profilo() {
 
     // Same layout folder and print title as the invoice; its own default layout.
     p.colonnaLayout = QStringLiteral("22_FattureAccompagnatorie");
+    p.layoutProprio = QStringLiteral("FatturaAccompagnatoria.rpt");
     return p;
 }

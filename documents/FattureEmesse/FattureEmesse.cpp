@@ -102,6 +102,7 @@ ProfiloDocumento FattureEmesse::profilo() {
 
     p.colonnaLayout = QStringLiteral("4_FattureEmesse");
     p.cartellaLayout = QStringLiteral("FattureEmesse");
+    p.layoutProprio = QStringLiteral("Fattura.rpt");
     p.captionStampa = QStringLiteral("Stampa Fatture");
     p.contoRighe = QStringLiteral("1.001");
     p.tipoListino = 1;

@@ -19,6 +19,7 @@ ProfiloDocumento Offerte::profilo() {
     p.regole.serieNumerazione = QStringLiteral("1_Offerte");
     p.colonnaLayout = QStringLiteral("1_Offerte");
     p.cartellaLayout = QStringLiteral("Offerte");
+    p.layoutProprio = QStringLiteral("Offerta.rpt");
     p.captionStampa = QStringLiteral("Stampa Offerte");
     p.formulaStampa = QStringLiteral("{VEN_Head.IDDOC}=%1;");
     p.reportFissi = {{QStringLiteral("Dettaglio"), QStringLiteral("DetOff.rpt"),

@@ -37,6 +37,7 @@ ProfiloDocumento OrdiniAFornitore::profilo() {
 
     p.colonnaLayout = QStringLiteral("11_OrdiniAFornitore");
     p.cartellaLayout = QStringLiteral("OrdiniAFornitore");
+    p.layoutProprio = QStringLiteral("Ordine.rpt");
     p.captionStampa = QStringLiteral("Stampa OrdiniAFornitore");
     p.formulaStampa = QStringLiteral("{ACQ_Head.IDDoc}=%1");
     p.reportFissi.clear();

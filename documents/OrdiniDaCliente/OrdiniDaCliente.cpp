@@ -19,6 +19,7 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
 
     p.colonnaLayout = QStringLiteral("2_OrdiniDaCliente");
     p.cartellaLayout = QStringLiteral("OrdiniDaCliente");
+    p.layoutProprio = QStringLiteral("Ordine.rpt");
     p.captionStampa = QStringLiteral("Stampa OrdiniDaCliente");
     p.formulaStampa = QStringLiteral("{VEN_Head.IDDoc}=%1");
     p.reportFissi = {{QStringLiteral("Dettaglio"), QStringLiteral("DettOrd.rpt"),

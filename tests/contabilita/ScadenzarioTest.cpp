@@ -183,6 +183,50 @@ TEST_P(Scadenzari, CentesimiENotaDiCredito) {
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoAvere FROM Scadenze WHERE IDScadenza = 2"), -20);
 }
 
+TEST_P(Scadenzari, ImportiInCentesimiECelleLetteIntereSuEntrambiILati) {
+    rata(4, 1, 12, 2, 1, "2026-03-31", 36.6);
+    rata(5, 2, 20, 2, 1, "2026-04-30", 1250.5);
+    struct Caso {
+        const Scadenzario::Profilo& profilo;
+        int parte;
+        const char* dovuto;
+        const char* saldato;
+        const char* ultimo; // the last row's due amount as shown, and as the cell holds it
+        const char* valore;
+    };
+    for (const Caso& c : {Caso{Scadenzario::profiloAttivo(), 12, "ImportoDare", "ImportoAvere", "36,60", "36,6"},
+                          Caso{Scadenzario::profiloPassivo(), 20, "ImportoAvere", "ImportoDare", "1250,50", "1250,5"}}) {
+        SCOPED_TRACE(c.profilo.nome.toStdString());
+        Scadenzario f(objForm(), c.profilo);
+        apri(f, c.parte);
+        FlexGrid* g = f.Fg1;
+        const int ultima = g->Rows() - 1;
+        const auto mostrato = [g](int r, const char* colonna) {
+            return g->model()->index(r - 1, g->ColIndex(colonna)).data().toString();
+        };
+        // Every cell shown (dates, payment types by name, amounts) is read whole.
+        const auto intere = [g] {
+            for (int r = 1; r < g->Rows(); ++r)
+                for (int k = 0; k < g->Cols(); ++k)
+                    if (!g->ColHidden(k))
+                        EXPECT_TRUE(cellaIntera(g, r, k)) << r << " " << g->TextMatrix(0, k).toStdString() << " "
+                                                          << g->model()->index(r - 1, k).data().toString().toStdString();
+        };
+        EXPECT_EQ(mostrato(ultima, c.dovuto), c.ultimo);
+        EXPECT_EQ(mostrato(1, c.saldato), "0,00");
+        EXPECT_EQ(mostrato(1, "TipoPagamento"), "Ricevuta bancaria");
+        EXPECT_EQ(cella(g, ultima, c.dovuto), c.valore) << "the cell keeps its value";
+        intere();
+
+        premi(f, 1);
+        scriviCella(g, 1, c.saldato, "12,5");
+        EXPECT_EQ(mostrato(1, c.saldato), "12,50");
+        intere();
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+    }
+}
+
 TEST_P(Scadenzari, ScadenzaManualeDelFornitore) {
     Scadenzario f(objForm(), Scadenzario::profiloPassivo());
     apri(f, "'20'");

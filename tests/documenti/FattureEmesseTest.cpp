@@ -4,6 +4,7 @@
 #include "PosizioneFinestra.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 
 #include <QLabel>
 
@@ -769,6 +770,94 @@ TEST_P(Fatture, NuovoDaDuplicazioneSegueLaRegolaDelleProvvigioni) {
     EXPECT_EQ(testo(f, "Text12"), "3") << "the footer amounts of a duplicate stay as shown";
     RisposteProva r({Messaggi::OK});
     f.close();
+}
+
+TEST_P(Documento, LeRigheMostranoIlTipoPerNomeELaDescrizioneIntera) {
+    fattura(5, QDate(2026, 4, 1), "000009");
+    const QString righe = tabelle().righe;
+    sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, Qta) VALUES (5, 2, 3, "
+                "'Consegna entro fine mese presso il magazzino di via Roma', 0)")
+            .arg(righe));
+    sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA) "
+                "VALUES (5, 3, 2, 'S1', 'Servizio di installazione e collaudo', 1, 36.6, '22')")
+            .arg(righe));
+    EditorDocumento& f = finestra();
+    FlexGrid* g = f.Fg1;
+    const auto intere = [g](const char* colonna) {
+        for (int r = 1; r < g->Rows(); ++r)
+            EXPECT_TRUE(cellaIntera(g, r, g->ColIndex(colonna)))
+                << colonna << " " << r << " " << g->model()->index(r - 1, g->ColIndex(colonna)).data().toString().toStdString();
+    };
+    apri(f, 5);
+    ASSERT_EQ(g->Rows(), 4);
+    EXPECT_EQ(g->model()->index(0, g->ColIndex("Tipo")).data().toString(), "Articolo");
+    intere("Tipo");
+    intere("Descrizione");
+    premi(f, 1);
+    intere("Tipo");
+    intere("Descrizione");
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+    }
+
+    // A new document: its first row's kind, then a description as long as a user types one.
+    premi(f, 0);
+    ASSERT_EQ(g->Rows(), 2);
+    intere("Tipo");
+    scriviCella(g, 1, "Descrizione", "Fornitura di materiale elettrico per cantiere");
+    intere("Descrizione");
+    // A text row added from the rows toolbar shows its kind whole too.
+    f.ActiveBar22->Tools(0).trigger();
+    g->setValueMatrix(2, g->ColIndex("Tipo"), 3);
+    f.FormatGRID();
+    intere("Tipo");
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
+}
+
+TEST_P(Documento, SenzaFincatoRicordatoProponeQuelloDelTipoNonIlPrimoDellaCartella) {
+    // The kind's folder as shipped (the offer's and the order's detail prints sort before
+    // their own layout), and a file that sorts before them all.
+    const QString cartella = "Rpt/Fincati/" + profilo().cartellaLayout;
+    const QStringList spediti = QDir(QStringLiteral(QG_RUNTIME_DIR "/") + cartella).entryList({"*.rpt"}, QDir::Files);
+    ASSERT_TRUE(spediti.contains(profilo().layoutProprio)) << profilo().layoutProprio.toStdString();
+    QStringList copiati;
+    for (const QString& s : spediti)
+        if (!QFile::exists(Impostazioni::percorso(cartella + "/" + s))) {
+            ASSERT_TRUE(copiaModello(cartella + "/" + s));
+            copiati << s;
+        }
+    QFile altro(Impostazioni::percorso(cartella + "/Aaa.rpt"));
+    ASSERT_TRUE(altro.open(QIODevice::WriteOnly));
+    altro.close();
+    copiati << "Aaa.rpt";
+    const auto pulizia = qScopeGuard([&] {
+        for (const QString& s : copiati)
+            QFile::remove(Impostazioni::percorso(cartella + "/" + s));
+    });
+    const QString colonna = QString("\"%1\"").arg(profilo().colonnaLayout);
+    const auto voci = [](EditorDocumento& f) {
+        QStringList l;
+        for (int i = 0; i < f.fincati->count(); ++i)
+            l << f.fincati->itemText(i);
+        return l;
+    };
+
+    sql(QString("UPDATE Report_Default SET %1 = ''").arg(colonna));
+    {
+        EditorDocumento& f = finestra();
+        EXPECT_EQ(f.fincati->currentText(), profilo().layoutProprio);
+        const QStringList l = voci(f);
+        EXPECT_EQ(l.first(), profilo().layoutProprio);
+        for (const QString& s : spediti + QStringList{"Aaa.rpt"})
+            EXPECT_EQ(l.count(s), 1) << s.toStdString();
+    }
+    // A layout remembered for the series comes first, whichever it is.
+    sql(QString("UPDATE Report_Default SET %1 = 'Aaa.rpt'").arg(colonna));
+    EditorDocumento& f = finestra();
+    EXPECT_EQ(f.fincati->currentText(), "Aaa.rpt");
+    EXPECT_EQ(voci(f).count(profilo().layoutProprio), 1);
 }
 
 FINESTRE_FATTURE(Fatture);

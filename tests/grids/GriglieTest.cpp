@@ -214,6 +214,33 @@ TEST(FlexGridLibera, FormatiDeiNumeri) {
     EXPECT_DOUBLE_EQ(g->ValueMatrix(1, 0), 7.5);
 }
 
+TEST(FlexGridLibera, AutoSizeMostraInteriTestiDateImportiEOgniNomeDellaListaConLaSuaImmagine) {
+    QWidget w;
+    FlexGrid* g = grigliaLibera(&w, 4, 3);
+    g->setColComboList(0, "#1;Articolo|#2;Servizio|#3;Nota|#4;Omaggio");
+    QPixmap immagine(16, 16);
+    immagine.fill(Qt::blue);
+    const char* testi[] = {"28/01/2026", "02/12/2025", "Consegna entro fine mese presso il magazzino di via Roma"};
+    const char* importi[] = {"36,6", "1250", "-0,5"};
+    g->setColFormat(2, "#0.00");
+    for (int r = 1; r <= 3; ++r) {
+        g->setTextMatrix(r, 0, "3"); // the shortest name on every row
+        g->setCellPicture(r, 0, immagine);
+        g->setTextMatrix(r, 1, testi[r - 1]);
+        g->setTextMatrix(r, 2, importi[r - 1]);
+    }
+    w.show();
+    g->AutoSize(0, 2);
+    for (int r = 1; r <= 3; ++r)
+        for (int c : {1, 2})
+            EXPECT_TRUE(cellaIntera(g, r, c)) << g->model()->index(r - 1, c).data().toString().toStdString();
+    // Any name of the list fits beside the picture, whatever the rows showed when measured.
+    for (const char* codice : {"1", "2", "3", "4"}) {
+        g->setTextMatrix(1, 0, codice);
+        EXPECT_TRUE(cellaIntera(g, 1, 0)) << codice;
+    }
+}
+
 TEST(FlexGridLibera, NumeriScrittiInItalianoOConIlPunto) {
     struct Caso {
         const char* testo;
