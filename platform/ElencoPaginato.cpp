@@ -54,8 +54,12 @@ void preparaPerElenco(const QSqlDatabase& db) {
         pronta = g_pronte.value(db.connectionName()) == PQbackendPID(pg);
     }
     if (attesa)
-        while (PGresult* r = PQgetResult(pg))
+        while (PGresult* r = PQgetResult(pg)) {
+            // The lists work without it, only slower at first: the refusal is reported.
+            if (PQresultStatus(r) == PGRES_FATAL_ERROR)
+                qWarning("List connection not prepared: %s", PQresultErrorMessage(r));
             PQclear(r);
+        }
     if (!pronta) {
         Sql::esegui(db, QString::fromLatin1(ImpostazioniElenco));
         QMutexLocker l(&g_mutex);
@@ -213,22 +217,7 @@ public:
         static int contatore = 0;
         m_nome = QStringLiteral("qg_elenco_%1").arg(++contatore);
         PGconn* pg = connessionePG(m_db);
-        if (PQtransactionStatus(pg) == PQTRANS_IDLE)
-            Sql::esegui(m_db, QStringLiteral("BEGIN"));
-        // A failing declaration must not spoil the transaction of the other open lists.
-        Sql::esegui(m_db, QStringLiteral("SAVEPOINT qg_dichiara"));
-        try {
-            dichiara(pg, sql, p);
-        } catch (...) {
-            try {
-                Sql::esegui(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT qg_dichiara"));
-                Sql::esegui(m_db, QStringLiteral("RELEASE SAVEPOINT qg_dichiara"));
-                chiudiTransazioneSeUltimo();
-            } catch (...) {
-            }
-            throw;
-        }
-        Sql::esegui(m_db, QStringLiteral("RELEASE SAVEPOINT qg_dichiara"));
+        dichiara(pg, sql, p, PQtransactionStatus(pg) == PQTRANS_IDLE);
         m_aperto = true;
         // The columns come with the first page (an empty page still describes them).
         preleva(ElencoPaginato::Pagina, nullptr);
@@ -246,7 +235,13 @@ public:
     int leggi(int n, ElencoPaginato::Celle& celle) override {
         int lette = 0;
         const int colonne = int(campi.size());
-        // First the rows of the page read with the declaration.
+        // First the rows of the page read with the declaration: handed over whole when they
+        // are the first rows asked for, as when the list opens.
+        if (m_primaPronta == 0 && m_pronte.righe() > 0 && celle.righe() == 0 && n >= m_pronte.righe()) {
+            lette = m_pronte.righe();
+            celle = std::move(m_pronte);
+            m_pronte = ElencoPaginato::Celle();
+        }
         for (; lette < n && m_primaPronta < m_pronte.righe(); ++lette, ++m_primaPronta) {
             m_riga.resize(colonne);
             for (int i = 0; i < colonne; ++i)
@@ -264,8 +259,10 @@ public:
 
 private:
     // DECLARE cannot be prepared by the driver: the statement goes through libpq with the
-    // values as real parameters ($1, $2 ...).
-    void dichiara(PGconn* pg, const QString& sql, const Parametri& p) {
+    // values as real parameters ($1, $2 ...). It goes in one round trip with what surrounds
+    // it: the transaction's start when no other list is open, otherwise a savepoint and its
+    // release, so a failing declaration does not spoil the transaction of the open lists.
+    void dichiara(PGconn* pg, const QString& sql, const Parametri& p, bool inizia) {
         QString testo;
         QStringList nomi;
         QList<QByteArray> valori;
@@ -309,22 +306,68 @@ private:
         }
         const QByteArray istruzione =
             (QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(m_nome) + testo).toUtf8();
-        PGresult* r = PQexecParams(pg, istruzione.constData(), int(valori.size()), nullptr,
-                                   puntatori.constData(), lunghezze.constData(), formati.constData(), 0);
-        const ExecStatusType stato = PQresultStatus(r);
-        if (stato != PGRES_COMMAND_OK) {
-            const QString codice = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-            QString messaggio = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
-            if (messaggio.isEmpty())
-                messaggio = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
-            PQclear(r);
-            bool ok = false;
-            int numero = codice.toInt(&ok);
-            if (!ok)
-                numero = -2147217900;
-            throw ErroreDatabase(numero, messaggio, codice);
+        const QList<QByteArray> prima{inizia ? QByteArrayLiteral("BEGIN") : QByteArrayLiteral("SAVEPOINT qg_dichiara")};
+        const QList<QByteArray> dopo{inizia ? QList<QByteArray>() : QList<QByteArray>{"RELEASE SAVEPOINT qg_dichiara"}};
+        if (PQenterPipelineMode(pg) != 1)
+            throw ErroreDatabase(-2147467259, QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+        bool inviato = true;
+        for (const QByteArray& c : prima)
+            inviato = inviato && PQsendQueryParams(pg, c.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        inviato = inviato && PQsendQueryParams(pg, istruzione.constData(), int(valori.size()), nullptr,
+                                               puntatori.constData(), lunghezze.constData(), formati.constData(),
+                                               0) == 1;
+        for (const QByteArray& c : dopo)
+            inviato = inviato && PQsendQueryParams(pg, c.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        inviato = inviato && PQpipelineSync(pg) == 1;
+        // A result per statement, each followed by a null one, then the sync's; after a failure
+        // the following statements come back as not run.
+        PGresult* errore = nullptr;
+        bool nulloPrima = false;
+        while (inviato) {
+            PGresult* r = PQgetResult(pg);
+            if (!r) {
+                // Two nulls in a row: the connection is gone.
+                if (nulloPrima || PQstatus(pg) != CONNECTION_OK)
+                    break;
+                nulloPrima = true;
+                continue;
+            }
+            nulloPrima = false;
+            const ExecStatusType stato = PQresultStatus(r);
+            if (stato == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (stato != PGRES_COMMAND_OK && stato != PGRES_PIPELINE_ABORTED && !errore)
+                errore = r;
+            else
+                PQclear(r);
         }
-        PQclear(r);
+        PQexitPipelineMode(pg);
+        if (!inviato || (!errore && PQstatus(pg) != CONNECTION_OK))
+            throw ErroreDatabase(-2147467259, QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+        if (!errore)
+            return;
+        const QString codice = QString::fromUtf8(PQresultErrorField(errore, PG_DIAG_SQLSTATE));
+        QString messaggio = QString::fromUtf8(PQresultErrorField(errore, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
+        if (messaggio.isEmpty())
+            messaggio = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+        PQclear(errore);
+        try {
+            if (inizia) {
+                Sql::esegui(m_db, QStringLiteral("ROLLBACK"));
+            } else {
+                Sql::esegui(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT qg_dichiara"));
+                Sql::esegui(m_db, QStringLiteral("RELEASE SAVEPOINT qg_dichiara"));
+                chiudiTransazioneSeUltimo();
+            }
+        } catch (...) {
+        }
+        bool ok = false;
+        int numero = codice.toInt(&ok);
+        if (!ok)
+            numero = -2147217900;
+        throw ErroreDatabase(numero, messaggio, codice);
     }
 
     // ":name" placeholders become $n (one number per distinct name); quoted texts, quoted
@@ -601,14 +644,30 @@ std::unique_ptr<ElencoPaginato::Lettore> ElencoPaginato::nuovoLettore(const QStr
 
 void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
     QSqlDatabase db = Connessioni::apri(parametriElenco(azienda, 0));
+    // The check for scratch tables each list makes compiles its pattern at its first use.
+    usaTabelleScratch(QString());
     if (Dialetto::motore(db) == Motore::SQLite) {
         // SQLite reads the company's schema with a connection's first statement.
         Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).finish();
         return;
     }
-    // A new server process plans its first query over a table only once it has read that
-    // table's description from the catalog (columns, indexes, types): it reads those of the
-    // company's tables now, while the program goes on; the first list waits for what is left.
+    // A new server process pays, at its first query over a table, for reading the table's
+    // description from the catalog (columns, indexes, types), and at its first plan and run of
+    // a shape of query for what it looks up and sets up once: the statistics of the columns it
+    // filters, joins and sorts on, the operators and the index support of their types, the
+    // index's root and first pages, the memory a page of wide rows takes. A first list would
+    // pay all that; the connection's server process does it now, while the program goes on,
+    // and the first list waits for what is left.
+    // For every table: a row (the description). For every plain index: its last row in the
+    // index's order, read through the index (its scan and support functions), a page of them
+    // for the primary key (the newest rows, next to each other: the memory a page of the
+    // table's rows takes), and the plan of the table joined with itself on the index's first
+    // column in the same order (the join's selectivity and costing, the sort operators).
+    // Sorting is off, so no statement reads a whole table, and no index gives more than a page
+    // of rows: the cost does not grow with the company's documents. A statement the server
+    // refuses (a type without equality) is skipped. Then the case-insensitive text's
+    // comparisons and ordering once: the server loads that type's library and looks its
+    // operators up at their first use.
     PGconn* pg = connessionePG(db);
     {
         QMutexLocker l(&g_mutex);
@@ -618,15 +677,41 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
     }
     if (PQtransactionStatus(pg) != PQTRANS_IDLE)
         return;
-    // A row of every table: the server reads each table's description and its indexes'. Then
-    // the case-insensitive text's comparisons and ordering once: the server loads that type's
-    // library and looks its operators up at their first use, which a first list would pay.
+    // The program's own first pass through a list's reading, on a row of each kind of value the
+    // lists show: the libraries' functions it calls are bound and their code paged in now (a few
+    // milliseconds), not under the first list the user opens.
+    try {
+        apri(azienda,
+             QStringLiteral("SELECT 1 AS i, 2::bigint AS l, 'a'::text AS t, 1.5::numeric AS n, 2.5::float8 AS f, "
+                            "true AS b, CURRENT_DATE AS d, LOCALTIMESTAMP AS o, NULL::text AS z WHERE 1 = :uno"),
+             {{QStringLiteral("uno"), 1}});
+    } catch (const std::exception& e) {
+        qWarning("List connection not prepared: %s", e.what());
+    }
     const QByteArray istruzioni =
         QByteArray(ImpostazioniElenco) +
-        "; DO $$ DECLARE t text; BEGIN "
+        "; DO $$ DECLARE t text; i record; BEGIN "
+        "PERFORM set_config('enable_sort', 'off', true); "
         "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
         "AND tablename NOT ILIKE 'temp\\_%' AND tablename NOT ILIKE 'report\\_%' LOOP "
         "EXECUTE format('SELECT * FROM %I LIMIT 1', t); END LOOP; "
+        "FOR i IN SELECT c.relname AS tabella, "
+        "(SELECT quote_ident(a.attname) FROM pg_attribute a WHERE a.attrelid = x.indrelid "
+        "AND a.attnum = x.indkey[0]) AS primo, CASE WHEN x.indisprimary THEN 200 ELSE 1 END AS righe, "
+        "(SELECT string_agg(format('a.%I DESC', a.attname), ', ' ORDER BY k.n) "
+        "FROM unnest(x.indkey[0:x.indnkeyatts - 1]) WITH ORDINALITY k(att, n) "
+        "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.att) AS ordine "
+        "FROM pg_index x JOIN pg_class c ON c.oid = x.indrelid "
+        "JOIN pg_class ci ON ci.oid = x.indexrelid JOIN pg_am m ON m.oid = ci.relam "
+        "JOIN pg_namespace s ON s.oid = c.relnamespace "
+        "WHERE s.nspname = 'public' AND m.amname = 'btree' AND c.relname NOT ILIKE 'temp\\_%' "
+        "AND c.relname NOT ILIKE 'report\\_%' AND 0 <> ALL (x.indkey) "
+        "AND x.indexprs IS NULL AND x.indpred IS NULL LOOP "
+        "BEGIN "
+        "EXECUTE format('SELECT * FROM %I a ORDER BY %s LIMIT %s', i.tabella, i.ordine, i.righe); "
+        "EXECUTE format('EXPLAIN SELECT * FROM %1$I a LEFT JOIN %1$I b ON b.%2$s = a.%2$s ORDER BY %3$s', "
+        "i.tabella, i.primo, i.ordine); "
+        "EXCEPTION WHEN OTHERS THEN NULL; END; END LOOP; "
         "BEGIN PERFORM x FROM (VALUES ('a'::citext), ('B'::citext)) v(x) WHERE x = 'a' OR x < 'c' ORDER BY x; "
         "EXCEPTION WHEN OTHERS THEN NULL; END; END $$";
     if (PQsendQuery(pg, istruzioni.constData()) == 1) {

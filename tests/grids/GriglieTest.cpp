@@ -887,6 +887,82 @@ TEST_P(ElencoLungo, UnElencoApertoNonTrattieneISalvataggi) {
     EXPECT_EQ(f.fg1->Rows(), 1001);
 }
 
+// A query the engine refuses fails alone, with another list still reading and with none: the
+// other list reads on, a new one opens, and no transaction is left open to hold a save.
+TEST_P(ElencoLungo, UnaQueryRifiutataNonFermaGliAltriElenchi) {
+    const QString sql = "SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica >= :da ORDER BY IDAnagrafica";
+    for (const bool altroAperto : {true, false}) {
+        SCOPED_TRACE(altroAperto ? "another list open" : "no other list");
+        ElencoPaginatoPtr primo = ElencoPaginato::apri(db->parametri(), sql, {{"da", 1}});
+        if (!altroAperto)
+            primo->caricaTutto();
+        ASSERT_EQ(primo->completo(), !altroAperto);
+        EXPECT_THROW(ElencoPaginato::apri(db->parametri(), "SELECT IDAnagrafica FROM TabellaInesistente"),
+                     ErroreDatabase);
+        EXPECT_THROW(ElencoPaginato::apri(db->parametri(), "SELECT Manca FROM TAB_Anagrafiche WHERE IDAnagrafica > :da",
+                                          {{"da", 1}}),
+                     ErroreDatabase);
+        // PostgreSQL refuses a value of the wrong type only once it is bound.
+        if (GetParam() == Motore::PostgreSQL) {
+            EXPECT_THROW(ElencoPaginato::apri(db->parametri(), sql, {{"da", "non un numero"}}), ErroreDatabase);
+        }
+        ElencoPaginatoPtr secondo = ElencoPaginato::apri(db->parametri(), sql, {{"da", 901}});
+        primo->caricaTutto();
+        secondo->caricaTutto();
+        EXPECT_EQ(primo->righeCaricate(), 1000);
+        ASSERT_EQ(secondo->righeCaricate(), 100);
+        EXPECT_EQ(secondo->valore(0, 0).toInt(), 901);
+        // A save goes through while nothing is left reading.
+        form.EseguiQuery("UPDATE TAB_Anagrafiche SET Citta = 'Roma' WHERE IDAnagrafica = 1");
+    }
+}
+
+// Collects the warnings the program logs while it lives.
+class AvvisiRaccolti {
+public:
+    AvvisiRaccolti() {
+        s_testi = &testi;
+        m_prima = qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& m) {
+            if (tipo != QtDebugMsg && s_testi)
+                *s_testi << m;
+        });
+    }
+    ~AvvisiRaccolti() {
+        qInstallMessageHandler(m_prima);
+        s_testi = nullptr;
+    }
+    QStringList testi;
+
+private:
+    static inline QStringList* s_testi = nullptr;
+    QtMessageHandler m_prima = nullptr;
+};
+
+// On PostgreSQL the lists' connection is prepared while the company opens: the preparation runs
+// to its end on the company's schema (nothing reported), and what it changes for its own
+// statements is gone for the lists (sorting allowed, the settings of the lists kept).
+TEST_P(ElencoLungo, LaConnessioneDegliElenchiPreparataSenzaErrori) {
+    if (GetParam() != Motore::PostgreSQL)
+        GTEST_SKIP() << "the preparation reads the PostgreSQL catalog";
+    const ParametriConnessione p = db->altraPostazione("elenchi");
+    ElencoPaginatoPtr e;
+    {
+        AvvisiRaccolti avvisi;
+        Connessioni::apri(p);
+        e = ElencoPaginato::apri(
+            p, "SELECT current_setting('enable_sort') AS s, current_setting('jit') AS j, COUNT(*) AS n "
+               "FROM TAB_Anagrafiche WHERE RagioneSociale LIKE :r",
+            {{"r", "Ditta 1%"}});
+        EXPECT_TRUE(avvisi.testi.isEmpty()) << avvisi.testi.join('\n').toStdString();
+    }
+    ASSERT_EQ(e->righeCaricate(), 1);
+    EXPECT_EQ(e->valore(0, 0).toString(), "on");
+    EXPECT_EQ(e->valore(0, 1).toString(), "off");
+    EXPECT_EQ(e->valore(0, 2).toInt(), 112); // 1, 10-19, 100-199, 1000
+    e.reset();
+    Connessioni::chiudi(p);
+}
+
 TEST_P(ElencoLungo, TabelleDiLavoroLetteSullaConnessioneDellaFinestra) {
     form.EseguiQuery("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta) VALUES ('A', 'L1', 3)");
     form.EseguiQuery("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta) VALUES ('A', 'L2', 4)");
