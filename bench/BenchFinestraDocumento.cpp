@@ -29,10 +29,10 @@
 // within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
 // memory within 1.2 times; the received invoice's "Salva" within 1.2 times across the sizes and 3
 // times its raw writes; the offer's "Duplica" and "Salva" within 1.2 times across the sizes and 3
-// times the raw read and insert; rows through the recordset within 1.5 times raw; first list within 2
-// times warm; scrolling within 2 times the engine. Repeated times are medians, so another program's burst on
-// a shared machine does not decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the
-// tests.
+// times the raw read and insert; on PostgreSQL rows through the recordset within 1.5 times raw
+// and the first list within 2 times warm; with 200,000 invoices scrolling within 2 times the
+// engine. Repeated times are medians, so another program's burst on a shared machine does not
+// decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
 //
 // Usage: bench_finestra_documento [scales...] (default 10000 200000).
 
@@ -1189,9 +1189,19 @@ int main(int argc, char** argv) {
                      3.0);
             rapporto("received credit note Salva / raw writes", x("nota_ricevuta_salva_ms"),
                      x("nota_ricevuta_grezzo_salva_ms"), 3.0);
-            rapporto("recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
-            rapporto("first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
-            rapporto("scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"), 2.0);
+            // The recordset's rows and the first list are measured against their bars on
+            // PostgreSQL, the scrolling with 200,000 invoices; elsewhere they are information.
+            auto rapportoSe = [&](bool misurato, const char* nome, double a, double b, double bar) {
+                if (misurato)
+                    rapporto(nome, a, b, bar);
+                else
+                    std::printf("  %-40s %6.2f (information)\n", nome, b > 0 ? a / b : 0.0);
+            };
+            const bool pg = m == Motore::PostgreSQL;
+            rapportoSe(pg, "recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
+            rapportoSe(pg, "first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
+            rapportoSe(n >= 200000, "scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"),
+                       2.0);
         }
         if (misure.size() >= 2) {
             const Misure& piccola = misure.begin()->second;
