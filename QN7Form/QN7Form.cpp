@@ -584,8 +584,10 @@ namespace {
 // controls): a window's own are picked out of it instead of walking all its children, as every
 // step through records enables or disables them.
 QList<QWidget*>& campiMarcati() {
-    static QList<QWidget*> campi;
-    return campi;
+    // Never destroyed: windows that static objects own may go at the program's exit, after a
+    // static list would have.
+    static auto* campi = new QList<QWidget*>;
+    return *campi;
 }
 
 bool discendente(const QObject* o, const QObject* antenato) {
