@@ -119,15 +119,19 @@ void tabellaRisultato(const QSqlDatabase& db, FormaRisultato* f, const QString& 
 }
 } // namespace
 
+void Recordset::leggiDiNuovo(const Parametri& parametri) {
+    m_righe.clear();
+    m_caricate.clear();
+    m_eliminate.clear();
+    m_dopoEliminazione = false;
+    ++m_versione;
+    carica(m_sql, parametri);
+}
+
 void Recordset::Requery(const Parametri& parametri) {
     beginResetModel();
     try {
-        m_righe.clear();
-        m_caricate.clear();
-        m_eliminate.clear();
-        m_dopoEliminazione = false;
-        ++m_versione;
-        carica(m_sql, parametri);
+        leggiDiNuovo(parametri);
     } catch (...) {
         endResetModel();
         throw;
@@ -139,19 +143,13 @@ void Recordset::rileggi(const Parametri& parametri) {
     const QList<Riga> vecchie = m_righe;
     const QStringList campiPrima = m_campi;
     const QVector<QMetaType> tipiPrima = m_tipi;
-    m_righe.clear();
-    m_caricate.clear();
-    m_eliminate.clear();
-    m_dopoEliminazione = false;
-    ++m_versione;
     try {
-        carica(m_sql, parametri);
+        leggiDiNuovo(parametri);
     } catch (...) {
         // Nothing read: the view is told the rows are gone, as a reset would.
-        const QList<Riga> nessuna;
         m_righe = vecchie;
         beginResetModel();
-        m_righe = nessuna;
+        m_righe.clear();
         endResetModel();
         throw;
     }

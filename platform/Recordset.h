@@ -116,6 +116,8 @@ private:
     };
 
     void carica(const QString& sql, const Parametri& p);
+    // The same query read again with new values, pending changes dropped; tells no view.
+    void leggiDiNuovo(const Parametri& parametri);
     void verificaAggiornabile() const;
     // Statements go through `istruzioni`, so a batch prepares each distinct text once.
     void scriviRiga(Sql::Preparate& istruzioni, Riga& r);

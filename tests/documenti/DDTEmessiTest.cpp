@@ -24,13 +24,6 @@ protected:
         sql("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('02', 'Esterno', 0)");
         Report::impostaSceltaFilePdf({});
     }
-    void TearDown() override {
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Fatture::TearDown();
-    }
-
     bool cliente() const { return tipo() == 3; }
     // The window's party: customer 1 or supplier 9.
     int parte() const { return cliente() ? 1 : 9; }

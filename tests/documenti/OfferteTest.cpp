@@ -344,12 +344,6 @@ protected:
             {{"a", QDate::currentDate().year()}});
         Report::impostaSceltaFilePdf({});
     }
-    void TearDown() override {
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        RigheOfferte::TearDown();
-    }
     QDate dataDi(EditorDocumento& f, const char* nome) { return f.findChild<CasellaData*>(nome)->valore(); }
     static QCheckBox* spunta(EditorDocumento& f, const char* nome) { return f.findChild<QCheckBox*>(nome); }
     static void salva(EditorDocumento& f) {

@@ -33,13 +33,6 @@ protected:
         sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
         Report::impostaSceltaFilePdf({});
     }
-    void TearDown() override {
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Fatture::TearDown();
-    }
-
     double numero(const QString& s, const Parametri& p = {}) { return valore(s, p).toDouble(); }
     static double cellaNumero(EditorDocumento& f, int riga, const char* colonna) {
         return f.Fg1->ValueMatrix(riga, f.Fg1->ColIndex(colonna));

@@ -28,14 +28,6 @@ protected:
         registraImportaDoc();
         Report::impostaSceltaFilePdf({});
     }
-    void TearDown() override {
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete imp.data();
-        Fatture::TearDown();
-    }
-
     double numero(const QString& s, const Parametri& p = {}) { return valore(s, p).toDouble(); }
 
     // Offer 40 of customer 1: row 1 open (10 offered, 4 taken), shipping costs 7,50.

@@ -28,6 +28,7 @@
 #include "OrdiniDaCliente/OrdiniDaCliente.h"
 #include "Principale.h"
 #include "RegistroFinestre.h"
+#include "Report.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -194,6 +195,10 @@ protected:
         RegistroFinestre::azzera();
     }
     void TearDown() override {
+        // A viewer a print opened goes with the test, before the windows it reads from.
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete imp.data();
         for (const QPointer<EditorDocumento>& f : m_finestre)
             delete f.data();
@@ -211,6 +216,16 @@ protected:
         });
     }
     QPointer<ImportaDoc> imp;
+
+    // "Salva": the texts of the messages it showed.
+    static QStringList salva(EditorDocumento& f) {
+        RisposteProva r;
+        premi(f, 3);
+        QStringList testi;
+        for (const auto& m : r.richieste)
+            testi << m.testo;
+        return testi;
+    }
 
     // The window of the test's kind, new and not shown; the fixture deletes it at the end
     // unless it went before.

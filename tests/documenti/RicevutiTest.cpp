@@ -459,14 +459,6 @@ protected:
         scrivi(f, "Text3", "F-123");
         righeEsempio(f);
     }
-    QStringList salva(EditorDocumento& f) {
-        RisposteProva r;
-        premi(f, 3);
-        QStringList testi;
-        for (const auto& m : r.richieste)
-            testi << m.testo;
-        return testi;
-    }
     // What a save writes for document `id`, one count per table, to compare before and after.
     QString impronta(qlonglong id) {
         const Parametri p{{"id", id}};
@@ -522,11 +514,6 @@ protected:
         return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r", {{"d", doc}, {"r", r}})
             .toDouble();
     }
-    void TearDown() override {
-        delete imp.data();
-        Ricevuti::TearDown();
-    }
-
     // A statement on `tabella` that fails from now on, on either engine.
     void guasto(const char* tabella) {
         if (db->parametri().motore() == Motore::PostgreSQL) {

@@ -39,12 +39,6 @@ protected:
         riga(100, 1, 1, "ART3", 10, 6);
         riga(100, 2, 1, "ART4", 6, 0);
     }
-    void TearDown() override {
-        if (imp)
-            delete imp.data();
-        Fatture::TearDown();
-    }
-
     bool cliente() const { return tipo() == 3; }
     int parte() const { return cliente() ? 1 : 9; }
 

@@ -54,14 +54,6 @@ protected:
         registraImportaDoc();
         Report::impostaSceltaFilePdf({});
     }
-    void TearDown() override {
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete imp.data();
-        Fatture::TearDown();
-    }
-
     bool ricevuta() const { return tipo() == 25; }
     int parte() const { return ricevuta() ? 9 : 1; }
     int lato() const { return ricevuta() ? 2 : 1; }
@@ -91,15 +83,6 @@ protected:
             scriviCella(f.Fg1, 1, "Sconto1 %", sconto1);
         if (!sconto2.isEmpty())
             scriviCella(f.Fg1, 1, "Sconto2 %", sconto2);
-    }
-    // "Salva": the messages it showed.
-    QStringList salva(EditorDocumento& f) {
-        RisposteProva r;
-        premi(f, 3);
-        QStringList testi;
-        for (const auto& m : r.richieste)
-            testi << m.testo;
-        return testi;
     }
     // The one message a tool shows, answered with `risposta`.
     Messaggi::Richiesta unMessaggio(EditorDocumento& f, int strumento, int risposta = Messaggi::OK) {
