@@ -92,13 +92,19 @@ void FinestraRecord::iniziaModifica() {
 }
 
 void FinestraRecord::verificaVersione() {
-    // A new code, or a save of another key than the edit started on, has nothing to compare.
-    if (!m_chiaveVersione.isValid() || m_chiaveVersione != ID)
+    // A new code has nothing to compare.
+    if (!m_chiaveVersione.isValid())
         return;
     QString chiave;
     const QString tabella = tabellaRecord(&chiave);
     if (tabella.isEmpty())
         return;
+    const QString intestazione = QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
+    // The boxes hold the record the edit started on: a key changed since would write them over
+    // another record.
+    if (m_chiaveVersione != ID)
+        throw Rifiuto(intestazione, QStringLiteral("%1 in modifica non è più quello mostrato dalla finestra.")
+                                        .arg(soggettoRecord()));
     const Parametri p{{QStringLiteral("ID"), chiaveRecord()}, {QStringLiteral("v"), m_versione}};
     if (m_form.EseguiQuery(
             QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v")
@@ -113,7 +119,6 @@ void FinestraRecord::verificaVersione() {
     // A reservation removed meanwhile: its key is this window's alone, the save writes the row.
     if (!presente && m_riservata)
         return;
-    const QString intestazione = QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
     if (!presente)
         throw Rifiuto(intestazione,
                       QStringLiteral("%1 è stato eliminato da un'altra postazione.").arg(soggettoRecord()));
@@ -198,12 +203,14 @@ void FinestraRecord::NUOVO() {
         if (chiaveNumerica())
             m_form.IDxNuovo(this, QueryChiavi, CampoChiave);
         scartaModificheRighe();
+        // The marker before edit mode starts: the edit is of a new record, not of the one shown.
+        if (!chiaveNumerica())
+            ID = NuovoCodice();
         QN7Form::ButtonModifica(this);
         QN7Form::AbilitaControlli(this, true);
         if (chiaveNumerica()) {
             QN7Form::SvuotaCampi(this);
         } else {
-            ID = NuovoCodice();
             QN7Form::SvuotaCampi(this);
             if (casellaChiave)
                 casellaChiave->setEnabled(true);

@@ -75,7 +75,8 @@ public:
     // Back to browse mode: nothing to check.
     void fineModifica();
     // Inside the save's transaction, before SalvaDati: takes the next version of the record, or
-    // throws a Rifiuto when another workstation deleted or changed it meanwhile.
+    // throws a Rifiuto when another workstation deleted or changed it meanwhile, or when the
+    // window's ID no longer names the record the edit started on.
     void verificaVersione();
 
     // Who re-runs the main window's list after a save or delete (set by the main window).

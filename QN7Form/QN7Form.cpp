@@ -370,7 +370,8 @@ void QN7Form::CaricaID(QWidget* FormID, FinestraRecord* FormAssegnaID, const QSt
     FormAssegnaID->ID = testo;
 }
 
-void QN7Form::RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, const Parametri& p) {
+void QN7Form::RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, const Parametri& p,
+                          const QVariant& chiave) {
     if (FormDaAprire->inModifica()) {
         FormDaAprire->show();
         FormDaAprire->raise();
@@ -382,6 +383,8 @@ void QN7Form::RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, c
         rs->Close();
         return;
     }
+    if (chiave.isValid())
+        FormDaAprire->ID = chiave;
     FormDaAprire->LOADxLettura(rs);
     FormDaAprire->show();
 }

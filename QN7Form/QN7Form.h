@@ -66,9 +66,11 @@ public:
     // NomeCol, which becomes the grid's current column) into the target's ID; nothing when the
     // target is in edit mode.
     void CaricaID(QWidget* FormID, FinestraRecord* FormAssegnaID, const QString& NomeCol);
-    // Opens the record of NewSQL in the window and shows it modeless; a window in edit mode is
-    // only brought forward; no row shows nothing.
-    void RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, const Parametri& p = {});
+    // Opens the record of NewSQL in the window and shows it modeless, its ID set to chiave when one
+    // is given. A window in edit mode is only brought forward: its ID and pending edit stay, so its
+    // next save still writes the record it was editing. No row shows nothing and changes nothing.
+    void RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, const Parametri& p = {},
+                     const QVariant& chiave = QVariant());
     // Steps the window through its ordered list MoveSql: "successivo" one row towards the start,
     // "precedente" one row towards the end, "reload" (or any other word) stays on the row whose
     // CampoID equals the window's ID, or on the first row when none does. Past either end the

@@ -472,10 +472,8 @@ void PrimeNote::Command2_Click() {
             tipo == Cliente ? QStringLiteral("ScadenzarioAttivo") : QStringLiteral("ScadenzarioPassivo")));
         if (!w)
             return;
-        if (!w->inModifica())
-            w->ID = parte.toLongLong();
         form().RSxModifica(w, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
-                           {{QStringLiteral("ID"), w->ID}});
+                           {{QStringLiteral("ID"), parte.toLongLong()}}, parte.toLongLong());
         return;
     }
 }

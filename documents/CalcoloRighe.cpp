@@ -264,14 +264,21 @@ Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codL
     return Disponibilita::articolo(form, codArt, senzaProprio({.codLotto = codLotto}, proprio));
 }
 
-double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente, FamigliaDocumento f) {
+double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente, FamigliaDocumento f,
+                          qlonglong idDoc) {
     // A source row never carried has no carried quantity yet: its whole quantity is open.
-    return numero(
-        form.GetValore(QStringLiteral("SELECT (Qta - COALESCE(QtaFatturata, 0)) AS Residuo FROM "
-                                      "%1 WHERE IDDoc = :doc AND IDRiga = :riga")
-                           .arg(tabelle(f).righe),
-                       QStringLiteral("Residuo"),
-                       {{QStringLiteral("doc"), idDocSorgente}, {QStringLiteral("riga"), rigaSorgente}}));
+    return numero(form.GetValore(
+        QStringLiteral("SELECT (s.Qta - COALESCE(s.QtaFatturata, 0) + COALESCE((SELECT SUM(r.Qta) FROM %1 r "
+                       "WHERE r.IDDoc = :mio AND r.LinkDocHead = :doc2 AND r.LinkDocRow = :riga2 AND "
+                       "COALESCE(r.TipoRiga, 0) <> 3), 0)) AS Residuo FROM %1 s WHERE s.IDDoc = :doc AND "
+                       "s.IDRiga = :riga")
+            .arg(tabelle(f).righe),
+        QStringLiteral("Residuo"),
+        {{QStringLiteral("mio"), idDoc},
+         {QStringLiteral("doc"), idDocSorgente},
+         {QStringLiteral("riga"), rigaSorgente},
+         {QStringLiteral("doc2"), idDocSorgente},
+         {QStringLiteral("riga2"), rigaSorgente}}));
 }
 
 QString numeroMessaggio(double valore) {

@@ -138,9 +138,10 @@ Giacenza giacenzaArticolo(QN7Form& form, const QString& codArt, const MovimentoP
 Giacenza giacenzaLotto(QN7Form& form, const QString& codArt, const QString& codLotto,
                        const MovimentoProprio& proprio = {});
 
-// What a source row still has open for import: Qta less QtaFatturata (0 when there is no such row).
+// What a source row still has open for import: Qta less QtaFatturata (0 when there is no such row),
+// plus what the stored rows of document idDoc carried from it, since its save takes that back first.
 double residuoImportabile(QN7Form& form, qlonglong idDocSorgente, int rigaSorgente,
-                          FamigliaDocumento f = FamigliaDocumento::Vendite);
+                          FamigliaDocumento f = FamigliaDocumento::Vendite, qlonglong idDoc = 0);
 
 // A quantity as the messages show it: decimal comma, no grouping, no trailing zeros.
 QString numeroMessaggio(double valore);

@@ -106,8 +106,10 @@ struct DocumentoDaSalvare {
     PiedeDocumento piede;
     ColonneDocumento colonne;
     // Source documents whose quantities the stored rows had already carried before this edit's
-    // rows were written (QuantitaEvase::documentiEvasi, read before the rows grid is written).
-    // Absent: none on a document never saved; on a saved one, every source its rows name.
+    // rows were written (QuantitaEvase::documentiEvasi, read before the rows grid is written);
+    // empty when the caller took back the stored rows' quantities first (QuantitaEvase::restituisci),
+    // as the window does. Absent: none on a document never saved; on a saved one, every source its
+    // rows name.
     std::optional<QSet<int>> documentiGiaEvasi;
 };
 

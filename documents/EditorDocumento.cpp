@@ -973,13 +973,12 @@ void EditorDocumento::apriScheda() {
                           QStringLiteral("Funzione F4:")});
         return;
     }
-    w->ID = chiave;
     form().RSxModifica(
         w,
         QStringLiteral("SELECT * FROM TAB_Anagrafiche INNER JOIN %1 ON (TAB_Anagrafiche.IdAnagrafica = "
                        "%1.IdAnagrafica) WHERE TAB_Anagrafiche.IDAnagrafica = :ID")
             .arg(m_profilo.tabellaParte),
-        {{QStringLiteral("ID"), chiave}});
+        {{QStringLiteral("ID"), chiave}}, chiave);
 }
 
 void EditorDocumento::apriBancheDitta() {
@@ -1133,10 +1132,6 @@ QString EditorDocumento::finestraScheda(int tipoRiga) const {
     if (tipoRiga == RigaServizio)
         return QStringLiteral("AnagraficaServizi");
     return QString();
-}
-
-QString EditorDocumento::finestraListini() const {
-    return QStringLiteral("ListiniArticolo");
 }
 
 void EditorDocumento::apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
@@ -1467,8 +1462,11 @@ void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
         if (qlonglong(Fg1->ValueMatrix(r, colDoc)) != k)
             Fg1->setValueMatrix(r, colDoc, k);
     DocumentoDaSalvare doc = documentoDaSalvare();
-    // The sources the stored rows had already carried, read before this edit's rows are written.
-    doc.documentiGiaEvasi = QuantitaEvase::documentiEvasi(form(), int(k), famiglia());
+    // What the stored rows carried is taken back before this edit's rows are written, and the save
+    // carries the rows as they are now: a re-save moves the sources by what changed, whatever the
+    // kind of the linked rows.
+    QuantitaEvase::restituisci(form(), int(k), famiglia());
+    doc.documentiGiaEvasi = QSet<int>();
     Adodc1->UpdateBatch();
     impostaTesto(C::Numero, registraDocumento(doc));
 }
@@ -1658,11 +1656,9 @@ void EditorDocumento::scadenzario() {
     if (!w)
         return;
     const QVariant chiave = chiaveONull(testo(C::CodiceCliente));
-    if (!w->inModifica())
-        w->ID = chiave;
     form().RSxModifica(w,
                        QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
-                       {{QStringLiteral("ID"), chiave}});
+                       {{QStringLiteral("ID"), chiave}}, chiave);
 }
 
 void EditorDocumento::importa(const FonteImportazione& fonte) {

@@ -108,7 +108,6 @@ public:
     QString nomeFinestra() const override { return trappola().finestra; }
     QString titoloMessaggi() const override { return m_profilo.titoloMessaggi; }
     QString finestraScheda(int tipoRiga) const override;
-    QString finestraListini() const override;
     bool pesoDaParametri() const override { return m_profilo.pesoEColliDaParametri; }
     bool righeConPeso() const override { return m_profilo.righeConPeso; }
     // Only sales rows have long texts: a purchase key names another document's notes.

@@ -118,8 +118,6 @@ public:
     // The stock reasons of the document's own movement: the stock checks leave out what the
     // stored document already moved under them, as its save rewrites it (none: nothing left out).
     virtual QStringList causaliMagazzino() const { return {}; }
-    // The window of an item's price lists ("Listini" tool).
-    virtual QString finestraListini() const = 0;
     // Opens the row long-text editor (F12) modal on a row's Note entry, which exists already:
     // document key, row number as text, family of the row (1 sales rows) and the current text.
     virtual void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,

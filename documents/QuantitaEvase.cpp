@@ -98,15 +98,8 @@ QList<int> sorgenti(const QSqlDatabase& db, const QString& righe, int idDoc) {
 } // namespace
 
 QSet<int> documentiEvasi(QN7Form& form, int idDoc, FamigliaDocumento f) {
-    QSet<int> s;
-    QSqlQuery q = Sql::esegui(connessione(form),
-                              QStringLiteral("SELECT DISTINCT LinkDocHead FROM %1 WHERE IDDoc = :id AND "
-                                             "COALESCE(LinkDocHead, 0) <> 0 AND COALESCE(CodArt, '') <> ''")
-                                  .arg(tabelle(f).righe),
-                              {{QStringLiteral("id"), idDoc}});
-    while (q.next())
-        s.insert(q.value(0).toInt());
-    return s;
+    const QList<int> l = sorgenti(connessione(form), tabelle(f).righe, idDoc);
+    return QSet<int>(l.begin(), l.end());
 }
 
 void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi, FamigliaDocumento f) {

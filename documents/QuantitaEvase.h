@@ -11,7 +11,7 @@ class QN7Form;
 namespace QuantitaEvase {
 
 // The source documents the stored rows of the document have already carried: those a stored
-// row with an item code is linked to. Read it before the rows of an edit are written.
+// linked row (text rows aside) names. Read it before the rows of an edit are written.
 QSet<int> documentiEvasi(QN7Form& form, int idDoc, FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // Adds the quantity of every stored linked row (text rows aside) to its source row, except the

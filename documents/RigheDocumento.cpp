@@ -502,7 +502,7 @@ void RigheDocumento::Fg1_AfterEdit(int, int) {
         if (colonnaE(c, "Qta") && imp) {
             const double residuo =
                 CalcoloRighe::residuoImportabile(m_form, qlonglong(valore(r, "LinkDocHead")),
-                                                 int(valore(r, "LinkDocRow")), m_ospite.famiglia());
+                                                 int(valore(r, "LinkDocRow")), m_ospite.famiglia(), idDoc());
             if (valore(r, "Qta") > residuo) {
                 const RegoleRighe regole = m_ospite.regoleRighe();
                 Box::ShowMe(titoloImportate(),
@@ -878,12 +878,9 @@ void RigheDocumento::apriScheda() {
     auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(finestra));
     if (!w)
         return;
-    // A card being edited is only brought forward: its record stays.
-    if (!w->inModifica())
-        w->ID = codice;
     m_form.RSxModifica(
         w, QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE TipoArticolo = :k AND CodArt = :ID"),
-        {{QStringLiteral("k"), k}, {QStringLiteral("ID"), w->ID}});
+        {{QStringLiteral("k"), k}, {QStringLiteral("ID"), codice}}, codice);
 }
 
 void RigheDocumento::cercaPerCodice() {
@@ -1054,21 +1051,11 @@ void RigheDocumento::apriListini() {
     const QString articolo = testo(m_fg1->Row(), "Articolo");
     if (articolo.isEmpty())
         return;
-    auto* w = qobject_cast<ListiniArticolo*>(RegistroFinestre::finestra(m_ospite.finestraListini()));
-    if (!w)
-        return;
-    // A price-list window being edited is only brought forward: its pending rows stay.
-    if (!w->inModifica()) {
-        w->ID = articolo;
-        // A purchase document shows the item's purchase and customer lists together.
-        w->TypeListino = m_ospite.famiglia() == FamigliaDocumento::Acquisti
-                             ? ListiniArticolo::TipiListino(ListiniArticolo::TipoListino::Fornitore) |
-                                   ListiniArticolo::TipoListino::Cliente
-                             : ListiniArticolo::TipiListino(ListiniArticolo::TipoListino::Cliente);
-        w->LOADxLettura();
-    }
-    w->show();
-    w->raise();
+    // A purchase document shows the item's purchase and customer lists together.
+    ListiniArticolo::apri(articolo, m_ospite.famiglia() == FamigliaDocumento::Acquisti
+                                        ? ListiniArticolo::TipiListino(ListiniArticolo::TipoListino::Fornitore) |
+                                              ListiniArticolo::TipoListino::Cliente
+                                        : ListiniArticolo::TipiListino(ListiniArticolo::TipoListino::Cliente));
 }
 
 // ---- Insert key: a text row stored at once ----

@@ -403,9 +403,10 @@ void DistintaBase::nuovo(bool svuota) {
         if (!isVisible())
             show();
         scartaModificheRighe();
+        // The marker before edit mode starts: the edit is of a new record, not of the one shown.
+        ID = NuovoCodice();
         QN7Form::ButtonModifica(this);
         QN7Form::AbilitaControlli(this, true);
-        ID = NuovoCodice();
         if (svuota)
             QN7Form::SvuotaCampi(this);
         legaRighe(NessunaDistinta);

@@ -605,10 +605,10 @@ void FinestraAnagrafica::Scadenzario() {
         RegistroFinestre::finestra(QString::fromUtf8(m_dati.finestraScadenzario)));
     if (!w)
         return;
-    w->ID = Text5->text().toLongLong();
+    const qlonglong chiave = Text5->text().toLongLong();
     form().RSxModifica(w,
                        QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
-                       {{QStringLiteral("ID"), w->ID}});
+                       {{QStringLiteral("ID"), chiave}}, chiave);
 }
 
 void FinestraAnagrafica::InserisciAltroRuolo() {
@@ -631,8 +631,7 @@ void FinestraAnagrafica::InserisciAltroRuolo() {
         RegistroFinestre::finestra(QString::fromUtf8(m_dati.finestraAltroRuolo)));
     if (!w)
         return;
-    w->ID = ID;
-    form().RSxModifica(w, w->queryParte(), {{QStringLiteral("ID"), ID}});
+    form().RSxModifica(w, w->queryParte(), {{QStringLiteral("ID"), ID}}, ID);
     w->move(500 / Twip, 400 / Twip);
 }
 

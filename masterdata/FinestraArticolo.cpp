@@ -862,9 +862,8 @@ void FinestraArticolo::Listini() {
     auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(QStringLiteral("Listini")));
     if (!w)
         return;
-    w->ID = codice;
     form().RSxModifica(w, QStringLiteral("SELECT * FROM TAB_Listini WHERE CodListino = :ID"),
-                       {{QStringLiteral("ID"), codice}});
+                       {{QStringLiteral("ID"), codice}}, codice);
 }
 
 void FinestraArticolo::apriSpecifiche(QLineEdit* casella) {

@@ -410,12 +410,9 @@ void Listini::apriArticolo() {
         k == 1 ? QStringLiteral("AnagraficaArticoli") : QStringLiteral("AnagraficaServizi")));
     if (!w)
         return;
-    // A window being edited is only brought forward: its record stays.
-    if (!w->inModifica())
-        w->ID = codice;
     form().RSxModifica(
         w, QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE TipoArticolo = :k AND CodArt = :ID"),
-        {{QStringLiteral("k"), k}, {QStringLiteral("ID"), w->ID}});
+        {{QStringLiteral("k"), k}, {QStringLiteral("ID"), codice}}, codice);
 }
 
 void Listini::cercaPerCodice() {

@@ -94,9 +94,12 @@ ListiniArticolo* ListiniArticolo::apri(const QString& codiceArticolo, TipiListin
     auto* w = qobject_cast<ListiniArticolo*>(RegistroFinestre::finestra(QStringLiteral("ListiniArticolo")));
     if (!w)
         return nullptr;
-    w->ID = codiceArticolo;
-    w->TypeListino = tipi;
-    w->LOADxLettura();
+    // A window being edited is only brought forward: its item and pending rows stay.
+    if (!w->inModifica()) {
+        w->ID = codiceArticolo;
+        w->TypeListino = tipi;
+        w->LOADxLettura();
+    }
     w->show();
     w->raise();
     return w;

@@ -1147,10 +1147,9 @@ void Principale::apriScadenzario(const QString& finestra, const QString& ruolo) 
         QStringLiteral("IDAnagrafica"));
     if (id.isEmpty())
         return;
-    w->ID = id;
     objForm().RSxModifica(
         w, QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID"),
-        {{QStringLiteral("ID"), w->ID}});
+        {{QStringLiteral("ID"), id}}, id);
 }
 
 void Principale::svuotaFiltro() {

@@ -512,6 +512,61 @@ TEST_P(Clienti, InserisciFornitoreScadenzarioEScheda) {
     EXPECT_TRUE(r.richieste.isEmpty());
 }
 
+// A window in edit mode keeps the record it edits: the other role's window and the schedule are only
+// brought forward, and a save writes the record the edit started on or nothing.
+TEST_P(Clienti, UnaFinestraInModificaTieneIlSuoRecord) {
+    parte(4, "Gamma", true);
+    parte(5, "Delta", false, true);
+    RisposteProva r;
+    auto* fornitori = qobject_cast<AnagraficaFornitori*>(RegistroFinestre::finestra("AnagraficaFornitori"));
+    auto* f = qobject_cast<AnagraficaClienti*>(RegistroFinestre::finestra("AnagraficaClienti"));
+    ASSERT_NE(fornitori, nullptr);
+    ASSERT_NE(f, nullptr);
+    apri(*fornitori, 5);
+    premi(*fornitori, 1);
+    scrivi(*fornitori, "Text1", "Delta Nuova");
+
+    apri(*f, 4);
+    r.aggiungi(Messaggi::OK);
+    premi(*f, 23);
+    EXPECT_EQ(valore("SELECT Fornitore FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
+    EXPECT_EQ(fornitori->ID.toLongLong(), 5);
+    EXPECT_EQ(fornitori->Text1->text(), "Delta Nuova");
+    r.richieste.clear();
+    premi(*fornitori, 3);
+    EXPECT_FALSE(fornitori->inModifica());
+    EXPECT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 5"), "Delta Nuova");
+    EXPECT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "Gamma");
+
+    // The schedule being edited on one customer stays on it when another customer's is asked for.
+    RegistroFinestre::registra("ScadenzarioAttivo", [] { return new ScadenzarioFinto(objForm()); });
+    premi(*f, 21);
+    auto* scadenzario = dynamic_cast<ScadenzarioFinto*>(RegistroFinestre::aperta("ScadenzarioAttivo"));
+    ASSERT_NE(scadenzario, nullptr);
+    objForm().ButtonModifica(scadenzario);
+    parte(6, "Omega", true);
+    apri(*f, 6);
+    premi(*f, 21);
+    EXPECT_EQ(scadenzario->ID.toLongLong(), 4);
+    EXPECT_EQ(scadenzario->aperto, "4:Gamma");
+
+    // Whatever changed the window's key meanwhile, its save refuses rather than write over another party.
+    premi(*fornitori, 1);
+    scrivi(*fornitori, "Text1", "Delta Terza");
+    fornitori->ID = 4;
+    r.richieste.clear();
+    premi(*fornitori, 3);
+    ASSERT_FALSE(r.richieste.isEmpty());
+    EXPECT_TRUE(r.richieste.last().testo.contains("non è più quello mostrato dalla finestra"))
+        << richiesta(r.richieste.last()).toStdString();
+    EXPECT_TRUE(fornitori->inModifica());
+    EXPECT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "Gamma");
+    EXPECT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 5"), "Delta Nuova");
+    fornitori->ID = 5;
+    r.aggiungi(Messaggi::OK);
+    fornitori->close();
+}
+
 TEST_P(Clienti, NavigazioneNellOrdineDeiNomi) {
     parte(1, "Bianchi", true);
     parte(2, "Azzurri", true);

@@ -651,6 +651,16 @@ TEST_P(Fatture, F4SulNomeApreLaSchedaDelClienteEBancheDittaIParametri) {
     QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
     ASSERT_TRUE(scheda);
     EXPECT_EQ(scheda->aperte, QStringList({"1:Rossi Srl", "7:Aldo"}));
+    // A card in edit mode keeps its record: F4 on another customer only brings it forward.
+    objForm().ButtonModifica(scheda);
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES (8, "
+        "'Abete', 1, 0)");
+    sql("INSERT INTO TAB_AnagClienti (IDAnagrafica) VALUES (8)");
+    sceltaCliente(f);
+    ASSERT_EQ(testo(f, "TextIDAnag"), "8");
+    QTest::keyClick(casella(f, "Text1"), Qt::Key_F4);
+    EXPECT_EQ(scheda->ID.toLongLong(), 7);
+    EXPECT_EQ(scheda->aperte, QStringList({"1:Rossi Srl", "7:Aldo"}));
     delete scheda.data();
 
     // "Seleziona Banca Azienda" opens the company parameters on the company banks.

@@ -276,6 +276,54 @@ TEST_P(Ordini, OffertaRiportataUnaVoltaRestituitaAllEliminazioneEGuastoSenzaTrac
     EXPECT_EQ(contatore(anno), "0") << "its number, the year's last, went back";
 }
 
+// Rows without an item code (services) carry like coded ones: once whatever the re-saves, by what
+// changed when a quantity does, and all of it given back at the delete.
+TEST_P(Ordini, RigheSenzaCodiceRiportateUnaVoltaERestituite) {
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+        "CodPagamento) VALUES (41, 1, 1, :d, '000006', 'RD')",
+        {{"d", QDate(2026, 2, 1)}});
+    sql("INSERT INTO VEN_Footer (IDDoc) VALUES (41)");
+    for (auto [riga, qta] : {std::pair{1, 3}, std::pair{2, 2}})
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+            "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (41, :r, 2, NULL, "
+            "'Montaggio', :q, 0, 50, '22', '1.001', :i, :v, :t)",
+            {{"r", riga}, {"q", qta}, {"i", qta * 50}, {"v", qta * 11}, {"t", qta * 61}});
+    auto presa = [this] {
+        return valore("SELECT SUM(QtaFatturata) FROM VEN_Rows WHERE IDDoc = 41").toDouble();
+    };
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    sceltaCliente(f);
+    premi(f, 25);
+    ASSERT_TRUE(imp);
+    ASSERT_EQ(imp->Fg1->Rows(), 2);
+    doppioClic(imp->Fg1, 1);
+    imp->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int id = int(f.ID.toLongLong());
+    ASSERT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 41"), 2);
+    salva(f);
+    ASSERT_EQ(valore("SELECT COUNT(*) FROM VEN_Rows WHERE IDDoc = :id AND LinkDocHead = 41 AND TipoRiga = 2",
+                            {{"id", id}}),
+              "2");
+    EXPECT_EQ(presa(), 5);
+    for (int i = 0; i < 3; ++i) {
+        premi(f, 1);
+        salva(f);
+        EXPECT_EQ(presa(), 5) << "re-save " << i + 1;
+    }
+    // A quantity changed in an edit moves the source by the difference.
+    premi(f, 1);
+    scriviCella(f.Fg1, 1, "Qta", "1");
+    salva(f);
+    EXPECT_EQ(presa(), 3);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+    }
+    EXPECT_EQ(presa(), 0);
+}
+
 TEST_P(Ordini, ChiudiOrdineChiedeEChiudeTutteLeRighe) {
     ordine(5, QDate(2026, 3, 1), "000001");
     EditorDocumento& f = finestra();

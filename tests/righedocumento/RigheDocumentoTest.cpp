@@ -65,7 +65,6 @@ public:
                : tipo == 2 ? QStringLiteral("AnagraficaServizi")
                            : QString();
     }
-    QString finestraListini() const override { return QStringLiteral("ListiniArticolo"); }
     void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
                              const QString& testo) override {
         descrizioneAperta << QStringLiteral("%1:%2:%3:%4").arg(id.toString(), idRiga).arg(tipoTab).arg(testo);

@@ -386,12 +386,11 @@ void MovMagazzino::Text4_F4() {
         auto* clienti = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(QStringLiteral("AnagraficaClienti")));
         if (!clienti)
             return;
-        clienti->ID = id.toLongLong();
         form().RSxModifica(clienti,
                            QStringLiteral("SELECT * FROM TAB_Anagrafiche INNER JOIN TAB_AnagClienti ON "
                                           "(TAB_Anagrafiche.IdAnagrafica = TAB_AnagClienti.IdAnagrafica) WHERE "
                                           "TAB_Anagrafiche.IDAnagrafica = :ID"),
-                           {{QStringLiteral("ID"), id.toLongLong()}});
+                           {{QStringLiteral("ID"), id.toLongLong()}}, id.toLongLong());
     });
 }
 
@@ -759,11 +758,8 @@ void MovMagazzino::Fg1_KeyDown(int& KeyCode) {
             auto* w = qobject_cast<FinestraRecord*>(RegistroFinestre::finestra(QStringLiteral("AnagraficaArticoli")));
             if (!w)
                 break;
-            // A card being edited is only brought forward: its record stays.
-            if (!w->inModifica())
-                w->ID = codice;
             form().RSxModifica(w, QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE CodArt = :ID"),
-                               {{QStringLiteral("ID"), w->ID}});
+                               {{QStringLiteral("ID"), codice}}, codice);
             break;
         }
         case 13: { // Enter: the code typed into the description completed
