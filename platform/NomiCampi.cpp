@@ -70,9 +70,9 @@ QStringList vociSelezione(const QString& sql) {
 }
 
 QString senzaVirgolette(const QString& nome) {
-    return nome.startsWith(QLatin1Char('"')) ? nome.mid(1, nome.size() - 2).replace(QStringLiteral("\"\""),
-                                                                                     QStringLiteral("\""))
-                                             : nome;
+    return nome.startsWith(QLatin1Char('"'))
+               ? nome.mid(1, nome.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+               : nome;
 }
 
 // The name a select item gives its field: its alias, or the column it reads; empty for a "*"

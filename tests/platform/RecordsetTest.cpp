@@ -74,7 +74,8 @@ TEST_P(RecordsetProva, NomiDeiCampiComeLiScriveLaQuery) {
         const char* sql;
         QStringList nomi;
     } casi[] = {
-        {"SELECT CodIVA,Descrizione,PercIVA FROM TAB_IVA ORDER BY CodIVA", {"CodIVA", "Descrizione", "PercIVA"}},
+        {"SELECT CodIVA,Descrizione,PercIVA FROM TAB_IVA ORDER BY CodIVA",
+         {"CodIVA", "Descrizione", "PercIVA"}},
         {"SELECT DISTINCT TAB_IVA.CodIVA FROM TAB_IVA", {"CodIVA"}},
         // Aliases with and without AS, a CASE, a sub-query and a quoted alias holding a comma.
         {"SELECT i.CodIVA, i.Descrizione AS DescrIVA, i.PercIVA Aliquota, "
