@@ -607,8 +607,8 @@ TEST_P(PrimaNota, LaNotaDiCreditoToglieDalSaldoDellaScheda) {
 
     const auto importo = [](double v) { return QLocale().toString(v, 'f', 2); };
     for (const Parte& p : parti) {
-        const SchedaContabile::Selezione perParte{QDate(2026, 3, 1), QDate(2026, 3, 31), "", "", QString::number(p.id),
-                                                  "Parte", p.tipoCliFor == 2};
+        const SchedaContabile::Selezione perParte{
+            QDate(2026, 3, 1), QDate(2026, 3, 31), "", "", QString::number(p.id), "Parte", p.tipoCliFor == 2};
         SchedaContabile::Selezione perConto = perParte;
         perConto.conto = p.conto;
         perConto.idParte.clear();
@@ -625,10 +625,12 @@ TEST_P(PrimaNota, LaNotaDiCreditoToglieDalSaldoDellaScheda) {
                              importo(rs->Field("Saldo").toDouble());
             const QString fattura = p.segno > 0 ? "1.445,70 0,00" : "0,00 1.445,70";
             const QString nota = p.segno > 0 ? "0,00 244,00" : "244,00 0,00";
-            EXPECT_EQ(righe, QStringList({QString("%1 %2 %3").arg(p.fattura, fattura, importo(p.segno * 1445.70)),
-                                          QString("%1 %2 %3").arg(p.nota, nota, importo(p.segno * 1201.70))}));
+            EXPECT_EQ(righe,
+                      QStringList({QString("%1 %2 %3").arg(p.fattura, fattura, importo(p.segno * 1445.70)),
+                                   QString("%1 %2 %3").arg(p.nota, nota, importo(p.segno * 1201.70))}));
 
-            const DocumentoReport d = DocumentoReport::prepara(form, m, stampa.formula, {"Scheda contabile", "", ""});
+            const DocumentoReport d =
+                DocumentoReport::prepara(form, m, stampa.formula, {"Scheda contabile", "", ""});
             const QStringList testo = TestoPdf(d.pdf()).testo().split('\n');
             QStringList totali;
             for (const QString& l : testo)
@@ -641,11 +643,12 @@ TEST_P(PrimaNota, LaNotaDiCreditoToglieDalSaldoDellaScheda) {
                 EXPECT_TRUE(l.endsWith(cifre)) << l.toStdString();
         }
     }
-    EXPECT_EQ(righeMemorizzate,
-              valore("SELECT COUNT(*) FROM PrimaNota_Cont c JOIN PrimaNota_Head h ON h.IDPrimaNota = c.IDPrimaNota "
-                     "WHERE (h.CodCausale IN ('FE', 'NE') AND c.ImportoDare > 0 AND c.ImportoAvere = 0 AND "
-                     "c.CodConto = '1.001') OR (h.CodCausale IN ('FR', 'NR') AND c.ImportoAvere > 0 AND "
-                     "c.ImportoDare = 0 AND c.CodConto = '2.001')"));
+    EXPECT_EQ(
+        righeMemorizzate,
+        valore("SELECT COUNT(*) FROM PrimaNota_Cont c JOIN PrimaNota_Head h ON h.IDPrimaNota = c.IDPrimaNota "
+               "WHERE (h.CodCausale IN ('FE', 'NE') AND c.ImportoDare > 0 AND c.ImportoAvere = 0 AND "
+               "c.CodConto = '1.001') OR (h.CodCausale IN ('FR', 'NR') AND c.ImportoAvere > 0 AND "
+               "c.ImportoDare = 0 AND c.CodConto = '2.001')"));
 }
 
 TEST_P(PrimaNota, ClienteNominatoDaUnaRigaNonSiElimina) {
