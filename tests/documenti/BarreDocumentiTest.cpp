@@ -1,9 +1,6 @@
 #include "ProvaFatture.h"
 
-#include "DDTRicevuti/DDTRicevuti.h"
-#include "FattureRicevute/FattureRicevute.h"
-
-#include <optional>
+#include <map>
 
 namespace {
 
@@ -38,10 +35,6 @@ const StrumentoAtteso strumentiRecord[] = {
     {7, "Precedente", "Precedente", "Record precedente"},
     {8, "Successivo", "Successivo", "Record successivo"},
 };
-
-template <class W> FinestraFatture finestraDi(const char* nome, const char* titolo) {
-    return {nome, &W::profilo, []() -> EditorDocumento* { return new W(objForm()); }, titolo, nome, ""};
-}
 
 std::vector<BarraAttesa> barreAttese() {
     const std::vector<StrumentoAtteso> fattura = {
@@ -111,10 +104,8 @@ std::vector<BarraAttesa> barreAttese() {
          "OrdiniAFornitore"},
         // The received documents' cancel question is titled with the caption, the close
         // question with the window's name.
-        {finestraDi<FattureRicevute>("FattureRicevute", "Fatture da Fornitore"), fattureRicevute,
-         "Fatture da Fornitore", "FattureRicevute"},
-        {finestraDi<DDTRicevuti>("DDTRicevuti", "DDT da Fornitore"), ddtRicevuti, "DDT da Fornitore",
-         "DDTRicevuti"},
+        {finestreRicevute()[0], fattureRicevute, "Fatture da Fornitore", "FattureRicevute"},
+        {finestreRicevute()[1], ddtRicevuti, "DDT da Fornitore", "DDTRicevuti"},
     };
 }
 

@@ -1094,17 +1094,6 @@ TEST_P(RicevutiSalvati, EtichetteEScadenzario) {
     }
 }
 
-std::vector<FinestraFatture> finestreRicevute() {
-    return {
-        {"FattureRicevute", &FattureRicevute::profilo,
-         []() -> EditorDocumento* { return new FattureRicevute(objForm()); }, "Fatture da Fornitore",
-         "FattureRicevute", "FatRic"},
-        {"DDTRicevuti", &DDTRicevuti::profilo,
-         []() -> EditorDocumento* { return new DDTRicevuti(objForm()); }, "DDT da Fornitore", "DDTRicevuti",
-         "DdtRic"},
-    };
-}
-
 INSTANTIATE_TEST_SUITE_P(Finestre, Ricevuti,
                          ::testing::Combine(::testing::ValuesIn(motoriProva()),
                                             ::testing::ValuesIn(finestreRicevute())),
