@@ -17,9 +17,25 @@ bool parolaIn(const QString& s, int i, QLatin1StringView parola) {
     return (i == 0 || !carattereNome(s[i - 1])) && (i + n == s.size() || !carattereNome(s[i + n]));
 }
 
+// The position of the quote closing the one at `i` (a doubled quote stays inside), or the end.
+int fineVirgolette(const QString& sql, int i) {
+    const QChar c = sql[i];
+    for (++i; i < sql.size(); ++i) {
+        if (sql[i] == c) {
+            if (i + 1 < sql.size() && sql[i + 1] == c)
+                ++i;
+            else
+                break;
+        }
+    }
+    return i;
+}
+
 // The items of the first select list of `sql` (between its SELECT and the FROM at the same
-// depth), split at the commas outside parentheses and quotes. Empty when there is no SELECT.
-QStringList vociSelezione(const QString& sql) {
+// depth), split at the commas outside parentheses and quotes; `dopoFrom` gets the position after
+// that FROM (-1: none). Empty when there is no SELECT.
+QStringList vociSelezione(const QString& sql, int* dopoFrom) {
+    *dopoFrom = -1;
     QStringList voci;
     int profondita = 0;
     int inizio = -1;
@@ -27,15 +43,7 @@ QStringList vociSelezione(const QString& sql) {
     for (int i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A quoted text or name: a doubled quote stays inside it.
-            for (++i; i < sql.size(); ++i) {
-                if (sql[i] == c) {
-                    if (i + 1 < sql.size() && sql[i + 1] == c)
-                        ++i;
-                    else
-                        break;
-                }
-            }
+            i = fineVirgolette(sql, i);
             continue;
         }
         if (c == QLatin1Char('(')) {
@@ -61,12 +69,31 @@ QStringList vociSelezione(const QString& sql) {
             inizio = i + 1;
         } else if (parolaIn(sql, i, QLatin1StringView("FROM"))) {
             voci << sql.mid(inizio, i - inizio).trimmed();
+            *dopoFrom = i + 4;
             return voci;
         }
     }
     if (inizio >= 0)
         voci << sql.mid(inizio).trimmed();
     return voci;
+}
+
+// The text inside the parentheses opening at `i` of `sql` (after blanks), or "" when none opens there.
+QString traParentesi(const QString& sql, int i) {
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    if (i >= sql.size() || sql[i] != QLatin1Char('('))
+        return {};
+    int profondita = 0;
+    for (int j = i; j < sql.size(); ++j) {
+        if (sql[j] == QLatin1Char('\'') || sql[j] == QLatin1Char('"'))
+            j = fineVirgolette(sql, j);
+        else if (sql[j] == QLatin1Char('('))
+            ++profondita;
+        else if (sql[j] == QLatin1Char(')') && --profondita == 0)
+            return sql.mid(i + 1, j - i - 1);
+    }
+    return {};
 }
 
 QString senzaVirgolette(const QString& nome) {
@@ -111,7 +138,14 @@ QString nomeVoce(QString voce) {
 namespace NomiCampi {
 
 QStringList comeScritti(const QString& sql, const QStringList& campi) {
-    const QStringList voci = vociSelezione(sql);
+    int dopoFrom = -1;
+    const QStringList voci = vociSelezione(sql, &dopoFrom);
+    // Every field of one sub-query ("SELECT * FROM (...) filtro"): the sub-query names them.
+    if (voci.size() == 1 && voci[0] == QLatin1String("*") && dopoFrom >= 0) {
+        const QString interna = traParentesi(sql, dopoFrom);
+        if (!interna.isEmpty())
+            return comeScritti(interna, campi);
+    }
     QStringList nomi;
     bool stella = false;
     for (const QString& v : voci) {

@@ -83,8 +83,11 @@ TEST_P(RecordsetProva, NomiDeiCampiComeLiScriveLaQuery) {
          "(SELECT COUNT(*) FROM TAB_IVA x WHERE x.CodIVA <= i.CodIVA) AS Posizione, "
          "i.CodIVA || '-' || i.Descrizione AS \"Codice, Nome\" FROM TAB_IVA i ORDER BY i.CodIVA",
          {"CodIVA", "DescrIVA", "Aliquota", "Fascia", "Posizione", "Codice, Nome"}},
-        // A column named beside a "*" keeps its spelling.
+        // A column named beside a "*" keeps its spelling, and a query wrapped around a list (the
+        // quick filter's) names the list's fields.
         {"SELECT i.*, i.PercIVA AS PercDoppia FROM TAB_IVA i", {"PercDoppia"}},
+        {"SELECT * FROM (SELECT CodIVA, Descrizione AS \"Nome, IVA\" FROM TAB_IVA) filtro WHERE CodIVA > '0'",
+         {"CodIVA", "Nome, IVA"}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.sql);
