@@ -336,7 +336,7 @@ void FinestraRecord::hideEvent(QHideEvent* e) {
 
 void FinestraRecord::closeEvent(QCloseEvent* e) {
     if (inModifica()) {
-        if (m_form.MSGYesNO(QStringLiteral("Si desidera abbandonare la registrazione?"), titoloDomande()) !=
+        if (m_form.MSGYesNO(QStringLiteral("Si desidera abbandonare la registrazione?"), titoloChiusura()) !=
             Messaggi::OK) {
             e->ignore();
             return;

@@ -125,6 +125,8 @@ protected:
     void EVENTITreeView();
     // Title of the cancel and close questions: the window's name.
     virtual QString titoloDomande() const { return nome(); }
+    // Title of the question asked when the window is closed in edit mode.
+    virtual QString titoloChiusura() const { return titoloDomande(); }
 
     // The table and key column the version check reads ("SELECT ... FROM <table> WHERE <key> =
     // :ID" of QuerySalva); empty when the window's save query names none.

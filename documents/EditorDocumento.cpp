@@ -164,6 +164,11 @@ void EditorDocumento::costruisciBarra() {
                     ActiveBar21->removeAction(azioni.at(i - 1));
                 ActiveBar21->removeAction(t);
                 ActiveBar21->addAction(t);
+                // Named with its texts: the kind gives the tool its own caption and tip.
+                if (!s.nome.isEmpty()) {
+                    t->setCaption(s.caption);
+                    t->setToolTipText(s.tooltip);
+                }
             } else {
                 ActiveBar21->aggiungiStrumento(s.id, s.nome, s.caption, s.tooltip);
             }
@@ -995,6 +1000,10 @@ void EditorDocumento::changeEvent(QEvent* e) {
 
 QString EditorDocumento::titoloDomande() const {
     return m_profilo.titoliDallaCaption ? windowTitle() : nome();
+}
+
+QString EditorDocumento::titoloChiusura() const {
+    return m_profilo.chiusuraColNome ? nome() : titoloDomande();
 }
 
 ErroreTrappola::Mittente EditorDocumento::trappola() const {

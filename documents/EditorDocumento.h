@@ -164,6 +164,7 @@ protected:
     // Titles that follow the caption (profile) change with it.
     void changeEvent(QEvent* e) override;
     QString titoloDomande() const override;
+    QString titoloChiusura() const override;
     QString tabellaRecord(QString* colonnaChiave) const override;
     QVariant chiaveRecord() const override;
     QString soggettoRecord() const override { return QStringLiteral("Il documento"); }

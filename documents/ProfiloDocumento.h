@@ -160,7 +160,7 @@ struct StrumentoDocumento {
     static StrumentoDocumento importazioni(bool secondaBanda = false) {
         return {secondaBanda ? Tipo::ImportazioniSecondaBanda : Tipo::Importazioni, 0, {}, {}, {}};
     }
-    // A record tool moved to this place.
+    // A record tool moved to this place (given with a name, it takes the entry's caption and tip).
     static StrumentoDocumento record(int id) { return {Tipo::Strumento, id, {}, {}, {}}; }
 };
 
@@ -196,6 +196,8 @@ struct ProfiloDocumento {
     // The titles follow the window's caption, as whoever opens the window sets it: the
     // validation list, refusals, notices and every question (titoloMessaggi unused).
     bool titoliDallaCaption = false;
+    // The close question keeps the window's name as title, also where the titles follow the caption.
+    bool chiusuraColNome = false;
     // The window's name in its error reports (the text after "of Form"; empty: nomeFinestra).
     QString nomeErrori;
     // "Duplica" passes the agent's commission boxes through the percentage format again

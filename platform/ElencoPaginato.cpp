@@ -2,6 +2,7 @@
 
 #include "Dialetto.h"
 #include "Errori.h"
+#include "NomiCampi.h"
 #include "Sql.h"
 #include "ValoriSql.h"
 
@@ -731,7 +732,8 @@ ElencoPaginatoPtr ElencoPaginato::apri(const ParametriConnessione& conn, const Q
     const bool tutto = usaTabelleScratch(e->m_sql);
     e->m_celle = Celle(int(e->m_lettore->campi.size()));
     e->m_nRighe = e->m_lettore->leggi(tutto ? std::numeric_limits<int>::max() : Pagina, e->m_celle);
-    e->m_campi = e->m_lettore->campi;
+    e->m_campiMotore = e->m_lettore->campi;
+    e->m_campi = NomiCampi::comeScritti(e->m_sql, e->m_campiMotore);
     e->m_tipi = e->m_lettore->tipi;
     return e;
 }

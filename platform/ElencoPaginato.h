@@ -36,7 +36,11 @@ public:
     // server process). The company connection does it as it opens.
     static void preparaConnessione(const ParametriConnessione& azienda);
 
+    // The fields as the query writes them (headings, exports).
     QStringList nomiCampi() const { return m_campi; }
+    // The fields as the engine names them: a query wrapped around this list's reaches them
+    // quoted by these names.
+    QStringList nomiMotore() const { return m_campiMotore; }
     QMetaType tipoCampo(int i) const { return m_tipi.value(i); }
     QVariant valore(int riga, int campo) const;
     int righeCaricate() const { return m_nRighe; }
@@ -104,6 +108,7 @@ private:
     QString m_sql;
     Parametri m_parametri;
     QStringList m_campi;
+    QStringList m_campiMotore;
     QVector<QMetaType> m_tipi;
     Celle m_celle;
     int m_nRighe = 0; // the rows the view has been told of

@@ -2,6 +2,7 @@
 
 #include "Dialetto.h"
 #include "Errori.h"
+#include "NomiCampi.h"
 #include "Sql.h"
 #include "Transazione.h"
 #include "ValoriSql.h"
@@ -70,11 +71,12 @@ int indice(const QStringList& campi, const QString& nome) {
 
 // The columns, from the statement just run (no other statement may run before its rows are read:
 // PostgreSQL hands them over one by one).
-std::shared_ptr<FormaRisultato> colonneRisultato(const QSqlQuery& q, bool sqlite) {
+std::shared_ptr<FormaRisultato> colonneRisultato(const QSqlQuery& q, bool sqlite, const QString& sql) {
     auto f = std::make_shared<FormaRisultato>();
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         f->campi << rec.fieldName(i);
+    f->campi = NomiCampi::comeScritti(sql, f->campi);
     if (sqlite)
         f->dichiarati = ValoriSql::tipiDichiaratiSQLite(q, rec.count());
     f->tipi = ValoriSql::tipiColonne(q, f->dichiarati);
@@ -194,7 +196,7 @@ void Recordset::carica(const QString& sql, const Parametri& p) {
     QSqlQuery& q = istruzione->query;
     std::shared_ptr<FormaRisultato> nuova;
     if (!istruzione->forma)
-        nuova = colonneRisultato(q, sqlite);
+        nuova = colonneRisultato(q, sqlite, sql);
     const auto* f = nuova ? nuova.get() : static_cast<const FormaRisultato*>(istruzione->forma.get());
     m_campi = f->campi;
     m_tipi = f->tipi;

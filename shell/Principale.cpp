@@ -1197,8 +1197,8 @@ void Principale::ActiveBar22_TextChange() {
     const QVariantMap parametriNodo = TABParametri;
     try {
         const int c = Fg1->Col();
-        // The field of the grid's current column, as the list query names it.
-        const QString campo = Fg1->elenco()->nomiCampi().value(c);
+        // The field of the grid's current column, as the engine names the list query's result.
+        const QString campo = Fg1->elenco()->nomiMotore().value(c);
         if (campo.isEmpty())
             return;
         const int tipo = Fg1->elenco()->tipoCampo(c).id();

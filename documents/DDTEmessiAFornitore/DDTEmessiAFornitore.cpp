@@ -74,8 +74,7 @@ ProfiloDocumento DDTEmessiAFornitore::profilo() {
     p.strumenti = {
         S::separatore(),
         S::record(6),
-        {T::Layout, 25, QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili"),
-         QStringLiteral("Fincati disponibili")},
+        {T::Layout, 25, QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili"), {}},
         S::separatore(),
         {T::Strumento, 24, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
     };

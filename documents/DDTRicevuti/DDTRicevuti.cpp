@@ -32,8 +32,8 @@ ProfiloDocumento DDTRicevuti::profilo() {
         S::separatore(),
         S::importazioni(),
         S::separatore(),
-        S::record(6),
-        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Eti"),
+        {S::Tipo::Strumento, 6, QStringLiteral("Stampa"), QStringLiteral("Stampa"), {}},
+        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Stampa etichette"),
          QStringLiteral("Stampa etichette")},
         S::separatore(),
         {S::Tipo::Strumento, 24, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};

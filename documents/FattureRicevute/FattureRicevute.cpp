@@ -15,7 +15,7 @@ FonteImportazione FattureRicevute::fonteImportazione(int strumento, const QStrin
     return {strumento,
             nome,
             caption,
-            caption,
+            titolo,
             secondaBanda,
             true,
             tipoDocumento,
@@ -38,6 +38,8 @@ ProfiloDocumento FattureRicevute::profilo() {
     p.nomeErrori = p.nomeFinestra;
     // Questions ("Annulla", paid instalments, closing) are titled with the caption.
     p.titoliDallaCaption = true;
+    // Closing in edit mode asks under the window's name.
+    p.chiusuraColNome = true;
 
     // The supplier's own number, typed: no counter series.
     p.regole.tipoDocumento = 13;
@@ -75,8 +77,8 @@ ProfiloDocumento FattureRicevute::profilo() {
          QStringLiteral("Scadenzario fornitore")},
         S::importazioni(),
         S::separatore(),
-        S::record(6),
-        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Eti"),
+        {S::Tipo::Strumento, 6, QStringLiteral("Stampa"), QStringLiteral("Stampa"), {}},
+        {S::Tipo::Strumento, 10, QStringLiteral("Eti"), QStringLiteral("Stampa etichette"),
          QStringLiteral("Stampa etichette")},
         S::separatore(),
         {S::Tipo::Strumento, 29, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
@@ -88,6 +90,8 @@ ProfiloDocumento FattureRicevute::profilo() {
     p.testoCollegato = QStringLiteral("Esiste una Nota Credito Ricevuta collegata al documento corrente");
     p.listinoInParametri = true;
     p.daPagareNulloVuoto = true;
+    // Rows carried from the supplier's documents keep the supplier: its look-up does nothing.
+    p.parteBloccataDaImportate = true;
 
     // Purchase rows with lots picked from the item's lots, the account look-up, no row closing
     // and no stock check; an unknown code still recomputes the row; imported rows keep their

@@ -99,7 +99,7 @@ ProfiloDocumento NoteCredito::profilo() {
         S::importazioni(),
         S::separatore(),
         S::record(6),
-        {T::Layout, 23, QStringLiteral("Fincati"), QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili")},
+        {T::Layout, 23, QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili"), {}},
         {T::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
         S::importazioni(true),
     };

@@ -47,6 +47,8 @@ ProfiloDocumento NoteCreditoRicevute::profilo() {
                    {S::Tipo::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")}};
     p.intestazioneCollegato.clear();
     p.testoCollegato.clear();
+    // The supplier look-up itself checks no rows: the import disables its button.
+    p.parteBloccataDaImportate = false;
     p.motivoNumeroMancante = QStringLiteral("Necessario il Numero Documento");
     p.schede = {{SchedaDocumento::Dettaglio, QStringLiteral("Dettaglio")},
                 {SchedaDocumento::Generale, QStringLiteral("Generale")},

@@ -35,8 +35,7 @@ ProfiloDocumento Offerte::profilo() {
         {T::Strumento, 25, QStringLiteral("Dettaglio"), QStringLiteral("Dettaglio"),
          QStringLiteral("Dettaglio offerta")},
         S::record(6),
-        {T::Layout, 30, QStringLiteral("Fincati"), QStringLiteral("Fincati"),
-         QStringLiteral("Fincati disponibili")},
+        {T::Layout, 30, QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili"), {}},
         S::separatore(),
         {T::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
     };

@@ -46,7 +46,7 @@ ProfiloDocumento OrdiniAFornitore::profilo() {
     p.strumenti = {
         S::separatore(),
         S::record(6),
-        {S::Tipo::Layout, 23, QStringLiteral("Fincati"), QStringLiteral("Fincati"),
+        {S::Tipo::Layout, 23, QStringLiteral("Tool23"), QStringLiteral("Fincati"),
          QStringLiteral("Fincati disponibili")},
         S::separatore(),
         {S::Tipo::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},

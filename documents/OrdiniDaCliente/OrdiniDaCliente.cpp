@@ -59,7 +59,7 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
         {T::Strumento, 29, QStringLiteral("Dettaglio"), QStringLiteral("Dettaglio"),
          QStringLiteral("Dettaglio ordine")},
         S::record(6),
-        {T::Layout, 33, QStringLiteral("Fincati"), QStringLiteral("Fincati"),
+        {T::Layout, 33, QStringLiteral("Fincati"), QStringLiteral("Fincati disponibili"),
          QStringLiteral("Fincati disponibili")},
         S::separatore(),
         {T::Strumento, 24, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},

@@ -14,9 +14,11 @@
 #include "CodeLookupField.h"
 #include "DDTEmessi/DDTEmessi.h"
 #include "DDTEmessiAFornitore/DDTEmessiAFornitore.h"
+#include "DDTRicevuti/DDTRicevuti.h"
 #include "DocumentiVendita.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
+#include "FattureRicevute/FattureRicevute.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ImportaDoc.h"
@@ -140,6 +142,18 @@ inline std::vector<FinestraFatture> finestreNoteCredito() {
         {"NoteCreditoRicevute", &NoteCreditoRicevute::profilo,
          []() -> EditorDocumento* { return new NoteCreditoRicevute(objForm()); }, "Note Credito da Fornitore",
          "NoteCreditoRicevute", "NotRic"},
+    };
+}
+
+// The received invoice and the received delivery note.
+inline std::vector<FinestraFatture> finestreRicevute() {
+    return {
+        {"FattureRicevute", &FattureRicevute::profilo,
+         []() -> EditorDocumento* { return new FattureRicevute(objForm()); }, "Fatture da Fornitore",
+         "FattureRicevute", "FatRic"},
+        {"DDTRicevuti", &DDTRicevuti::profilo,
+         []() -> EditorDocumento* { return new DDTRicevuti(objForm()); }, "DDT da Fornitore", "DDTRicevuti",
+         "DdtRic"},
     };
 }
 

@@ -891,6 +891,40 @@ TEST_P(RicevutiSalvati, UnaFonteConUnaRigaDiTestoInTestaSiEvadeUnaVolta) {
     EXPECT_DOUBLE_EQ(qtaPresa(20, 1), 0);
 }
 
+// After "Modifica" of a saved document the supplier button opens its list only while no row
+// was carried from the supplier's documents.
+TEST_P(RicevutiSalvati, LeRigheImportateTengonoIlFornitore) {
+    ordine(30, {{1, "A001", 4}, {2, "A001", 2}});
+    EditorDocumento& f = finestra();
+    nuovo(f);
+    scrivi(f, "Text3", "F-30");
+    importa(f, fattura() ? 11 : 9);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(salva(f), QStringList());
+    const int importato = f.ID.toInt();
+    compila(f);
+    ASSERT_EQ(salva(f), QStringList());
+    const int digitato = f.ID.toInt();
+
+    for (auto [id, attesa] :
+         {std::pair{importato, QStringList()}, std::pair{digitato, QStringList{"Anagrafica Fornitori"}}}) {
+        apri(f, id);
+        premi(f, 1);
+        ASSERT_TRUE(f.inModifica());
+        auto* pulsante = f.findChild<QPushButton*>("Command1");
+        ASSERT_NE(pulsante, nullptr);
+        ASSERT_TRUE(pulsante->isEnabled());
+        QStringList viste;
+        sceltaBrowser(viste, "Rossi Forniture", "RagioneSociale");
+        pulsante->click();
+        Browser::impostaAzioneModale({});
+        EXPECT_EQ(viste.mid(0, 1), attesa) << id;
+        ASSERT_EQ(salva(f), QStringList());
+    }
+    for (int id : {importato, digitato})
+        EXPECT_EQ(valore("SELECT IDAnagrafica FROM ACQ_Head WHERE IDDoc = :d", {{"d", id}}), "7");
+}
+
 // The expense VAT a save stores is the document's own, not what the last document viewed showed.
 TEST_P(RicevutiSalvati, LIvaSulleSpeseEQuellaDelDocumento) {
     EditorDocumento& f = finestra();
@@ -1058,17 +1092,6 @@ TEST_P(RicevutiSalvati, EtichetteEScadenzario) {
         EXPECT_EQ(m.testo,
                   QString("Occorre inserire prima il fornitore per effettuare la procedura di ") + c.fine);
     }
-}
-
-std::vector<FinestraFatture> finestreRicevute() {
-    return {
-        {"FattureRicevute", &FattureRicevute::profilo,
-         []() -> EditorDocumento* { return new FattureRicevute(objForm()); }, "Fatture da Fornitore",
-         "FattureRicevute", "FatRic"},
-        {"DDTRicevuti", &DDTRicevuti::profilo,
-         []() -> EditorDocumento* { return new DDTRicevuti(objForm()); }, "DDT da Fornitore", "DDTRicevuti",
-         "DdtRic"},
-    };
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, Ricevuti,

@@ -1,6 +1,7 @@
 #include "AmbienteProva.h"
 
 #include "ConnettoreDati.h"
+#include "ElencoPaginato.h"
 #include "Errori.h"
 
 namespace {
@@ -64,6 +65,37 @@ TEST_P(RecordsetProva, CampiPerPosizioneQuandoUnaJoinRipeteIlNome) {
     EXPECT_EQ(rs->Field(2).toString(), "Roma");
     EXPECT_FALSE(rs->aggiornabile());
     EXPECT_THROW(rs->AddNew(), ErroreApplicazione);
+}
+
+// A result's field names are spelled as the query writes them, on either engine (PostgreSQL
+// folds unquoted names to lower case), for a recordset and for a paged list alike.
+TEST_P(RecordsetProva, NomiDeiCampiComeLiScriveLaQuery) {
+    const struct {
+        const char* sql;
+        QStringList nomi;
+    } casi[] = {
+        {"SELECT CodIVA,Descrizione,PercIVA FROM TAB_IVA ORDER BY CodIVA",
+         {"CodIVA", "Descrizione", "PercIVA"}},
+        {"SELECT DISTINCT TAB_IVA.CodIVA FROM TAB_IVA", {"CodIVA"}},
+        // Aliases with and without AS, a CASE, a sub-query and a quoted alias holding a comma.
+        {"SELECT i.CodIVA, i.Descrizione AS DescrIVA, i.PercIVA Aliquota, "
+         "CASE WHEN i.PercIVA > 10 THEN 'Alta, piena' ELSE 'Bassa' END AS Fascia, "
+         "(SELECT COUNT(*) FROM TAB_IVA x WHERE x.CodIVA <= i.CodIVA) AS Posizione, "
+         "i.CodIVA || '-' || i.Descrizione AS \"Codice, Nome\" FROM TAB_IVA i ORDER BY i.CodIVA",
+         {"CodIVA", "DescrIVA", "Aliquota", "Fascia", "Posizione", "Codice, Nome"}},
+        // A column named beside a "*" keeps its spelling, and a query wrapped around a list (the
+        // quick filter's) names the list's fields.
+        {"SELECT i.*, i.PercIVA AS PercDoppia FROM TAB_IVA i", {"PercDoppia"}},
+        {"SELECT * FROM (SELECT CodIVA, Descrizione AS \"Nome, IVA\" FROM TAB_IVA) filtro WHERE CodIVA > '0'",
+         {"CodIVA", "Nome, IVA"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.sql);
+        const QStringList nomi = form.GetRecordset(c.sql)->nomiCampi();
+        const QStringList elenco = ElencoPaginato::apri(db->parametri(), c.sql)->nomiCampi();
+        EXPECT_EQ(nomi.mid(nomi.size() - c.nomi.size()), c.nomi);
+        EXPECT_EQ(elenco, nomi);
+    }
 }
 
 TEST_P(RecordsetProva, AggiornamentoImmediato) {

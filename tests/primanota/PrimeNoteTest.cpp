@@ -17,6 +17,7 @@
 #include "Scadenzario.h"
 #include "SchedaContabile.h"
 #include "SituazioneConti.h"
+#include "TestoPdf.h"
 #include "Transazione.h"
 
 #include <QComboBox>
@@ -567,6 +568,87 @@ TEST_P(PrimaNota, SchedaContabileDeiClienti) {
         EXPECT_GT(d.numeroRighe(), 0) << file;
         EXPECT_FALSE(d.pdf().isEmpty()) << file;
     }
+}
+
+// An invoice of 1.445,70 and a credit note of 244,00, to customer 12 and from supplier 20: the
+// journal stores the note's line on the invoice's side, the ledger card reads it back with the
+// opposite sign in the opposite column, so the balance owed is 1.201,70 (a supplier's in Avere).
+TEST_P(PrimaNota, LaNotaDiCreditoToglieDalSaldoDellaScheda) {
+    struct Parte {
+        int id;
+        int tipoCliFor;
+        const char* conto;
+        const char* fattura;
+        const char* nota;
+        int segno; // of the balance, Dare - Avere
+    };
+    const Parte parti[] = {{12, 1, "1.001", "FE", "NE", 1}, {20, 2, "2.001", "FR", "NR", -1}};
+    for (const Parte& p : parti) {
+        for (const auto& [id, causale, totale, giorno] :
+             {std::tuple{p.id * 10, p.fattura, 1445.70, 5}, std::tuple{p.id * 10 + 1, p.nota, 244.0, 10}}) {
+            TestaDocumento t;
+            t.idDoc = id;
+            t.idAnagrafica = p.id;
+            t.dataDocumento = QDate(2026, 3, giorno);
+            t.totDocumentoMostrato = totale;
+            RegoleRegistrazione r;
+            r.causalePrimaNota = causale;
+            r.contoPrimaNota = p.conto;
+            r.tipoCliFor = p.tipoCliFor;
+            RegistrazionePrimaNota::registra(form, t, QString::number(id), r);
+        }
+    }
+    const QString righeMemorizzate =
+        valore("SELECT COUNT(*) FROM PrimaNota_Cont c JOIN PrimaNota_Head h ON h.IDPrimaNota = c.IDPrimaNota "
+               "WHERE (h.CodCausale IN ('FE', 'NE') AND c.ImportoDare > 0 AND c.ImportoAvere = 0 AND "
+               "c.CodConto = '1.001') OR (h.CodCausale IN ('FR', 'NR') AND c.ImportoAvere > 0 AND "
+               "c.ImportoDare = 0 AND c.CodConto = '2.001')");
+    ASSERT_EQ(righeMemorizzate, "4") << "each line on its invoice's side";
+
+    const auto importo = [](double v) { return QLocale().toString(v, 'f', 2); };
+    for (const Parte& p : parti) {
+        const SchedaContabile::Selezione perParte{
+            QDate(2026, 3, 1), QDate(2026, 3, 31), "", "", QString::number(p.id), "Parte", p.tipoCliFor == 2};
+        SchedaContabile::Selezione perConto = perParte;
+        perConto.conto = p.conto;
+        perConto.idParte.clear();
+        for (const SchedaContabile::Selezione& s : {perParte, perConto}) {
+            const SelezioneStampa::Stampa stampa = SchedaContabile::stampa(s);
+            SCOPED_TRACE((stampa.file + " " + p.fattura).toStdString());
+            const ModelloReport m = ModelloReport::carica(QStringLiteral(QG_RUNTIME_DIR) +
+                                                          QString(stampa.file).replace('\\', '/'));
+            const FormulaSelezione::Condizione c = DocumentoReport::istruzione(m, stampa.formula);
+            QStringList righe;
+            for (RecordsetPtr rs = form.GetRecordset(c.sql, c.parametri); !rs->Eof(); rs->MoveNext())
+                righe << rs->testo("CodCausale") + " " + importo(rs->Field("ImportoDare").toDouble()) + " " +
+                             importo(rs->Field("ImportoAvere").toDouble()) + " " +
+                             importo(rs->Field("Saldo").toDouble());
+            const QString fattura = p.segno > 0 ? "1.445,70 0,00" : "0,00 1.445,70";
+            const QString nota = p.segno > 0 ? "0,00 244,00" : "244,00 0,00";
+            EXPECT_EQ(righe,
+                      QStringList({QString("%1 %2 %3").arg(p.fattura, fattura, importo(p.segno * 1445.70)),
+                                   QString("%1 %2 %3").arg(p.nota, nota, importo(p.segno * 1201.70))}));
+
+            const DocumentoReport d =
+                DocumentoReport::prepara(form, m, stampa.formula, {"Scheda contabile", "", ""});
+            const QStringList testo = TestoPdf(d.pdf()).testo().split('\n');
+            QStringList totali;
+            for (const QString& l : testo)
+                if (l.contains("Totale"))
+                    totali << l.simplified();
+            const QString cifre = QString("%1 %2").arg(p.segno > 0 ? "1.445,70 244,00" : "244,00 1.445,70",
+                                                       importo(p.segno * 1201.70));
+            ASSERT_EQ(totali.size(), 2) << testo.join('\n').toStdString();
+            for (const QString& l : totali)
+                EXPECT_TRUE(l.endsWith(cifre)) << l.toStdString();
+        }
+    }
+    EXPECT_EQ(
+        righeMemorizzate,
+        valore("SELECT COUNT(*) FROM PrimaNota_Cont c JOIN PrimaNota_Head h ON h.IDPrimaNota = c.IDPrimaNota "
+               "WHERE (h.CodCausale IN ('FE', 'NE') AND c.ImportoDare > 0 AND c.ImportoAvere = 0 AND "
+               "c.CodConto = '1.001') OR (h.CodCausale IN ('FR', 'NR') AND c.ImportoAvere > 0 AND "
+               "c.ImportoDare = 0 AND c.CodConto = '2.001')"));
 }
 
 TEST_P(PrimaNota, ClienteNominatoDaUnaRigaNonSiElimina) {

@@ -184,8 +184,7 @@ TEST_P(EsportaExcelProva, UnElencoDiTreRigheDiventaUnFoglioConIntestazioniEValor
     for (int c = 0; c < intestazioni.size(); ++c) {
         const QString rif = QString(QChar('A' + c)) + "1";
         SCOPED_TRACE(rif.toStdString());
-        EXPECT_EQ(f.valore(rif).compare(intestazioni[c], Qt::CaseInsensitive), 0)
-            << f.valore(rif).toStdString();
+        EXPECT_EQ(f.valore(rif), intestazioni[c]);
         EXPECT_TRUE(f.grassetto.value(f.stile(rif)));
         EXPECT_EQ(f.riempimento.value(f.stile(rif)), "FF00CCFF");
         EXPECT_EQ(f.bordo.value(f.stile(rif)), "thin");
@@ -313,11 +312,11 @@ TEST_P(EsportaExcelProva, LoStrumentoExcelDellaListaPrincipaleEsportaLeRigheSott
     ASSERT_EQ(aperti.size(), 1);
     EXPECT_TRUE(QFileInfo(aperti[0]).fileName().startsWith("CorvellaGridData"));
     const Foglio f(aperti[0]);
+    // Spelled as the list's query writes them, on either engine.
     const QStringList intestazioni{"CodIVA", "Descrizione", "PercIVA"};
     for (int c = 0; c < intestazioni.size(); ++c) {
         const QString rif = QString(QChar('A' + c)) + "1";
-        EXPECT_EQ(f.valore(rif).compare(intestazioni[c], Qt::CaseInsensitive), 0)
-            << f.valore(rif).toStdString();
+        EXPECT_EQ(f.valore(rif), intestazioni[c]);
         EXPECT_TRUE(f.grassetto.value(f.stile(rif)));
     }
     const QStringList attesi{"04", "Minima 4%", "4", "10", "Ridotta l'aliquota", "10.5", "22", "Ordinaria", "22"};

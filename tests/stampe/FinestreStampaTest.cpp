@@ -402,6 +402,10 @@ TEST_P(Stampe, PropostaOrdFornitore) {
     SelezioneStampa::impostaOggi({2026, 3, 15});
     StatoOrdinativi f(objForm());
     EXPECT_EQ(f.windowTitle(), "Proposta Ord. Fornitore");
+    QStringList etichette;
+    for (const QLabel* l : f.findChildren<QLabel*>())
+        etichette << l->text();
+    EXPECT_TRUE(etichette.contains("Fornitore preferenziale")) << etichette.join('|').toStdString();
     sql("INSERT INTO Temp_PropostaOrdFor (CodArt) VALUES ('PRIMA')");
     {
         RisposteProva r;

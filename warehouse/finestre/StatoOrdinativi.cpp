@@ -24,7 +24,7 @@ StatoOrdinativi::StatoOrdinativi(QN7Form& form, QWidget* parent)
     Check2 = new QCheckBox(QStringLiteral("Distinta base articolo"), this);
     Check2->setObjectName(QStringLiteral("Check2"));
     riga(QString(), Check2);
-    CodeLookupField* fornitore = codice("Fornitore preferito", "Text21", "Command4", "Text20", Fornitori);
+    CodeLookupField* fornitore = codice("Fornitore preferenziale", "Text21", "Command4", "Text20", Fornitori);
     fornitore->impostaDescrizione(nomeParte(m_form));
     Text21 = fornitore->codice();
     Text20 = fornitore->descrizione();
