@@ -3,8 +3,8 @@
 #include "AggiungiScadenza.h"
 #include "Arrotondamento.h"
 #include "Box.h"
-#include "Caselle.h"
 #include "Browser.h"
+#include "Caselle.h"
 #include "DatiGriglia.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -160,8 +160,9 @@ void Scadenzario::costruisci() {
     connect(Text5, &QLineEdit::textEdited, this, [this] { m_importoRifiutato = false; });
     connect(Fg1, &FlexGrid::BeforeEdit, this,
             [this](int r, int c, bool& Cancel) { Fg1_BeforeEdit(r, c, Cancel); }, Qt::DirectConnection);
-    connect(Fg1, &FlexGrid::ValidateEdit, this,
-            [this](int r, int c, bool& Cancel) { Fg1_ValidateEdit(r, c, Cancel); }, Qt::DirectConnection);
+    connect(
+        Fg1, &FlexGrid::ValidateEdit, this,
+        [this](int r, int c, bool& Cancel) { Fg1_ValidateEdit(r, c, Cancel); }, Qt::DirectConnection);
     connect(Fg1, &FlexGrid::AfterEdit, this, [this](int r, int c) { Fg1_AfterEdit(r, c); });
     connect(Fg1, &FlexGrid::KeyPressEdit, this,
             [](int, int, int& KeyAscii) {

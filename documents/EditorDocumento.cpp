@@ -877,15 +877,11 @@ void EditorDocumento::soloNumero(CampoDocumento c) {
     // typed.
     if (FlexGrid::numeroFuoriMisura(t))
         return;
-    // What the save reads as a number: an exponent ("1e5") is no number here either.
-    bool ok = false;
-    QLocale().toDouble(t, &ok);
-    // A decimal separator just typed ("2,") is a number being written.
-    if (!ok && t.size() > 1 && t.endsWith(QLocale().decimalPoint()))
-        QLocale().toDouble(t.chopped(1), &ok);
-    if (ok && !FlexGrid::numero(t.endsWith(QLocale().decimalPoint()) ? t.chopped(1) : t))
-        ok = false;
-    if (!ok && (!t.isEmpty() || !m_profilo.colliNonNumerici.isEmpty()))
+    // A number as the save reads it (an exponent, "1e5", is none); a decimal separator just
+    // typed ("2,") is a number being written.
+    const bool separatore = t.size() > 1 && t.endsWith(QLocale().decimalPoint());
+    if (!FlexGrid::numero(separatore ? t.chopped(1) : t) &&
+        (!t.isEmpty() || !m_profilo.colliNonNumerici.isEmpty()))
         impostaTesto(c, m_profilo.colliNonNumerici);
 }
 

@@ -112,10 +112,11 @@ NumeroDigitato numeroDigitato(QLineEdit* casella, const QString& titolo) {
         return {FlexGrid::numero(testo), false};
     ripristinaTesto(casella);
     segnaRifiuto(casella);
-    Messaggi::mostra({Messaggi::Tipo::Box, titolo,
-                      QStringLiteral("Il numero %1 non può essere inserito: inserire un numero compreso tra %2")
-                          .arg(testo.trimmed(), FlexGrid::testoLimiteNumeri()),
-                      QStringLiteral("Valore non valido")});
+    Messaggi::mostra(
+        {Messaggi::Tipo::Box, titolo,
+         QStringLiteral("Il numero %1 non può essere inserito: inserire un numero compreso tra %2")
+             .arg(testo.trimmed(), FlexGrid::testoLimiteNumeri()),
+         QStringLiteral("Valore non valido")});
     casella->setFocus(Qt::OtherFocusReason);
     return {std::nullopt, true};
 }

@@ -947,10 +947,12 @@ QString FlexGrid::motivoRifiuto(int col, const QString& testo) const {
     if (numerico(tipo)) {
         const std::optional<double> n = numero(t);
         if (numeroFuoriMisura(t))
-            return QStringLiteral("Nella colonna %1 inserire un numero compreso tra %2").arg(nome, testoLimiteNumeri());
+            return QStringLiteral("Nella colonna %1 inserire un numero compreso tra %2")
+                .arg(nome, testoLimiteNumeri());
         // A PostgreSQL INTEGER column holds 32 bits.
         if (n && tipo.id() == QMetaType::Int && std::fabs(*n) > 2147483647.0)
-            return QStringLiteral("Nella colonna %1 inserire un numero compreso tra -2.147.483.647 e 2.147.483.647")
+            return QStringLiteral(
+                       "Nella colonna %1 inserire un numero compreso tra -2.147.483.647 e 2.147.483.647")
                 .arg(nome);
         if (!n)
             return QStringLiteral("Nella colonna %1 inserire un numero").arg(nome);
@@ -958,8 +960,7 @@ QString FlexGrid::motivoRifiuto(int col, const QString& testo) const {
             return QStringLiteral("Nella colonna %1 inserire un numero intero").arg(nome);
         return {};
     }
-    if ((tipo.id() == QMetaType::QDate || tipo.id() == QMetaType::QDateTime) &&
-        !valoreDaTestoValido(t, tipo))
+    if ((tipo.id() == QMetaType::QDate || tipo.id() == QMetaType::QDateTime) && !valoreDaTestoValido(t, tipo))
         return QStringLiteral("Nella colonna %1 inserire una data esistente (gg/mm/aaaa)").arg(nome);
     return {};
 }

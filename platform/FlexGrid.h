@@ -323,6 +323,6 @@ private:
     QPointer<QWidget> m_editor;
     bool m_modificaRifiutata = false;
     bool m_modificaScritta = false;
-    bool m_convalida = false;   // a typed value is being checked and written
-    QString m_motivoRifiuto;    // the grid's own reason for the value refused, told at closing
+    bool m_convalida = false; // a typed value is being checked and written
+    QString m_motivoRifiuto;  // the grid's own reason for the value refused, told at closing
 };

@@ -192,7 +192,7 @@ TEST_P(Scadenzari, ImportoNegativoRifiutatoInEntrambiGliScadenzari) {
         const Scadenzario::Profilo& profilo;
         int parte;
         const char* saldato;
-        int rata;       // the first row's instalment, due 100 or 300
+        int rata;        // the first row's instalment, due 100 or 300
         int notaCredito; // an instalment due below zero (0: none)
     };
     for (const Caso& c : {Caso{Scadenzario::profiloAttivo(), 12, "ImportoAvere", 1, 0},
@@ -233,11 +233,13 @@ TEST_P(Scadenzari, ImportoNegativoRifiutatoInEntrambiGliScadenzari) {
         }
         premi(f, 3);
         EXPECT_FALSE(f.inModifica());
-        EXPECT_DOUBLE_EQ(importo(QString("SELECT %1 FROM Scadenze WHERE IDScadenza = %2").arg(c.saldato).arg(c.rata)), 0);
+        EXPECT_DOUBLE_EQ(
+            importo(QString("SELECT %1 FROM Scadenze WHERE IDScadenza = %2").arg(c.saldato).arg(c.rata)), 0);
         if (c.notaCredito)
-            EXPECT_DOUBLE_EQ(
-                importo(QString("SELECT %1 FROM Scadenze WHERE IDScadenza = %2").arg(c.saldato).arg(c.notaCredito)),
-                -30);
+            EXPECT_DOUBLE_EQ(importo(QString("SELECT %1 FROM Scadenze WHERE IDScadenza = %2")
+                                         .arg(c.saldato)
+                                         .arg(c.notaCredito)),
+                             -30);
     }
 }
 

@@ -592,12 +592,13 @@ TEST_P(GrigliaAssociata, TestoNonNumericoInUnaCellaNumericaERifiutato) {
         const char* testo;
         QString motivo;
     };
-    for (const Caso& c : {Caso{"Importo", "dieci", "Nella colonna Importo inserire un numero"},
-                          Caso{"Importo", "inf", "Nella colonna Importo inserire un numero"},
-                          Caso{"Importo", "1e5", "Nella colonna Importo inserire un numero"},
-                          Caso{"Importo", "1000000000000000", "Nella colonna Importo inserire un numero " + limiti},
-                          Caso{"Importo", "-100000000000", "Nella colonna Importo inserire un numero " + limiti},
-                          Caso{"Tipo", "1,5", "Nella colonna Tipo inserire un numero intero"}}) {
+    for (const Caso& c :
+         {Caso{"Importo", "dieci", "Nella colonna Importo inserire un numero"},
+          Caso{"Importo", "inf", "Nella colonna Importo inserire un numero"},
+          Caso{"Importo", "1e5", "Nella colonna Importo inserire un numero"},
+          Caso{"Importo", "1000000000000000", "Nella colonna Importo inserire un numero " + limiti},
+          Caso{"Importo", "-100000000000", "Nella colonna Importo inserire un numero " + limiti},
+          Caso{"Tipo", "1,5", "Nella colonna Tipo inserire un numero intero"}}) {
         SCOPED_TRACE(c.testo);
         const int col = g->ColIndex(c.colonna);
         const QString prima = g->TextMatrix(1, col);

@@ -69,24 +69,31 @@ protected:
     void SetUp() override {
         ProvaFinestreDi::SetUp();
         for (const char* s : {
-                 "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES (1, "
+                 "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES "
+                 "(1, "
                  "'Rossi Srl', 1, 0)",
-                 "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore, FineValidita) VALUES (9, "
+                 "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore, FineValidita) VALUES "
+                 "(9, "
                  "'Bianchi Spa', 1, 0)",
                  "INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
                  "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)",
                  "INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
                  "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 2)",
-                 "INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento, CodConto) VALUES (1, 'RD', 'C001')",
+                 "INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento, CodConto) VALUES (1, 'RD', "
+                 "'C001')",
                  "INSERT INTO TAB_AnagFornitori (IDAnagrafica, CodPagamento) VALUES (9, 'RD')",
                  "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)",
                  "INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('MAG1', 'Sede', 1)",
-                 "INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, Lotto, "
+                 "INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, "
+                 "Lotto, "
                  "NoMovMag, FuoriProduzione) VALUES ('ART1', 1, 'Articolo', '22', 'PZ', 0, 0, 0)",
-                 "INSERT INTO TAB_PianoDeiConti (CodConto, Descrizione, TipoConto) VALUES ('5.001', 'Cassa', 0)",
-                 "INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) VALUES "
+                 "INSERT INTO TAB_PianoDeiConti (CodConto, Descrizione, TipoConto) VALUES ('5.001', 'Cassa', "
+                 "0)",
+                 "INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) "
+                 "VALUES "
                  "('L1', 'Listino base', 1, 0, 0)",
-                 "INSERT INTO TAB_ListiniRows (TipoRiga, CodArt, Descrizione, Importo, PercSconto1, PercSconto2, "
+                 "INSERT INTO TAB_ListiniRows (TipoRiga, CodArt, Descrizione, Importo, PercSconto1, "
+                 "PercSconto2, "
                  "CodListino) VALUES (1, 'ART1', 'Articolo', 12.5, 0, 0, 'L1')",
              })
             form.EseguiQuery(QString::fromLatin1(s));
@@ -105,18 +112,25 @@ Aperta documento(FinestreDelTest&, const FinestraFatture& w) {
     const TabelleDocumento t = tabelle(p.regole.famiglia);
     QN7Form& form = objForm();
     const int parte = p.regole.famiglia == FamigliaDocumento::Acquisti ? 9 : 1;
-    form.EseguiQuery(QString("INSERT INTO %1 (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
-                             "CodPagamento) VALUES (1, :t, :p, :d, '000001', 'RD')")
-                         .arg(t.testa),
-                     {{"t", p.regole.tipoDocumento}, {"p", parte}, {"d", QDate(2026, 3, 2)}});
+    form.EseguiQuery(
+        QString("INSERT INTO %1 (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+                "CodPagamento) VALUES (1, :t, :p, :d, '000001', 'RD')")
+            .arg(t.testa),
+        {{"t", p.regole.tipoDocumento}, {"p", parte}, {"d", QDate(2026, 3, 2)}});
     form.EseguiQuery(QString("INSERT INTO %1 (IDDoc) VALUES (1)").arg(t.piede));
-    form.EseguiQuery(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
-                             "CodIVA, CodConto, FattoreConversione) VALUES (1, 1, 1, 'ART1', 'Articolo', 3, 10, "
-                             "'22', :conto, 1)")
-                         .arg(t.righe),
-                     {{"conto", p.contoRighe}});
+    form.EseguiQuery(
+        QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
+                "CodIVA, CodConto, FattoreConversione) VALUES (1, 1, 1, 'ART1', 'Articolo', 3, 10, "
+                "'22', :conto, 1)")
+            .arg(t.righe),
+        {{"conto", p.contoRighe}});
     EditorDocumento* f = w.crea();
-    Aperta a{std::unique_ptr<FinestraRecord>(f), f->Fg1, "Qta", f->fincati, {}, "Qta",
+    Aperta a{std::unique_ptr<FinestraRecord>(f),
+             f->Fg1,
+             "Qta",
+             f->fincati,
+             {},
+             "Qta",
              QString("SELECT Qta FROM %1 WHERE IDDoc = 1").arg(t.righe)};
     f->ID = QStringLiteral("1");
     form.RSxModifica(f, DocumentiVendita::queryDocumento(p.regole.famiglia), {{"ID", 1}});
@@ -129,59 +143,70 @@ std::vector<CasoCella> casiCelle() {
     std::vector<CasoCella> casi;
     for (const FinestraFatture& w : finestreDocumenti())
         casi.push_back({w.nome, [w](FinestreDelTest& t) { return documento(t, w); }});
-    casi.push_back({"MovMagazzino", [](FinestreDelTest&) {
-                        QN7Form& form = objForm();
-                        form.EseguiQuery("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, NumDoc, CodDep) "
-                                         "VALUES (1, 'SCAR', :d, 1, 'MAG1')",
-                                         {{"d", QDate(2026, 3, 2)}});
-                        form.EseguiQuery("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, Qta, "
-                                         "FattoreConversione, CodIVA) VALUES (1, 1, 'ART1', 'Articolo', 3, 1, "
-                                         "'22')");
-                        auto* f = new MovMagazzino(form);
-                        f->ID = 1;
-                        form.RSxModifica(f, "SELECT * FROM MAG_Head WHERE IDMovMag = :ID", {{"ID", 1}});
-                        RisposteProva r;
-                        f->ActiveBar21->Tools(1).trigger();
-                        return Aperta{std::unique_ptr<FinestraRecord>(f), f->Fg1, "Qta", nullptr, {}, "Qta",
-                                      "SELECT Qta FROM MAG_Rows WHERE IDMovMag = 1"};
-                    }});
-    casi.push_back({"PrimeNote", [](FinestreDelTest&) {
-                        QN7Form& form = objForm();
-                        form.EseguiQuery("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, "
-                                         "DataDocumento, Protocollo, Commento, Riferimento) VALUES (1, 'INC', :d, "
-                                         ":d, '1', '', '')",
-                                         {{"d", QDate(2026, 3, 2)}});
-                        form.EseguiQuery("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, "
-                                         "ImportoDare, ImportoAvere, IDCliFor, IDPrimaNota) VALUES (1, 1, "
-                                         "'Rossi Srl', 'C001', 0, 100, 1, 1)");
-                        form.EseguiQuery("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, "
-                                         "ImportoDare, ImportoAvere, IDCliFor, IDPrimaNota) VALUES (2, 3, 'Cassa', "
-                                         "'5.001', 100, 0, 0, 1)");
-                        auto* f = new PrimeNote(form);
-                        f->ID = 1;
-                        form.RSxModifica(f,
-                                         "SELECT IDPrimaNota,CodCausale,DataRegistrazione,DataDocumento,"
-                                         "NumeroDocumento,Protocollo,Commento,Riferimento FROM PrimaNota_Head "
-                                         "WHERE IDPrimaNota = :ID",
-                                         {{"ID", 1}});
-                        RisposteProva r;
-                        f->ActiveBar21->Tools(1).trigger();
-                        return Aperta{std::unique_ptr<FinestraRecord>(f), f->Fg1, "Avere", nullptr, {},
-                                      "Annotazioni",
-                                      "SELECT Annotazioni FROM PrimaNota_Cont WHERE IDPrimaNota = 1 AND IDRiga = 1"};
-                    }});
-    casi.push_back({"Listini", [](FinestreDelTest&) {
-                        QN7Form& form = objForm();
-                        auto* f = new Listini(form);
-                        f->ID = "L1";
-                        form.RSxModifica(f, "SELECT * FROM TAB_Listini WHERE CodListino = :ID", {{"ID", "L1"}});
-                        RisposteProva r;
-                        f->ActiveBar21->Tools(1).trigger();
-                        return Aperta{std::unique_ptr<FinestraRecord>(f), f->Fg1, "Importo", nullptr,
-                                      "Inserire un valore numerico nei campi Sconto1 %, Sconto2 % e Importo alla "
-                                      "riga 1",
-                                      "Importo", "SELECT Importo FROM TAB_ListiniRows WHERE CodListino = 'L1'"};
-                    }});
+    casi.push_back(
+        {"MovMagazzino", [](FinestreDelTest&) {
+             QN7Form& form = objForm();
+             form.EseguiQuery("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, NumDoc, CodDep) "
+                              "VALUES (1, 'SCAR', :d, 1, 'MAG1')",
+                              {{"d", QDate(2026, 3, 2)}});
+             form.EseguiQuery("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, Qta, "
+                              "FattoreConversione, CodIVA) VALUES (1, 1, 'ART1', 'Articolo', 3, 1, "
+                              "'22')");
+             auto* f = new MovMagazzino(form);
+             f->ID = 1;
+             form.RSxModifica(f, "SELECT * FROM MAG_Head WHERE IDMovMag = :ID", {{"ID", 1}});
+             RisposteProva r;
+             f->ActiveBar21->Tools(1).trigger();
+             return Aperta{std::unique_ptr<FinestraRecord>(f),           f->Fg1, "Qta", nullptr, {}, "Qta",
+                           "SELECT Qta FROM MAG_Rows WHERE IDMovMag = 1"};
+         }});
+    casi.push_back(
+        {"PrimeNote", [](FinestreDelTest&) {
+             QN7Form& form = objForm();
+             form.EseguiQuery("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, "
+                              "DataDocumento, Protocollo, Commento, Riferimento) VALUES (1, 'INC', :d, "
+                              ":d, '1', '', '')",
+                              {{"d", QDate(2026, 3, 2)}});
+             form.EseguiQuery("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, "
+                              "ImportoDare, ImportoAvere, IDCliFor, IDPrimaNota) VALUES (1, 1, "
+                              "'Rossi Srl', 'C001', 0, 100, 1, 1)");
+             form.EseguiQuery("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, "
+                              "ImportoDare, ImportoAvere, IDCliFor, IDPrimaNota) VALUES (2, 3, 'Cassa', "
+                              "'5.001', 100, 0, 0, 1)");
+             auto* f = new PrimeNote(form);
+             f->ID = 1;
+             form.RSxModifica(f,
+                              "SELECT IDPrimaNota,CodCausale,DataRegistrazione,DataDocumento,"
+                              "NumeroDocumento,Protocollo,Commento,Riferimento FROM PrimaNota_Head "
+                              "WHERE IDPrimaNota = :ID",
+                              {{"ID", 1}});
+             RisposteProva r;
+             f->ActiveBar21->Tools(1).trigger();
+             return Aperta{std::unique_ptr<FinestraRecord>(f),
+                           f->Fg1,
+                           "Avere",
+                           nullptr,
+                           {},
+                           "Annotazioni",
+                           "SELECT Annotazioni FROM PrimaNota_Cont WHERE IDPrimaNota = 1 AND IDRiga = 1"};
+         }});
+    casi.push_back(
+        {"Listini", [](FinestreDelTest&) {
+             QN7Form& form = objForm();
+             auto* f = new Listini(form);
+             f->ID = "L1";
+             form.RSxModifica(f, "SELECT * FROM TAB_Listini WHERE CodListino = :ID", {{"ID", "L1"}});
+             RisposteProva r;
+             f->ActiveBar21->Tools(1).trigger();
+             return Aperta{std::unique_ptr<FinestraRecord>(f),
+                           f->Fg1,
+                           "Importo",
+                           nullptr,
+                           "Inserire un valore numerico nei campi Sconto1 %, Sconto2 % e Importo alla "
+                           "riga 1",
+                           "Importo",
+                           "SELECT Importo FROM TAB_ListiniRows WHERE CodListino = 'L1'"};
+         }});
     return casi;
 }
 
@@ -219,11 +244,11 @@ TEST_P(CelleNumeriche, TestoInfinitoEsponenteENumeroTroppoGrandeRifiutatiSullaCe
                 EXPECT_EQ(r.tipo, Messaggi::Tipo::Box);
                 EXPECT_EQ(r.titolo, f.windowTitle());
                 EXPECT_EQ(r.intestazione, "Valore non valido");
-                EXPECT_EQ(r.testo,
-                          v.fuoriMisura ? "Nella colonna " + a.colonna +
-                                              " inserire un numero compreso tra -99.999.999.999,9999 e "
-                                              "99.999.999.999,9999"
-                                        : "Nella colonna " + a.colonna + " inserire un numero");
+                EXPECT_EQ(r.testo, v.fuoriMisura
+                                       ? "Nella colonna " + a.colonna +
+                                             " inserire un numero compreso tra -99.999.999.999,9999 e "
+                                             "99.999.999.999,9999"
+                                       : "Nella colonna " + a.colonna + " inserire un numero");
             }
         }
         EXPECT_FALSE(g->inModifica());
@@ -288,7 +313,8 @@ TEST_P(CelleNumeriche, UnClicSuSalvaConUnaCellaInModifica) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, CelleNumeriche,
-                         ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(casiCelle())),
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::ValuesIn(casiCelle())),
                          nomeCaso);
 
 } // namespace

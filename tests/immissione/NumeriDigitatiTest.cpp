@@ -46,9 +46,9 @@ protected:
 // number typed and "Salva" clicked at once is refused before anything is saved.
 TEST_P(Digitati, ImportoTroppoGrandeNellaTestataRifiutato) {
     EditorDocumento& f = apriInModifica();
-    const QList<std::pair<C, const char*>> caselle = {{C::SpeseBolli, "€ 12,50"},  {C::SpeseIncasso, "€ 12,50"},
-                                                      {C::Acconto, "€ 12,50"},     {C::SpeseSped, "€ 12,50"},
-                                                      {C::ImportoSconto, "€ 12,50"}, {C::PercSconto, "% 12,50"}};
+    const QList<std::pair<C, const char*>> caselle = {
+        {C::SpeseBolli, "€ 12,50"}, {C::SpeseIncasso, "€ 12,50"},  {C::Acconto, "€ 12,50"},
+        {C::SpeseSped, "€ 12,50"},  {C::ImportoSconto, "€ 12,50"}, {C::PercSconto, "% 12,50"}};
     for (const auto& [ruolo, preso] : caselle) {
         QLineEdit* c = qobject_cast<QLineEdit*>(f.campo(ruolo));
         if (!c || !c->isEnabled())
@@ -131,7 +131,8 @@ TEST_P(NumeroDocumento, LunghezzaDelNumero) {
     RisposteProva r({Messaggi::OK, Messaggi::OK});
     premi(f, 3);
     EXPECT_FALSE(f.inModifica());
-    EXPECT_EQ(valore(QString("SELECT NumeroDocumento FROM %1 WHERE IDDoc = 1").arg(tabelle().testa)), digitato);
+    EXPECT_EQ(valore(QString("SELECT NumeroDocumento FROM %1 WHERE IDDoc = 1").arg(tabelle().testa)),
+              digitato);
 }
 
 std::vector<FinestraFatture> finestreNumero() {
