@@ -48,7 +48,7 @@ struct Aperta {
 
 struct CasoCella {
     std::string nome;
-    std::function<Aperta(FinestreDelTest&)> apri;
+    std::function<Aperta()> apri;
 };
 
 void PrintTo(const CasoCella& c, std::ostream* os) {
@@ -106,117 +106,115 @@ protected:
     }
 };
 
-// A stored document of the kind, with one item row of quantity 3, opened in edit mode.
-Aperta documento(FinestreDelTest&, const FinestraFatture& w) {
+// The window loaded on its record as the list opens it, then "Modifica".
+template <class W> W* inModifica(W* f, const QString& sql, const QVariant& id) {
+    f->ID = id;
+    objForm().RSxModifica(f, sql, {{"ID", id}});
+    RisposteProva r;
+    f->ActiveBar21->Tools(1).trigger();
+    return f;
+}
+
+void sql(const QString& s, const Parametri& p = {}) {
+    objForm().EseguiQuery(s, p);
+}
+
+// A stored document of the kind, with one item row of quantity 3.
+Aperta documento(const FinestraFatture& w) {
     const ProfiloDocumento p = w.profilo();
     const TabelleDocumento t = tabelle(p.regole.famiglia);
-    QN7Form& form = objForm();
     const int parte = p.regole.famiglia == FamigliaDocumento::Acquisti ? 9 : 1;
-    form.EseguiQuery(
-        QString("INSERT INTO %1 (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+    sql(QString("INSERT INTO %1 (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
                 "CodPagamento) VALUES (1, :t, :p, :d, '000001', 'RD')")
             .arg(t.testa),
         {{"t", p.regole.tipoDocumento}, {"p", parte}, {"d", QDate(2026, 3, 2)}});
-    form.EseguiQuery(QString("INSERT INTO %1 (IDDoc) VALUES (1)").arg(t.piede));
-    form.EseguiQuery(
-        QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
-                "CodIVA, CodConto, FattoreConversione) VALUES (1, 1, 1, 'ART1', 'Articolo', 3, 10, "
-                "'22', :conto, 1)")
+    sql(QString("INSERT INTO %1 (IDDoc) VALUES (1)").arg(t.piede));
+    sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
+                "CodConto, FattoreConversione) VALUES (1, 1, 1, 'ART1', 'Articolo', 3, 10, '22', :conto, 1)")
             .arg(t.righe),
         {{"conto", p.contoRighe}});
-    EditorDocumento* f = w.crea();
-    Aperta a{std::unique_ptr<FinestraRecord>(f),
-             f->Fg1,
-             "Qta",
-             f->fincati,
-             {},
-             "Qta",
-             QString("SELECT Qta FROM %1 WHERE IDDoc = 1").arg(t.righe)};
-    f->ID = QStringLiteral("1");
-    form.RSxModifica(f, DocumentiVendita::queryDocumento(p.regole.famiglia), {{"ID", 1}});
-    RisposteProva r;
-    f->ActiveBar21->Tools(1).trigger();
-    return a;
+    EditorDocumento* f = inModifica(w.crea(), DocumentiVendita::queryDocumento(p.regole.famiglia), 1);
+    return {std::unique_ptr<FinestraRecord>(f),
+            f->Fg1,
+            "Qta",
+            f->fincati,
+            {},
+            "Qta",
+            QString("SELECT Qta FROM %1 WHERE IDDoc = 1").arg(t.righe)};
+}
+
+// A stored movement with one row of quantity 3.
+Aperta movimento() {
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, NumDoc, CodDep) VALUES (1, 'SCAR', :d, 1, "
+        "'MAG1')",
+        {{"d", QDate(2026, 3, 2)}});
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, Qta, FattoreConversione, CodIVA) "
+        "VALUES "
+        "(1, 1, 'ART1', 'Articolo', 3, 1, '22')");
+    auto* f = inModifica(new MovMagazzino(objForm()), "SELECT * FROM MAG_Head WHERE IDMovMag = :ID", 1);
+    return {std::unique_ptr<FinestraRecord>(f),           f->Fg1, "Qta", nullptr, {}, "Qta",
+            "SELECT Qta FROM MAG_Rows WHERE IDMovMag = 1"};
+}
+
+// A stored journal entry: customer 1 credited 100, cash debited.
+Aperta primaNota() {
+    sql("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, DataDocumento, Protocollo, "
+        "Commento, Riferimento) VALUES (1, 'INC', :d, :d, '1', '', '')",
+        {{"d", QDate(2026, 3, 2)}});
+    sql("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, ImportoDare, ImportoAvere, "
+        "IDCliFor, "
+        "IDPrimaNota) VALUES (1, 1, 'Rossi Srl', 'C001', 0, 100, 1, 1)");
+    sql("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, ImportoDare, ImportoAvere, "
+        "IDCliFor, "
+        "IDPrimaNota) VALUES (2, 3, 'Cassa', '5.001', 100, 0, 0, 1)");
+    auto* f =
+        inModifica(new PrimeNote(objForm()),
+                   "SELECT IDPrimaNota,CodCausale,DataRegistrazione,DataDocumento,NumeroDocumento,Protocollo,"
+                   "Commento,Riferimento FROM PrimaNota_Head WHERE IDPrimaNota = :ID",
+                   1);
+    return {std::unique_ptr<FinestraRecord>(f),
+            f->Fg1,
+            "Avere",
+            nullptr,
+            {},
+            "Annotazioni",
+            "SELECT Annotazioni FROM PrimaNota_Cont WHERE IDPrimaNota = 1 AND IDRiga = 1"};
+}
+
+// The price list L1 (its row ART1 at 12,50).
+Aperta listino() {
+    auto* f = inModifica(new Listini(objForm()), "SELECT * FROM TAB_Listini WHERE CodListino = :ID", "L1");
+    return {std::unique_ptr<FinestraRecord>(f),
+            f->Fg1,
+            "Importo",
+            nullptr,
+            "Inserire un valore numerico nei campi Sconto1 %, Sconto2 % e Importo alla riga 1",
+            "Importo",
+            "SELECT Importo FROM TAB_ListiniRows WHERE CodListino = 'L1'"};
 }
 
 std::vector<CasoCella> casiCelle() {
     std::vector<CasoCella> casi;
     for (const FinestraFatture& w : finestreDocumenti())
-        casi.push_back({w.nome, [w](FinestreDelTest& t) { return documento(t, w); }});
-    casi.push_back(
-        {"MovMagazzino", [](FinestreDelTest&) {
-             QN7Form& form = objForm();
-             form.EseguiQuery("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, NumDoc, CodDep) "
-                              "VALUES (1, 'SCAR', :d, 1, 'MAG1')",
-                              {{"d", QDate(2026, 3, 2)}});
-             form.EseguiQuery("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, Qta, "
-                              "FattoreConversione, CodIVA) VALUES (1, 1, 'ART1', 'Articolo', 3, 1, "
-                              "'22')");
-             auto* f = new MovMagazzino(form);
-             f->ID = 1;
-             form.RSxModifica(f, "SELECT * FROM MAG_Head WHERE IDMovMag = :ID", {{"ID", 1}});
-             RisposteProva r;
-             f->ActiveBar21->Tools(1).trigger();
-             return Aperta{std::unique_ptr<FinestraRecord>(f),           f->Fg1, "Qta", nullptr, {}, "Qta",
-                           "SELECT Qta FROM MAG_Rows WHERE IDMovMag = 1"};
-         }});
-    casi.push_back(
-        {"PrimeNote", [](FinestreDelTest&) {
-             QN7Form& form = objForm();
-             form.EseguiQuery("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataRegistrazione, "
-                              "DataDocumento, Protocollo, Commento, Riferimento) VALUES (1, 'INC', :d, "
-                              ":d, '1', '', '')",
-                              {{"d", QDate(2026, 3, 2)}});
-             form.EseguiQuery("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, "
-                              "ImportoDare, ImportoAvere, IDCliFor, IDPrimaNota) VALUES (1, 1, "
-                              "'Rossi Srl', 'C001', 0, 100, 1, 1)");
-             form.EseguiQuery("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, "
-                              "ImportoDare, ImportoAvere, IDCliFor, IDPrimaNota) VALUES (2, 3, 'Cassa', "
-                              "'5.001', 100, 0, 0, 1)");
-             auto* f = new PrimeNote(form);
-             f->ID = 1;
-             form.RSxModifica(f,
-                              "SELECT IDPrimaNota,CodCausale,DataRegistrazione,DataDocumento,"
-                              "NumeroDocumento,Protocollo,Commento,Riferimento FROM PrimaNota_Head "
-                              "WHERE IDPrimaNota = :ID",
-                              {{"ID", 1}});
-             RisposteProva r;
-             f->ActiveBar21->Tools(1).trigger();
-             return Aperta{std::unique_ptr<FinestraRecord>(f),
-                           f->Fg1,
-                           "Avere",
-                           nullptr,
-                           {},
-                           "Annotazioni",
-                           "SELECT Annotazioni FROM PrimaNota_Cont WHERE IDPrimaNota = 1 AND IDRiga = 1"};
-         }});
-    casi.push_back(
-        {"Listini", [](FinestreDelTest&) {
-             QN7Form& form = objForm();
-             auto* f = new Listini(form);
-             f->ID = "L1";
-             form.RSxModifica(f, "SELECT * FROM TAB_Listini WHERE CodListino = :ID", {{"ID", "L1"}});
-             RisposteProva r;
-             f->ActiveBar21->Tools(1).trigger();
-             return Aperta{std::unique_ptr<FinestraRecord>(f),
-                           f->Fg1,
-                           "Importo",
-                           nullptr,
-                           "Inserire un valore numerico nei campi Sconto1 %, Sconto2 % e Importo alla "
-                           "riga 1",
-                           "Importo",
-                           "SELECT Importo FROM TAB_ListiniRows WHERE CodListino = 'L1'"};
-         }});
+        casi.push_back({w.nome, [w] { return documento(w); }});
+    casi.push_back({"MovMagazzino", movimento});
+    casi.push_back({"PrimeNote", primaNota});
+    casi.push_back({"Listini", listino});
     return casi;
 }
 
-TEST_P(CelleNumeriche, TestoInfinitoEsponenteENumeroTroppoGrandeRifiutatiSullaCella) {
-    Aperta a = std::get<1>(GetParam()).apri(*this);
-    ASSERT_TRUE(a.finestra->inModifica());
-    FinestraRecord& f = *a.finestra;
+// The window shown and active, as the user has it.
+void mostra(QWidget& f) {
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+}
+
+TEST_P(CelleNumeriche, TestoInfinitoEsponenteENumeroTroppoGrandeRifiutatiSullaCella) {
+    Aperta a = std::get<1>(GetParam()).apri();
+    ASSERT_TRUE(a.finestra->inModifica());
+    FinestraRecord& f = *a.finestra;
+    mostra(f);
     FlexGrid* g = a.griglia;
     const int col = g->ColIndex(a.colonna);
     ASSERT_GE(col, 0);
@@ -274,11 +272,9 @@ TEST_P(CelleNumeriche, TestoInfinitoEsponenteENumeroTroppoGrandeRifiutatiSullaCe
 // One click on "Salva" while a cell is being edited saves the record with what the cell holds;
 // a value the cell refuses stops the click before anything is saved.
 TEST_P(CelleNumeriche, UnClicSuSalvaConUnaCellaInModifica) {
-    Aperta a = std::get<1>(GetParam()).apri(*this);
+    Aperta a = std::get<1>(GetParam()).apri();
     FinestraRecord& f = *a.finestra;
-    f.show();
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    mostra(f);
     FlexGrid* g = a.griglia;
     QWidget* salva = f.ActiveBar21->widgetForAction(&f.ActiveBar21->Tools(3));
     ASSERT_NE(salva, nullptr);
