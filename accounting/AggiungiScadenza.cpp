@@ -1,6 +1,7 @@
 #include "AggiungiScadenza.h"
 
 #include "Box.h"
+#include "Caselle.h"
 #include "ErroreTrappola.h"
 #include "FlexGrid.h"
 #include "Messaggi.h"
@@ -132,8 +133,10 @@ void AggiungiScadenza::Text4_Change() {
 
 void AggiungiScadenza::importoValidate(QLineEdit* box, const char* procedura) {
     ErroreTrappola::esegui(NomeFinestra, QString::fromLatin1(procedura), [&] {
-        const std::optional<double> v = FlexGrid::numero(box->text());
-        box->setText(FlexGrid::formattaNumero(v.value_or(0), QStringLiteral("€ #0.00")));
+        // Text that is no number is 0; a number too large to store is refused.
+        const Caselle::NumeroDigitato v = Caselle::numeroDigitato(box, windowTitle());
+        if (!v.rifiutato)
+            box->setText(FlexGrid::formattaNumero(v.valore.value_or(0), QStringLiteral("€ #0.00")));
     });
 }
 

@@ -538,8 +538,7 @@ void PrimeNote::Modifica() {
 
 void PrimeNote::Salva() {
     // What is being typed counts, as when the cell is left; a value the cell refuses stops here.
-    Fg1->FinishEditing();
-    if (!Fg1->inModifica()) {
+    if (Fg1->FinishEditing()) {
         if (colonna("Tipo") >= 0)
             Fg1->setCol(colonna("Tipo"));
         FinestraRecord::Salva();

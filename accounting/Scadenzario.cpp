@@ -4,6 +4,7 @@
 #include "Arrotondamento.h"
 #include "Box.h"
 #include "Browser.h"
+#include "Caselle.h"
 #include "DatiGriglia.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -155,8 +157,12 @@ void Scadenzario::costruisci() {
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Text5, &QLineEdit::editingFinished, this, [this] { Text5_Validate(); });
+    connect(Text5, &QLineEdit::textEdited, this, [this] { m_importoRifiutato = false; });
     connect(Fg1, &FlexGrid::BeforeEdit, this,
             [this](int r, int c, bool& Cancel) { Fg1_BeforeEdit(r, c, Cancel); }, Qt::DirectConnection);
+    connect(
+        Fg1, &FlexGrid::ValidateEdit, this,
+        [this](int r, int c, bool& Cancel) { Fg1_ValidateEdit(r, c, Cancel); }, Qt::DirectConnection);
     connect(Fg1, &FlexGrid::AfterEdit, this, [this](int r, int c) { Fg1_AfterEdit(r, c); });
     connect(Fg1, &FlexGrid::KeyPressEdit, this,
             [](int, int, int& KeyAscii) {
@@ -376,18 +382,40 @@ void Scadenzario::Command1_Click() {
     });
 }
 
-void Scadenzario::Text5_Validate() {
+bool Scadenzario::Text5_Validate() {
+    bool valido = true;
     ErroreTrappola::esegui(nome(), QStringLiteral("Text5_Validate"), [&] {
         if (Text5->text().isEmpty())
             return;
-        const std::optional<double> v = FlexGrid::numero(Text5->text());
-        Text5->setText(formato(v ? arrotonda(*v, 2) : 0));
+        // Text that is no number becomes 0. A number too large to store, or below zero (a
+        // collection or payment is never negative), is refused; the box is emptied, so the
+        // allocation never runs on an amount nobody typed.
+        const Caselle::NumeroDigitato v = Caselle::numeroDigitato(Text5, m_profilo.caption);
+        if (v.rifiutato) {
+            Text5->clear();
+            valido = false;
+            m_importoRifiutato = true;
+            return;
+        }
+        if (v.valore && arrotonda(*v.valore, 2) < 0) {
+            Text5->clear();
+            valido = false;
+            m_importoRifiutato = true;
+            Box::ShowMe(m_profilo.caption, QStringLiteral("Valore inserito non valido:"),
+                        QStringLiteral("L'importo da chiudere non può essere negativo."));
+            Text5->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        Text5->setText(formato(v.valore ? arrotonda(*v.valore, 2) : 0));
     });
+    return valido;
 }
 
 void Scadenzario::Command2_Click() {
     ErroreTrappola::esegui(nome(), QStringLiteral("Command2_Click"), [&] {
-        Text5_Validate();
+        // An amount refused when the box was left (by this very click) has been told already.
+        if (std::exchange(m_importoRifiutato, false) || !Text5_Validate())
+            return;
         if (Text5->text().isEmpty()) {
             Messaggi::avviso(QStringLiteral("Nessun importo inserito."), m_profilo.caption, Messaggi::Tipo::Attenzione);
             return;
@@ -433,6 +461,23 @@ void Scadenzario::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
                             chiave.compare(colonnaSaldato(), Qt::CaseInsensitive) == 0;
         if (!libera)
             Cancel = true;
+    });
+}
+
+void Scadenzario::Fg1_ValidateEdit(int Row, int Col, bool& Cancel) {
+    ErroreTrappola::esegui(nome(), QStringLiteral("Fg1_ValidateEdit"), [&] {
+        // A negative settled amount belongs only to an instalment due below zero (a credit
+        // note's); on any other it would count as an amount owed, not settled.
+        if (Row < 1 || Row >= Fg1->Rows() || Col != Fg1->ColIndex(colonnaSaldato()))
+            return;
+        const std::optional<double> saldato = FlexGrid::numero(Fg1->EditText());
+        if (!saldato || arrotonda(*saldato, 2) >= 0 ||
+            numeroBox(Fg1->TextMatrix(Row, Fg1->ColIndex(colonnaDovuto()))) < 0)
+            return;
+        Cancel = true;
+        Box::ShowMe(m_profilo.caption, QStringLiteral("Valore inserito non valido:"),
+                    QStringLiteral("Non è possibile inserire un importo in chiusura negativo su una rata "
+                                   "positiva."));
     });
 }
 

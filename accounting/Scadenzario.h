@@ -90,8 +90,10 @@ private:
     void Check1_Click();
     void Command1_Click();
     void Command2_Click();
-    void Text5_Validate();
+    // False when the amount typed was refused.
+    bool Text5_Validate();
     void Fg1_BeforeEdit(int Row, int Col, bool& Cancel);
+    void Fg1_ValidateEdit(int Row, int Col, bool& Cancel);
     void Fg1_AfterEdit(int Row, int Col);
     void Fg1_MouseDown(int Button);
     void ActiveBar22_ToolClick(Strumento* Tool);
@@ -105,4 +107,6 @@ private:
 
     Profilo m_profilo;
     QString m_filtroAperte;
+    // "Importo da chiudere" was refused and emptied since the user last typed into it.
+    bool m_importoRifiutato = false;
 };

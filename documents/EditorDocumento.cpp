@@ -687,11 +687,14 @@ void EditorDocumento::collega() {
                                        [&] { validaProvvigione(c); });
             });
     for (C c : {C::Colli, C::PesoNetto, C::PesoLordo, C::Cubaggio})
-        if (QLineEdit* t = casella(c))
+        if (QLineEdit* t = casella(c)) {
             connect(t, &QLineEdit::textChanged, this, [this, c, t] {
                 ErroreTrappola::esegui(trappola(), t->objectName() + QStringLiteral("_Change"),
                                        [&] { soloNumero(c); });
             });
+            connect(t, &QLineEdit::editingFinished, this,
+                    [this, t] { Caselle::numeroDigitato(t, windowTitle()); });
+        }
 }
 
 // ---- controls by role ----
@@ -846,9 +849,12 @@ void EditorDocumento::descrizioneCombo(CampoDocumento combo, CampoDocumento desc
 }
 
 void EditorDocumento::validaImporto(CampoDocumento c, bool percentuale) {
-    QString t = testo(c);
-    t.remove(percentuale ? QStringLiteral("%") : QStringLiteral("€"));
-    const double v = FlexGrid::numero(t).value_or(0);
+    // Text that is no number becomes 0; a number too large to store is refused and the box
+    // keeps its value.
+    const Caselle::NumeroDigitato n = Caselle::numeroDigitato(casella(c), windowTitle());
+    if (n.rifiutato)
+        return;
+    const double v = n.valore.value_or(0);
     impostaTesto(c, percentuale ? formatoPercentuale(v) : formatoImporto(v));
 }
 
@@ -872,14 +878,15 @@ void EditorDocumento::validaProvvigione(CampoDocumento c) {
 
 void EditorDocumento::soloNumero(CampoDocumento c) {
     const QString t = testo(c).trimmed();
-    bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    // A decimal separator just typed ("2,") is a number being written.
-    if (!ok && t.size() > 1 && t.endsWith(QLocale().decimalPoint()))
-        v = QLocale().toDouble(t.chopped(1), &ok);
-    if (ok && (!std::isfinite(v) || std::fabs(v) > FlexGrid::NumeroMassimo))
-        ok = false;
-    if (!ok && (!t.isEmpty() || !m_profilo.colliNonNumerici.isEmpty()))
+    // A number too large is refused when the box is left, not turned into other text as it is
+    // typed.
+    if (FlexGrid::numeroFuoriMisura(t))
+        return;
+    // A number as the save reads it (an exponent, "1e5", is none); a decimal separator just
+    // typed ("2,") is a number being written.
+    const bool separatore = t.size() > 1 && t.endsWith(QLocale().decimalPoint());
+    if (!FlexGrid::numero(separatore ? t.chopped(1) : t) &&
+        (!t.isEmpty() || !m_profilo.colliNonNumerici.isEmpty()))
         impostaTesto(c, m_profilo.colliNonNumerici);
 }
 
@@ -1427,7 +1434,9 @@ void EditorDocumento::Modifica() {
 }
 
 void EditorDocumento::Salva() {
-    Fg1->FinishEditing();
+    // A value the open cell refuses stops the save (the grid has told why).
+    if (!Fg1->FinishEditing())
+        return;
     if (Fg1->Cols() > 1)
         Fg1->setCol(1);
     bool valido = false;

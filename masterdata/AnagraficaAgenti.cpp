@@ -1,5 +1,6 @@
 #include "AnagraficaAgenti.h"
 
+#include "Caselle.h"
 #include "ErroreTrappola.h"
 #include "FlexGrid.h"
 #include "QN7Form.h"
@@ -81,8 +82,11 @@ double AnagraficaAgenti::valorePercentuale(const QLineEdit* casella) {
 }
 
 void AnagraficaAgenti::percentuale_Validate(QLineEdit* casella) {
-    // A text that is not a number becomes 0; the box shows the percentage format.
-    casella->setText(formattaPercentuale(valorePercentuale(casella)));
+    // A text that is not a number becomes 0; the box shows the percentage format. A number too
+    // large to store is refused.
+    const Caselle::NumeroDigitato n = Caselle::numeroDigitato(casella, windowTitle());
+    if (!n.rifiutato)
+        casella->setText(formattaPercentuale(n.valore.value_or(0)));
 }
 
 void AnagraficaAgenti::LOADxLettura(RecordsetPtr RS) {

@@ -1,6 +1,7 @@
 #include "AnagraficaClienti.h"
 
 #include "CasellaData.h"
+#include "Caselle.h"
 #include "ErroreTrappola.h"
 #include "FlexGrid.h"
 #include "Messaggi.h"
@@ -151,13 +152,16 @@ void AnagraficaClienti::collegaPercentuale(QLineEdit* casella) {
     // A text that is not a number becomes "0" at once; leaving the box shows the format.
     connect(casella, &QLineEdit::textChanged, this, [this, casella](const QString& testo) {
         ErroreTrappola::esegui(nome(), casella->objectName() + QStringLiteral("_Change"), [&] {
-            if (!numeroPercentuale(testo))
+            // A number too large is refused when the box is left.
+            if (!numeroPercentuale(testo) && !FlexGrid::numeroFuoriMisura(testo))
                 casella->setText(QStringLiteral("0"));
         });
     });
     connect(casella, &QLineEdit::editingFinished, this, [this, casella] {
         ErroreTrappola::esegui(nome(), casella->objectName() + QStringLiteral("_Validate"), [&] {
-            casella->setText(formatoPercentuale(numeroPercentuale(casella->text()).value_or(0)));
+            const Caselle::NumeroDigitato n = Caselle::numeroDigitato(casella, windowTitle());
+            if (!n.rifiutato)
+                casella->setText(formatoPercentuale(n.valore.value_or(0)));
         });
     });
 }

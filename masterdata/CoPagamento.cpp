@@ -172,8 +172,10 @@ void CoPagamento::Text3_Change() {
 }
 
 void CoPagamento::Text5_Validate() {
-    const QString testo = QString(Text5->text()).remove(QStringLiteral("€")).trimmed();
-    Text5->setText(formattaImporto(FlexGrid::numero(testo).value_or(0)));
+    // Text that is no number is 0; a number too large to store is refused.
+    const Caselle::NumeroDigitato n = Caselle::numeroDigitato(Text5, windowTitle());
+    if (!n.rifiutato)
+        Text5->setText(formattaImporto(n.valore.value_or(0)));
 }
 
 // ---- grid ----

@@ -483,7 +483,11 @@ FinestraArticolo::FinestraArticolo(QN7Form& modulo, Profilo profilo, QWidget* pa
         // Another sales unit makes the factor be typed again.
         connect(Text30, &QLineEdit::textChanged, this, [this] { Text32->clear(); });
         connect(Text32, &QLineEdit::editingFinished, this, [this] {
-            if (!Text32->text().isEmpty() && !FlexGrid::numero(Text32->text()))
+            // Text that is no number is 0; a number too large to store is refused.
+            if (Text32->text().isEmpty())
+                return;
+            const Caselle::NumeroDigitato n = Caselle::numeroDigitato(Text32, windowTitle());
+            if (!n.rifiutato && !n.valore)
                 Text32->setText(QStringLiteral("0"));
         });
         lega(
@@ -689,8 +693,10 @@ void FinestraArticolo::validaImporto(QLineEdit* c, const QString& procedura) {
     ErroreTrappola::esegui(nome(), procedura, [&] {
         if (!c->isEnabled())
             return;
-        const auto n = FlexGrid::numero(c->text());
-        c->setText(FlexGrid::formattaNumero(n ? *n : 0.0, formatoImporto()));
+        // Text that is no number is 0; a number too large to store is refused.
+        const Caselle::NumeroDigitato n = Caselle::numeroDigitato(c, windowTitle());
+        if (!n.rifiutato)
+            c->setText(FlexGrid::formattaNumero(n.valore.value_or(0.0), formatoImporto()));
     });
 }
 

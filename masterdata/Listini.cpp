@@ -496,8 +496,7 @@ void Listini::Modifica() {
 void Listini::Salva() {
     // What is being typed counts, as when the cell is left; a value the cell refuses stops here.
     const int art = colonna(ColArticolo);
-    Fg1->FinishEditing();
-    if (!Fg1->inModifica()) {
+    if (Fg1->FinishEditing()) {
         if (art >= 0)
             Fg1->setCol(art);
         FinestraCodici::Salva();

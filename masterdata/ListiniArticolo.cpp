@@ -234,9 +234,8 @@ void ListiniArticolo::modifica() {
 }
 
 void ListiniArticolo::salva() {
-    Fg1->FinishEditing();
-    if (Fg1->inModifica())
-        return; // the cell refused what was typed
+    if (!Fg1->FinishEditing())
+        return; // the cell refused what was typed (it has told why)
     // A price or discount is a number: nothing is written otherwise.
     const int numeri[] = {Fg1->ColIndex(QStringLiteral("Importo")),
                           Fg1->ColIndex(QStringLiteral("Sconto1 %")),

@@ -1,6 +1,12 @@
 #include "ActiveBar.h"
 
+#include "Caselle.h"
 #include "Errori.h"
+#include "FlexGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <QMenu>
 #include <QToolButton>
@@ -37,9 +43,32 @@ Strumento* ActiveBar::creaStrumento(int id, const QString& nome, const QString& 
     auto* s = new Strumento(id, nome, this);
     s->setText(caption);
     s->setToolTip(tooltip);
-    connect(s, &QAction::triggered, this, [this, s] { emit ToolClick(s); });
+    connect(s, &QAction::triggered, this, [this, s] {
+        if (chiudiModifiche())
+            emit ToolClick(s);
+    });
     m_strumenti.insert(id, s);
     return s;
+}
+
+bool ActiveBar::chiudiModifiche() {
+    QWidget* finestra = window();
+    if (!finestra)
+        return true;
+    const QList<FlexGrid*> griglie = finestra->findChildren<FlexGrid*>();
+    for (const QPointer<FlexGrid> g : griglie)
+        if (g && g->inModifica() && !g->FinishEditing())
+            return false;
+    // The tools take no focus: the box being typed into is left as a click elsewhere leaves it,
+    // so its handlers read what was typed before the tool acts.
+    auto* casella = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (casella && casella->window() == finestra && casella->isModified() && !casella->isReadOnly()) {
+        Caselle::rifiutoSegnato(casella);
+        emit casella->editingFinished();
+        if (Caselle::rifiutoSegnato(casella))
+            return false;
+    }
+    return true;
 }
 
 void ActiveBar::mostraSullaBarra(int id) {

@@ -34,7 +34,9 @@ private:
 
 // The toolbar of the windows. Tools are addressed by identifier (Tools(i)); every click of a
 // tool, on the band or in a tool's menu, comes out as ToolClick with the tool, and handlers
-// dispatch on its name.
+// dispatch on its name. A grid cell of the window being edited, and the box being typed into,
+// are ended first (as a click elsewhere ends them), so the tool acts on the value typed in the
+// same click; a value the grid or the box refuses (it tells why) stops the click there.
 class ActiveBar : public QToolBar {
     Q_OBJECT
 
@@ -62,5 +64,9 @@ signals:
     void ToolClick(Strumento* Tool);
 
 private:
+    // Ends every cell edit in progress in the window, and the typing in its focused box; false
+    // when a typed value was refused.
+    bool chiudiModifiche();
+
     QMap<int, Strumento*> m_strumenti;
 };

@@ -1,5 +1,8 @@
 #include "Caselle.h"
 
+#include "FlexGrid.h"
+#include "Messaggi.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -12,6 +15,7 @@ namespace Caselle {
 namespace {
 
 const char* const ProprietaLimite = "limiteTesto";
+const char* const ProprietaRifiuto = "testoRifiutato";
 
 // The validator of a limited box: it lets the text grow up to the limit, or up to the length of
 // the text last set by code when that was longer; an emptied box takes the limit again.
@@ -95,6 +99,37 @@ public:
 void impostaTesto(QLineEdit* casella, const QString& testo) {
     if (casella->isModified() || casella->text() != testo)
         casella->setText(testo);
+}
+
+void ripristinaTesto(QLineEdit* casella) {
+    while (casella->isUndoAvailable())
+        casella->undo();
+}
+
+NumeroDigitato numeroDigitato(QLineEdit* casella, const QString& titolo) {
+    const QString testo = casella->text();
+    if (!FlexGrid::numeroFuoriMisura(testo))
+        return {FlexGrid::numero(testo), false};
+    ripristinaTesto(casella);
+    segnaRifiuto(casella);
+    Messaggi::mostra(
+        {Messaggi::Tipo::Box, titolo,
+         QStringLiteral("Il numero %1 non può essere inserito: inserire un numero compreso tra %2")
+             .arg(testo.trimmed(), FlexGrid::testoLimiteNumeri()),
+         QStringLiteral("Valore non valido")});
+    casella->setFocus(Qt::OtherFocusReason);
+    return {std::nullopt, true};
+}
+
+void segnaRifiuto(QLineEdit* casella) {
+    casella->setProperty(ProprietaRifiuto, true);
+}
+
+bool rifiutoSegnato(QLineEdit* casella) {
+    const bool r = casella->property(ProprietaRifiuto).toBool();
+    if (r)
+        casella->setProperty(ProprietaRifiuto, false);
+    return r;
 }
 
 void limitaTesto(QLineEdit* casella, int massimo) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class QApplication;
 class QString;
 class QLineEdit;
@@ -19,6 +21,24 @@ int limiteTesto(const QLineEdit* casella);
 // record loaded after another often shows the same codes and descriptions again, and laying
 // their text out anew is most of what setting them costs.
 void impostaTesto(QLineEdit* casella, const QString& testo);
+
+// Puts back the text the box held before the user typed into it (the text last set by code).
+void ripristinaTesto(QLineEdit* casella);
+
+// The number typed in a box, read as FlexGrid::numero reads it. A number too large for the
+// columns that store amounts is refused: a message titled `titolo` under "Valore non valido"
+// names it, the box shows again what it held before the typing and takes the focus back, and
+// `rifiutato` is set. Text that is no number at all gives no value and no message: what it
+// means (often 0) is the caller's rule.
+struct NumeroDigitato {
+    std::optional<double> valore;
+    bool rifiutato = false;
+};
+NumeroDigitato numeroDigitato(QLineEdit* casella, const QString& titolo);
+// A box's handler marks what it refused when the box was left (numeroDigitato does); the
+// toolbar asks, to stop a click whose box refused its text. Asking clears the mark.
+void segnaRifiuto(QLineEdit* casella);
+bool rifiutoSegnato(QLineEdit* casella);
 
 // Read-only boxes, and a record window's boxes while it is not in edit mode, keep dark text on
 // a neutral background, also while disabled, so what they show stays readable; other disabled

@@ -4,6 +4,7 @@
 #include "ElencoPaginato.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
+#include "Messaggi.h"
 #include "Recordset.h"
 #include "ValoriSql.h"
 
@@ -20,11 +21,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -117,6 +120,16 @@ QVariant valoreDaTesto(const QString& testo, const QMetaType& tipo) {
         return 1;
     }
     return testo; // texts keep their blanks (a code of one blank is a value of its own)
+}
+
+// Whether a text converts to the column's type.
+bool valoreDaTestoValido(const QString& testo, const QMetaType& tipo) {
+    try {
+        valoreDaTesto(testo, tipo);
+        return true;
+    } catch (const ErroreApplicazione&) {
+        return false;
+    }
 }
 
 int codiceTasto(const QKeyEvent* e) {
@@ -923,7 +936,42 @@ void FlexGrid::setText(const QString& testo) {
     setTextMatrix(Row(), Col(), testo);
 }
 
+QString FlexGrid::motivoRifiuto(int col, const QString& testo) const {
+    if (!m_rs)
+        return {};
+    const QMetaType tipo = m_rs->tipoCampo(col);
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QString nome = intestazione(col);
+    if (numerico(tipo)) {
+        const std::optional<double> n = numero(t);
+        if (numeroFuoriMisura(t))
+            return QStringLiteral("Nella colonna %1 inserire un numero compreso tra %2")
+                .arg(nome, testoLimiteNumeri());
+        // A PostgreSQL INTEGER column holds 32 bits.
+        if (n && tipo.id() == QMetaType::Int && std::fabs(*n) > 2147483647.0)
+            return QStringLiteral(
+                       "Nella colonna %1 inserire un numero compreso tra -2.147.483.647 e 2.147.483.647")
+                .arg(nome);
+        if (!n)
+            return QStringLiteral("Nella colonna %1 inserire un numero").arg(nome);
+        if (intero(tipo) && *n != std::floor(*n))
+            return QStringLiteral("Nella colonna %1 inserire un numero intero").arg(nome);
+        return {};
+    }
+    if ((tipo.id() == QMetaType::QDate || tipo.id() == QMetaType::QDateTime) && !valoreDaTestoValido(t, tipo))
+        return QStringLiteral("Nella colonna %1 inserire una data esistente (gg/mm/aaaa)").arg(nome);
+    return {};
+}
+
 void FlexGrid::scriviDaEditor(const QModelIndex& index, const QString& testo) {
+    // What does not fit the column is refused in plain words once the editor has closed.
+    m_motivoRifiuto = motivoRifiuto(index.column(), testo);
+    if (!m_motivoRifiuto.isEmpty()) {
+        m_modificaRifiutata = true;
+        return;
+    }
     try {
         scriviTesto(index.row(), index.column(), testo);
         m_modificaScritta = true;
@@ -1294,8 +1342,15 @@ bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
 }
 
 void FlexGrid::commitData(QWidget* editor) {
+    // A message shown while the value is checked takes the focus from the editor, which would
+    // commit and close it once more: the check in progress decides alone.
+    if (m_convalida)
+        return;
+    m_convalida = true;
+    const auto fine = qScopeGuard([this] { m_convalida = false; });
     m_modificaScritta = false;
     m_modificaRifiutata = false;
+    m_motivoRifiuto.clear();
     const QModelIndex idx = m_inModifica;
     if (idx.isValid()) {
         bool cancel = false;
@@ -1309,11 +1364,23 @@ void FlexGrid::commitData(QWidget* editor) {
 }
 
 void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (m_convalida)
+        return;
     if (m_modificaRifiutata) {
-        // ValidateEdit refused the value: the editor stays open on it.
+        // A refused value is dropped: the cell keeps what it held and stays current, with the
+        // focus on the grid; then the reason is told.
         m_modificaRifiutata = false;
-        if (editor)
-            editor->setFocus();
+        const QPersistentModelIndex idx = m_inModifica;
+        const QString motivo = std::exchange(m_motivoRifiuto, QString());
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (idx.isValid() && currentIndex() != idx)
+            setCurrentIndex(idx);
+        setFocus(Qt::OtherFocusReason);
+        if (!motivo.isEmpty()) {
+            const QWidget* w = window();
+            Messaggi::mostra({Messaggi::Tipo::Box, w ? w->windowTitle() : QString(), motivo,
+                              QStringLiteral("Valore non valido")});
+        }
         return;
     }
     const bool scritta = m_modificaScritta;
@@ -1336,16 +1403,18 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     }
 }
 
-void FlexGrid::FinishEditing(bool annulla) {
+bool FlexGrid::FinishEditing(bool annulla) {
     if (!inModifica() || !m_editor)
-        return;
+        return true;
     QWidget* editor = m_editor;
     if (annulla) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        return;
+        return true;
     }
     commitData(editor);
+    const bool rifiutata = m_modificaRifiutata;
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !rifiutata;
 }
 
 QString FlexGrid::EditText() const {
@@ -1529,7 +1598,10 @@ QString FlexGrid::testoValore(const QVariant& v) {
     }
 }
 
-std::optional<double> FlexGrid::numero(const QString& testo) {
+namespace {
+// A text of digits, sign and separators read as a number of any size ("€", "%" and blanks
+// ignored); none for any other text.
+std::optional<double> numeroSenzaLimiti(const QString& testo) {
     QString t = testo;
     t.remove(QChar(0x20AC)); // €
     t.remove(QLatin1Char('%'));
@@ -1543,11 +1615,29 @@ std::optional<double> FlexGrid::numero(const QString& testo) {
             return std::nullopt;
     bool ok = false;
     double d = QLocale().toDouble(t, &ok);
-    if (!ok)
+    if (!ok && !std::isinf(d))
         d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d) || std::fabs(d) > NumeroMassimo)
+    // Too many digits to be read at all is a number out of any range, not text.
+    if (!ok && !std::isinf(d))
         return std::nullopt;
-    return d == 0 ? 0.0 : d;
+    return d;
+}
+} // namespace
+
+std::optional<double> FlexGrid::numero(const QString& testo) {
+    const std::optional<double> d = numeroSenzaLimiti(testo);
+    if (!d || !std::isfinite(*d) || std::fabs(*d) > NumeroMassimo)
+        return std::nullopt;
+    return *d == 0 ? 0.0 : *d;
+}
+
+bool FlexGrid::numeroFuoriMisura(const QString& testo) {
+    const std::optional<double> d = numeroSenzaLimiti(testo);
+    return d && !(std::fabs(*d) <= NumeroMassimo);
+}
+
+QString FlexGrid::testoLimiteNumeri() {
+    return QStringLiteral("-%1 e %1").arg(formattaNumero(NumeroMassimo, QStringLiteral("#,##0.####")));
 }
 
 QString FlexGrid::formattaNumero(double numero, const QString& formato) {

@@ -28,6 +28,13 @@ class Recordset;
 // "% " prefixes allowed, dates dd/mm/yyyy); a text that does not convert is refused with error
 // 13 "Type mismatch". Writing from code raises no edit event.
 //
+// A value typed in a cell editor is checked when the editor closes (Enter, Tab, a click
+// elsewhere, FinishEditing): ValidateEdit may refuse it (its handler tells why), and a text that
+// is no number (or no whole number, or beyond NumeroMassimo) in a numeric column, or no existing
+// date in a date column, is refused with one message "Valore non valido" titled with the
+// window's caption. A refused value is dropped: the cell keeps what it held and stays current,
+// with the focus on the grid.
+//
 // Events are signals named as the windows handle them; arguments passed by reference
 // (Cancel, KeyCode, KeyAscii) may be changed by a handler connected directly.
 class FlexGrid : public QTableView {
@@ -150,8 +157,9 @@ public:
     void AutoSize(int col1, int col2 = -1);
     // Orders the rows by a column: a paged list asks its database again.
     void Sort(int col, bool crescente = true);
-    // Ends the edit in progress: its value is written (AfterEdit follows), or dropped.
-    void FinishEditing(bool annulla = false);
+    // Ends the edit in progress: its value is written (AfterEdit follows), or dropped. False
+    // when the value typed was refused (told to the user; the cell keeps its value).
+    bool FinishEditing(bool annulla = false);
     // Opens the editor on the current cell (BeforeEdit may refuse it).
     void EditCell();
     bool inModifica() const { return state() == EditingState; }
@@ -193,6 +201,11 @@ public:
     // engines). A negative zero reads as 0.
     static std::optional<double> numero(const QString& testo);
     static constexpr double NumeroMassimo = 99999999999.9999;
+    // Whether numero() refuses the text only for its size: digits, sign and separators beyond
+    // NumeroMassimo either way (also too many digits to be read at all).
+    static bool numeroFuoriMisura(const QString& testo);
+    // The range of the numbers taken, as a message names it ("-99.999.999.999,9999 e ...").
+    static QString testoLimiteNumeri();
 
 signals:
     void BeforeEdit(int Row, int Col, bool& Cancel);
@@ -260,6 +273,8 @@ private:
     void scriviValore(int riga, int col, const QVariant& valore);
     void scriviTesto(int riga, int col, const QString& testo);
     void scriviDaEditor(const QModelIndex& index, const QString& testo);
+    // Why a typed text does not fit a bound column (empty: it fits).
+    QString motivoRifiuto(int col, const QString& testo) const;
     bool pulsanteVisibile(const QModelIndex& index) const;
     QRect rettangoloPulsanteIn(const QRect& cella) const;
     void righeInserite(int prima, int ultima);
@@ -308,4 +323,6 @@ private:
     QPointer<QWidget> m_editor;
     bool m_modificaRifiutata = false;
     bool m_modificaScritta = false;
+    bool m_convalida = false; // a typed value is being checked and written
+    QString m_motivoRifiuto;  // the grid's own reason for the value refused, told at closing
 };

@@ -41,9 +41,10 @@ ProfiloDocumento FattureRicevute::profilo() {
     // Closing in edit mode asks under the window's name.
     p.chiusuraColNome = true;
 
-    // The supplier's own number, typed: no counter series.
+    // The supplier's own number, typed: no counter series and no length limit.
     p.regole.tipoDocumento = 13;
     p.regole.serieNumerazione.clear();
+    p.lunghezzaNumero = 0;
     p.regole.piede.insert(QStringLiteral("SpeseSped"), RegolaPiede::NullSeVuota);
     // Goods received load the stock under "ACQ", except rows a received delivery note already
     // loaded; the invoice credits the supplier in the journal under "FR" and plans the supplier's

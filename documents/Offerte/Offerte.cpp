@@ -17,6 +17,8 @@ ProfiloDocumento Offerte::profilo() {
 
     p.regole.tipoDocumento = 1;
     p.regole.serieNumerazione = QStringLiteral("1_Offerte");
+    // The order's six-character limit on the number box is the order's own.
+    p.lunghezzaNumero = 0;
     p.colonnaLayout = QStringLiteral("1_Offerte");
     p.cartellaLayout = QStringLiteral("Offerte");
     p.layoutProprio = QStringLiteral("Offerta.rpt");

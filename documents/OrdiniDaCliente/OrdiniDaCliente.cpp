@@ -66,6 +66,8 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
     };
     p.colliNonNumerici = QStringLiteral("00,00");
     p.daPagareNulloVuoto = true;
+    // The number box takes the six digits of the order's series.
+    p.lunghezzaNumero = 6;
     p.avvisoImportato = {
         QStringLiteral("OrdiniDaCliente"), QStringLiteral("Ordine importato in DDT o Fattura:"),
         QStringLiteral(

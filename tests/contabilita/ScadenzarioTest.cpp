@@ -183,6 +183,66 @@ TEST_P(Scadenzari, CentesimiENotaDiCredito) {
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoAvere FROM Scadenze WHERE IDScadenza = 2"), -20);
 }
 
+// A collection or payment below zero is refused on both sides, typed in "Importo da chiudere" or
+// as a row's settled amount; nothing is allocated or stored. Only a credit note's instalment
+// (due below zero) settles a negative amount.
+TEST_P(Scadenzari, ImportoNegativoRifiutatoInEntrambiGliScadenzari) {
+    rata(4, 2, 20, 2, 1, "2026-04-30", -80);
+    struct Caso {
+        const Scadenzario::Profilo& profilo;
+        int parte;
+        const char* saldato;
+        int rata;        // the first row's instalment, due 100 or 300
+        int notaCredito; // an instalment due below zero (0: none)
+    };
+    for (const Caso& c : {Caso{Scadenzario::profiloAttivo(), 12, "ImportoAvere", 1, 0},
+                          Caso{Scadenzario::profiloPassivo(), 20, "ImportoDare", 3, 4}}) {
+        SCOPED_TRACE(c.profilo.nome.toStdString());
+        Scadenzario f(objForm(), c.profilo);
+        apri(f, c.parte);
+        premi(f, 1);
+        const QString saldo = f.Text4->text();
+        const QString prima = cella(f.Fg1, 1, c.saldato);
+        for (const char* importo : {"-50", "-0,01", "99999999999999999"}) {
+            SCOPED_TRACE(importo);
+            RisposteProva r;
+            automatico(f, importo);
+            ASSERT_EQ(r.richieste.size(), 1);
+            EXPECT_EQ(r.richieste[0].titolo, c.profilo.caption);
+            EXPECT_TRUE(r.richieste[0].intestazione == "Valore inserito non valido:" ||
+                        r.richieste[0].intestazione == "Valore non valido");
+            EXPECT_EQ(f.Text5->text(), "");
+            EXPECT_EQ(cella(f.Fg1, 1, c.saldato), prima);
+            EXPECT_EQ(f.Text4->text(), saldo);
+        }
+        {
+            RisposteProva r;
+            scriviCella(f.Fg1, 1, c.saldato, "-50");
+            ASSERT_EQ(r.richieste.size(), 1);
+            EXPECT_EQ(r.richieste[0].testo,
+                      "Non è possibile inserire un importo in chiusura negativo su una rata positiva.");
+        }
+        EXPECT_EQ(cella(f.Fg1, 1, c.saldato), prima);
+        EXPECT_FALSE(f.Fg1->inModifica());
+        // A credit note's instalment takes the sign of its due amount.
+        if (c.notaCredito) {
+            const int riga = f.Fg1->Rows() - 1;
+            ASSERT_EQ(cella(f.Fg1, riga, "IDScadenza"), QString::number(c.notaCredito));
+            scriviCella(f.Fg1, riga, c.saldato, "30");
+            EXPECT_EQ(cella(f.Fg1, riga, c.saldato), "-30");
+        }
+        premi(f, 3);
+        EXPECT_FALSE(f.inModifica());
+        EXPECT_DOUBLE_EQ(
+            importo(QString("SELECT %1 FROM Scadenze WHERE IDScadenza = %2").arg(c.saldato).arg(c.rata)), 0);
+        if (c.notaCredito)
+            EXPECT_DOUBLE_EQ(importo(QString("SELECT %1 FROM Scadenze WHERE IDScadenza = %2")
+                                         .arg(c.saldato)
+                                         .arg(c.notaCredito)),
+                             -30);
+    }
+}
+
 TEST_P(Scadenzari, ImportiInCentesimiECelleLetteIntereSuEntrambiILati) {
     rata(4, 1, 12, 2, 1, "2026-03-31", 36.6);
     rata(5, 2, 20, 2, 1, "2026-04-30", 1250.5);

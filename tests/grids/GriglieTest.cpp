@@ -319,7 +319,8 @@ TEST(FlexGridLibera, EventiDellaModifica) {
     digita(g, "abcdef");
     EXPECT_EQ(g->TextMatrix(2, 0), "abcdef");
 
-    // ValidateEdit refuses: the editor stays open with the text; Escape then drops it.
+    // ValidateEdit refuses: the value is dropped, the cell keeps what it held and stays
+    // current; the next typing starts afresh.
     eventi.clear();
     rifiutaValore = true;
     g->setRow(1);
@@ -328,13 +329,14 @@ TEST(FlexGridLibera, EventiDellaModifica) {
     ASSERT_NE(e, nullptr);
     QTest::keyClick(e, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(g->inModifica());
-    EXPECT_EQ(g->TextMatrix(1, 0), "");
-    QTest::keyClick(editorAperto(g), Qt::Key_Escape);
-    QCoreApplication::processEvents();
     EXPECT_FALSE(g->inModifica());
     EXPECT_EQ(g->TextMatrix(1, 0), "");
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(g->Col(), 0);
     EXPECT_EQ(eventi, (QStringList{"Before 1,0", "Validate 1,0"}));
+    rifiutaValore = false;
+    digita(g, "w");
+    EXPECT_EQ(g->TextMatrix(1, 0), "w");
 }
 
 TEST(FlexGridLibera, TastiPulsantiEMenuSoloInModifica) {
@@ -576,19 +578,42 @@ TEST_P(GrigliaAssociata, TestoNonNumericoInUnaCellaNumericaERifiutato) {
     EXPECT_THROW(g->setTextMatrix(1, importo, "dieci"), ErroreApplicazione);
     EXPECT_EQ(g->TextMatrix(1, importo), "10,5");
 
-    // Typed by the user: the error is shown and the cell keeps its value, without AfterEdit.
-    RisposteProva risposte;
+    // Typed by the user: one plain message titled with the window's caption, and the cell keeps
+    // its value, without AfterEdit. A number no column holds, and a fraction in a column of
+    // whole numbers, are refused the same way.
+    f.w.setWindowTitle("Articoli");
     int dopo = 0;
     QObject::connect(g, &FlexGrid::AfterEdit, [&](int, int) { ++dopo; });
     f.w.show();
     tab.UnlockRighe(&f.w);
-    g->setRow(1);
-    g->setCol(importo);
-    digita(g, "dieci");
-    EXPECT_EQ(g->TextMatrix(1, importo), "10,5");
+    const QString limiti = "compreso tra -99.999.999.999,9999 e 99.999.999.999,9999";
+    struct Caso {
+        const char* colonna;
+        const char* testo;
+        QString motivo;
+    };
+    for (const Caso& c :
+         {Caso{"Importo", "dieci", "Nella colonna Importo inserire un numero"},
+          Caso{"Importo", "inf", "Nella colonna Importo inserire un numero"},
+          Caso{"Importo", "1e5", "Nella colonna Importo inserire un numero"},
+          Caso{"Importo", "1000000000000000", "Nella colonna Importo inserire un numero " + limiti},
+          Caso{"Importo", "-100000000000", "Nella colonna Importo inserire un numero " + limiti},
+          Caso{"Tipo", "1,5", "Nella colonna Tipo inserire un numero intero"}}) {
+        SCOPED_TRACE(c.testo);
+        const int col = g->ColIndex(c.colonna);
+        const QString prima = g->TextMatrix(1, col);
+        RisposteProva risposte;
+        g->setRow(1);
+        g->setCol(col);
+        digita(g, c.testo);
+        EXPECT_EQ(g->TextMatrix(1, col), prima);
+        EXPECT_FALSE(g->inModifica());
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].titolo, "Articoli");
+        EXPECT_EQ(risposte.richieste[0].intestazione, "Valore non valido");
+        EXPECT_EQ(risposte.richieste[0].testo, c.motivo);
+    }
     EXPECT_EQ(dopo, 0);
-    ASSERT_EQ(risposte.richieste.size(), 1);
-    EXPECT_TRUE(risposte.richieste[0].testo.startsWith("Error 13 (Type mismatch)"));
 }
 
 TEST_P(GrigliaAssociata, ScritturaImmediata) {

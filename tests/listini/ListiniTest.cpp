@@ -264,6 +264,7 @@ TEST_P(ProvaListini, PrezzoNonNumericoRifiutatoPrimaDiScrivere) {
     Listini f(objForm());
     nuovaLista(f, "L2", "DADO");
     const QString motivo = "Inserire un valore numerico nei campi Sconto1 %, Sconto2 % e Importo alla riga 1";
+    const QString prima = cella(f.Fg1, 1, "Importo");
     {
         RisposteProva r;
         scriviCella(f.Fg1, 1, "Importo", "abc");
@@ -272,24 +273,13 @@ TEST_P(ProvaListini, PrezzoNonNumericoRifiutatoPrimaDiScrivere) {
         EXPECT_EQ(r.richieste[0].titolo, "Listini");
         EXPECT_EQ(r.richieste[0].testo, motivo);
     }
-    EXPECT_TRUE(f.Fg1->inModifica()) << "the cell keeps what was typed";
-    {
-        RisposteProva r;
-        premi(f, 3);
-        ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].testo, motivo);
-    }
-    EXPECT_TRUE(f.inModifica());
+    EXPECT_FALSE(f.Fg1->inModifica());
+    EXPECT_EQ(cella(f.Fg1, 1, "Importo"), prima) << "the cell keeps what it held";
     EXPECT_EQ(conta("SELECT CodListino FROM TAB_Listini"), 0);
     EXPECT_EQ(conta("SELECT CodArt FROM TAB_ListiniRows"), 0);
 
-    // Put right, the list saves.
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : f.Fg1->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            editor = e;
-    ASSERT_NE(editor, nullptr);
-    editor->setText("3,5");
+    // Typed again, the price is what is typed now, nothing of the text refused.
+    scriviCella(f.Fg1, 1, "Importo", "3,5");
     premi(f, 3);
     EXPECT_FALSE(f.inModifica());
     EXPECT_EQ(righe(), QStringList({"L2:DADO:3.5:0"}));
@@ -485,12 +475,9 @@ TEST_P(ProvaListiniArticolo, AggiuntaModificaERimozioneDiRighe) {
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].testo,
                   "Inserire un valore numerico nei campi Sconto1 %, Sconto2 % e Importo alla riga 4");
-        RisposteProva ancora({Messaggi::OK});
-        premi(*f, 3); // the cell still holds it: nothing is saved
-        EXPECT_TRUE(f->inModifica());
-        EXPECT_EQ(righe("CodArt = 'VITE M6'"), QStringList({"C1:VITE M6:2:0"}));
     }
-    f->Fg1->FinishEditing(true); // the user gives up the typed text
+    EXPECT_FALSE(f->Fg1->inModifica());
+    EXPECT_EQ(cella(f->Fg1, 4, "Importo"), "") << "the cell keeps what it held";
     premi(*f, 3);
     EXPECT_FALSE(f->inModifica());
     EXPECT_EQ(f->Fg1->Editable(), FlexGrid::flexEDNone);

@@ -241,7 +241,8 @@ TEST_P(Movimenti, RigheNellaGriglia_ConversioneScontrinoRigheETasti) {
     scriviCella(f.Fg1, 1, "Qta", "abc");
     EXPECT_DOUBLE_EQ(valoreCella(f, 1, "Qta"), 18);
     ASSERT_EQ(r.richieste.size(), 3);
-    EXPECT_TRUE(r.richieste.last().testo.contains("Type mismatch")) << r.richieste.last().testo.toStdString();
+    EXPECT_EQ(r.richieste.last().intestazione, "Valore non valido");
+    EXPECT_EQ(r.richieste.last().testo, "Nella colonna Qta inserire un numero");
     // "Listini" on a row without item opens nothing.
     f.ActiveBar22->Tools(2).trigger();
     EXPECT_EQ(RegistroFinestre::aperta("ListiniArticolo"), nullptr);

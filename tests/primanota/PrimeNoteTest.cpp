@@ -181,9 +181,9 @@ TEST_P(PrimaNota, IncassoDalNuovoAllEliminazione) {
         RisposteProva r;
         scriviCella(f.Fg1, 1, "Avere", "1O0");
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_TRUE(r.richieste[0].testo.contains("Type mismatch")) << r.richieste[0].testo.toStdString();
-        if (QLineEdit* e = editorAperto(f.Fg1))
-            QTest::keyClick(e, Qt::Key_Escape);
+        EXPECT_EQ(r.richieste[0].intestazione, "Valore non valido");
+        EXPECT_EQ(r.richieste[0].testo, "Nella colonna Avere inserire un numero");
+        EXPECT_EQ(editorAperto(f.Fg1), nullptr);
     }
     EXPECT_EQ(f.Fg1->ValueMatrix(1, f.Fg1->ColIndex("Avere")), 100.0);
     EXPECT_EQ(f.Text8->text(), "€ 100,00");

@@ -530,8 +530,9 @@ void MovMagazzino::Modifica() {
 }
 
 void MovMagazzino::Salva() {
-    // The cell being typed counts.
-    Fg1->FinishEditing();
+    // The cell being typed counts; a value it refuses stops the save (it has told why).
+    if (!Fg1->FinishEditing())
+        return;
     if (Fg1->Cols() > 1)
         Fg1->setCol(1);
     FinestraRecord::Salva();
