@@ -1,6 +1,7 @@
 #include "AggiungiScadenza.h"
 
 #include "Box.h"
+#include "CasellaData.h"
 #include "ErroreTrappola.h"
 #include "FlexGrid.h"
 #include "Messaggi.h"
@@ -11,15 +12,19 @@
 #include "Sql.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <climits>
+#include <cmath>
 
 namespace {
 AggiungiScadenza::AzioneModale g_azione;
@@ -30,6 +35,25 @@ QVariant importo(const QLineEdit* box) {
     if (box->text().trimmed().isEmpty())
         return {};
     return FlexGrid::numero(box->text()).value_or(0);
+}
+
+// A text written as a number (digits, separators, sign) that is beyond what an amount column
+// holds: refused, where a text that is no number at all becomes 0.
+bool importoTroppoGrande(const QString& testo) {
+    if (FlexGrid::numero(testo))
+        return false;
+    QString t = testo;
+    t.remove(QChar(0x20AC));
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9.,]*[0-9][0-9.,]*$"));
+    if (!forma.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    double d = QLocale().toDouble(t, &ok);
+    if (!ok)
+        d = QLocale::c().toDouble(t, &ok);
+    return ok && std::fabs(d) > FlexGrid::NumeroMassimo;
 }
 } // namespace
 
@@ -50,10 +74,8 @@ AggiungiScadenza::AggiungiScadenza(QN7Form& form, Scadenzario* scadenzario)
         return t;
     };
     const auto data = [this](const char* nome) {
-        auto* d = new QDateEdit(this);
+        auto* d = new CasellaData(this);
         d->setObjectName(QString::fromLatin1(nome));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         return d;
     };
     Text5 = casella("Text5");
@@ -110,8 +132,9 @@ void AggiungiScadenza::apri() {
 
 void AggiungiScadenza::Form_Load() {
     ErroreTrappola::esegui(NomeFinestra, QStringLiteral("Form_Load"), [&] {
-        Cal1->setDate(QDate::currentDate());
-        Cal2->setDate(QDate::currentDate());
+        Cal1->impostaValore(QDate::currentDate());
+        Cal2->impostaValore(QDate::currentDate());
+        m_importi.clear();
         Combo1->clear();
         // Each item keeps its key, so the stored type never depends on the description.
         QSqlQuery q = Sql::esegui(Connessioni::apri(m_form.parametri()),
@@ -132,9 +155,27 @@ void AggiungiScadenza::Text4_Change() {
 
 void AggiungiScadenza::importoValidate(QLineEdit* box, const char* procedura) {
     ErroreTrappola::esegui(NomeFinestra, QString::fromLatin1(procedura), [&] {
+        if (importoTroppoGrande(box->text())) {
+            // The box shows again what it held and keeps the focus.
+            const QString scritto = box->text().trimmed();
+            box->setText(m_importi.value(box));
+            Messaggi::avviso(QStringLiteral("%1: il numero %2 è troppo grande (al massimo %3)")
+                                 .arg(box == Text1 ? QStringLiteral("Importo Dare") : QStringLiteral("Importo Avere"),
+                                      scritto, QStringLiteral("99.999.999.999,99")),
+                             windowTitle(), Messaggi::Tipo::Attenzione);
+            QTimer::singleShot(0, box, [box] { box->setFocus(); });
+            return;
+        }
         const std::optional<double> v = FlexGrid::numero(box->text());
         box->setText(FlexGrid::formattaNumero(v.value_or(0), QStringLiteral("€ #0.00")));
+        m_importi.insert(box, box->text());
     });
+}
+
+std::optional<int> AggiungiScadenza::nrRata() const {
+    bool ok = false;
+    const int n = Text4->text().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 bool AggiungiScadenza::CheckCAMPI() {
@@ -143,10 +184,17 @@ bool AggiungiScadenza::CheckCAMPI() {
         motivi += QStringLiteral("Necessario il Numero documento\r\n");
     if (Text4->text().isEmpty())
         motivi += QStringLiteral("Necessario il Numero rata\r\n");
+    else if (!nrRata())
+        motivi += QStringLiteral("Numero rata troppo grande (al massimo %1)\r\n").arg(INT_MAX);
     if (TipoScadenzario == QLatin1String("Attivo") && importo(Text1).toDouble() == 0)
         motivi += QStringLiteral("Necessario un valore diverso da 0 in Importo Dare\r\n");
     if (TipoScadenzario == QLatin1String("Passivo") && importo(Text2).toDouble() == 0)
         motivi += QStringLiteral("Necessario un valore diverso da 0 in Importo Avere\r\n");
+    // An instalment is listed and settled by its dates: neither may be left out.
+    if (Cal1->vuota())
+        motivi += QStringLiteral("Necessaria la Data scadenza\r\n");
+    if (Cal2->vuota())
+        motivi += QStringLiteral("Necessaria la Data documento\r\n");
     if (motivi.isEmpty())
         return true;
     Box::ShowMe(windowTitle(), QStringLiteral("Non è possibile inserire la nuova scadenza a causa dei seguenti motivi:"),
@@ -164,9 +212,9 @@ void AggiungiScadenza::Command1_Click() {
         s.tipoAnagrafica = TipoScadenzario == QLatin1String("Passivo") ? 2 : 1;
         s.idAnagrafica = m_scadenzario ? m_scadenzario->ID : QVariant();
         s.numeroDocumento = Text5->text();
-        s.nrRata = Text4->text().toInt();
-        s.dataScadenza = Cal1->date();
-        s.dataDoc = Cal2->date();
+        s.nrRata = nrRata().value_or(0);
+        s.dataScadenza = Cal1->valore();
+        s.dataDoc = Cal2->valore();
         s.idTipologiaPagamento = Combo1->currentData();
         s.importoDare = importo(Text1);
         s.importoAvere = importo(Text2);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
-class QDateEdit;
+class CasellaData;
 class QLineEdit;
 class QN7Form;
 class QPushButton;
@@ -34,7 +36,7 @@ public:
     static void impostaAzioneModale(AzioneModale azione);
 
     QLineEdit *Text5, *Text4, *Text1, *Text2, *Text3;
-    QDateEdit *Cal1, *Cal2;
+    CasellaData *Cal1, *Cal2;
     QComboBox* Combo1;
     QPushButton *Command1, *Command2;
     QStatusBar* ActiveBar23;
@@ -45,7 +47,11 @@ private:
     void Text4_Change();
     void importoValidate(QLineEdit* box, const char* procedura);
     bool CheckCAMPI();
+    // "Nr Rata" as a number; nothing when it does not fit the column.
+    std::optional<int> nrRata() const;
 
     QN7Form& m_form;
     Scadenzario* m_scadenzario;
+    // What each amount box held when last left with a number that fits.
+    QHash<QLineEdit*, QString> m_importi;
 };

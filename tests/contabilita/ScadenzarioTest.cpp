@@ -248,8 +248,8 @@ TEST_P(Scadenzari, ScadenzaManualeDelFornitore) {
         scrivi(w, "Text4", "x");
         EXPECT_EQ(w.Text4->text(), "");
         scrivi(w, "Text4", "1");
-        w.Cal1->setDate(QDate(2026, 6, 30));
-        w.Cal2->setDate(QDate(2026, 5, 31));
+        w.Cal1->impostaValore(QDate(2026, 6, 30));
+        w.Cal2->impostaValore(QDate(2026, 5, 31));
         scrivi(w, "Text2", "250");
         EXPECT_EQ(w.Text2->text(), "€ 250,00");
         w.Command1->click();
