@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class CasellaData;
+class QComboBox;
 class QLineEdit;
 class QN7Form;
 class QPushButton;

@@ -122,6 +122,7 @@ void CasellaData::apriCalendario() {
         m_calendario = new QCalendarWidget(this);
         m_calendario->setWindowFlags(Qt::Popup);
         m_calendario->setGridVisible(true);
+        m_calendario->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
         m_calendario->installEventFilter(this);
         const auto scegli = [this](const QDate& data) {
             m_calendario->hide();
@@ -183,7 +184,7 @@ bool CasellaData::event(QEvent* e) {
 void CasellaData::keyPressEvent(QKeyEvent* e) {
     const int tasto = e->key();
     const bool alt = e->modifiers() & Qt::AltModifier;
-    if (tasto == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+    if (tasto == Qt::Key_Delete && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         svuota();
         e->accept();
         return;
@@ -199,8 +200,17 @@ void CasellaData::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    // Enter and the window's function keys act on the date read; a refused text stops them.
-    if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter || tastoFunzione(tasto)) && !conferma()) {
+    // Enter confirms the date, and only that (a dialog's default button is not pressed with it).
+    if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+        if (conferma()) {
+            QLineEdit::keyPressEvent(e);
+            selectAll();
+        }
+        e->accept();
+        return;
+    }
+    // The window's function keys act on the date read; a refused text stops them.
+    if (tastoFunzione(tasto) && !conferma()) {
         e->accept();
         return;
     }

@@ -28,7 +28,7 @@ protected:
         l->addRow("Data", box);
         l->addRow("Dopo", dopo);
         finestra.show();
-        QApplication::setActiveWindow(&finestra);
+        finestra.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
     }
     QWidget finestra;
@@ -105,3 +105,4 @@ TEST_F(CasellaDataProva, CalendarioDalPulsante) {
 }
 
 } // namespace
+
