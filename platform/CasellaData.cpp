@@ -273,7 +273,8 @@ bool CasellaData::eventFilter(QObject* o, QEvent* e) {
         setFocus(Qt::PopupFocusReason);
         return true;
     }
-    if (m_osservaClic && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+    if (m_osservaClic &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
         fuoriDallaCasella(o)) {
         if (m_clicRifiutato) {
             m_clicRifiutato = false;

@@ -15,13 +15,13 @@ class QCalendarWidget;
 // The text is read as a whole, day/month/year separated by "/" with or without leading zeros
 // ("5/3/2025", "05/03/2025"), only when the box is confirmed or left: Enter (which confirms the
 // date and nothing else: a dialog's default button is not pressed), Tab or Shift+Tab, a click
-// anywhere else (the toolbar's tools too), a function key or a window's shortcut. Typing, deleting and pasting
-// just edit the text: no keystroke is dropped, completed or moved. A text that is no date, or
-// names a day that does not exist (31/02/2025, 00/00/0000), or a year outside 1900-9999, is
-// refused with one message "Data non valida" naming the text; the box shows again the date it
-// held, keeps the focus, and the click or key that left it does nothing. An emptied text empties
-// the box. Delete empties the box at once; Up and Down move the date by a day (an empty box
-// starts from today); the button, F4 or Alt+Down open the calendar.
+// anywhere else (the toolbar's tools too), a function key or a window's shortcut. Typing,
+// deleting and pasting just edit the text: no keystroke is dropped, completed or moved. A text
+// that is no date, names a day that does not exist (31/02/2025, 00/00/0000) or a year outside
+// 1900-9999 is refused with one message "Data non valida" naming the text; the box shows again
+// the date it held, keeps the focus, and the click or key that left it does nothing. An emptied
+// text empties the box. Delete empties the box at once; Up and Down move the date by a day (an
+// empty box starts from today); the button, F4 or Alt+Down open the calendar.
 //
 // valoreCambiato is emitted once per change of the date held, whichever way it came (the text
 // read, the calendar, Delete, the arrows, impostaValore), never per keystroke.

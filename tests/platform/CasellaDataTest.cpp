@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QWidget>
 
-
 namespace {
 
 class CasellaDataProva : public ::testing::Test {
@@ -105,4 +104,3 @@ TEST_F(CasellaDataProva, CalendarioDalPulsante) {
 }
 
 } // namespace
-
