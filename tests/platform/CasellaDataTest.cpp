@@ -60,7 +60,7 @@ TEST_F(CasellaDataProva, SvuotataConLaCancellazioneDelTesto) {
     QObject::connect(strumento, &QToolButton::clicked, [&] { cliccato = true; });
     QTest::mouseClick(box, Qt::LeftButton);
     QTest::keyClicks(box, "3/4/2026");
-    QTest::mouseClick(strumento, Qt::LeftButton);
+    VociData::clic(strumento);
     EXPECT_TRUE(cliccato);
     EXPECT_EQ(box->valore(), QDate(2026, 4, 3));
     // A refused text keeps the tool from acting.
@@ -69,7 +69,7 @@ TEST_F(CasellaDataProva, SvuotataConLaCancellazioneDelTesto) {
         RisposteProva r;
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, "30/02/2026");
-        QTest::mouseClick(strumento, Qt::LeftButton);
+        VociData::clic(strumento);
         EXPECT_EQ(r.richieste.size(), 1);
     }
     EXPECT_FALSE(cliccato);
