@@ -1,5 +1,6 @@
 #include "QN7Form.h"
 
+#include "CasellaData.h"
 #include "ContatoriChiavi.h"
 #include "Dialetto.h"
 #include "ElencoRecord.h"
@@ -166,7 +167,13 @@ QString QN7Form::NumeroSeiCifre(int numero) {
     return n.rightJustified(6, QLatin1Char('0'));
 }
 
+void QN7Form::verificaAnnoNumerazione(int anno) {
+    if (anno < 1900 || anno > 9999)
+        throw ErroreApplicazione(5, QStringLiteral("Anno di numerazione non valido: %1").arg(anno));
+}
+
 int QN7Form::ProssimoNumero(int anno, const QString& serie) {
+    verificaAnnoNumerazione(anno);
     const QString col = Dialetto::nome(colonnaSerie(serie));
     EseguiQuery(QStringLiteral("INSERT INTO TAB_Numerazioni (Anno) VALUES (:anno) ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("anno"), anno}});
@@ -185,6 +192,7 @@ void QN7Form::SetNumeroDoc(int anno, const QString& serie, QWidget* form) {
 }
 
 int QN7Form::RegNumeroDoc(const QString& serie, int anno) {
+    verificaAnnoNumerazione(anno);
     const QString col = Dialetto::nome(colonnaSerie(serie));
     const Parametri p{{QStringLiteral("anno"), anno}};
     const QString prendi =
@@ -265,7 +273,9 @@ public:
             // Tool buttons follow their tools, which are put back below.
             if (!sullaBarra(w, f))
                 m_abilitati.append({w, !w->testAttribute(Qt::WA_ForceDisabled)});
-            if (auto* le = qobject_cast<QLineEdit*>(w)) {
+            if (auto* data = qobject_cast<CasellaData*>(w)) {
+                m_caselleData.append({data, data->valore()});
+            } else if (auto* le = qobject_cast<QLineEdit*>(w)) {
                 if (!dentroControlloComposto(le, f))
                     m_testi.append({le, le->text()});
             } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
@@ -314,6 +324,11 @@ public:
                 const QSignalBlocker b(d);
                 d->setDateTime(v);
             }
+        for (const auto& [d, v] : std::as_const(m_caselleData))
+            if (d) {
+                const QSignalBlocker b(d);
+                d->impostaValore(v);
+            }
         for (const auto& [pt, t] : std::as_const(m_righe))
             if (pt) {
                 const QSignalBlocker b(pt);
@@ -342,6 +357,7 @@ private:
     QList<Combo> m_combo;
     QList<std::pair<QPointer<QAbstractButton>, bool>> m_spunte;
     QList<std::pair<QPointer<QDateTimeEdit>, QDateTime>> m_date;
+    QList<std::pair<QPointer<CasellaData>, QDate>> m_caselleData;
     QList<std::pair<QPointer<QPlainTextEdit>, QString>> m_righe;
     QList<std::pair<QPointer<QTextEdit>, QString>> m_righeRicche;
     QList<std::pair<int, bool>> m_strumenti;
@@ -635,7 +651,9 @@ void QN7Form::SvuotaCampi(QWidget* Form) {
     for (const QPointer<QWidget>& w : std::as_const(figli)) {
         if (!w)
             continue;
-        if (auto* le = qobject_cast<QLineEdit*>(w.data())) {
+        if (qobject_cast<CasellaData*>(w.data())) {
+            // Date boxes keep their date.
+        } else if (auto* le = qobject_cast<QLineEdit*>(w.data())) {
             if (!dentroControlloComposto(le, Form))
                 le->clear();
         } else if (auto* cb = qobject_cast<QComboBox*>(w.data())) {

@@ -47,7 +47,9 @@ public:
     void CaricaCampoAnag(QWidget* form, const QString& idAnag, QWidget* campoAnag);
 
     // Numbering per year and series (series names as the numbering table's columns, e.g.
-    // "4_FattureEmesse", "MovMagCar", "Protocollo").
+    // "4_FattureEmesse", "MovMagCar", "Protocollo"). A year outside 1900-9999 (the year of an
+    // empty date is 0) is refused with an ErroreApplicazione: no numbering row is created for it.
+    static void verificaAnnoNumerazione(int anno);
     // Next number of the year without taking it; creates a missing year row with empty counters.
     int ProssimoNumero(int anno, const QString& serie);
     // Writes the proposed number, six digits, into the window's Text3.

@@ -1,6 +1,7 @@
 #include "AggiungiScadenza.h"
 
 #include "Box.h"
+#include "CasellaData.h"
 #include "Caselle.h"
 #include "ErroreTrappola.h"
 #include "FlexGrid.h"
@@ -12,15 +13,18 @@
 #include "Sql.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <climits>
 
 namespace {
 AggiungiScadenza::AzioneModale g_azione;
@@ -51,10 +55,8 @@ AggiungiScadenza::AggiungiScadenza(QN7Form& form, Scadenzario* scadenzario)
         return t;
     };
     const auto data = [this](const char* nome) {
-        auto* d = new QDateEdit(this);
+        auto* d = new CasellaData(this);
         d->setObjectName(QString::fromLatin1(nome));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         return d;
     };
     Text5 = casella("Text5");
@@ -111,8 +113,8 @@ void AggiungiScadenza::apri() {
 
 void AggiungiScadenza::Form_Load() {
     ErroreTrappola::esegui(NomeFinestra, QStringLiteral("Form_Load"), [&] {
-        Cal1->setDate(QDate::currentDate());
-        Cal2->setDate(QDate::currentDate());
+        Cal1->impostaValore(QDate::currentDate());
+        Cal2->impostaValore(QDate::currentDate());
         Combo1->clear();
         // Each item keeps its key, so the stored type never depends on the description.
         QSqlQuery q = Sql::esegui(Connessioni::apri(m_form.parametri()),
@@ -140,16 +142,29 @@ void AggiungiScadenza::importoValidate(QLineEdit* box, const char* procedura) {
     });
 }
 
+std::optional<int> AggiungiScadenza::nrRata() const {
+    bool ok = false;
+    const int n = Text4->text().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
 bool AggiungiScadenza::CheckCAMPI() {
     QString motivi;
     if (Text5->text().isEmpty())
         motivi += QStringLiteral("Necessario il Numero documento\r\n");
     if (Text4->text().isEmpty())
         motivi += QStringLiteral("Necessario il Numero rata\r\n");
+    else if (!nrRata())
+        motivi += QStringLiteral("Numero rata troppo grande (al massimo %1)\r\n").arg(INT_MAX);
     if (TipoScadenzario == QLatin1String("Attivo") && importo(Text1).toDouble() == 0)
         motivi += QStringLiteral("Necessario un valore diverso da 0 in Importo Dare\r\n");
     if (TipoScadenzario == QLatin1String("Passivo") && importo(Text2).toDouble() == 0)
         motivi += QStringLiteral("Necessario un valore diverso da 0 in Importo Avere\r\n");
+    // An instalment is listed and settled by its dates: neither may be left out.
+    if (Cal1->vuota())
+        motivi += QStringLiteral("Necessaria la Data scadenza\r\n");
+    if (Cal2->vuota())
+        motivi += QStringLiteral("Necessaria la Data documento\r\n");
     if (motivi.isEmpty())
         return true;
     Box::ShowMe(windowTitle(), QStringLiteral("Non è possibile inserire la nuova scadenza a causa dei seguenti motivi:"),
@@ -167,9 +182,9 @@ void AggiungiScadenza::Command1_Click() {
         s.tipoAnagrafica = TipoScadenzario == QLatin1String("Passivo") ? 2 : 1;
         s.idAnagrafica = m_scadenzario ? m_scadenzario->ID : QVariant();
         s.numeroDocumento = Text5->text();
-        s.nrRata = Text4->text().toInt();
-        s.dataScadenza = Cal1->date();
-        s.dataDoc = Cal2->date();
+        s.nrRata = nrRata().value_or(0);
+        s.dataScadenza = Cal1->valore();
+        s.dataDoc = Cal2->valore();
         s.idTipologiaPagamento = Combo1->currentData();
         s.importoDare = importo(Text1);
         s.importoAvere = importo(Text2);

@@ -4,9 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class CasellaData;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QN7Form;
 class QPushButton;
@@ -34,7 +35,7 @@ public:
     static void impostaAzioneModale(AzioneModale azione);
 
     QLineEdit *Text5, *Text4, *Text1, *Text2, *Text3;
-    QDateEdit *Cal1, *Cal2;
+    CasellaData *Cal1, *Cal2;
     QComboBox* Combo1;
     QPushButton *Command1, *Command2;
     QStatusBar* ActiveBar23;
@@ -45,6 +46,8 @@ private:
     void Text4_Change();
     void importoValidate(QLineEdit* box, const char* procedura);
     bool CheckCAMPI();
+    // "Nr Rata" as a number; nothing when it does not fit the column.
+    std::optional<int> nrRata() const;
 
     QN7Form& m_form;
     Scadenzario* m_scadenzario;

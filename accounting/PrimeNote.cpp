@@ -201,11 +201,11 @@ PrimeNote::PrimeNote(QN7Form& form, QWidget* parent) : FinestraRecord(form, QStr
         },
         Qt::DirectConnection);
 
-    connect(Cal2, &QDateEdit::dateChanged, this, [this] {
+    connect(Cal2, &CasellaData::valoreCambiato, this, [this] {
         if (!m_caricamento)
             ErroreTrappola::esegui(nome(), QStringLiteral("Cal2_Change"), [this] { Cal2_Change(); });
     });
-    connect(Cal1, &QDateEdit::dateChanged, this, [this] {
+    connect(Cal1, &CasellaData::valoreCambiato, this, [this] {
         if (!m_caricamento)
             ErroreTrappola::esegui(nome(), QStringLiteral("Cal1_Change"), [this] { Cal1_Change(); });
     });

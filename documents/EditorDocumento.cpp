@@ -633,7 +633,7 @@ void EditorDocumento::collega() {
             });
 
     if (auto* data = qobject_cast<CasellaData*>(campo(C::Data)))
-        connect(data, &QDateEdit::dateChanged, this, [this] {
+        connect(data, &CasellaData::valoreCambiato, this, [this] {
             ErroreTrappola::esegui(trappola(), QStringLiteral("Cal2_Change"), [this] { cambioData(); });
         });
 
@@ -1577,6 +1577,9 @@ QString EditorDocumento::motiviCheckCAMPI() const {
     QString motivi;
     if (campo(C::NomeCliente) && testo(C::NomeCliente).isEmpty())
         motivi += m_profilo.titoloParteMancante + a;
+    // The document's date decides its year, number and postings: it cannot be left out.
+    if (campo(C::Data) && !dataDocumento().isValid())
+        motivi += QStringLiteral("Inserire la data del documento") + a;
     if (!m_profilo.motivoNumeroMancante.isEmpty() && campo(C::Numero) && testo(C::Numero).trimmed().isEmpty())
         motivi += m_profilo.motivoNumeroMancante + a;
     if (campo(C::Pagamento) && !m_profilo.pagamentoNascosto && testo(C::Pagamento).isEmpty())

@@ -1,5 +1,6 @@
 #include "ActiveBar.h"
 
+#include "CasellaData.h"
 #include "Caselle.h"
 #include "Errori.h"
 #include "FlexGrid.h"
@@ -61,6 +62,8 @@ bool ActiveBar::chiudiModifiche() {
             return false;
     // The tools take no focus: the box being typed into is left as a click elsewhere leaves it,
     // so its handlers read what was typed before the tool acts.
+    if (auto* data = qobject_cast<CasellaData*>(QApplication::focusWidget()))
+        return data->window() != finestra || data->conferma();
     auto* casella = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (casella && casella->window() == finestra && casella->isModified() && !casella->isReadOnly()) {
         Caselle::rifiutoSegnato(casella);

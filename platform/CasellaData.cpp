@@ -2,123 +2,299 @@
 
 #include "Messaggi.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
-#include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyleOption>
 
 namespace {
-// The value that stands for "no date": below any date the windows use.
-const QDate DataVuota(1752, 9, 14);
 
-// A text with the shape of a whole date: day, month and year all typed.
-bool dataCompleta(const QString& t) {
-    static const QRegularExpression forma(QStringLiteral("^\\s*\\d{1,2}/\\d{1,2}/\\d{4}\\s*\\z"));
-    return forma.match(t).hasMatch();
+const QString Formato = QStringLiteral("dd/MM/yyyy");
+
+QString testoDi(const QDate& data) {
+    return data.isValid() ? data.toString(Formato) : QString();
 }
 
-QDate leggiData(const QString& t) {
-    return QDate::fromString(t.trimmed(), QStringLiteral("d/M/yyyy"));
+// The style's drop-down arrow, as a combo box or a date picker shows it.
+QIcon frecciaCalendario(const QWidget* w) {
+    const qreal scala = w->devicePixelRatioF();
+    QPixmap p(QSize(12, 12) * scala);
+    p.setDevicePixelRatio(scala);
+    p.fill(Qt::transparent);
+    QPainter pittore(&p);
+    QStyleOption o;
+    o.initFrom(w);
+    o.rect = QRect(0, 0, 12, 12);
+    w->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &o, &pittore, w);
+    return QIcon(p);
 }
+
+bool tastoFunzione(int tasto) {
+    return tasto >= Qt::Key_F1 && tasto <= Qt::Key_F35;
+}
+
 } // namespace
 
-CasellaData::CasellaData(QWidget* parent) : QDateEdit(parent) {
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setCalendarPopup(true);
-    setMinimumDate(DataVuota);
-    setSpecialValueText(QStringLiteral(" "));
-    setDate(DataVuota);
-    // An empty box opens the calendar on the current month.
-    calendarWidget()->installEventFilter(this);
+CasellaData::CasellaData(QWidget* parent) : QLineEdit(parent) {
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    QAction* pulsante = addAction(frecciaCalendario(this), QLineEdit::TrailingPosition);
+    pulsante->setToolTip(QStringLiteral("Calendario (F4)"));
+    connect(pulsante, &QAction::triggered, this, &CasellaData::apriCalendario);
+}
+
+std::optional<QDate> CasellaData::leggi(const QString& testo) {
+    static const QRegularExpression forma(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    const QRegularExpressionMatch m = forma.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid() || d.year() < 1900)
+        return std::nullopt;
+    return d;
 }
 
 QDate CasellaData::valore() const {
-    return vuota() ? QDate() : date();
+    return m_valore;
 }
 
 void CasellaData::impostaValore(const QDate& data) {
-    const QDate nuova = data.isValid() && data > DataVuota ? data : DataVuota;
-    // The box already shows this date as it writes it (nothing typed since): its text is not
-    // laid out again, as stepping through records sets it over and over.
-    if (nuova != date() || lineEdit()->isModified())
-        setDate(nuova);
-    m_precedente = date();
+    prendi(data.isValid() ? data : QDate());
 }
 
 bool CasellaData::vuota() const {
-    return date() <= DataVuota;
+    return !m_valore.isValid();
 }
 
 void CasellaData::svuota() {
-    setDate(DataVuota);
-    m_precedente = date();
+    prendi(QDate());
 }
 
-QValidator::State CasellaData::validate(QString& input, int& pos) const {
-    // A whole date that does not exist stays as typed, for the check when the box is left;
-    // the base would shift it to a date nobody typed.
-    if (dataCompleta(input) && !leggiData(input).isValid())
-        return QValidator::Intermediate;
-    return QDateEdit::validate(input, pos);
+void CasellaData::stepBy(int giorni) {
+    prendi(m_valore.isValid() ? m_valore.addDays(giorni) : QDate::currentDate());
 }
 
-bool CasellaData::accettaTesto() {
-    const QString t = lineEdit()->text();
-    if (!dataCompleta(t) || leggiData(t).isValid())
+void CasellaData::prendi(const QDate& data) {
+    const bool cambiata = data != m_valore;
+    m_valore = data;
+    // The box already shows this date as it writes it (nothing typed since): its text is not
+    // laid out again, as stepping through records sets it over and over.
+    const QString t = testoDi(data);
+    if (text() != t)
+        setText(t);
+    if (cambiata)
+        emit valoreCambiato(m_valore);
+}
+
+bool CasellaData::inAttesa() const {
+    return text() != testoDi(m_valore);
+}
+
+bool CasellaData::conferma() {
+    if (!inAttesa())
         return true;
-    // The previous date is shown again before the message.
-    setDate(m_precedente.isValid() ? m_precedente : date());
-    Messaggi::avviso(QStringLiteral("La data %1 non esiste.").arg(t.trimmed()),
-                     QStringLiteral("Data non valida"), Messaggi::Tipo::Attenzione);
+    const QString scritto = text();
+    if (const std::optional<QDate> d = leggi(scritto)) {
+        prendi(*d);
+        return true;
+    }
+    // The date held is shown again before the message, so nothing reads the refused text.
+    setText(testoDi(m_valore));
+    selectAll();
+    QString titolo = window()->windowTitle();
+    if (titolo.isEmpty())
+        titolo = QApplication::applicationDisplayName();
+    Messaggi::avviso(QStringLiteral("Data non valida: %1").arg(scritto.trimmed()), titolo,
+                     Messaggi::Tipo::Attenzione);
     return false;
 }
 
-void CasellaData::focusInEvent(QFocusEvent* e) {
-    m_precedente = date();
-    QDateEdit::focusInEvent(e);
-}
-
-void CasellaData::focusOutEvent(QFocusEvent* e) {
-    if (accettaTesto())
-        m_precedente = date();
-    QDateEdit::focusOutEvent(e);
-    m_precedente = date();
-}
-
-void CasellaData::stepBy(int steps) {
-    if (vuota()) {
-        setDate(QDate::currentDate());
+void CasellaData::apriCalendario() {
+    if (!isEnabled() || isReadOnly() || !conferma())
         return;
+    if (!m_calendario) {
+        m_calendario = new QCalendarWidget(this);
+        m_calendario->setWindowFlags(Qt::Popup);
+        m_calendario->setGridVisible(true);
+        m_calendario->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
+        m_calendario->installEventFilter(this);
+        const auto scegli = [this](const QDate& data) {
+            m_calendario->hide();
+            setFocus(Qt::PopupFocusReason);
+            prendi(data);
+        };
+        connect(m_calendario, &QCalendarWidget::clicked, this, scegli);
+        connect(m_calendario, &QCalendarWidget::activated, this, scegli);
     }
-    QDateEdit::stepBy(steps);
+    // An empty box opens on the current month.
+    const QDate d = m_valore.isValid() ? m_valore : QDate::currentDate();
+    m_calendario->setSelectedDate(d);
+    m_calendario->setCurrentPage(d.year(), d.month());
+    m_calendario->adjustSize();
+    QPoint punto = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* schermo = screen()) {
+        const QRect area = schermo->availableGeometry();
+        const QSize s = m_calendario->sizeHint();
+        if (punto.y() + s.height() > area.bottom())
+            punto.setY(mapToGlobal(QPoint(0, 0)).y() - s.height());
+        punto.setX(std::clamp(punto.x(), area.left(), std::max(area.left(), area.right() - s.width())));
+    }
+    m_calendario->move(punto);
+    m_calendario->show();
+    m_calendario->setFocus(Qt::PopupFocusReason);
+}
+
+bool CasellaData::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (m_tastoRifiutato != 0 && k->key() == m_tastoRifiutato) {
+            m_tastoRifiutato = 0;
+            e->accept();
+            return true;
+        }
+        m_tastoRifiutato = 0;
+        // Tab and Shift+Tab leave the box only once its text is read.
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !conferma()) {
+            e->accept();
+            return true;
+        }
+    } else if (e->type() == QEvent::ShortcutOverride) {
+        // A window's shortcut (F10 "Salva", Ctrl+...) acts on the date read: the text is read
+        // first, and a refused one keeps the shortcut, and the key's press, from acting.
+        const bool r = QLineEdit::event(e);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool scorciatoia =
+            tastoFunzione(k->key()) || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (!e->isAccepted() && scorciatoia && inAttesa() && !conferma()) {
+            m_tastoRifiutato = k->key();
+            e->accept();
+        }
+        return r;
+    }
+    return QLineEdit::event(e);
 }
 
 void CasellaData::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Delete) {
+    const int tasto = e->key();
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if (tasto == Qt::Key_Delete && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         svuota();
         e->accept();
         return;
     }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (!accettaTesto()) {
-            e->accept();
-            return;
+    if (tasto == Qt::Key_F4 || (tasto == Qt::Key_Down && alt)) {
+        apriCalendario();
+        e->accept();
+        return;
+    }
+    if (tasto == Qt::Key_Up || tasto == Qt::Key_Down) {
+        if (conferma())
+            stepBy(tasto == Qt::Key_Up ? 1 : -1);
+        e->accept();
+        return;
+    }
+    // Enter confirms the date, and only that (a dialog's default button is not pressed with it).
+    if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+        if (conferma()) {
+            QLineEdit::keyPressEvent(e);
+            selectAll();
+        }
+        e->accept();
+        return;
+    }
+    // The window's function keys act on the date read; a refused text stops them.
+    if (tastoFunzione(tasto) && !conferma()) {
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void CasellaData::focusInEvent(QFocusEvent* e) {
+    // While the box has the focus, a click anywhere else reads the text first (a toolbar's tool
+    // takes no focus, so the box would not be left).
+    if (!m_osservaClic) {
+        qApp->installEventFilter(this);
+        m_osservaClic = true;
+    }
+    QLineEdit::focusInEvent(e);
+}
+
+void CasellaData::focusOutEvent(QFocusEvent* e) {
+    // The calendar, or another application's window, takes the focus for a while: the box is
+    // not left.
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) {
+        if (conferma()) {
+            smettiDiOsservare();
+        } else {
+            // A click on a control that takes the focus moved it here before the click itself is
+            // delivered: the click does nothing, and the focus comes back to the box.
+            m_clicRifiutato = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_clicRifiutato = false;
+                    if (isVisible() && isEnabled())
+                        setFocus(Qt::OtherFocusReason);
+                    else
+                        smettiDiOsservare();
+                },
+                Qt::QueuedConnection);
         }
     }
-    if (vuota() && !e->text().isEmpty() && e->text().at(0).isDigit()) {
-        // Typing into an empty box edits today's date from its first section.
-        setDate(QDate::currentDate());
-        setCurrentSectionIndex(0);
-        setSelectedSection(sectionAt(0));
+    QLineEdit::focusOutEvent(e);
+}
+
+void CasellaData::smettiDiOsservare() {
+    if (m_osservaClic) {
+        qApp->removeEventFilter(this);
+        m_osservaClic = false;
     }
-    QDateEdit::keyPressEvent(e);
+}
+
+bool CasellaData::fuoriDallaCasella(QObject* o) const {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w == this || isAncestorOf(w))
+        return false;
+    return !m_calendario || (w != m_calendario && !m_calendario->isAncestorOf(w));
 }
 
 bool CasellaData::eventFilter(QObject* o, QEvent* e) {
-    if (o == calendarWidget() && e->type() == QEvent::Show && vuota()) {
-        const QDate oggi = QDate::currentDate();
-        calendarWidget()->setCurrentPage(oggi.year(), oggi.month());
+    if (o == m_calendario && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        m_calendario->hide();
+        setFocus(Qt::PopupFocusReason);
+        return true;
     }
-    return QDateEdit::eventFilter(o, e);
+    if (m_osservaClic &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+        fuoriDallaCasella(o)) {
+        if (m_clicRifiutato) {
+            m_clicRifiutato = false;
+            return true;
+        }
+        if (inAttesa() && !conferma())
+            return true;
+    }
+    return QLineEdit::eventFilter(o, e);
+}
+
+QSize CasellaData::sizeHint() const {
+    // Room for a date, in place of the text box's usual width of 17 characters.
+    const QFontMetrics fm(font());
+    QSize s = QLineEdit::sizeHint();
+    s.setWidth(s.width() - fm.horizontalAdvance(QLatin1Char('x')) * 17 +
+               fm.horizontalAdvance(QStringLiteral("00/00/00000")));
+    return s;
+}
+
+QSize CasellaData::minimumSizeHint() const {
+    return sizeHint();
 }

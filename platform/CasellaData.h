@@ -1,44 +1,82 @@
 #pragma once
 
 #include <QDate>
-#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
 
-// The date picker of the windows (dd/mm/yyyy, calendar pop-up) with an empty state: a date
-// that was never given shows a blank box and reads as an invalid QDate, so it is stored as
-// NULL instead of a date nobody chose. Delete empties the box; typing a digit, stepping or the
-// calendar start from today when it is empty.
+#include <optional>
+
+class QCalendarWidget;
+
+// The date box of the windows: a text box that takes the date as the user writes it, with a
+// calendar button inside its right edge, and an empty state (a date never given shows a blank
+// box and reads as an invalid QDate, so it is stored as NULL instead of a date nobody chose).
 //
-// The empty state is the picker's minimum date shown as a blank, so code that saves and puts
-// back a QDateTimeEdit's value (a failed save) keeps it empty.
+// The text is read as a whole, day/month/year separated by "/" with or without leading zeros
+// ("5/3/2025", "05/03/2025"), only when the box is confirmed or left: Enter (which confirms the
+// date and nothing else: a dialog's default button is not pressed), Tab or Shift+Tab, a click
+// anywhere else (the toolbar's tools too), a function key or a window's shortcut. Typing,
+// deleting and pasting just edit the text: no keystroke is dropped, completed or moved. A text
+// that is no date, names a day that does not exist (31/02/2025, 00/00/0000) or a year outside
+// 1900-9999 is refused with one message "Data non valida" naming the text; the box shows again
+// the date it held, keeps the focus, and the click or key that left it does nothing. An emptied
+// text empties the box. Delete empties the box at once; Up and Down move the date by a day (an
+// empty box starts from today); the button, F4 or Alt+Down open the calendar.
 //
-// A typed date that does not exist (31/02/2026, 00/00/0000) is never repaired into another
-// one: when the box is left or Enter is pressed it is refused with a message and the box shows
-// again the date it held before the edit.
-class CasellaData : public QDateEdit {
+// valoreCambiato is emitted once per change of the date held, whichever way it came (the text
+// read, the calendar, Delete, the arrows, impostaValore), never per keystroke.
+class CasellaData : public QLineEdit {
     Q_OBJECT
 
 public:
     explicit CasellaData(QWidget* parent = nullptr);
 
-    // The date shown; invalid when the box is empty.
+    // The date held; invalid when the box is empty. Text being typed counts once it is read.
     QDate valore() const;
-    // Shows a date; an invalid one empties the box.
+    // Shows a date; an invalid one empties the box. Any text being typed is dropped.
     void impostaValore(const QDate& data);
     bool vuota() const;
     void svuota();
+    // Moves the date by whole days; an empty box takes today.
+    void stepBy(int giorni);
 
-    void stepBy(int steps) override;
-    QValidator::State validate(QString& input, int& pos) const override;
+    // Reads the text typed since the date was last shown: true when it is taken (or nothing was
+    // typed), false after refusing it with the message.
+    bool conferma();
+    // Opens the calendar on the date held (on today's month when empty), once the text is read.
+    void apriCalendario();
+
+    // The date a text stands for: an invalid QDate for an empty text, nothing for a text that
+    // is no date of the box's range.
+    static std::optional<QDate> leggi(const QString& testo);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void valoreCambiato(const QDate& data);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    // False, after the message, when the text typed is no date; the previous date is shown.
-    bool accettaTesto();
+    // Takes a date as the value held and shows it; the signal when it changed.
+    void prendi(const QDate& data);
+    // The box's text differs from the date held: something was typed.
+    bool inAttesa() const;
+    bool fuoriDallaCasella(QObject* o) const;
+    void smettiDiOsservare();
 
-    QDate m_precedente;
+    QDate m_valore;
+    QPointer<QCalendarWidget> m_calendario;
+    // A key refused while leaving the box by a shortcut: its press that follows does nothing.
+    int m_tastoRifiutato = 0;
+    // The application's clicks are watched while the box has the focus (and right after it
+    // refused a text on being left, for the click that left it).
+    bool m_osservaClic = false;
+    bool m_clicRifiutato = false;
 };

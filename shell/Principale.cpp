@@ -937,6 +937,7 @@ void Principale::InsNumerazioneAnno(const QString& Anno) {
 }
 
 void Principale::InsNumerazioneAnno(int anno) {
+    QN7Form::verificaAnnoNumerazione(anno);
     // One atomic statement: two workstations creating the same year never collide.
     objForm().EseguiQuery(
         QStringLiteral(

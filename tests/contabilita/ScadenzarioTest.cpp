@@ -11,13 +11,14 @@
 #include "Scadenzario.h"
 #include "Sql.h"
 #include "StampaScadenzario.h"
+#include "VociData.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -308,8 +309,8 @@ TEST_P(Scadenzari, ScadenzaManualeDelFornitore) {
         scrivi(w, "Text4", "x");
         EXPECT_EQ(w.Text4->text(), "");
         scrivi(w, "Text4", "1");
-        w.Cal1->setDate(QDate(2026, 6, 30));
-        w.Cal2->setDate(QDate(2026, 5, 31));
+        w.Cal1->impostaValore(QDate(2026, 6, 30));
+        w.Cal2->impostaValore(QDate(2026, 5, 31));
         scrivi(w, "Text2", "250");
         EXPECT_EQ(w.Text2->text(), "€ 250,00");
         w.Command1->click();
@@ -342,6 +343,70 @@ TEST_P(Scadenzari, ScadenzaManualeDelFornitore) {
     EXPECT_EQ(r.richieste.size(), 3);
     EXPECT_EQ(quante("SELECT COUNT(*) FROM Scadenze WHERE TipoAnagrafica = 2"), 1);
     EXPECT_EQ(f.Fg1->Rows(), 2);
+}
+
+// The manual instalment's two dates take what is typed, every way a user types it, and are
+// stored exactly; a "Nr Rata" or an amount that does not fit its column, or a date left empty,
+// is refused with a message and nothing is stored.
+TEST_P(Scadenzari, ScadenzaManualeDateENumeriComeDigitati) {
+    Scadenzario f(objForm(), Scadenzario::profiloAttivo());
+    apri(f, "'12'");
+    const QString manuali = "SELECT COUNT(*) FROM Scadenze WHERE TipoRata = 3";
+    bool confermata = false;
+    AggiungiScadenza::impostaAzioneModale([&](AggiungiScadenza& w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        VociData::prova(w.Cal1, w.Text4, w.Cal2, "Aggiungi scadenza", QDate(2026, 5, 15));
+        VociData::prova(w.Cal2, w.Cal1, w.Combo1, "Aggiungi scadenza", QDate(2026, 4, 30));
+        ASSERT_FALSE(testing::Test::HasFailure());
+
+        scrivi(w, "Text5", "F-9");
+        scrivi(w, "Text4", "99999999999");
+        EXPECT_EQ(w.Text4->text(), "99999999999") << "digits stay as typed";
+        {
+            RisposteProva r;
+            scrivi(w, "Text1", "150");
+            scrivi(w, "Text1", "99999999999999999");
+            ASSERT_EQ(r.richieste.size(), 1);
+            EXPECT_EQ(r.richieste[0].testo,
+                      "Importo Dare: il numero 99999999999999999 è troppo grande (al massimo 99.999.999.999,99)");
+            EXPECT_EQ(r.richieste[0].titolo, "Aggiungi scadenza");
+            EXPECT_EQ(w.Text1->text(), "€ 150,00") << "the box keeps its value";
+            scrivi(w, "Text2", "1e999");
+            EXPECT_EQ(w.Text2->text(), "€ 0,00") << "what is no number becomes 0";
+            EXPECT_EQ(r.richieste.size(), 1);
+        }
+        // The due date emptied.
+        QTest::mouseClick(w.Cal1, Qt::LeftButton);
+        QTest::keyClick(w.Cal1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w.Cal1, Qt::Key_Backspace);
+        QTest::keyClick(w.Cal1, Qt::Key_Tab);
+        EXPECT_TRUE(w.Cal1->vuota());
+        {
+            RisposteProva r;
+            w.Command1->click();
+            ASSERT_EQ(r.richieste.size(), 1);
+            EXPECT_EQ(r.richieste[0].testo,
+                      "Numero rata troppo grande (al massimo 2147483647)\r\nNecessaria la Data scadenza\r\n");
+        }
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(quante(manuali), 0) << "nothing stored";
+
+        scrivi(w, "Text4", "2");
+        QTest::mouseClick(w.Cal1, Qt::LeftButton);
+        QTest::keyClicks(w.Cal1, "5/3/2027");
+        QTest::keyClick(w.Cal1, Qt::Key_Tab);
+        RisposteProva r;
+        w.Command1->click();
+        confermata = !w.isVisible();
+    });
+    f.ActiveBar22->Tools(0).trigger();
+    EXPECT_TRUE(confermata);
+    EXPECT_EQ(quante(manuali), 1);
+    EXPECT_EQ(valore("SELECT DataScadenza FROM Scadenze WHERE TipoRata = 3"), "2027-03-05");
+    EXPECT_EQ(valore("SELECT DataDoc FROM Scadenze WHERE TipoRata = 3"), "2026-04-30");
+    EXPECT_EQ(valore("SELECT NrRata FROM Scadenze WHERE TipoRata = 3"), "2");
+    EXPECT_DOUBLE_EQ(importo("SELECT ImportoDare FROM Scadenze WHERE TipoRata = 3"), 150);
 }
 
 TEST_P(Scadenzari, IncassoDiUnAltraPostazioneRifiutaIlSalvataggio) {

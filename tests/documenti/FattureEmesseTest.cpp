@@ -145,6 +145,42 @@ TEST_P(Documento, AnnullaSuUnaNuovaFatturaNonLasciaTracce) {
     EXPECT_EQ(f.Fg1->Rows(), 2);
 }
 
+// Every kind: the document date emptied is a reason of the save's refusal and nothing is
+// stored; a date typed is stored as typed.
+TEST_P(Documento, DataVuotaRifiutataEDigitataSalvataEsatta) {
+    fattura(4, QDate(2025, 1, 10), "000005");
+    EditorDocumento& f = finestra();
+    apri(f, 4);
+    premi(f, 1);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* cal2 = f.findChild<CasellaData*>("Cal2");
+    const QString data = QString("SELECT DataDocumento FROM %1 WHERE IDDoc = 4").arg(tabelle().testa);
+    const QStringList prima = tracce();
+    QTest::mouseClick(cal2, Qt::LeftButton);
+    QTest::keyClick(cal2, Qt::Key_Delete);
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+        EXPECT_TRUE(r.richieste[0].testo.contains("Inserire la data del documento\r\n"))
+            << r.richieste[0].testo.toStdString();
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(tracce(), prima);
+    EXPECT_EQ(valore(data), "2025-01-10");
+
+    QTest::keyClicks(cal2, "28/02/2025");
+    QTest::keyClick(cal2, Qt::Key_Tab);
+    EXPECT_TRUE(salva(f).isEmpty());
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_EQ(valore(data), "2025-02-28");
+    EXPECT_EQ(valore(QString("SELECT NumeroDocumento FROM %1 WHERE IDDoc = 4").arg(tabelle().testa)), "000005");
+    EXPECT_EQ(conta("SELECT Anno FROM TAB_Numerazioni WHERE Anno < 1900"), 0);
+}
+
 TEST_P(Documento, ChiusuraInModificaChiedePrimaDiAbbandonare) {
     QPointer<EditorDocumento> f = nuovaFinestra();
     f->setAttribute(Qt::WA_DeleteOnClose, false);

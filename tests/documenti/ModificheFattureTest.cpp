@@ -120,7 +120,7 @@ TEST_P(ModificheFatture, VociDigitateRifiutateConUnMessaggioOSalvateEsatte) {
     apri(f, 4);
     premi(f, 1);
     auto* cal2 = f.findChild<CasellaData*>("Cal2");
-    QLineEdit* testoData = cal2->findChild<QLineEdit*>();
+    QLineEdit* testoData = cal2;
     ASSERT_TRUE(testoData);
     const QDate dataPrima(anno, 2, 10);
 

@@ -16,6 +16,7 @@
 #include "RegoleMovimenti.h"
 #include "StampaEtichette.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
@@ -195,6 +196,64 @@ TEST_P(Movimenti, NuovoCaricoSalvatoNumeratoEConCosto) {
     EXPECT_TRUE(r.richieste.isEmpty());
     EXPECT_EQ(valore("SELECT NumDoc FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "000001");
     EXPECT_EQ(contatore("MovMagCar"), "1");
+}
+
+// "Documento del" emptied is a reason of the save's refusal, with nothing stored; a date typed
+// is stored as typed and numbers the movement in its year; an impossible one typed before F10
+// is refused and saves nothing.
+TEST_P(Movimenti, DataDelMovimentoVuotaRifiutataEDigitataSalvata) {
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    const qlonglong k = f.ID.toLongLong();
+    scegliCausale(f, "CAR");
+    riga(f, 1, "ART1", "2", "3");
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QStringList prima = istantanea();
+    QTest::mouseClick(f.Cal1, Qt::LeftButton);
+    QTest::keyClick(f.Cal1, Qt::Key_Delete);
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+        EXPECT_EQ(r.richieste[0].testo, "Necessaria la data del movimento\r\n");
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(istantanea(), prima);
+    EXPECT_EQ(valore("SELECT DataDoc FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "<null>");
+
+    // Typed into the empty box, then F10 from the box itself: the date is read, then the save
+    // asks and runs.
+    QTest::keyClicks(f.Cal1, "5/3/2025");
+    {
+        RisposteProva r({Messaggi::OK});
+        QTest::keyClick(f.Cal1, Qt::Key_F10);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Confermi salvataggio?");
+    }
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_EQ(valore("SELECT DataDoc FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "2025-03-05");
+    EXPECT_EQ(valore("SELECT NumDoc FROM MAG_Head WHERE IDMovMag = :k", {{"k", k}}), "000001");
+    EXPECT_EQ(valore("SELECT MovMagCar FROM TAB_Numerazioni WHERE Anno = 2025"), "1");
+
+    premi(f, 1);
+    QTest::mouseClick(f.Cal1, Qt::LeftButton);
+    QTest::keyClick(f.Cal1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.Cal1, "31/02/2025");
+    {
+        RisposteProva r;
+        QTest::keyClick(f.Cal1, Qt::Key_F10);
+        ASSERT_EQ(r.richieste.size(), 1) << "no save question";
+        EXPECT_EQ(r.richieste[0].testo, "Data non valida: 31/02/2025");
+        EXPECT_EQ(r.richieste[0].titolo, "Movimenti Magazzino");
+    }
+    EXPECT_TRUE(f.inModifica()) << "the save did not run";
+    EXPECT_EQ(f.Cal1->valore(), QDate(2025, 3, 5));
+    EXPECT_EQ(conta("SELECT Anno FROM TAB_Numerazioni WHERE Anno < 1900"), 0);
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
 }
 
 TEST_P(Movimenti, SalvataggioRifiutatoNonScriveNullaEAnnullaTogliePrenotazione) {

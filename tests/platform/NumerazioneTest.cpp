@@ -2,7 +2,6 @@
 
 #include "Errori.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QSet>
 #include <QWidget>
@@ -52,6 +51,24 @@ TEST_P(Numerazione, ContatoreNulloEAnnoMancante) {
     EXPECT_EQ(form.RegNumeroDoc("22_FattureAccompagnatorie", 2031), 1);
     EXPECT_EQ(form.RegNumeroDoc("22_FattureAccompagnatorie", 2031), 2);
     EXPECT_TRUE(contatore(2031, "\"4_FattureEmesse\"").isNull());
+}
+
+// The year of an empty date (0), or any year out of the calendar's range, numbers nothing and
+// leaves no row behind.
+TEST_P(Numerazione, AnnoFuoriIntervalloRifiutatoSenzaRiga) {
+    QWidget finestra;
+    auto* text3 = new QLineEdit(&finestra);
+    text3->setObjectName("Text3");
+    for (int anno : {0, 1752, 1899, 10000}) {
+        SCOPED_TRACE(anno);
+        EXPECT_THROW(form.ProssimoNumero(anno, "4_FattureEmesse"), ErroreApplicazione);
+        EXPECT_THROW(form.SetNumeroDoc(anno, "MovMagCar", &finestra), ErroreApplicazione);
+        EXPECT_THROW(form.RegNumeroDoc("Protocollo", anno), ErroreApplicazione);
+    }
+    EXPECT_EQ(text3->text(), "");
+    EXPECT_EQ(form.GetRecordset("SELECT Anno FROM TAB_Numerazioni")->RecordCount(), 0);
+    EXPECT_EQ(form.ProssimoNumero(1900, "4_FattureEmesse"), 1);
+    EXPECT_EQ(form.RegNumeroDoc("Protocollo", 9999), 1);
 }
 
 TEST_P(Numerazione, SerieSconosciutaRifiutata) {

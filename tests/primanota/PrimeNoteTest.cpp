@@ -20,6 +20,7 @@
 #include "TestoPdf.h"
 #include "Transazione.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -384,6 +385,40 @@ TEST_P(PrimaNota, ProtocolloAlCambioDiData) {
         EXPECT_EQ(contatore(2027), c.contatore2027) << c.nome;
         EXPECT_EQ(conta("SELECT IDRiga FROM PrimaNota_Cont WHERE IDPrimaNota = 1"), 2) << c.nome;
     }
+}
+
+// "Data registrazione" emptied (the document date follows it) refuses the save and stores
+// nothing; a date typed is stored as typed, in both dates.
+TEST_P(PrimaNota, DataVuotaRifiutataEDigitataSalvata) {
+    impostaContatore(2026, 9);
+    registrazione(1, QDate(2026, 3, 15), "000004");
+    PrimeNote f(objForm());
+    apri(f, 1);
+    premi(f, 1);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.Cal2, Qt::LeftButton);
+    QTest::keyClick(f.Cal2, Qt::Key_Delete);
+    EXPECT_TRUE(f.Cal1->vuota());
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Inserire la data di registrazione e la data del documento");
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(valore("SELECT DataRegistrazione FROM PrimaNota_Head WHERE IDPrimaNota = 1"), "2026-03-15");
+
+    QTest::keyClicks(f.Cal2, "28/02/2026");
+    QTest::keyClick(f.Cal2, Qt::Key_Return);
+    EXPECT_EQ(f.Cal1->valore(), QDate(2026, 2, 28));
+    premi(f, 3);
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_EQ(valore("SELECT DataRegistrazione FROM PrimaNota_Head WHERE IDPrimaNota = 1"), "2026-02-28");
+    EXPECT_EQ(valore("SELECT DataDocumento FROM PrimaNota_Head WHERE IDPrimaNota = 1"), "2026-02-28");
+    EXPECT_EQ(valore("SELECT Protocollo FROM PrimaNota_Head WHERE IDPrimaNota = 1"), "000004");
+    EXPECT_EQ(conta("SELECT Anno FROM TAB_Numerazioni WHERE Anno < 1900"), 0);
 }
 
 struct CasoRestituzione {

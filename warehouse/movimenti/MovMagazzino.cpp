@@ -564,7 +564,11 @@ bool MovMagazzino::CheckCAMPI() {
     const int art = col("Articolo"), iva = col("CodIVA");
     for (int r = 1; r < Fg1->Rows(); ++r)
         righe.append({art >= 0 ? Fg1->TextMatrix(r, art) : QString(), iva >= 0 ? Fg1->TextMatrix(r, iva) : QString()});
-    return verificaMotivi(RegoleMovimenti::motiviSalvataggio(causale(), righe));
+    QString motivi = RegoleMovimenti::motiviSalvataggio(causale(), righe);
+    // A movement without its date would drop out of the dated stock figures and of its year.
+    if (Cal1->vuota())
+        motivi += QStringLiteral("Necessaria la data del movimento\r\n");
+    return verificaMotivi(motivi);
 }
 
 void MovMagazzino::SalvaDati(RecordsetPtr rs1, RecordsetPtr) {
