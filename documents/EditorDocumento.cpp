@@ -1201,13 +1201,17 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         m_numeroProposto.clear();
         ID = DocumentiVendita::chiave(RS->Field(QStringLiteral("IDDoc")));
         // A column the family's tables do not have reads as NULL (its role is not in the kind).
-        // The columns are found by name through one index of the record (the first of a name
-        // wins, as by name on the recordset).
-        QHash<QString, int> colonne;
-        for (int i = RS->FieldCount() - 1; i >= 0; --i)
-            colonne.insert(RS->FieldName(i).toLower(), i);
+        // Each column is looked up by name once for as long as the records come with the same
+        // columns (every step reads the same list).
+        if (RS->nomiCampi() != m_colonneLette) {
+            m_colonneLette = RS->nomiCampi();
+            m_indiciColonne.clear();
+        }
         auto indice = [&](const char* colonna) {
-            return colonne.value(QString::fromLatin1(colonna).toLower(), -1);
+            auto it = m_indiciColonne.constFind(colonna);
+            if (it == m_indiciColonne.cend())
+                it = m_indiciColonne.insert(colonna, RS->indiceCampo(QString::fromLatin1(colonna)));
+            return it.value();
         };
         auto campoDi = [&](const char* colonna) {
             const int i = indice(colonna);
