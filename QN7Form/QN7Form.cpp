@@ -122,16 +122,26 @@ QString QN7Form::FormatDateISO(const QVariant& data) {
 void QN7Form::CaricaCampoAnag(QWidget* /*form*/, const QString& idAnag, QWidget* campoAnag) {
     if (idAnag.trimmed().isEmpty())
         return;
-    RecordsetPtr rs = GetRecordset(QStringLiteral("SELECT * FROM TAB_Anagrafiche WHERE IDAnagrafica = :id"),
-                                   {{QStringLiteral("id"), idAnag.trimmed()}});
-    QString blocco;
-    const QString piva = rs->testo(QStringLiteral("PartitaIVA"));
-    if (!piva.isEmpty())
-        blocco = QStringLiteral("Partita IVA: ") + piva + QStringLiteral("\r\n");
-    blocco += rs->testo(QStringLiteral("Indirizzo")) + QLatin1Char(' ') + rs->testo(QStringLiteral("Cap")) +
-              QLatin1Char(' ') + rs->testo(QStringLiteral("Citta")) + QLatin1Char(' ') +
-              rs->testo(QStringLiteral("Provincia"));
+    RecordsetPtr rs = GetRecordset(
+        QStringLiteral("SELECT PartitaIVA, Indirizzo, Cap, Citta, Provincia FROM TAB_Anagrafiche WHERE IDAnagrafica = :id"),
+        {{QStringLiteral("id"), idAnag.trimmed()}});
+    const QString blocco =
+        bloccoAnagrafica(rs->testo(QStringLiteral("PartitaIVA")), rs->testo(QStringLiteral("Indirizzo")),
+                         rs->testo(QStringLiteral("Cap")), rs->testo(QStringLiteral("Citta")),
+                         rs->testo(QStringLiteral("Provincia")));
     rs->Close();
+    scriviCampoAnag(campoAnag, blocco);
+}
+
+QString QN7Form::bloccoAnagrafica(const QString& partitaIva, const QString& indirizzo, const QString& cap,
+                                  const QString& citta, const QString& provincia) {
+    QString blocco;
+    if (!partitaIva.isEmpty())
+        blocco = QStringLiteral("Partita IVA: ") + partitaIva + QStringLiteral("\r\n");
+    return blocco + indirizzo + QLatin1Char(' ') + cap + QLatin1Char(' ') + citta + QLatin1Char(' ') + provincia;
+}
+
+void QN7Form::scriviCampoAnag(QWidget* campoAnag, const QString& blocco) {
     if (auto* le = qobject_cast<QLineEdit*>(campoAnag))
         le->setText(blocco);
     else if (auto* te = qobject_cast<QTextEdit*>(campoAnag))

@@ -45,6 +45,11 @@ public:
 
     // Fills a text control with the address block of a party; nothing when idAnag is empty.
     void CaricaCampoAnag(QWidget* form, const QString& idAnag, QWidget* campoAnag);
+    // The address block CaricaCampoAnag writes, from the party's VAT number and address, and its
+    // writing into a text control (line, rich or plain text box).
+    static QString bloccoAnagrafica(const QString& partitaIva, const QString& indirizzo, const QString& cap,
+                                    const QString& citta, const QString& provincia);
+    static void scriviCampoAnag(QWidget* campoAnag, const QString& blocco);
 
     // Numbering per year and series (series names as the numbering table's columns, e.g.
     // "4_FattureEmesse", "MovMagCar", "Protocollo"). A year outside 1900-9999 (the year of an

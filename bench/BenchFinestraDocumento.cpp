@@ -3,7 +3,10 @@
 // - "Salva" of a new 500-row invoice (customer picked, rows in the grid, every posting), four
 //   times; beside the same writes done raw (head, footer, 500 VEN_Rows, stock head and 500
 //   MAG_Rows, journal, instalment; prepared statements; one transaction);
-// - "Annulla" of an edit, "Successivo" and "Precedente" from an invoice in the middle;
+// - "Annulla" of an edit, "Successivo" and "Precedente" from an invoice in the middle, each step
+//   beside the minimal reads of a step done by hand (the keyset query for the neighbour, its head
+//   and footer with every description the window shows in one joined read, its rows; statements
+//   prepared once); the same from a received invoice in the middle;
 // - the peak memory of the process that saved the four invoices;
 // - 500 rows written through the grid's recordset (batch) beside the raw prepared insert;
 // - the first list of the session (its connection opened) beside a warm open;
@@ -25,9 +28,10 @@
 //   stock head and 500 MAG_Rows, journal head and line, two instalments, the last supplier and the
 //   500 items' standard costs; prepared statements; one transaction).
 // Each size runs in a process of its own (the data generated first by another one), so peak
-// memory is the window's. Bars: at 200,000 "Salva" (of every window), "Annulla" and "Successivo"
-// within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
-// memory within 1.2 times; the received invoice's "Salva" within 1.2 times across the sizes and 3
+// memory is the window's. Bars: "Successivo" of the invoice and of the received invoice within 3
+// times the minimal reads of its step; at 200,000 "Salva" (of every window), "Annulla" and
+// "Successivo" within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw
+// writes, peak memory within 1.2 times; the received invoice's "Salva" within 1.2 times across the sizes and 3
 // times its raw writes; the offer's "Duplica" and "Salva" within 1.2 times across the sizes and 3
 // times the raw read and insert; on PostgreSQL rows through the recordset within 1.5 times raw
 // and the first list within 2 times warm; with 200,000 invoices scrolling within 2 times the
@@ -594,6 +598,124 @@ void stampa(const char* chiave, double valore) {
     std::fflush(stdout);
 }
 
+void stampa(const QString& chiave, double valore) {
+    stampa(qPrintable(chiave), valore);
+}
+
+// What a step of a document window must do at the least, hand-written, every statement prepared
+// once: the keyset query for the neighbour on the list's order (newer first: "Successivo" goes
+// to the next newer document), its head and footer with every description the window shows
+// (party name and address, terms, price list, warehouse, agent, transport reason, carrier,
+// shipping address) in one joined read by key, and its rows by key, every value read.
+class LettureMinime {
+public:
+    LettureMinime(const QSqlDatabase& db, FamigliaDocumento famiglia, int tipoDocumento)
+        : m_db(db), m_preparate(db), m_tipo(tipoDocumento) {
+        const TabelleDocumento t = tabelle(famiglia);
+        m_tabella = t.testa;
+        m_vicino = QStringLiteral("SELECT IDDoc FROM %1 WHERE TipoDocumento = :t AND (DataDocumento, "
+                                  "NumeroDocumento, IDDoc) > (:d, :n, :k) ORDER BY DataDocumento, "
+                                  "NumeroDocumento, IDDoc LIMIT 1")
+                       .arg(t.testa);
+        m_testa = QStringLiteral(
+                      "SELECT h.*, f.*, a.RagioneSociale, a.PartitaIVA, a.Indirizzo, a.Cap, a.Citta, a.Provincia, "
+                      "p.Descrizione AS DescrizionePagamento, l.Descrizione AS DescrizioneListino, "
+                      "d.Descrizione AS DescrizioneDeposito, ag.RagioneSociale AS NomeAgente, "
+                      "c.Descrizione AS DescrizioneCausale, v.RagioneSociale AS NomeVettore, "
+                      "i.Indirizzo AS IndirizzoMerce, i.Citta AS CittaMerce FROM %1 h "
+                      "LEFT JOIN %2 f ON f.IDDoc = h.IDDoc "
+                      "LEFT JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica "
+                      "LEFT JOIN TAB_CondizioniPagamentoHead p ON p.CodPagamento = h.CodPagamento "
+                      "LEFT JOIN TAB_Listini l ON l.CodListino = h.CodListino "
+                      "LEFT JOIN MAG_Depositi d ON d.CodDep = h.CodDep "
+                      "LEFT JOIN TAB_Anagrafiche ag ON ag.IDAnagrafica = f.IDagente "
+                      "LEFT JOIN TAB_CausaliTrasporto c ON c.CodCauTrasporto = f.CausaleTrasporto "
+                      "LEFT JOIN TAB_Anagrafiche v ON v.IDAnagrafica = f.IDVettore1 "
+                      "LEFT JOIN TAB_AnagIndirizzi i ON i.IDAnagrafica = h.IDAnagrafica AND "
+                      "i.IDIndirizzo = f.IDIndirizzoMerce WHERE h.IDDoc = :k")
+                      .arg(t.testa, t.piede);
+        m_righe = DocumentiVendita::queryRighe(false, famiglia);
+    }
+
+    // The reads of the step from document `corrente` (its order values read beforehand, not
+    // timed); false when there is no newer document.
+    bool passo(qlonglong corrente, double* tempo) {
+        QSqlQuery o = Sql::esegui(
+            m_db,
+            QStringLiteral("SELECT DataDocumento, NumeroDocumento FROM %1 WHERE IDDoc = :k").arg(m_tabella),
+            {{QStringLiteral("k"), corrente}});
+        if (!o.next())
+            return false;
+        const QVariant d = o.value(0), n = o.value(1);
+        o.finish();
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery& q = m_preparate.esegui(m_vicino, {{QStringLiteral("t"), m_tipo},
+                                                     {QStringLiteral("d"), d},
+                                                     {QStringLiteral("n"), n},
+                                                     {QStringLiteral("k"), corrente}});
+        if (!q.next()) {
+            q.finish();
+            return false;
+        }
+        const QVariant k = q.value(0);
+        q.finish();
+        leggiTutto(m_preparate.esegui(m_testa, {{QStringLiteral("k"), k}}));
+        leggiTutto(m_preparate.esegui(m_righe, {{QStringLiteral("ID"), k}}));
+        *tempo = t.nsecsElapsed() / 1e6;
+        return true;
+    }
+
+private:
+    static void leggiTutto(QSqlQuery& q) {
+        const int colonne = q.record().count();
+        while (q.next())
+            for (int i = 0; i < colonne; ++i)
+                q.value(i);
+        q.finish();
+    }
+
+    QSqlDatabase m_db;
+    Sql::Preparate m_preparate;
+    int m_tipo;
+    QString m_tabella, m_vicino, m_testa, m_righe;
+};
+
+// "Successivo" and "Precedente" of a document window from the document it shows, interleaved
+// with the minimal reads of the same step so that both share the machine's moods; printed as
+// <prefix>successivo_ms, <prefix>precedente_ms and <prefix>lettura_minima_ms (medians).
+void misuraPassi(EditorDocumento& f, const QSqlDatabase& db, const QString& prefisso) {
+    LettureMinime minime(db, f.famiglia(), f.profilo().regole.tipoDocumento);
+    QVector<double> successivo, precedente, lettura;
+    for (int i = 0; i < 31; ++i) {
+        const QVariant prima = f.ID;
+        double minima = 0;
+        if (!minime.passo(DocumentiVendita::chiave(prima), &minima))
+            g_errori << QStringLiteral("no newer document from %1").arg(prima.toString());
+        QElapsedTimer t;
+        t.start();
+        premi(f, 8);
+        const double avanti = t.nsecsElapsed() / 1e6;
+        if (f.ID == prima)
+            g_errori << QStringLiteral("\"Successivo\" did not move");
+        t.start();
+        premi(f, 7);
+        const double indietro = t.nsecsElapsed() / 1e6;
+        if (f.ID != prima)
+            g_errori << QStringLiteral("\"Precedente\" did not come back");
+        if (i == 0) // the first round prepares the statements
+            continue;
+        lettura << minima;
+        successivo << avanti;
+        precedente << indietro;
+        // One step further, so the steps do not read the same two documents over and over.
+        premi(f, 8);
+    }
+    stampa(prefisso + QStringLiteral("successivo_ms"), mediana(successivo));
+    stampa(prefisso + QStringLiteral("precedente_ms"), mediana(precedente));
+    stampa(prefisso + QStringLiteral("lettura_minima_ms"), mediana(lettura));
+}
+
 // The received invoice's rows: 500 distinct items, 2 x 50 each.
 QString articoloRicevuto(int nr) {
     return QStringLiteral("ACQ%1").arg(nr, 5, 10, QLatin1Char('0'));
@@ -750,6 +872,11 @@ void misuraFatturaRicevuta(const ParametriConnessione& p, const QSqlDatabase& db
                         .arg(costi);
     stampa("ricevuta_grezzo_salva_ms", mediana(grezze));
     stampa("ricevuta_salva_ms", mediana(salva));
+    // Stepping from a stored received invoice in the middle.
+    f->ID = fatture / 2;
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(FamigliaDocumento::Acquisti),
+                          {{QStringLiteral("ID"), fatture / 2}});
+    misuraPassi(*f, db, QStringLiteral("ricevuta_"));
     f->close();
     delete f;
 }
@@ -906,7 +1033,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
 
         f->ID = fatture / 2;
         objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
-        QVector<double> annulla, successivo, precedente;
+        QVector<double> annulla;
         for (int i = 0; i < 30; ++i) {
             premi(*f, 1);
             QElapsedTimer t;
@@ -914,21 +1041,8 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             premi(*f, 4);
             annulla << ms(t);
         }
-        for (int i = 0; i < 30; ++i) {
-            const QVariant prima = f->ID;
-            QElapsedTimer t;
-            t.start();
-            premi(*f, 8);
-            successivo << ms(t);
-            if (f->ID == prima)
-                g_errori << QStringLiteral("\"Successivo\" did not move");
-            t.start();
-            premi(*f, 7);
-            precedente << ms(t);
-        }
         stampa("annulla_ms", mediana(annulla));
-        stampa("successivo_ms", mediana(successivo));
-        stampa("precedente_ms", mediana(precedente));
+        misuraPassi(*f, db, QString());
         f->close();
         delete f;
     }
@@ -1189,6 +1303,9 @@ int main(int argc, char** argv) {
                      3.0);
             rapporto("received credit note Salva / raw writes", x("nota_ricevuta_salva_ms"),
                      x("nota_ricevuta_grezzo_salva_ms"), 3.0);
+            rapporto("invoice Successivo / minimal reads", x("successivo_ms"), x("lettura_minima_ms"), 3.0);
+            rapporto("received invoice Successivo / minimal reads", x("ricevuta_successivo_ms"),
+                     x("ricevuta_lettura_minima_ms"), 3.0);
             // The recordset's rows and the first list are measured against their bars on
             // PostgreSQL, the scrolling with 200,000 invoices; elsewhere they are information.
             auto rapportoSe = [&](bool misurato, const char* nome, double a, double b, double bar) {

@@ -51,9 +51,16 @@ RecordsetPtr caricaDocumento(QN7Form& form, const QVariant& id, FamigliaDocument
 }
 
 QString queryElenco(FamigliaDocumento f) {
-    return testaEPiede(f) + QStringLiteral("WHERE %1.TipoDocumento = :Tipo "
-                                           "ORDER BY %1.DataDocumento DESC, %1.NumeroDocumento DESC")
-                                .arg(tabelle(f).testa);
+    const TabelleDocumento t = tabelle(f);
+    return QStringLiteral(
+               "SELECT %1.*, %2.*, parte.IDAnagrafica AS ParteTrovata, parte.RagioneSociale AS ParteRagioneSociale, "
+               "parte.PartitaIVA AS PartePartitaIVA, parte.Indirizzo AS ParteIndirizzo, parte.Cap AS ParteCap, "
+               "parte.Citta AS ParteCitta, parte.Provincia AS ParteProvincia, agente.RagioneSociale AS "
+               "AgenteRagioneSociale FROM %1 LEFT OUTER JOIN %2 ON %1.IDDOC=%2.IDDoc "
+               "LEFT JOIN TAB_Anagrafiche parte ON parte.IDAnagrafica = %1.IDAnagrafica "
+               "LEFT JOIN TAB_Anagrafiche agente ON agente.IDAnagrafica = %2.IDagente "
+               "WHERE %1.TipoDocumento = :Tipo ORDER BY %1.DataDocumento DESC, %1.NumeroDocumento DESC")
+        .arg(t.testa, t.piede);
 }
 
 Parametri parametriElenco(int tipoDocumento) {

@@ -26,7 +26,10 @@ QString queryDocumento(FamigliaDocumento f = FamigliaDocumento::Vendite);
 RecordsetPtr caricaDocumento(QN7Form& form, const QVariant& id,
                              FamigliaDocumento f = FamigliaDocumento::Vendite);
 
-// Every document of one kind, newest first (date, then number, descending), binding :Tipo.
+// Every document of one kind, newest first (date, then number, descending), binding :Tipo; each
+// head and footer with what a window shows of its party without a look-up: ParteTrovata (the
+// party's key, NULL when its row is missing), ParteRagioneSociale, PartePartitaIVA,
+// ParteIndirizzo, ParteCap, ParteCitta, ParteProvincia, and the agent's name AgenteRagioneSociale.
 QString queryElenco(FamigliaDocumento f = FamigliaDocumento::Vendite);
 // Its bound value.
 Parametri parametriElenco(int tipoDocumento);

@@ -717,7 +717,9 @@ QString EditorDocumento::testo(CampoDocumento c) const {
 void EditorDocumento::impostaTesto(CampoDocumento c, const QString& t) {
     QWidget* w = campo(c);
     if (auto* le = qobject_cast<QLineEdit*>(w)) {
-        le->setText(t);
+        // A box already showing the text (nothing typed since) is not laid out again: a step
+        // through the documents sets most boxes to what they show.
+        Caselle::impostaTesto(le, t);
     } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
         const int i = cb->findText(t);
         cb->setCurrentIndex(i < 0 ? 0 : i);
@@ -753,7 +755,10 @@ bool EditorDocumento::numerazione() const {
 void EditorDocumento::cambioParte(const QString& chiave) {
     if (QWidget* indirizzo = campo(C::IndirizzoCliente))
         form().CaricaCampoAnag(this, chiave, indirizzo);
-    predefinitiParte(chiave);
+    // A stored document shows the terms, price list and agent it stored: the party's defaults
+    // are for a party picked by the user (or a new document), never for one being shown.
+    if (!m_caricamento)
+        predefinitiParte(chiave);
 }
 
 void EditorDocumento::predefinitiParte(const QString& chiave) {
@@ -810,9 +815,10 @@ void EditorDocumento::cambioData() {
         return;
     if (Principale* p = Principale::istanza())
         p->InsNumerazioneAnno(data.year());
-    QCoreApplication::processEvents();
+    // A document being shown proposes nothing, and is painted once its load is done.
     if (m_caricamento)
         return;
+    QCoreApplication::processEvents();
     // A document moved into another year is offered that year's next number; the save takes
     // the year's number from the counter in its place (or keeps the stored one when the
     // document is dated back into its year).
@@ -1206,13 +1212,25 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         m_numeroProposto.clear();
         ID = DocumentiVendita::chiave(RS->Field(QStringLiteral("IDDoc")));
         // A column the family's tables do not have reads as NULL (its role is not in the kind).
+        // Each column is looked up by name once for as long as the records come with the same
+        // columns (every step reads the same list).
+        if (RS->nomiCampi() != m_colonneLette) {
+            m_colonneLette = RS->nomiCampi();
+            m_indiciColonne.clear();
+        }
+        auto indice = [&](const char* colonna) {
+            auto it = m_indiciColonne.constFind(colonna);
+            if (it == m_indiciColonne.cend())
+                it = m_indiciColonne.insert(colonna, RS->indiceCampo(QString::fromLatin1(colonna)));
+            return it.value();
+        };
         auto campoDi = [&](const char* colonna) {
-            const QString c = QString::fromLatin1(colonna);
-            return RS->haCampo(c) ? RS->Field(c) : QVariant(QMetaType(QMetaType::QString));
+            const int i = indice(colonna);
+            return i >= 0 ? RS->Field(i) : QVariant(QMetaType(QMetaType::QString));
         };
         auto testoDi = [&](const char* colonna) {
-            const QString c = QString::fromLatin1(colonna);
-            return RS->haCampo(c) ? RS->testo(c) : QString();
+            const int i = indice(colonna);
+            return i >= 0 ? RS->testo(i) : QString();
         };
         auto importoDi = [&](const char* colonna, bool nulloVuoto = false) {
             const QVariant v = campoDi(colonna);
@@ -1232,9 +1250,23 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
                 s->setChecked(!v.isNull() && v.toInt() != 0);
             }
         };
-        // The party first: its defaults are then replaced by what the document stored; the date
-        // before the number, so a number proposed for the date gives way to the stored one.
-        impostaTesto(C::CodiceCliente, testoDi("IDAnagrafica"));
+        // The party first. A document read from the window's list carries its party's name and
+        // address, shown as they are; otherwise the party's look-ups fill them as its key changes.
+        // Either way a document being shown keeps its own terms, price list and agent (the
+        // party's defaults run only for a party the user picks). The date before the number, so
+        // a number proposed for the date gives way to the stored one.
+        const QString parte = testoDi("IDAnagrafica");
+        CodeLookupField* ricercaParte = ricerca(C::CodiceCliente);
+        if (ricercaParte && !parte.trimmed().isEmpty() && !campoDi("ParteTrovata").isNull()) {
+            ricercaParte->mostra(parte, testoDi("ParteRagioneSociale"));
+            if (QWidget* indirizzo = campo(C::IndirizzoCliente))
+                QN7Form::scriviCampoAnag(indirizzo, QN7Form::bloccoAnagrafica(
+                                                        testoDi("PartePartitaIVA"), testoDi("ParteIndirizzo"),
+                                                        testoDi("ParteCap"), testoDi("ParteCitta"),
+                                                        testoDi("ParteProvincia")));
+        } else {
+            impostaTesto(C::CodiceCliente, parte);
+        }
         data(C::Data, "DataDocumento");
         impostaTesto(C::Numero, testoDi("NumeroDocumento"));
         impostaTesto(C::Suffisso, testoDi("Suffisso"));
@@ -1307,13 +1339,15 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
             const QVariant v = campoDi(colonna);
             impostaTesto(c, formatoPercentuale(v.isNull() ? 0.0 : v.toDouble()));
         }
+        // The agent's name, read with the document when it comes from the list.
         if (!testo(C::Agente).isEmpty())
             impostaTesto(
                 C::CodiceAgente,
-                form().GetTesto(
-                    QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
-                    QStringLiteral("RagioneSociale"),
-                    chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
+                indice("AgenteRagioneSociale") >= 0
+                    ? testoDi("AgenteRagioneSociale")
+                    : form().GetTesto(
+                          QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :a"),
+                          QStringLiteral("RagioneSociale"), chiaveParametro(QStringLiteral("a"), testo(C::Agente))));
         // No repaint halfway: the head and its rows are painted together once the load is done.
         RS->Close();
         caricaRighe(); // laid out by the controller

@@ -240,4 +240,8 @@ private:
     // number in its place.
     QString m_numeroProposto;
     int m_etichette = 0; // labels of the Label1 array built so far
+    // The columns of the last record loaded, and the index of each column the loader has read
+    // from them (by the loader's own column name).
+    QStringList m_colonneLette;
+    QHash<const char*, int> m_indiciColonne;
 };

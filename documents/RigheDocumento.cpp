@@ -73,10 +73,20 @@ int tipoIntero(const QString& testo) {
     return k;
 }
 
-// A company switch of the layout pass: no parameters row reads false, a NULL reads as neither.
-QVariant parametroAzienda(QN7Form& form, const QString& colonna) {
-    // Column names come from the fixed list of the callers, never from input.
-    return form.GetValore(QStringLiteral("SELECT %1 FROM TAB_ParametriAzienda").arg(colonna), colonna);
+// The company switches of the layout pass, in one read: with no parameters row each is invalid
+// (false), a NULL reads as neither.
+struct ParametriGriglia {
+    QVariant abilitaVariante, controlliFattoConv, decimali4ValUnit;
+};
+
+ParametriGriglia parametriGriglia(QN7Form& form) {
+    RecordsetPtr rs = form.GetRecordset(
+        QStringLiteral("SELECT AbilitaVariante, ControlliFattoConv, Decimali4ValUnit FROM TAB_ParametriAzienda"));
+    ParametriGriglia p;
+    if (!rs->Eof())
+        p = {rs->Field(0), rs->Field(1), rs->Field(2)};
+    rs->Close();
+    return p;
 }
 
 // "Error <n> (<description>) in procedure <dove>" of an exception.
@@ -320,13 +330,13 @@ void RigheDocumento::FormatGRID() {
             if (col(c) >= 0)
                 m_fg1->setColComboList(col(c), Pulsante);
         // A switch that reads false, or no parameters row, hides its column; NULL hides nothing.
-        const auto nascondi = [this](const char* chiave, const QString& parametro) {
-            const QVariant v = parametroAzienda(m_form, parametro);
+        const ParametriGriglia parametri = parametriGriglia(m_form);
+        const auto nascondi = [this](const char* chiave, const QVariant& v) {
             if (col(chiave) >= 0)
                 m_fg1->setColHidden(col(chiave), !v.isValid() || (!v.isNull() && v.toDouble() == 0));
         };
         if (lotti) {
-            nascondi("Variante", QStringLiteral("AbilitaVariante"));
+            nascondi("Variante", parametri.abilitaVariante);
             if (regole.lottoNascosto && col("Lotto") >= 0)
                 m_fg1->setColHidden(col("Lotto"), true);
         } else {
@@ -335,13 +345,13 @@ void RigheDocumento::FormatGRID() {
                     m_fg1->setColHidden(col(c), true);
         }
         if (m_ospite.pesoDaParametri())
-            nascondi("Peso", QStringLiteral("ControlliFattoConv"));
+            nascondi("Peso", parametri.controlliFattoConv);
         else if (col("Peso") >= 0)
             m_fg1->setColHidden(col("Peso"), true);
         for (const char* c : {"LinkDocHead", "LinkDocRow", "FattoreConversione"})
             if (col(c) >= 0)
                 m_fg1->setColHidden(col(c), true);
-        if (vero(parametroAzienda(m_form, QStringLiteral("Decimali4ValUnit"))))
+        if (vero(parametri.decimali4ValUnit))
             m_fg1->setColFormat(col("ValoreUnitario"), QStringLiteral("#,###.####"));
         const int tipo = col("Tipo");
         const bool omaggi = regole.omaggi && m_ospite.famiglia() != FamigliaDocumento::Acquisti;

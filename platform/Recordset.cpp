@@ -311,7 +311,14 @@ QVariant Recordset::Field(int indice) const {
 }
 
 QString Recordset::testo(const QString& nome) const {
-    const QVariant v = Field(nome);
+    return testoValore(Field(nome));
+}
+
+QString Recordset::testo(int indice) const {
+    return testoValore(Field(indice));
+}
+
+QString Recordset::testoValore(const QVariant& v) {
     if (v.isNull())
         return QString();
     if (v.typeId() == QMetaType::QDate)

@@ -57,6 +57,9 @@ public:
     QVariant operator[](const QString& nome) const { return Field(nome); }
     // Text of a field with NULL as "" (as the windows concatenate it).
     QString testo(const QString& nome) const;
+    QString testo(int indice) const;
+    // A value as testo gives it.
+    static QString testoValore(const QVariant& v);
     void setField(const QString& nome, const QVariant& valore);
     void setField(int indice, const QVariant& valore);
 

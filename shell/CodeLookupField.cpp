@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 CodeLookupField::CodeLookupField(const QString& nomeCodice, const QString& nomePulsante,
                                  const QString& nomeDescrizione, QWidget* parent)
@@ -53,6 +54,15 @@ QString CodeLookupField::testo() const {
 void CodeLookupField::impostaTesto(const QString& t) {
     if (m_codice)
         m_codice->setText(t);
+}
+
+void CodeLookupField::mostra(const QString& codice, const QString& descrizione) {
+    if (m_codice) {
+        const QSignalBlocker silenzio(m_codice);
+        m_codice->setText(codice);
+    }
+    if (m_descrizione)
+        m_descrizione->setText(descrizione);
 }
 
 void CodeLookupField::impostaDescrizione(LetturaDescrizione leggi, bool leggiAncheVuoto) {

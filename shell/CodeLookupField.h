@@ -34,6 +34,9 @@ public:
 
     QString testo() const;
     void impostaTesto(const QString& t);
+    // Shows a stored code with its description read along with the record: no look-up runs and
+    // codiceCambiato is not emitted (the window fills what follows the code from the record too).
+    void mostra(const QString& codice, const QString& descrizione);
 
     // The description of a code: what `leggi` returns for the code text ("" for an empty code
     // unless leggiAncheVuoto). Runs at every change of the code; its failure is reported by the

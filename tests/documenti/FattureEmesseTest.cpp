@@ -181,6 +181,105 @@ TEST_P(Documento, DataVuotaRifiutataEDigitataSalvataEsatta) {
     EXPECT_EQ(conta("SELECT Anno FROM TAB_Numerazioni WHERE Anno < 1900"), 0);
 }
 
+// A stored document shows what it stored, also where its party's defaults now say otherwise;
+// the party picked in edit mode brings its defaults. Steps read the party's name and address
+// with the document (the window's list); opening by key looks them up: both show the same.
+TEST_P(Documento, UnDocumentoRegistratoMostraIlSuoPagamentoListinoEAgenteNonIPredefinitiDellaParte) {
+    using C = CampoDocumento;
+    const bool fornitori = profilo().tabellaParte == "TAB_AnagFornitori";
+    // The kind's own party (first of its look-up list, defaults RD, L1 and for customers agent
+    // 2) and another one.
+    const int parte = fornitori ? 9 : 1, altra = fornitori ? 1 : 9;
+    sql("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+        "TipoGestioneIva) VALUES ('BB', 'Bonifico bancario', 1, 0, 0)");
+    sql("INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) "
+        "VALUES ('L2', 'Listino due', 1, 0, 0)");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Agente) VALUES (3, 'AG02', 1)");
+    const TabelleDocumento t = tabelle();
+    const auto documento = [&](int id, int anagrafica, const QVariant& agente) {
+        sql(QString("INSERT INTO %1 (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+                    "CodPagamento, CodListino) VALUES (:id, :t, :a, :d, :n, 'BB', 'L2')")
+                .arg(t.testa),
+            {{"id", id}, {"t", tipo()}, {"a", anagrafica}, {"d", QDate(2026, 3, id)}, {"n", QString("00000%1").arg(id)}});
+        sql(QString("INSERT INTO %1 (IDDoc, IDagente, Perc1, Perc2) VALUES (:id, :ag, 7, 2.5)").arg(t.piede),
+            {{"id", id}, {"ag", agente}});
+    };
+    documento(1, altra, QVariant(QMetaType(QMetaType::Int)));
+    documento(2, parte, 3);
+
+    EditorDocumento& f = finestra();
+    apri(f, 1);
+    premi(f, 8);
+    ASSERT_EQ(f.ID.toLongLong(), 2);
+    const auto indirizzo = [&] { return f.testo(C::IndirizzoCliente).split(QRegularExpression("\r?\n")); };
+    EXPECT_EQ(f.testo(C::CodiceCliente), QString::number(parte));
+    EXPECT_EQ(f.testo(C::NomeCliente), fornitori ? "Bianchi Spa" : "Rossi Srl");
+    if (f.campo(C::IndirizzoCliente))
+        EXPECT_EQ(indirizzo(), fornitori ? QStringList{"Via Po 3  Torino "}
+                                         : QStringList({"Partita IVA: 01234567890", "Via Roma 1 40100 Bologna BO"}));
+    EXPECT_EQ(f.testo(C::Pagamento), "BB");
+    EXPECT_EQ(f.testo(C::DescrizionePagamento), f.campo(C::DescrizionePagamento) ? "Bonifico bancario" : "");
+    EXPECT_EQ(f.testo(C::Listino), f.campo(C::Listino) ? "L2" : "");
+    EXPECT_EQ(f.testo(C::DescrizioneListino), f.campo(C::DescrizioneListino) ? "Listino due" : "");
+    if (f.campo(C::Agente)) {
+        EXPECT_EQ(f.testo(C::Agente), "3");
+        EXPECT_EQ(f.testo(C::CodiceAgente), "AG02");
+        EXPECT_EQ(f.testo(C::Perc1), "% 07,00");
+        EXPECT_EQ(f.testo(C::Perc2), "% 02,50");
+    }
+    // Every box shows the same when the document is opened by key, and again after "Annulla".
+    const auto valori = [](EditorDocumento& w) {
+        QStringList v;
+        for (int c = 0; c <= int(C::BancaliATerra); ++c)
+            v << w.testo(C(c));
+        return v;
+    };
+    const QStringList passo = valori(f);
+    EditorDocumento& g = finestra();
+    apri(g, 2);
+    EXPECT_EQ(valori(g), passo);
+    premi(f, 1);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+    }
+    EXPECT_EQ(valori(f), passo);
+
+    // Back to the other party's document: its own name and address, no agent.
+    premi(f, 7);
+    ASSERT_EQ(f.ID.toLongLong(), 1);
+    EXPECT_EQ(f.testo(C::NomeCliente), fornitori ? "Rossi Srl" : "Bianchi Spa");
+    EXPECT_EQ(f.testo(C::Pagamento), "BB");
+    if (f.campo(C::Agente)) {
+        EXPECT_EQ(f.testo(C::Agente), "");
+        EXPECT_EQ(f.testo(C::CodiceAgente), "");
+    }
+    // The party picked in edit mode brings its defaults (into empty boxes only where the kind
+    // says so); "Annulla" shows the stored document again.
+    premi(f, 1);
+    sceltaCliente(f);
+    EXPECT_EQ(f.testo(C::CodiceCliente), QString::number(parte));
+    EXPECT_EQ(f.testo(C::NomeCliente), fornitori ? "Bianchi Spa" : "Rossi Srl");
+    EXPECT_EQ(f.testo(C::Pagamento), profilo().predefinitiSoloVuoti ? "BB" : "RD");
+    if (f.campo(C::Listino))
+        EXPECT_EQ(f.testo(C::Listino), profilo().predefinitiSoloVuoti ? "L2" : "L1");
+    if (f.campo(C::Agente) && !fornitori) {
+        EXPECT_EQ(f.testo(C::Agente), "2");
+        EXPECT_EQ(f.testo(C::CodiceAgente), "AG01");
+        EXPECT_EQ(f.testo(C::Perc1), "% 03,00");
+        EXPECT_EQ(f.testo(C::Perc2), "% 01,50");
+    }
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+    }
+    EXPECT_EQ(f.testo(C::CodiceCliente), QString::number(altra));
+    EXPECT_EQ(f.testo(C::NomeCliente), fornitori ? "Rossi Srl" : "Bianchi Spa");
+    EXPECT_EQ(f.testo(C::Pagamento), "BB");
+    if (f.campo(C::Agente))
+        EXPECT_EQ(f.testo(C::Agente), "");
+}
+
 TEST_P(Documento, ChiusuraInModificaChiedePrimaDiAbbandonare) {
     QPointer<EditorDocumento> f = nuovaFinestra();
     f->setAttribute(Qt::WA_DeleteOnClose, false);
