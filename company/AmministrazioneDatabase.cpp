@@ -100,9 +100,12 @@ public:
             QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath()).toEncoded() + "?immutable=1";
         return FileSQLite(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
+    // A database file opened for writing; its commits reach the disk before they return, as
+    // the company connections' do, whatever the engine's build default.
     static FileSQLite scrittura(const QString& percorso, bool crea) {
-        return FileSQLite(QFile::encodeName(percorso),
-                          SQLITE_OPEN_READWRITE | (crea ? SQLITE_OPEN_CREATE : 0));
+        FileSQLite f(QFile::encodeName(percorso), SQLITE_OPEN_READWRITE | (crea ? SQLITE_OPEN_CREATE : 0));
+        f.esegui("PRAGMA synchronous=FULL");
+        return f;
     }
     FileSQLite(FileSQLite&& a) noexcept : m_h(std::exchange(a.m_h, nullptr)) {}
     FileSQLite(const FileSQLite&) = delete;

@@ -167,6 +167,9 @@ struct RegoleRegistrazione {
     QString causalePrimaNota;       // journal reason; empty: no journal entry
     QString contoPrimaNota;         // account of the journal line
     int tipoAnagraficaScadenze = 0; // 1 customer instalments, 2 supplier; 0: none
+    // The terms' collection costs are added to the instalments (the payment look-up does not copy
+    // them into the document, so its amount to pay leaves them out).
+    bool speseCondizioniNelleRate = false;
     // Purchase kinds: the party becomes the last supplier of every item on the rows, and a row's
     // unit cost net of discounts (taxable amount over quantity) the item's standard cost.
     bool costiArticoli = false;

@@ -934,6 +934,8 @@ void EditorDocumento::ricercaPagamento() {
             QStringLiteral("SpeseIncasso"), {{QStringLiteral("c"), testo(C::Pagamento)}});
         impostaTesto(C::SpeseIncasso,
                      (!v.isValid() || v.isNull()) ? QString() : formatoImporto(v.toDouble()));
+        // The totals follow the new costs, as when they are typed.
+        Totali();
     }
 }
 
@@ -1473,6 +1475,15 @@ void EditorDocumento::Salva() {
         return;
     if (Fg1->Cols() > 1)
         Fg1->setCol(1);
+    // The totals the save stores, the journal line and the instalments read the boxes: they
+    // follow every amount of the edit, also one a look-up wrote. A package count typed over the
+    // automatic one stays as typed.
+    {
+        const QString colli = testo(C::Colli);
+        Totali();
+        if (campo(C::Colli))
+            impostaTesto(C::Colli, colli);
+    }
     bool valido = false;
     ErroreTrappola::esegui(trappola(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
     if (valido) {

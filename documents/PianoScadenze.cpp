@@ -71,10 +71,10 @@ QDate scadenza(const QDate& d, int ggRata, bool fineMese, std::optional<int> gio
 }
 
 QList<Rata> calcola(const Condizioni& c, double daPagare, double iva, const QDate& dataDocumento,
-                    std::optional<int> giornoFisso) {
-    // The collection costs are already in the amount to pay (the document total holds them):
-    // the instalments share out exactly that amount.
-    const double imponibile = daPagare - iva;
+                    std::optional<int> giornoFisso, bool speseCondizioni) {
+    // A sales document's total already holds the collection costs its look-up copied; a
+    // supplier's invoice owes the terms' costs on top of its amount to pay.
+    const double imponibile = daPagare - iva + (speseCondizioni ? c.speseIncasso.value_or(0) : 0);
     const bool subito = c.nrRate <= 0;
     const int n = subito ? 1 : c.nrRate;
     const QList<double> esatte = quote(n, c.tipoGestioneIva, imponibile, iva);

@@ -25,7 +25,7 @@ struct RigaCondizioni {
 struct Condizioni {
     int nrRate = 0;                     // 0: paid at once
     std::optional<int> tipoGestioneIva; // 0 spread, 1 with the first, 2 first is the VAT alone
-    std::optional<double> speseIncasso; // collection costs, charged in the document's total
+    std::optional<double> speseIncasso; // collection costs (TAB_CondizioniPagamentoHead.SpeseIncasso)
     QList<RigaCondizioni> righe;
     QString codice; // CodPagamento, named when the terms cannot plan the instalments
 };
@@ -42,13 +42,15 @@ struct Rata {
 // Payment type of the single instalment of terms without instalments.
 inline constexpr int TipologiaPagataSubito = 2;
 
-// The plan: `daPagare` (the document's amount to pay, collection costs included) and `iva`
-// (its VAT) shared out as the terms say, the instalments adding up to `daPagare` to the cent; due dates
-// counted from `dataDocumento`; at a month end the `giornoFisso` days (the party's fixed payment day, when it
-// has one) are added. Refuses (`Rifiuto`, so the save stores nothing) when the terms lack the row
-// of an instalment.
+// The plan: `daPagare` (the document's amount to pay) and `iva` (its VAT) shared out as the terms
+// say, the instalments adding up to `daPagare` to the cent; with `speseCondizioni` the terms'
+// collection costs are added to the taxable part first (a document whose payment look-up leaves
+// them out of its amount to pay: the supplier's invoice), otherwise the amount to pay already
+// holds them. Due dates counted from `dataDocumento`; at a month end the `giornoFisso` days (the
+// party's fixed payment day, when it has one) are added. Refuses (`Rifiuto`, so the save stores
+// nothing) when the terms lack the row of an instalment.
 QList<Rata> calcola(const Condizioni& condizioni, double daPagare, double iva, const QDate& dataDocumento,
-                    std::optional<int> giornoFisso);
+                    std::optional<int> giornoFisso, bool speseCondizioni = false);
 
 // Due date of one terms row for a document of that date.
 QDate scadenza(const QDate& dataDocumento, int ggRata, bool fineMese, std::optional<int> giornoFisso);

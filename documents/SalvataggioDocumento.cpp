@@ -371,7 +371,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         const auto giorno =
             PianoScadenze::giornoFisso(form, regole.tipoAnagraficaScadenze, testa.idAnagrafica);
         const QList<PianoScadenze::Rata> rate =
-            PianoScadenze::calcola(condizioni, testa.totDaPagare, totImposta, testa.dataDocumento, giorno);
+            PianoScadenze::calcola(condizioni, testa.totDaPagare, totImposta, testa.dataDocumento, giorno,
+                                   regole.speseCondizioniNelleRate);
         PianoScadenze::scrivi(
             form, {id, regole.tipoAnagraficaScadenze, testa.idAnagrafica, numero, testa.dataDocumento}, rate);
     }

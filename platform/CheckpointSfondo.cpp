@@ -90,6 +90,8 @@ private:
             // Never creates a file that went meanwhile.
             if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
                 sqlite3_busy_timeout(db, 1000);
+                // As durable as the company connections, whatever the engine's build default.
+                sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
                 // A first read opens the log: until then the connection does not know of it.
                 sqlite3_exec(db, "PRAGMA user_version", nullptr, nullptr, nullptr);
                 // Passive: copies what no reader still needs, blocks no reader or writer.

@@ -185,9 +185,11 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
         if (p.motore() == Motore::SQLite) {
             // Before the journal files exist: SQLite gives them the database file's mode.
             Impostazioni::proteggiFile(p.fileSQLite());
-            // WAL: a list being read never blocks another user's save.
+            // WAL: a list being read never blocks another user's save. FULL: every commit
+            // reaches the disk before the save reports success, so a power cut or a system
+            // crash never takes back a document that was saved, numbered and printed.
             Sql::esegui(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-            Sql::esegui(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+            Sql::esegui(db, QStringLiteral("PRAGMA synchronous=FULL"));
             // The engine's own scratch tables (an IN list's values, a sort) in memory: kept in a
             // temporary file's cache they cost a fresh allocation at every run of a statement
             // that holds more than one, about 0.5 ms for a record window's one-statement step.

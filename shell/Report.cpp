@@ -5,6 +5,7 @@
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "ModelloReport.h"
+#include "PosizioneFinestra.h"
 #include "QN7Form.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QHideEvent>
 #include <QPageSetupDialog>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -109,7 +111,22 @@ Report::Report(QWidget* parent) : QWidget(parent, Qt::Window) {
     l->addWidget(barra);
     l->addWidget(CRViewer1, 1);
     l->addWidget(Avanzamento);
+    // The size it asks for; the first show keeps it within the screen.
     resize(860, 980);
+}
+
+void Report::setVisible(bool visibile) {
+    if (visibile && !m_collocata) {
+        m_collocata = true;
+        PosizioneFinestra::colloca(this, NomeFinestra);
+    }
+    QWidget::setVisible(visibile);
+}
+
+void Report::hideEvent(QHideEvent* e) {
+    if (m_collocata && !e->spontaneous())
+        PosizioneFinestra::ricorda(this, NomeFinestra);
+    QWidget::hideEvent(e);
 }
 
 void Report::LoadReport(const QString& PathRpt, const QString& CaptionForm, const QString& GroupSelFormula,

@@ -56,12 +56,17 @@ public:
     static void impostaDialogoStampa(std::function<bool(QPrinter&)> f);
     static void impostaSceltaFilePdf(std::function<QString(const QString& proposto)> f);
 
+    // The first show places the window as the record windows are placed: the size and place
+    // remembered under its name, or its own size within the screen's available area.
+    void setVisible(bool visibile) override;
+
 public slots:
     void stampa();
     void esporta();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     explicit Report(QWidget* parent = nullptr);
@@ -70,5 +75,6 @@ private:
     std::optional<DocumentoReport> m_documento;
     QByteArray m_pdf;
     QPdfDocument* m_documentoPdf;
+    bool m_collocata = false;
     static QPointer<Report> s_finestra;
 };

@@ -51,29 +51,30 @@ Setup::Setup(const QString& cartella, QWidget* parent)
     grande.setPointSizeF(grande.pointSizeF() * 1.3);
     Label1->setFont(grande);
 
+    // What the two scripts of Corvella_Files/ do on this system: step 1 installs the missing
+    // Debian packages, step 2 builds the program from its sources and installs it.
     Label2 = etichetta(
         QStringLiteral("Label2"),
         QStringLiteral(
-            "Il processo di installazione richiede 2 passaggi. Al punto 1) viene verificata la presenza "
-            "dei prerequisiti: Windows Installer 4.5 e .Net Framework 4.0. Al termine dell'installazione "
-            "del Framework 4.0 riavviare il Computer e passare al punto 2) dell'installazione. Al "
-            "termire riavviare di nuovo il Computer."),
+            "Il processo di installazione richiede 2 passaggi. Al punto 1) vengono verificati i pacchetti "
+            "Debian necessari a compilare e ad avviare Corvella e vengono installati con apt-get quelli "
+            "mancanti. Al punto 2) Corvella viene compilato dai sorgenti e installato nella cartella "
+            "/opt/quintaris. Non occorre riavviare il computer."),
         this);
     Label4 = etichetta(
         QStringLiteral("Label4"),
-        QStringLiteral("ATTENZIONE! Per evitare problemi nel processo di installazione di SQL Server "
-                       "2008 si prega di disabilitare momentaneamente l'Antivirus sul Vostro PC."),
+        QStringLiteral("ATTENZIONE! Eseguire il punto 2) dopo il punto 1): la compilazione richiede i "
+                       "pacchetti che vi vengono installati. Entrambi i passaggi possono chiedere la "
+                       "password di amministratore."),
         this);
     QFont grassetto = Label4->font();
     grassetto.setBold(true);
     Label4->setFont(grassetto);
 
-    Command1 =
-        pulsante(QStringLiteral("Command1"), QStringLiteral("1) Verifica e Installa Prerequisiti"),
-                 QStringLiteral("L'installazione dei Prerequisiti richiede il Riavvio del Sistema"), this);
-    Command2 =
-        pulsante(QStringLiteral("Command2"), QStringLiteral("2) Installa SQL Server 2008 R2 + Corvella"),
-                 QStringLiteral("Installa Corvella e SQL Server Express"), this);
+    Command1 = pulsante(QStringLiteral("Command1"), QStringLiteral("1) Verifica e Installa Pacchetti Debian"),
+                        QStringLiteral("Installa con apt-get i pacchetti Debian mancanti"), this);
+    Command2 = pulsante(QStringLiteral("Command2"), QStringLiteral("2) Compila e Installa Corvella"),
+                        QStringLiteral("Compila Corvella dai sorgenti e lo installa in /opt/quintaris"), this);
     connect(Command1, &QPushButton::clicked, this, &Setup::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Setup::Command2_Click);
 

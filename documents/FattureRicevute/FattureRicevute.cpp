@@ -54,6 +54,9 @@ ProfiloDocumento FattureRicevute::profilo() {
     p.regole.causalePrimaNota = QStringLiteral("FR");
     p.regole.contoPrimaNota = QStringLiteral("2.001");
     p.regole.tipoAnagraficaScadenze = 2;
+    // Its payment look-up leaves the terms' collection costs out of the document: the supplier's
+    // instalments add them.
+    p.regole.speseCondizioniNelleRate = true;
     p.regole.costiArticoli = true;
     // Paid supplier instalments (side 2) lock the payment terms and the delete.
     p.guardiaRateIncassate = true;

@@ -905,6 +905,51 @@ TEST_P(Fatture, TotaliConSpeseBolliScontoEAcconto) {
     f.close();
 }
 
+// Terms with collection costs 5 chosen through the look-up, then "Salva" at once: the totals
+// shown, stored, posted and planned all hold the costs and their VAT.
+TEST_P(Fatture, LeSpeseDellaCondizioneSceltaEntranoNeiTotaliSalvati) {
+    sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
+    sql("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+        "TipoGestioneIva) VALUES ('RB2', 'Ri.Ba. 30/60', 2, 5, 0)");
+    for (int n : {1, 2})
+        sql("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+            "IDTipologiaPagamento) VALUES ('RB2', :n, :g, 0, 4)",
+            {{"n", n}, {"g", 30 * n}});
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    sceltaCliente(f);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    scriviCella(f.Fg1, 1, "Qta", "1");
+    scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    ASSERT_EQ(testo(f, "Text8"), "€ 122,00");
+    scegliPrimaRiga();
+    f.findChild<QPushButton*>("Command2")->click();
+    ASSERT_EQ(testo(f, "Text4"), "RB2");
+    EXPECT_EQ(testo(f, "Text13"), "€ 05,00");
+    // Taxable 100 + costs 5, VAT 22 + 1,10.
+    EXPECT_EQ(testo(f, "Text8"), "€ 128,10");
+    ASSERT_EQ(salva(f), QStringList());
+    const Parametri p{{"id", f.ID.toLongLong()}};
+    for (auto [colonna, atteso] : {std::pair{"TotImponibile", 105.0}, std::pair{"TotImposta", 23.10},
+                                   std::pair{"TotDocumento", 128.10}, std::pair{"TotDaPagare", 128.10}})
+        EXPECT_NEAR(valore(QString("SELECT %1 FROM VEN_Head WHERE IDDoc = :id").arg(colonna), p).toDouble(),
+                    atteso, 1e-9)
+            << colonna;
+    EXPECT_NEAR(valore("SELECT c.ImportoDare - c.ImportoAvere FROM PrimaNota_Cont c JOIN PrimaNota_Head h "
+                       "ON h.IDPrimaNota = c.IDPrimaNota WHERE h.IDDoc = :id",
+                       p)
+                    .toDouble(),
+                128.10, 1e-9);
+    for (int n : {1, 2})
+        EXPECT_NEAR(valore("SELECT ImportoDare FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 1 AND "
+                           "NrRata = :n",
+                           {{"id", f.ID.toLongLong()}, {"n", n}})
+                        .toDouble(),
+                    64.05, 1e-9)
+            << n;
+}
+
 TEST_P(Fatture, NuovoDaDuplicazioneSegueLaRegolaDelleProvvigioni) {
     EditorDocumento& f = finestra();
     premi(f, 0);

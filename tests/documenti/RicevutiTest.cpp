@@ -510,6 +510,16 @@ protected:
         imp->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A new invoice of supplier 7 on its terms `codice`, numbered `numero`, with A001 10 x 100.
+    void suCondizione(EditorDocumento& f, const char* codice, const char* numero) {
+        sql("UPDATE TAB_AnagFornitori SET CodPagamento = :c WHERE IDAnagrafica = 7", {{"c", codice}});
+        nuovo(f);
+        ASSERT_EQ(testo(f, "Text4"), codice);
+        scrivi(f, "Text3", numero);
+        riga(f, 1, "A001");
+        scriviCella(f.Fg1, 1, "Qta", "10");
+        scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    }
     double qtaPresa(int doc, int r) {
         return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r", {{"d", doc}, {"r", r}})
             .toDouble();
@@ -772,14 +782,9 @@ TEST_P(RicevutiSalvati, RimessaDirettaPagataSubito) {
     if (!fattura())
         GTEST_SKIP() << "no payables on a delivery note";
     sql("UPDATE TAB_CondizioniPagamentoHead SET NrRate = 0 WHERE CodPagamento = 'RD'");
-    sql("UPDATE TAB_AnagFornitori SET CodPagamento = 'RD' WHERE IDAnagrafica = 7");
     EditorDocumento& f = finestra();
-    nuovo(f);
-    ASSERT_EQ(testo(f, "Text4"), "RD");
-    scrivi(f, "Text3", "F-7");
-    riga(f, 1, "A001");
-    scriviCella(f.Fg1, 1, "Qta", "10");
-    scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    suCondizione(f, "RD", "F-7");
+    ASSERT_FALSE(HasFatalFailure());
     for (auto [box, v] : {std::pair{"Text13", "10"}, std::pair{"Text37", "5"}, std::pair{"Text12", "2"},
                           std::pair{"Text36", "100"}})
         scrivi(f, box, v);
@@ -807,6 +812,35 @@ TEST_P(RicevutiSalvati, RimessaDirettaPagataSubito) {
     EXPECT_EQ(modifica.titolo, "Fatture da Fornitore");
     EXPECT_EQ(unMessaggio(f, 2).intestazione, "Non è possibile eliminare il documento:");
     EXPECT_EQ(conta("SELECT * FROM ACQ_Head WHERE IDDoc = :id", p), 1);
+}
+
+// Terms with collection costs 5 and three instalments: the look-up leaves the costs out of the
+// invoice, whose amount to pay stays 1.220,00; the supplier's instalments owe them on top.
+TEST_P(RicevutiSalvati, LeSpeseDellaCondizioneSiAggiungonoAlleRate) {
+    if (!fattura())
+        GTEST_SKIP() << "no payables on a delivery note";
+    sql("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+        "TipoGestioneIva) VALUES ('RB3', 'Ri.Ba. 30/60/90', 3, 5, 0)");
+    for (int n : {1, 2, 3})
+        sql("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+            "IDTipologiaPagamento) VALUES ('RB3', :n, :g, 0, 4)",
+            {{"n", n}, {"g", 30 * n}});
+    EditorDocumento& f = finestra();
+    suCondizione(f, "RB3", "F-5");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(salva(f), QStringList());
+    const Parametri p{{"id", f.ID.toLongLong()}};
+    EXPECT_NEAR(valore("SELECT TotDaPagare FROM ACQ_Head WHERE IDDoc = :id", p).toDouble(), 1220, 1e-9);
+    EXPECT_EQ(valore("SELECT SpeseIncasso FROM ACQ_Footer WHERE IDDoc = :id", p), "<null>");
+    QList<double> rate;
+    RecordsetPtr rs = form.GetRecordset(
+        "SELECT ImportoAvere FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 2 ORDER BY NrRata", p);
+    for (; !rs->Eof(); rs->MoveNext())
+        rate << rs->Field(0).toDouble();
+    EXPECT_EQ(rate, QList<double>({408.33, 408.33, 408.34}));
+    EXPECT_NEAR(valore("SELECT SUM(ImportoAvere) FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 2", p)
+                    .toDouble(),
+                1225, 1e-9);
 }
 
 // Order 10 -> delivery note -> invoice through "Importa": each save raises its sources once, the

@@ -4,11 +4,14 @@
 #include "Connessioni.h"
 #include "ConnettoreDati.h"
 #include "Errori.h"
+#include "Sql.h"
 #include "Transazione.h"
 #include "Arrotondamento.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -142,6 +145,36 @@ TEST_P(Dati, IlLogDelMotoreIncorporatoTornaNelFile) {
     CheckpointSfondo::attendi();
     EXPECT_GT(QFileInfo(file).size(), prima + 2000 * 4096) << "the rows reached the file";
     EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS N FROM TAB_IVA", "N"), "4000");
+}
+
+// Every embedded connection (the settings database; a company's window, list and second
+// workstation connections) keeps its log and waits for the disk at each commit: a power cut
+// or a system crash takes back no save that was reported done.
+TEST_P(Dati, OgniConnessioneIncorporataAttendeIlDiscoAOgniCommit) {
+    ParametriConnessione impostazioni;
+    impostazioni.tipo = ACCESS;
+    impostazioni.database = QStringLiteral("Active/ProvaSincronia.mdb");
+    QList<std::pair<const char*, ParametriConnessione>> connessioni{{"impostazioni", impostazioni}};
+    if (form.parametri().motore() == Motore::SQLite) {
+        ParametriConnessione elenco = form.parametri();
+        elenco.copieTemporanee = false;
+        connessioni.append({"finestra", form.parametri()});
+        connessioni.append({"elenco", elenco});
+        connessioni.append({"altra postazione", db->altraPostazione(QStringLiteral("B"))});
+    }
+    for (const auto& [nome, p] : connessioni) {
+        const QSqlDatabase c = Connessioni::apri(p);
+        QSqlQuery q = Sql::esegui(c, QStringLiteral("PRAGMA synchronous"));
+        ASSERT_TRUE(q.next()) << nome;
+        EXPECT_EQ(q.value(0).toInt(), 2) << nome << ": FULL";
+        q = Sql::esegui(c, QStringLiteral("PRAGMA journal_mode"));
+        ASSERT_TRUE(q.next()) << nome;
+        EXPECT_EQ(q.value(0).toString(), "wal") << nome;
+    }
+    const QString file = impostazioni.fileSQLite();
+    Connessioni::chiudi(impostazioni);
+    for (const char* coda : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(coda));
 }
 
 TEST_P(Dati, CambiareNomeDBTraDueChiamateUsaIlNuovoDatabase) {

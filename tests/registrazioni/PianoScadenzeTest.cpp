@@ -56,10 +56,12 @@ TEST(registrazioni_PianoScadenze, DateDiScadenza) {
 
 TEST(registrazioni_PianoScadenze, ImportiSecondoLaGestioneIva) {
     const QList<RigaCondizioni> due{{1, 30, false, 3}, {2, 60, false, 3}};
+    const QList<RigaCondizioni> tre{{1, 30, false, 3}, {2, 60, false, 3}, {3, 90, false, 3}};
     struct Caso {
         Condizioni condizioni;
         double daPagare, iva;
         QList<double> attesi;
+        bool speseCondizioni = false;
     };
     const Caso casi[] = {
         {condizioni(due, 0), 1220, 220, {610, 610}},
@@ -67,18 +69,22 @@ TEST(registrazioni_PianoScadenze, ImportiSecondoLaGestioneIva) {
         {condizioni(due, 2), 1220, 220, {220, 1000}},
         {condizioni({{1, 30, false, 3}}, 2), 1220, 220, {1220}},
         {condizioni(due, std::nullopt), 1220, 220, {0, 0}},
-        // Collection costs are already in the amount to pay: never added a second time.
+        // A sales document's amount to pay already holds the costs: never added a second time.
         {condizioni(due, 0, 10.0), 1220, 220, {610, 610}},
+        // A supplier's invoice owes the terms' costs 5 on top: base 1005, the VAT as it was.
+        {condizioni(tre, 0, 5.0), 1220, 220, {408.33, 408.33, 408.34}, true},
+        {condizioni(tre, 1, 5.0), 1220, 220, {555, 335, 335}, true},
+        {condizioni(tre, 2, 5.0), 1220, 220, {220, 502.5, 502.5}, true},
+        {condizioni({}, 0, 5.0), 1220, 220, {1225}, true},
+        {condizioni(tre, 0), 1220, 220, {406.67, 406.67, 406.66}, true}, // terms without costs
         // To the cent, the last instalment taking the rest.
-        {condizioni({{1, 30, false, 3}, {2, 60, false, 3}, {3, 90, false, 3}}, 0),
-         100,
-         0,
-         {33.33, 33.33, 33.34}},
+        {condizioni(tre, 0), 100, 0, {33.33, 33.33, 33.34}},
     };
     for (const Caso& c : casi)
         EXPECT_EQ(importi(PianoScadenze::calcola(c.condizioni, c.daPagare, c.iva, QDate(2026, 3, 15),
-                                                 std::nullopt)),
-                  c.attesi);
+                                                 std::nullopt, c.speseCondizioni)),
+                  c.attesi)
+            << c.daPagare << (c.speseCondizioni ? " + terms' costs" : "");
 }
 
 TEST(registrazioni_PianoScadenze, SenzaRatePagatoSubito) {

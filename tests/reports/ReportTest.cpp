@@ -7,6 +7,7 @@
 #include "Impostazioni.h"
 #include "ModelloReport.h"
 #include "Mustache.h"
+#include "PosizioneFinestra.h"
 #include "Report.h"
 #include "TestoPdf.h"
 
@@ -21,6 +22,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
@@ -280,6 +282,33 @@ TEST_P(ReportProva, IlViewerMostraLaSchedaInPdfESvuotaLaListaDiStampaAllaChiusur
     chiudiViewer();
     EXPECT_EQ(Report::aperta(), nullptr);
     EXPECT_EQ(objForm().GetValore("SELECT COUNT(*) AS N FROM Report_IdFatture", "N").toInt(), 0);
+}
+
+// The viewer opens within the screen's usable area (on a 1366x768 screen, and on the test's own),
+// so its bottom with the page buttons shows; the size the user gives it comes back next time.
+TEST_P(ReportProva, IlViewerSiApreNelloSchermoERicordaLaSuaMisura) {
+    clientiScheda();
+    // The usable area of a 1366x768 screen under a task bar, less the window frame.
+    const QRect area(8, 32, 1366 - 16, 728 - 40);
+    const QRect r = PosizioneFinestra::geometriaPredefinita(Report::istanza(), area, QRect(0, 0, 1366, 728));
+    EXPECT_TRUE(area.contains(r)) << r.width() << "x" << r.height();
+    EXPECT_GE(r.width(), 800) << "a page's width still reads";
+
+    Report::istanza()->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "", "");
+    Report* viewer = Report::aperta();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->isVisible());
+    const QRect schermo = viewer->screen()->availableGeometry();
+    EXPECT_TRUE(schermo.contains(viewer->geometry())) << viewer->width() << "x" << viewer->height();
+
+    viewer->setGeometry(20, 40, 700, 500);
+    const QSize scelta = viewer->size();
+    chiudiViewer();
+    Report::istanza()->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "", "");
+    ASSERT_NE(Report::aperta(), nullptr);
+    EXPECT_EQ(Report::aperta()->size(), scelta);
+    chiudiViewer();
+    QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
 }
 
 TEST(Report, IlTitoloELaCaptionSenzaStampa) {

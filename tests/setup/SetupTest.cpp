@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,18 +79,26 @@ TEST_F(FinestraSetup, MostraDidascalieESuggerimenti) {
     for (const char* nome : {"Image1", "Label1", "Label2", "Label4"})
         EXPECT_NE(w->findChild<QWidget*>(QString::fromLatin1(nome)), nullptr) << nome;
     const std::pair<const char*, std::pair<QString, QString>> attesi[] = {
-        {"Command1",
-         {"1) Verifica e Installa Prerequisiti",
-          "L'installazione dei Prerequisiti richiede il Riavvio del Sistema"}},
-        {"Command2", {"2) Installa SQL Server 2008 R2 + Corvella", "Installa Corvella e SQL Server Express"}},
+        {"Command1", {"1) Verifica e Installa Pacchetti Debian", "Installa con apt-get i pacchetti Debian mancanti"}},
+        {"Command2",
+         {"2) Compila e Installa Corvella", "Compila Corvella dai sorgenti e lo installa in /opt/quintaris"}},
     };
-    for (const auto& [nome, testi] : attesi) {
+    QStringList testi{w->Label2->text(), w->Label4->text()};
+    for (const auto& [nome, attese] : attesi) {
         auto* b = w->findChild<QPushButton*>(QString::fromLatin1(nome));
         ASSERT_NE(b, nullptr) << nome;
-        EXPECT_EQ(b->text(), testi.first);
-        EXPECT_EQ(b->toolTip(), testi.second);
+        EXPECT_EQ(b->text(), attese.first);
+        EXPECT_EQ(b->toolTip(), attese.second);
         EXPECT_TRUE(b->isEnabled());
+        testi << b->text() << b->toolTip();
     }
+    // The steps as the two scripts carry them out: Debian packages, then the program's build.
+    EXPECT_TRUE(w->Label2->text().contains("pacchetti Debian")) << w->Label2->text().toStdString();
+    EXPECT_TRUE(w->Label2->text().contains("compilato dai sorgenti")) << w->Label2->text().toStdString();
+    for (const QString& t : testi)
+        for (const char* altro : {"Windows", ".net", "Framework", "SQL Server", "antivirus"})
+            EXPECT_FALSE(t.contains(QString::fromLatin1(altro), Qt::CaseInsensitive))
+                << t.toStdString() << " names " << altro;
 }
 
 class PassoSetup : public FinestraSetup, public ::testing::WithParamInterface<Passo> {};
