@@ -938,6 +938,13 @@ void Principale::InsNumerazioneAnno(const QString& Anno) {
 
 void Principale::InsNumerazioneAnno(int anno) {
     QN7Form::verificaAnnoNumerazione(anno);
+    // Read first: the year's row is there nearly always, and a write would wait for another
+    // workstation's save on the embedded engine at every date shown.
+    if (objForm()
+            .GetValore(QStringLiteral("SELECT Anno FROM TAB_Numerazioni WHERE Anno = :Anno"), QStringLiteral("Anno"),
+                       {{QStringLiteral("Anno"), anno}})
+            .isValid())
+        return;
     // One atomic statement: two workstations creating the same year never collide.
     objForm().EseguiQuery(
         QStringLiteral(

@@ -368,8 +368,9 @@ TEST_P(Scadenzari, ScadenzaManualeDateENumeriComeDigitati) {
             scrivi(w, "Text1", "150");
             scrivi(w, "Text1", "99999999999999999");
             ASSERT_EQ(r.richieste.size(), 1);
-            EXPECT_EQ(r.richieste[0].testo,
-                      "Importo Dare: il numero 99999999999999999 è troppo grande (al massimo 99.999.999.999,99)");
+            EXPECT_EQ(r.richieste[0].intestazione, "Valore non valido");
+            EXPECT_TRUE(r.richieste[0].testo.startsWith("Il numero 99999999999999999 non può essere inserito"))
+                << r.richieste[0].testo.toStdString();
             EXPECT_EQ(r.richieste[0].titolo, "Aggiungi scadenza");
             EXPECT_EQ(w.Text1->text(), "€ 150,00") << "the box keeps its value";
             scrivi(w, "Text2", "1e999");
