@@ -5,8 +5,8 @@
 //   2 times the two hand-written sum queries;
 // - the rows the year's register reads (the report's statements and their filling) at most 3
 //   times the hand-written queries that read the same documents and VAT slots;
-// - the PDF of the whole year's register: its time at 50,000 documents at most 6 times its time
-//   at 10,000 (linear growth).
+// - the PDF of the whole year's register: its time at 50,000 documents at most 5.5 times its
+//   time at 10,000 (each page costs the same however long the register).
 // Also shown: the register's own statements run by hand, to tell the database's share of the
 // second bar from the report layer's. "--scala=0.2" runs on a fifth of every size.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
     } confronti[] = {
         {"Somme del trimestre (finestra / a mano)", "Somme/a_mano", "Somme/finestra", 2.0},
         {"Righe del registro dell'anno (report / a mano)", "Registro/a_mano", "Registro/report", 3.0},
-        {"PDF del registro (5 volte i documenti)", "Pdf/piccolo", "Pdf/grande", 6.0},
+        {"PDF del registro (5 volte i documenti)", "Pdf/piccolo", "Pdf/grande", 5.5},
     };
     // Not a bar: the register's own statements by hand, against the hand-written reading and
     // against the report, to tell the database's share from the report layer's.
