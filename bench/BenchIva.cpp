@@ -6,7 +6,8 @@
 // - the rows the year's register reads (the report's statements and their filling) at most 3
 //   times the hand-written queries that read the same documents and VAT slots;
 // - the PDF of the whole year's register: its time at 50,000 documents at most 5.5 times its
-//   time at 10,000 (each page costs the same however long the register).
+//   time at 10,000 (each page costs the same however long the register); each size runs twice,
+//   interleaved, and the faster run of each counts.
 // Also shown: the register's own statements run by hand, to tell the database's share of the
 // second bar from the report layer's. "--scala=0.2" runs on a fifth of every size.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
@@ -255,7 +256,11 @@ void BM_Pdf(benchmark::State& state, Motore m, int anno) {
         totale += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    g_ms[{anno == 2023 ? "Pdf/piccolo" : "Pdf/grande", m}] = totale / double(state.iterations());
+    // The faster of the runs of each size (see main).
+    const double ms = totale / double(state.iterations());
+    const auto [voce, nuova] = g_ms.try_emplace({anno == 2023 ? "Pdf/piccolo" : "Pdf/grande", m}, ms);
+    if (!nuova)
+        voce->second = std::min(voce->second, ms);
 }
 
 } // namespace
@@ -302,12 +307,17 @@ int main(int argc, char** argv) {
                 // of several runs of the quick reading.
                 ->Iterations(5)
                 ->Unit(benchmark::kMillisecond);
-        for (const int anno : {2023, 2024})
-            benchmark::RegisterBenchmark(("Pdf/" + std::to_string(anno == 2023 ? Vendite2023 : Vendite2024) + "/" + n).c_str(),
-                                         BM_Pdf, m, anno)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+        // Each size twice, interleaved, and the faster run of each compared: a burst of load
+        // on a shared machine during one long run does not decide the ratio.
+        for (const int turno : {1, 2})
+            for (const int anno : {2023, 2024})
+                benchmark::RegisterBenchmark(("Pdf/" + std::to_string(anno == 2023 ? Vendite2023 : Vendite2024) +
+                                              "/" + n + "/" + std::to_string(turno))
+                                                 .c_str(),
+                                             BM_Pdf, m, anno)
+                    ->UseManualTime()
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -165,8 +165,8 @@ void Affettatrice::fetta(int k) {
 }
 
 void Affettatrice::impagina(qsizetype propri, int tagli, bool conSeguente) {
-    auto testo =
-        nuovoTesto(m_attesa.left(conSeguente ? m_tagli[tagli].fine : propri), m_dispositivo, m_stile, m_larghezza);
+    const qsizetype lunghezza = conSeguente ? m_tagli[tagli].fine : propri;
+    auto testo = nuovoTesto(m_attesa.left(lunghezza), m_dispositivo, m_stile, m_larghezza);
     QVector<Elemento> e = elementi(testo.get());
     const bool prima = m_risultato.ancore.isEmpty();
     double scarto = 0;
@@ -198,7 +198,8 @@ void Affettatrice::impagina(qsizetype propri, int tagli, bool conSeguente) {
         // The next slice holds a few pages, at as many characters as this one took for its height.
         const double alto = m_seguente - cima;
         if (alto > 0 && propri > 0)
-            m_soglia = std::clamp(qsizetype(double(propri) / alto * m_pagina * PagineFetta), FettaMinima, FettaMassima);
+            m_soglia = std::clamp(qsizetype(double(propri) / alto * m_pagina * PagineFetta), FettaMinima,
+                                  FettaMassima);
     }
     for (const Elemento& x : std::as_const(e)) {
         m_risultato.inizi << scarto + x.inizio;
@@ -206,7 +207,6 @@ void Affettatrice::impagina(qsizetype propri, int tagli, bool conSeguente) {
     }
     m_risultato.html += QStringView(m_attesa).left(propri);
     m_base += propri;
-    const qsizetype lunghezza = conSeguente ? m_tagli[tagli].fine : propri;
     if (m_memoria >= lunghezza) {
         m_memoria -= lunghezza;
         m_risultato.fette.push_back({std::move(testo), scarto, cima});

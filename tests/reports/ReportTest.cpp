@@ -456,8 +456,8 @@ TEST_P(ReportProva, UnCorpoLungoVaSuMoltePagineSenzaRipetereNeSpezzareLeRighe) {
     // The same rows, each after a long comment: past what a report keeps laid out between
     // measuring and painting, so each page is laid out on its own when painted.
     const QString lungo = QString::fromUtf8(ModelloLungo);
-    const QString conCommenti =
-        QString(lungo).replace("{{#righe}}\n", "{{#righe}}\n<!-- " + QString(1200, QLatin1Char('x')) + " -->\n");
+    const QString commento = "<!-- " + QString(1200, QLatin1Char('x')) + " -->\n";
+    const QString conCommenti = QString(lungo).replace("{{#righe}}\n", "{{#righe}}\n" + commento);
     QVector<QStringList> stampe;
     for (const QString& testo : {lungo, conCommenti}) {
         const ModelloReport m = ModelloReport::daTesto(testo, "Lungo.rpt");
