@@ -32,6 +32,19 @@ QString testoPdf(QPdfDocument& pdf) {
     return t;
 }
 
+// The text of each page of a PDF.
+QStringList pagineDelPdf(const QByteArray& byte) {
+    QBuffer buffer;
+    buffer.setData(byte);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    QStringList pagine;
+    for (int p = 0; p < pdf.pageCount(); ++p)
+        pagine << pdf.getAllText(p).text();
+    return pagine;
+}
+
 void scriviFile(const QString& relativo, const QByteArray& contenuto) {
     const QString percorso = Impostazioni::percorso(relativo);
     QDir().mkpath(QFileInfo(percorso).absolutePath());
@@ -407,14 +420,7 @@ TEST_P(ReportProva, UnDocumentoPerGruppoConTestataPiedeEChiusuraSullUltimaPagina
     const ModelloReport m = ModelloReport::daTesto(ModelloDocumenti, "Documenti.rpt");
     ASSERT_TRUE(m.aBande());
     const DocumentoReport d = DocumentoReport::prepara(form, m, "", {"Documenti", "", ""});
-    QPdfDocument pdf;
-    QBuffer buffer;
-    buffer.setData(d.pdf());
-    buffer.open(QIODevice::ReadOnly);
-    pdf.load(&buffer);
-    QStringList pagine;
-    for (int p = 0; p < pdf.pageCount(); ++p)
-        pagine << pdf.getAllText(p).text();
+    const QStringList pagine = pagineDelPdf(d.pdf());
 
     // Each province starts a new page and counts its own pages; the closing band once, on the
     // last; every customer whole on one page.
@@ -463,15 +469,7 @@ TEST_P(ReportProva, UnCorpoLungoVaSuMoltePagineSenzaRipetereNeSpezzareLeRighe) {
         const ModelloReport m = ModelloReport::daTesto(testo, "Lungo.rpt");
         const DocumentoReport d = DocumentoReport::prepara(form, m, "", {"Lungo", "", ""});
         ASSERT_GT(d.html().size(), testo == lungo ? 100000 : 1000000) << "the body runs over several slices";
-        QPdfDocument pdf;
-        QBuffer buffer;
-        buffer.setData(d.pdf());
-        buffer.open(QIODevice::ReadOnly);
-        pdf.load(&buffer);
-        QStringList pagine;
-        for (int p = 0; p < pdf.pageCount(); ++p)
-            pagine << pdf.getAllText(p).text();
-        stampe << pagine;
+        stampe << pagineDelPdf(d.pdf());
     }
     EXPECT_EQ(stampe[1], stampe[0]) << "the same pages, whether kept laid out or laid out page by page";
     const QStringList& pagine = stampe[0];
