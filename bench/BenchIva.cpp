@@ -6,8 +6,8 @@
 // - the rows the year's register reads (the report's statements and their filling) at most 3
 //   times the hand-written queries that read the same documents and VAT slots;
 // - the PDF of the whole year's register: its time at 50,000 documents at most 5.5 times its
-//   time at 10,000 (each page costs the same however long the register); each size runs twice,
-//   interleaved, and the faster run of each counts.
+//   time at 10,000 (each page costs the same however long the register); each large run sits
+//   between two small ones and is compared with their mean, twice, and the lower ratio counts.
 // Also shown: the register's own statements run by hand, to tell the database's share of the
 // second bar from the report layer's. "--scala=0.2" runs on a fifth of every size.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
@@ -52,6 +52,8 @@ int Acquisti = 10000;
 
 std::map<Motore, ParametriConnessione> g_database;
 std::map<std::pair<std::string, Motore>, double> g_ms;
+// The PDF runs of each engine in the order they ran: the year and the time.
+std::map<Motore, std::vector<std::pair<int, double>>> g_pdf;
 
 ParametriConnessione crea(Motore m, const QString& nome) {
     ParametriConnessione p = AiutoBench::parametri(m, nome);
@@ -256,11 +258,7 @@ void BM_Pdf(benchmark::State& state, Motore m, int anno) {
         totale += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    // The faster of the runs of each size (see main).
-    const double ms = totale / double(state.iterations());
-    const auto [voce, nuova] = g_ms.try_emplace({anno == 2023 ? "Pdf/piccolo" : "Pdf/grande", m}, ms);
-    if (!nuova)
-        voce->second = std::min(voce->second, ms);
+    g_pdf[m].emplace_back(anno, totale / double(state.iterations()));
 }
 
 } // namespace
@@ -307,20 +305,49 @@ int main(int argc, char** argv) {
                 // of several runs of the quick reading.
                 ->Iterations(5)
                 ->Unit(benchmark::kMillisecond);
-        // Each size twice, interleaved, and the faster run of each compared: a burst of load
-        // on a shared machine during one long run does not decide the ratio.
-        for (const int turno : {1, 2})
-            for (const int anno : {2023, 2024})
-                benchmark::RegisterBenchmark(("Pdf/" + std::to_string(anno == 2023 ? Vendite2023 : Vendite2024) +
-                                              "/" + n + "/" + std::to_string(turno))
-                                                 .c_str(),
-                                             BM_Pdf, m, anno)
-                    ->UseManualTime()
-                    ->Iterations(1)
-                    ->Unit(benchmark::kMillisecond);
+        // Each large run between two small ones, twice: the large one is compared with the mean
+        // of the two around it, so a load that grows or falls on a shared machine weighs on both
+        // sides; the lower of the two ratios counts.
+        int turno = 0;
+        for (const int anno : {2023, 2024, 2023, 2024, 2023})
+            benchmark::RegisterBenchmark(("Pdf/" + std::to_string(anno == 2023 ? Vendite2023 : Vendite2024) + "/" +
+                                          n + "/" + std::to_string(++turno))
+                                             .c_str(),
+                                         BM_Pdf, m, anno)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // Each large PDF against the mean of the small ones run just before and after it.
+    for (const auto& [m, nome] : motori) {
+        const auto& corse = g_pdf[m];
+        double migliore = 0;
+        for (std::size_t i = 0; i < corse.size(); ++i) {
+            if (corse[i].first != 2024)
+                continue;
+            double piccoli = 0;
+            int quanti = 0;
+            for (const std::size_t j : {i - 1, i + 1})
+                if (j < corse.size() && corse[j].first == 2023) {
+                    piccoli += corse[j].second;
+                    ++quanti;
+                }
+            if (quanti == 0)
+                continue;
+            piccoli /= quanti;
+            const double volte = corse[i].second / piccoli;
+            std::printf("%s PDF del registro, %zu: %.3f ms contro %.3f ms (media dei piccoli intorno) = %.2f volte\n",
+                        nome, i + 1, corse[i].second, piccoli, volte);
+            if (migliore == 0 || volte < migliore) {
+                migliore = volte;
+                g_ms[{"Pdf/piccolo", m}] = piccoli;
+                g_ms[{"Pdf/grande", m}] = corse[i].second;
+            }
+        }
+    }
 
     const struct {
         const char* nome;
