@@ -5,8 +5,9 @@
 //   2 times the two hand-written sum queries;
 // - the rows the year's register reads (the report's statements and their filling) at most 3
 //   times the hand-written queries that read the same documents and VAT slots;
-// - the PDF of the whole year's register: its time at 50,000 documents at most 6 times its time
-//   at 10,000 (linear growth).
+// - the PDF of the whole year's register: its time at 50,000 documents at most 5.5 times its
+//   time at 10,000 (each page costs the same however long the register); each large run sits
+//   between two small ones and is compared with their mean, twice, and the lower ratio counts.
 // Also shown: the register's own statements run by hand, to tell the database's share of the
 // second bar from the report layer's. "--scala=0.2" runs on a fifth of every size.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
@@ -51,6 +52,8 @@ int Acquisti = 10000;
 
 std::map<Motore, ParametriConnessione> g_database;
 std::map<std::pair<std::string, Motore>, double> g_ms;
+// The PDF runs of each engine in the order they ran: the year and the time.
+std::map<Motore, std::vector<std::pair<int, double>>> g_pdf;
 
 ParametriConnessione crea(Motore m, const QString& nome) {
     ParametriConnessione p = AiutoBench::parametri(m, nome);
@@ -255,7 +258,7 @@ void BM_Pdf(benchmark::State& state, Motore m, int anno) {
         totale += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    g_ms[{anno == 2023 ? "Pdf/piccolo" : "Pdf/grande", m}] = totale / double(state.iterations());
+    g_pdf[m].emplace_back(anno, totale / double(state.iterations()));
 }
 
 } // namespace
@@ -302,8 +305,14 @@ int main(int argc, char** argv) {
                 // of several runs of the quick reading.
                 ->Iterations(5)
                 ->Unit(benchmark::kMillisecond);
-        for (const int anno : {2023, 2024})
-            benchmark::RegisterBenchmark(("Pdf/" + std::to_string(anno == 2023 ? Vendite2023 : Vendite2024) + "/" + n).c_str(),
+        // Each large run between two small ones, twice: the large one is compared with the mean
+        // of the two around it, so a load that grows or falls on a shared machine weighs on both
+        // sides; the lower of the two ratios counts.
+        int turno = 0;
+        for (const int anno : {2023, 2024, 2023, 2024, 2023})
+            benchmark::RegisterBenchmark(("Pdf/" + std::to_string(anno == 2023 ? Vendite2023 : Vendite2024) + "/" +
+                                          n + "/" + std::to_string(++turno))
+                                             .c_str(),
                                          BM_Pdf, m, anno)
                 ->UseManualTime()
                 ->Iterations(1)
@@ -311,6 +320,34 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // Each large PDF against the mean of the small ones run just before and after it.
+    for (const auto& [m, nome] : motori) {
+        const auto& corse = g_pdf[m];
+        double migliore = 0;
+        for (std::size_t i = 0; i < corse.size(); ++i) {
+            if (corse[i].first != 2024)
+                continue;
+            double piccoli = 0;
+            int quanti = 0;
+            for (const std::size_t j : {i - 1, i + 1})
+                if (j < corse.size() && corse[j].first == 2023) {
+                    piccoli += corse[j].second;
+                    ++quanti;
+                }
+            if (quanti == 0)
+                continue;
+            piccoli /= quanti;
+            const double volte = corse[i].second / piccoli;
+            std::printf("%s PDF del registro, %zu: %.3f ms contro %.3f ms (media dei piccoli intorno) = %.2f volte\n",
+                        nome, i + 1, corse[i].second, piccoli, volte);
+            if (migliore == 0 || volte < migliore) {
+                migliore = volte;
+                g_ms[{"Pdf/piccolo", m}] = piccoli;
+                g_ms[{"Pdf/grande", m}] = corse[i].second;
+            }
+        }
+    }
 
     const struct {
         const char* nome;
@@ -320,7 +357,7 @@ int main(int argc, char** argv) {
     } confronti[] = {
         {"Somme del trimestre (finestra / a mano)", "Somme/a_mano", "Somme/finestra", 2.0},
         {"Righe del registro dell'anno (report / a mano)", "Registro/a_mano", "Registro/report", 3.0},
-        {"PDF del registro (5 volte i documenti)", "Pdf/piccolo", "Pdf/grande", 6.0},
+        {"PDF del registro (5 volte i documenti)", "Pdf/piccolo", "Pdf/grande", 5.5},
     };
     // Not a bar: the register's own statements by hand, against the hand-written reading and
     // against the report, to tell the database's share from the report layer's.

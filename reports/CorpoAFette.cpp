@@ -8,6 +8,7 @@
 #include <QTextFrame>
 
 #include <algorithm>
+#include <limits>
 
 void preparaTesto(QTextDocument& doc, QPaintDevice& dispositivo, const QString& stile) {
     doc.documentLayout()->setPaintDevice(&dispositivo);
@@ -59,33 +60,67 @@ std::unique_ptr<QTextDocument> nuovoTesto(const QString& html, QPaintDevice& dis
                                           const QString& stile, double larghezza) {
     auto t = std::make_unique<QTextDocument>();
     preparaTesto(*t, dispositivo, stile);
-    t->setHtml(html);
+    // The width first: the HTML is then laid out once, at that width.
     t->setTextWidth(larghezza);
+    t->setHtml(html);
     return t;
 }
 
 } // namespace
 
-void CorpoImpaginato::disegna(QPainter& p, double da, double a, double y) {
+void CorpoImpaginato::disegnaFette(QPainter& p, double da, double a, double y) {
     for (std::size_t i = 0; i < fette.size(); ++i) {
-        const double inizioFetta = i == 0 ? -1e300 : fette[i].da;
-        const double fineFetta = i + 1 < fette.size() ? fette[i + 1].da : 1e300;
+        const double inizioFetta = i == 0 ? std::numeric_limits<double>::lowest() : fette[i].da;
+        const double fineFetta = i + 1 < fette.size() ? fette[i + 1].da : std::numeric_limits<double>::max();
         if (inizioFetta >= a || fineFetta <= da)
             continue;
         const double sopra = inizioFetta > da ? inizioFetta - 0.5 : da + 0.5;
         const double sotto = (fineFetta < a ? fineFetta : a) - 0.5;
         if (sotto <= sopra)
             continue;
-        Fetta& f = fette[i];
-        if (!f.testo)
-            f.testo = nuovoTesto(f.html, *dispositivo, stile, larghezza);
+        const Fetta& f = fette[i];
         p.save();
         p.translate(0, y - da + f.scarto);
         f.testo->drawContents(&p, QRectF(0, sopra - f.scarto, larghezza, sotto - sopra));
         p.restore();
-        if (!f.html.isEmpty() && fineFetta <= a)
-            f.testo.reset();
     }
+}
+
+void CorpoImpaginato::disegna(QPainter& p, double da, double a, double y) {
+    if (!fette.empty()) {
+        disegnaFette(p, da, a, y);
+        return;
+    }
+    const double sopra = da + 0.5;
+    const double sotto = a - 0.5;
+    if (sotto <= sopra || ancore.isEmpty())
+        return;
+    // The last anchor at or above the part's top (the body's start lies above everything) and
+    // the first at or below its bottom past it.
+    const auto dopo = std::upper_bound(ancore.cbegin(), ancore.cend(), da,
+                                       [](double v, const Ancora& x) { return v < x.y; });
+    const Ancora& partenza = dopo == ancore.cbegin() ? ancore.first() : *(dopo - 1);
+    auto arrivo = std::lower_bound(dopo, ancore.cend(), a, [](const Ancora& x, double v) { return x.y < v; });
+    while (arrivo != ancore.cend() && arrivo->posizione <= partenza.posizione)
+        ++arrivo;
+    const qsizetype daPosizione = partenza.posizione;
+    const qsizetype aPosizione = arrivo == ancore.cend() ? html.size() : arrivo->posizione;
+    if (!m_testo || m_testoDa != daPosizione || m_testoA < aPosizione) {
+        m_testo = nuovoTesto(html.mid(daPosizione, aPosizione - daPosizione), *dispositivo, stile, larghezza);
+        m_testoDa = daPosizione;
+        m_testoA = aPosizione;
+        m_scarto = 0;
+        if (!partenza.inizioCorpo) {
+            const QVector<Elemento> e = elementi(m_testo.get());
+            m_scarto = partenza.y - (e.isEmpty() ? 0 : e.first().inizio);
+        }
+    }
+    p.save();
+    p.translate(0, y - da + m_scarto);
+    m_testo->drawContents(&p, QRectF(0, sopra - m_scarto, larghezza, sotto - sopra));
+    p.restore();
+    if (m_testoA == html.size() && a >= fine)
+        m_testo.reset();
 }
 
 void Affettatrice::aggiungi(const QString& html) {
@@ -106,7 +141,8 @@ void Affettatrice::aggiungi(const QString& html) {
 
 CorpoImpaginato Affettatrice::fine() {
     if (m_testo)
-        impagina(m_attesa, false);
+        impagina(m_attesa.size(), int(m_tagli.size()), false);
+    m_risultato.testo = m_testo;
     m_risultato.dispositivo = &m_dispositivo;
     m_risultato.stile = m_stile;
     m_risultato.larghezza = m_larghezza;
@@ -117,7 +153,7 @@ CorpoImpaginato Affettatrice::fine() {
 
 void Affettatrice::fetta(int k) {
     const Taglio t = m_tagli[k];
-    impagina(m_attesa.left(t.inizio) + m_attesa.mid(t.inizio, t.fine - t.inizio), true);
+    impagina(t.inizio, k, true);
     m_attesa.remove(0, t.inizio);
     m_pos -= t.inizio;
     m_tagli.remove(0, k);
@@ -128,32 +164,56 @@ void Affettatrice::fetta(int k) {
     }
 }
 
-void Affettatrice::impagina(const QString& html, bool conSeguente) {
-    CorpoImpaginato::Fetta f;
-    f.testo = nuovoTesto(html, m_dispositivo, m_stile, m_larghezza);
-    QVector<Elemento> e = elementi(f.testo.get());
-    if (m_memoria < html.size()) {
-        f.testo.reset();
-        f.html = html;
+void Affettatrice::impagina(qsizetype propri, int tagli, bool conSeguente) {
+    const qsizetype lunghezza = conSeguente ? m_tagli[tagli].fine : propri;
+    auto testo = nuovoTesto(m_attesa.left(lunghezza), m_dispositivo, m_stile, m_larghezza);
+    QVector<Elemento> e = elementi(testo.get());
+    const bool prima = m_risultato.ancore.isEmpty();
+    double scarto = 0;
+    double cima = 0;
+    if (prima) {
+        m_risultato.ancore.append({0, std::numeric_limits<double>::lowest(), true});
     } else {
-        m_memoria -= html.size();
-    }
-    if (!m_risultato.fette.empty()) {
         // The slice's first table is the one the previous slice ended with.
         const double primo = e.isEmpty() ? 0 : e.first().inizio;
-        f.scarto = m_seguente - primo;
-        f.da = m_seguente;
+        scarto = m_seguente - primo;
+        cima = m_seguente;
+    }
+    // Each of the slice's own tables is an anchor when the laid-out tables are the ones cut
+    // (the table the next slice begins with last); otherwise only the slice's start is.
+    QVector<double> tabelle;
+    for (const Elemento& x : std::as_const(e))
+        if (x.tabella)
+            tabelle << scarto + x.inizio;
+    if (tabelle.size() == tagli + (conSeguente ? 1 : 0)) {
+        for (int j = 0; j < tagli; ++j)
+            m_risultato.ancore.append({m_base + m_tagli[j].inizio, tabelle[j], false});
+    } else if (!prima) {
+        m_risultato.ancore.append({m_base, m_seguente, false});
     }
     if (conSeguente) {
         // The table the next slice begins with is the last element; it shows on the next one.
         const Elemento seguente = e.isEmpty() ? Elemento{0, 0, false} : e.takeLast();
-        m_seguente = f.scarto + seguente.inizio;
+        m_seguente = scarto + seguente.inizio;
+        // The next slice holds a few pages, at as many characters as this one took for its height.
+        const double alto = m_seguente - cima;
+        if (alto > 0 && propri > 0)
+            m_soglia = std::clamp(qsizetype(double(propri) / alto * m_pagina * PagineFetta), FettaMinima,
+                                  FettaMassima);
     }
     for (const Elemento& x : std::as_const(e)) {
-        m_risultato.inizi << f.scarto + x.inizio;
-        m_risultato.fine = std::max(m_risultato.fine, f.scarto + x.fine);
+        m_risultato.inizi << scarto + x.inizio;
+        m_risultato.fine = std::max(m_risultato.fine, scarto + x.fine);
     }
-    m_risultato.fette.push_back(std::move(f));
+    m_risultato.html += QStringView(m_attesa).left(propri);
+    m_base += propri;
+    if (m_memoria >= lunghezza) {
+        m_memoria -= lunghezza;
+        m_risultato.fette.push_back({std::move(testo), scarto, cima});
+    } else {
+        m_memoria = -1;
+        m_risultato.fette.clear();
+    }
 }
 
 void Affettatrice::scorri() {

@@ -36,8 +36,8 @@ std::unique_ptr<QTextDocument> impagina(const QString& html, QPaintDevice& dispo
         return nullptr;
     auto doc = std::make_unique<QTextDocument>();
     preparaTesto(*doc, dispositivo, stile);
-    doc->setHtml(html);
     doc->setTextWidth(larghezza);
+    doc->setHtml(html);
     return doc;
 }
 
@@ -378,9 +378,9 @@ int DocumentoReport::disegna(QPagedPaintDevice& dispositivo, const Avanzamento& 
         return disegnaABande(dispositivo, avanzamento, da, a);
     QTextDocument doc;
     preparaTesto(doc, dispositivo, m_stile);
-    doc.setHtml(html());
     const QRect pagina = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
     doc.setPageSize(QSizeF(pagina.size()));
+    doc.setHtml(html());
     const int pagine = doc.pageCount();
     const int prima = std::clamp(da, 1, pagine);
     const int ultima = a <= 0 ? pagine : std::clamp(a, prima, pagine);
@@ -422,14 +422,13 @@ int DocumentoReport::disegnaABande(QPagedPaintDevice& dispositivo, const Avanzam
     const QRect area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
     const double larghezza = area.width();
     const double altezzaPagina = area.height();
+    // Characters of body HTML whose slices may stay laid out between measuring and painting:
+    // about a thousand rows.
+    qsizetype memoria = 1000000;
+    bool oltre = false;
     const auto numerata = [](QString html, const QString& pagina, const QString& pagine) {
         return html.replace(SegnoPagina, pagina).replace(SegnoPagine, pagine);
     };
-    // A slice of the body holds some tens of rows: a few pages. About a thousand rows stay laid
-    // out between measuring and painting; the rest is laid out again when painted, so a long
-    // report takes memory for its HTML only.
-    constexpr qsizetype Fetta = 40000;
-    qsizetype memoria = 1000000;
 
     // Each document laid out, and cut into pages: the body fills the room between head and foot,
     // each page ends before the first element that would not fit whole (an element taller than
@@ -456,9 +455,12 @@ int DocumentoReport::disegnaABande(QPagedPaintDevice& dispositivo, const Avanzam
         const double chiusura = altezza(d.chiusura);
         if (spazio < altezzaPagina / 10 || chiusura > spazio)
             errore(QStringLiteral("Le fasce del report %1 non lasciano spazio sulla pagina.").arg(m_titolo));
-        Affettatrice fette(dispositivo, m_stile, larghezza, Fetta, memoria);
+        // The body is measured a few pages at a time and kept as HTML; a short report keeps its
+        // slices laid out for painting, a long one lays each page out when painting it, so it
+        // takes memory for its HTML only and a page costs the same however long the report.
+        Affettatrice fette(dispositivo, m_stile, larghezza, spazio, memoria);
         m_contenuto->corpoIn(
-            i, [&fette](QString& pezzo) { fette.aggiungi(pezzo); }, Fetta / 4);
+            i, [&fette](QString& pezzo) { fette.aggiungi(pezzo); }, Affettatrice::FettaMinima);
         d.corpo = fette.fine();
         QVector<double> inizi = d.corpo.inizi;
         std::sort(inizi.begin(), inizi.end());
@@ -468,11 +470,10 @@ int DocumentoReport::disegnaABande(QPagedPaintDevice& dispositivo, const Avanzam
             double fino = fine;
             if (fino > y + spazio) {
                 fino = y + spazio;
-                for (auto k = inizi.crbegin(); k != inizi.crend(); ++k)
-                    if (*k > y + 0.5 && *k <= y + spazio) {
-                        fino = *k;
-                        break;
-                    }
+                // The last element that begins on the page, past its top.
+                const auto k = std::upper_bound(inizi.cbegin(), inizi.cend(), y + spazio);
+                if (k != inizi.cbegin() && *(k - 1) > y + 0.5)
+                    fino = *(k - 1);
             }
             d.pagine.append({y, fino});
             y = fino;
@@ -481,6 +482,12 @@ int DocumentoReport::disegnaABande(QPagedPaintDevice& dispositivo, const Avanzam
             d.pagine.append({fine, fine});
         totale += d.pagine.size();
         documenti.push_back(std::move(d));
+        // Past the budget no document keeps its slices: the ones before drop theirs once.
+        if (memoria < 0 && !oltre) {
+            oltre = true;
+            for (Impaginato& x : documenti)
+                x.corpo.fette.clear();
+        }
     }
 
     const int prima = std::clamp(da, 1, std::max(totale, 1));

@@ -22,8 +22,9 @@ class QPagedPaintDevice;
 // straight from the rows read. QTextDocument lays them out; a template with bands is paged here
 // (a document per group when the template asks, its head and foot on every page with "Pagina n
 // di m", top-level elements never split, the closing band on the last page): its body is
-// rendered and laid out a few pages at a time, so the time grows with the rows and no text
-// grows past a few pages. It is painted on a PDF writer or a printer.
+// rendered and measured a few pages at a time, and a long one laid out again page by page when
+// painted, so each page costs the same and no text grows past a few pages. It is painted on a
+// PDF writer or a printer.
 // A template with [etichette] is a label sheet instead, painted by FoglioEtichette.
 class DocumentoReport {
 public:

@@ -34,6 +34,19 @@ QString testoPdf(QPdfDocument& pdf) {
     return t;
 }
 
+// The text of each page of a PDF.
+QStringList pagineDelPdf(const QByteArray& byte) {
+    QBuffer buffer;
+    buffer.setData(byte);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    QStringList pagine;
+    for (int p = 0; p < pdf.pageCount(); ++p)
+        pagine << pdf.getAllText(p).text();
+    return pagine;
+}
+
 void scriviFile(const QString& relativo, const QByteArray& contenuto) {
     const QString percorso = Impostazioni::percorso(relativo);
     QDir().mkpath(QFileInfo(percorso).absolutePath());
@@ -436,14 +449,7 @@ TEST_P(ReportProva, UnDocumentoPerGruppoConTestataPiedeEChiusuraSullUltimaPagina
     const ModelloReport m = ModelloReport::daTesto(ModelloDocumenti, "Documenti.rpt");
     ASSERT_TRUE(m.aBande());
     const DocumentoReport d = DocumentoReport::prepara(form, m, "", {"Documenti", "", ""});
-    QPdfDocument pdf;
-    QBuffer buffer;
-    buffer.setData(d.pdf());
-    buffer.open(QIODevice::ReadOnly);
-    pdf.load(&buffer);
-    QStringList pagine;
-    for (int p = 0; p < pdf.pageCount(); ++p)
-        pagine << pdf.getAllText(p).text();
+    const QStringList pagine = pagineDelPdf(d.pdf());
 
     // Each province starts a new page and counts its own pages; the closing band once, on the
     // last; every customer whole on one page.
@@ -482,19 +488,23 @@ TEST_P(ReportProva, UnCorpoLungoVaSuMoltePagineSenzaRipetereNeSpezzareLeRighe) {
         "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Fornitore, Agente) "
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
         "SELECT 1000 + i, 'Cliente ' || CAST(1000 + i AS VARCHAR(10)), 1, 0, 0 FROM n");
-    const ModelloReport m = ModelloReport::daTesto(ModelloLungo, "Lungo.rpt");
-    const DocumentoReport d = DocumentoReport::prepara(form, m, "", {"Lungo", "", ""});
-    ASSERT_GT(d.html().size(), 100000) << "the body runs over several slices";
-    QPdfDocument pdf;
-    QBuffer buffer;
-    buffer.setData(d.pdf());
-    buffer.open(QIODevice::ReadOnly);
-    pdf.load(&buffer);
-    const int n = pdf.pageCount();
+    // The same rows, each after a long comment: past what a report keeps laid out between
+    // measuring and painting, so each page is laid out on its own when painted.
+    const QString lungo = QString::fromUtf8(ModelloLungo);
+    const QString commento = "<!-- " + QString(1200, QLatin1Char('x')) + " -->\n";
+    const QString conCommenti = QString(lungo).replace("{{#righe}}\n", "{{#righe}}\n" + commento);
+    QVector<QStringList> stampe;
+    for (const QString& testo : {lungo, conCommenti}) {
+        const ModelloReport m = ModelloReport::daTesto(testo, "Lungo.rpt");
+        const DocumentoReport d = DocumentoReport::prepara(form, m, "", {"Lungo", "", ""});
+        ASSERT_GT(d.html().size(), testo == lungo ? 100000 : 1000000) << "the body runs over several slices";
+        stampe << pagineDelPdf(d.pdf());
+    }
+    EXPECT_EQ(stampe[1], stampe[0]) << "the same pages, whether kept laid out or laid out page by page";
+    const QStringList& pagine = stampe[0];
+    const int n = pagine.size();
     ASSERT_GT(n, 10);
-    QStringList pagine;
     for (int p = 0; p < n; ++p) {
-        pagine << pdf.getAllText(p).text();
         EXPECT_TRUE(pagine[p].contains(QString("Testa pagina %1 di %2").arg(p + 1).arg(n)));
         EXPECT_TRUE(pagine[p].contains(QString("Piede %1").arg(p + 1)));
         EXPECT_EQ(pagine[p].contains("Fine n=900"), p == n - 1);
