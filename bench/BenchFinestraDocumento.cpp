@@ -6,7 +6,8 @@
 // - "Annulla" of an edit, "Successivo" and "Precedente" from an invoice in the middle;
 // - the peak memory of the process that saved the four invoices;
 // - 500 rows written through the grid's recordset (batch) beside the raw prepared insert;
-// - the first list of the session (its connection opened) beside a warm open;
+// - the first list of the session, asked for at once after the company's connection opens (its
+//   list connection still reading the catalog), beside a warm open;
 // - a grid bound to the 200,000-row list scrolled to its end beside the engine reading every row;
 // - "Salva" of a new 500-row transfer delivery note (out of one warehouse, into another: two
 //   movements of 500 rows each), four times, with as many stored delivery notes as invoices
@@ -800,14 +801,14 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
     });
     QSqlDatabase db = Connessioni::apri(p);
 
-    // The first list of the session, on the list connection opened with the company's; then a
-    // warm open.
+    // The first list of the session, on the list connection opened with the company's, asked
+    // for at once, while that connection still reads the catalog in the background; then a warm
+    // open. Then, once the program has been idle for a moment (the catalog's reading taken up
+    // again), the first list of another table, beside its warm open: what the reading gives a
+    // later list.
     {
         const QString sql = DocumentiVendita::queryElenco();
         const Parametri par = DocumentiVendita::parametriElenco(4);
-        // The session's first list comes once the main window is up and the user picks a node:
-        // by then the list connection opened with the company's has read the catalog.
-        QThread::msleep(500);
         QElapsedTimer t;
         t.start();
         ElencoPaginatoPtr primo = ElencoPaginato::apri(p, sql, par);
@@ -820,6 +821,24 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             calde << ms(t);
         }
         stampa("lista_calda_ms", mediana(calde));
+        t.start();
+        while (t.elapsed() < 1000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        const QString acquisti = DocumentiVendita::queryElenco(FamigliaDocumento::Acquisti);
+        const Parametri parAcquisti = DocumentiVendita::parametriElenco(13);
+        t.start();
+        ElencoPaginatoPtr altra = ElencoPaginato::apri(p, acquisti, parAcquisti);
+        stampa("lista_altra_prima_ms", ms(t));
+        altra.reset();
+        calde.clear();
+        for (int i = 0; i < 5; ++i) {
+            t.start();
+            ElencoPaginatoPtr e = ElencoPaginato::apri(p, acquisti, parAcquisti);
+            calde << ms(t);
+        }
+        stampa("lista_altra_calda_ms", mediana(calde));
     }
 
     // Raw writes of the same invoice, and 500 rows through the grid's recordset beside the raw
@@ -1199,7 +1218,9 @@ int main(int argc, char** argv) {
             };
             const bool pg = m == Motore::PostgreSQL;
             rapportoSe(pg, "recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
-            rapportoSe(pg, "first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
+            rapportoSe(pg, "first list at once / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
+            rapportoSe(false, "later first list, other table / warm", x("lista_altra_prima_ms"),
+                       x("lista_altra_calda_ms"), 0);
             rapportoSe(n >= 200000, "scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"),
                        2.0);
         }

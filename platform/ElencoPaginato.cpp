@@ -5,6 +5,7 @@
 #include "Sql.h"
 #include "ValoriSql.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <libpq-fe.h>
 
@@ -26,8 +28,12 @@ namespace {
 QMutex g_mutex;
 QHash<QString, QSet<int>> g_postiOccupati; // by the window connection's key
 
-QSet<QString> g_inPreparazione; // list connections still reading the catalog, by name
-QHash<QString, int> g_pronte;   // list connections set up, by name: their server process
+QSet<QString> g_inPreparazione;   // list connections still reading the catalog, by name
+QHash<QString, int> g_pronte;     // list connections set up, by name: their server process
+QHash<QString, int> g_interrotte; // preparations stopped for a list, by name: their server process
+QSet<QString> g_inUso;            // list connections a list is reading on, by name
+
+void inviaPreparazione(const QSqlDatabase& db);
 
 PGconn* connessionePG(const QSqlDatabase& db) {
     const QVariant h = db.driver()->handle();
@@ -36,13 +42,36 @@ PGconn* connessionePG(const QSqlDatabase& db) {
     return *static_cast<PGconn* const*>(h.constData());
 }
 
+// Sends a stopped preparation again once the program is idle, if its connection is still the
+// same and no list reads on it (the list that gives it back asks again).
+void riprendiPreparazione(const QString& nome, int processo) {
+    if (!QCoreApplication::instance())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [nome, processo] {
+        {
+            QMutexLocker l(&g_mutex);
+            if (g_interrotte.value(nome) != processo || g_inUso.contains(nome))
+                return;
+        }
+        if (!QSqlDatabase::contains(nome))
+            return;
+        const QSqlDatabase db = QSqlDatabase::database(nome, false);
+        if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
+            return;
+        PGconn* pg = connessionePG(db);
+        if (PQbackendPID(pg) != processo || PQtransactionStatus(pg) != PQTRANS_IDLE)
+            return;
+        inviaPreparazione(db);
+    });
+}
+
 // Settings of a PostgreSQL list connection: no compiling of the query to machine code, which
 // the server does for a query it expects to cost much (a list of 200,000 documents) and which
 // takes longer than reading a page.
 const char* const ImpostazioniElenco = "SET jit = off";
 
-// Makes a list connection ready: waits for the reading `preparaConnessione` left running on
-// it, and sets up a PostgreSQL one once per server process.
+// Makes a list connection ready: stops the reading `preparaConnessione` left running on it,
+// and sets up a PostgreSQL one once per server process.
 void preparaPerElenco(const QSqlDatabase& db) {
     if (Dialetto::motore(db) != Motore::PostgreSQL)
         return;
@@ -53,13 +82,40 @@ void preparaPerElenco(const QSqlDatabase& db) {
         attesa = g_inPreparazione.remove(db.connectionName());
         pronta = g_pronte.value(db.connectionName()) == PQbackendPID(pg);
     }
-    if (attesa)
+    if (attesa) {
+        // A list asked for while the preparation still runs does not wait for the rest of it:
+        // the server stops it where it is (what it has read so far stays read, and this list
+        // reads the rest it needs), and it runs again, whole, once the program is idle.
+        if (PQconsumeInput(pg) == 1 && PQisBusy(pg))
+            if (PGcancel* c = PQgetCancel(pg)) {
+                char errore[256];
+                PQcancel(c, errore, sizeof errore);
+                PQfreeCancel(c);
+            }
+        bool interrotta = false;
         while (PGresult* r = PQgetResult(pg)) {
-            // The lists work without it, only slower at first: the refusal is reported.
-            if (PQresultStatus(r) == PGRES_FATAL_ERROR)
-                qWarning("List connection not prepared: %s", PQresultErrorMessage(r));
+            if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
+                const char* stato = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                if (stato && qstrcmp(stato, "57014") == 0)
+                    interrotta = true;
+                else // the lists work without it, only slower at first: the refusal is reported
+                    qWarning("List connection not prepared: %s", PQresultErrorMessage(r));
+            }
             PQclear(r);
         }
+        if (interrotta) {
+            // Its settings went back with it.
+            pronta = false;
+            const QString nome = db.connectionName();
+            const int processo = PQbackendPID(pg);
+            {
+                QMutexLocker l(&g_mutex);
+                g_pronte.remove(nome);
+                g_interrotte.insert(nome, processo);
+            }
+            riprendiPreparazione(nome, processo);
+        }
+    }
     if (!pronta) {
         Sql::esegui(db, QString::fromLatin1(ImpostazioniElenco));
         QMutexLocker l(&g_mutex);
@@ -91,19 +147,34 @@ public:
         m_p = parametriElenco(base, m_indice);
     }
     ~PostoElenco() {
-        QMutexLocker l(&g_mutex);
-        g_postiOccupati[m_chiave].remove(m_indice);
+        int interrotta = 0;
+        {
+            QMutexLocker l(&g_mutex);
+            g_postiOccupati[m_chiave].remove(m_indice);
+            if (!m_nome.isEmpty()) {
+                g_inUso.remove(m_nome);
+                interrotta = g_interrotte.value(m_nome);
+            }
+        }
+        if (interrotta)
+            riprendiPreparazione(m_nome, interrotta);
     }
     PostoElenco(const PostoElenco&) = delete;
     PostoElenco& operator=(const PostoElenco&) = delete;
     QSqlDatabase db() const {
         QSqlDatabase d = Connessioni::apri(m_p);
+        m_nome = d.connectionName();
+        {
+            QMutexLocker l(&g_mutex);
+            g_inUso.insert(m_nome);
+        }
         preparaPerElenco(d);
         return d;
     }
 
 private:
     ParametriConnessione m_p;
+    mutable QString m_nome;
     QString m_chiave;
     int m_indice = 0;
 };
@@ -155,7 +226,7 @@ public:
                  std::unique_ptr<PostoElenco> posto = {})
         : m_posto(std::move(posto)) {
         m_sqlite = Dialetto::motore(db) == Motore::SQLite;
-        m_q = Sql::esegui(db, sql, p, true);
+        m_q = Sql::eseguiUnaVolta(db, sql, p, true);
         const QSqlRecord rec = m_q.record();
         for (int i = 0; i < rec.count(); ++i)
             campi << rec.fieldName(i);
@@ -688,6 +759,14 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
     } catch (const std::exception& e) {
         qWarning("List connection not prepared: %s", e.what());
     }
+    inviaPreparazione(db);
+}
+
+namespace {
+
+// Sends the preparation described above on a list connection, without waiting for it.
+void inviaPreparazione(const QSqlDatabase& db) {
+    PGconn* pg = connessionePG(db);
     const QByteArray istruzioni =
         QByteArray(ImpostazioniElenco) +
         "; DO $$ DECLARE t text; i record; BEGIN "
@@ -718,8 +797,11 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
         QMutexLocker l(&g_mutex);
         g_inPreparazione.insert(db.connectionName());
         g_pronte.insert(db.connectionName(), PQbackendPID(pg));
+        g_interrotte.remove(db.connectionName());
     }
 }
+
+} // namespace
 
 ElencoPaginatoPtr ElencoPaginato::apri(const ParametriConnessione& conn, const QString& sql,
                                        const Parametri& parametri) {
