@@ -42,6 +42,14 @@ PGconn* connessionePG(const QSqlDatabase& db) {
     return *static_cast<PGconn* const*>(h.constData());
 }
 
+// The Qt driver reads the end of a result only at its connection's next statement, and a
+// statement kept prepared (Sql::esegui) is not released when its query goes: what a finished
+// statement left on a list connection (a count) is read before libpq sends its own.
+void leggiRisultatiLasciati(PGconn* pg) {
+    while (PGresult* r = PQgetResult(pg))
+        PQclear(r);
+}
+
 // Sends a stopped preparation again once the program is idle, if its connection is still the
 // same and no list reads on it (the list that gives it back asks again).
 void riprendiPreparazione(const QString& nome, int processo) {
@@ -59,6 +67,7 @@ void riprendiPreparazione(const QString& nome, int processo) {
         if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
             return;
         PGconn* pg = connessionePG(db);
+        leggiRisultatiLasciati(pg);
         if (PQbackendPID(pg) != processo || PQtransactionStatus(pg) != PQTRANS_IDLE)
             return;
         inviaPreparazione(db);
@@ -288,6 +297,7 @@ public:
         static int contatore = 0;
         m_nome = QStringLiteral("qg_elenco_%1").arg(++contatore);
         PGconn* pg = connessionePG(m_db);
+        leggiRisultatiLasciati(pg);
         dichiara(pg, sql, p, PQtransactionStatus(pg) == PQTRANS_IDLE);
         m_aperto = true;
         // The columns come with the first page (an empty page still describes them).
@@ -767,6 +777,7 @@ namespace {
 // Sends the preparation described above on a list connection, without waiting for it.
 void inviaPreparazione(const QSqlDatabase& db) {
     PGconn* pg = connessionePG(db);
+    leggiRisultatiLasciati(pg);
     const QByteArray istruzioni =
         QByteArray(ImpostazioniElenco) +
         "; DO $$ DECLARE t text; i record; BEGIN "
