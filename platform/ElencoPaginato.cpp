@@ -79,9 +79,27 @@ void riprendiPreparazione(const QString& nome, int processo) {
 // takes longer than reading a page.
 const char* const ImpostazioniElenco = "SET jit = off";
 
+// Stops the statement running on a list connection: through the company's own connection
+// (pg_cancel_backend, one round trip), or else through a cancel request of libpq (a new
+// connection to the server).
+void ferma(PGconn* pg, const ParametriConnessione& azienda) {
+    try {
+        QSqlQuery q = Sql::esegui(Connessioni::apri(azienda), QStringLiteral("SELECT pg_cancel_backend(:processo)"),
+                                  {{QStringLiteral("processo"), PQbackendPID(pg)}});
+        if (q.next() && q.value(0).toBool())
+            return;
+    } catch (const std::exception&) {
+    }
+    if (PGcancel* c = PQgetCancel(pg)) {
+        char errore[256];
+        PQcancel(c, errore, sizeof errore);
+        PQfreeCancel(c);
+    }
+}
+
 // Makes a list connection ready: stops the reading `preparaConnessione` left running on it,
 // and sets up a PostgreSQL one once per server process.
-void preparaPerElenco(const QSqlDatabase& db) {
+void preparaPerElenco(const QSqlDatabase& db, const ParametriConnessione& azienda) {
     if (Dialetto::motore(db) != Motore::PostgreSQL)
         return;
     PGconn* pg = connessionePG(db);
@@ -95,12 +113,9 @@ void preparaPerElenco(const QSqlDatabase& db) {
         // A list asked for while the preparation still runs does not wait for the rest of it:
         // the server stops it where it is (what it has read so far stays read, and this list
         // reads the rest it needs), and it runs again, whole, once the program is idle.
-        if (PQconsumeInput(pg) == 1 && PQisBusy(pg))
-            if (PGcancel* c = PQgetCancel(pg)) {
-                char errore[256];
-                PQcancel(c, errore, sizeof errore);
-                PQfreeCancel(c);
-            }
+        const bool fermata = PQconsumeInput(pg) == 1 && PQisBusy(pg);
+        if (fermata)
+            ferma(pg, azienda);
         bool interrotta = false;
         while (PGresult* r = PQgetResult(pg)) {
             if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
@@ -112,14 +127,16 @@ void preparaPerElenco(const QSqlDatabase& db) {
             }
             PQclear(r);
         }
+        if (fermata && !interrotta) {
+            // It ended just before the stop arrived: one statement takes the stop, if it comes
+            // late, so the list's own are not stopped.
+            PQclear(PQexec(pg, "SELECT 1"));
+        }
         if (interrotta) {
-            // Its settings went back with it.
-            pronta = false;
             const QString nome = db.connectionName();
             const int processo = PQbackendPID(pg);
             {
                 QMutexLocker l(&g_mutex);
-                g_pronte.remove(nome);
                 g_interrotte.insert(nome, processo);
             }
             riprendiPreparazione(nome, processo);
@@ -147,7 +164,7 @@ ParametriConnessione parametriElenco(const ParametriConnessione& base, int n) {
 // pool once opened, so taking a free one costs nothing.
 class PostoElenco {
 public:
-    explicit PostoElenco(const ParametriConnessione& base) : m_chiave(base.chiave()) {
+    explicit PostoElenco(const ParametriConnessione& base) : m_base(base), m_chiave(base.chiave()) {
         QMutexLocker l(&g_mutex);
         QSet<int>& occupati = g_postiOccupati[m_chiave];
         while (occupati.contains(m_indice))
@@ -177,11 +194,12 @@ public:
             QMutexLocker l(&g_mutex);
             g_inUso.insert(m_nome);
         }
-        preparaPerElenco(d);
+        preparaPerElenco(d, m_base);
         return d;
     }
 
 private:
+    ParametriConnessione m_base;
     ParametriConnessione m_p;
     mutable QString m_nome;
     QString m_chiave;
@@ -778,9 +796,10 @@ namespace {
 void inviaPreparazione(const QSqlDatabase& db) {
     PGconn* pg = connessionePG(db);
     leggiRisultatiLasciati(pg);
+    // The settings first, on their own: a stopped preparation does not take them back.
+    PQclear(PQexec(pg, ImpostazioniElenco));
     const QByteArray istruzioni =
-        QByteArray(ImpostazioniElenco) +
-        "; DO $$ DECLARE t text; i record; BEGIN "
+        "DO $$ DECLARE t text; i record; BEGIN "
         "PERFORM set_config('enable_sort', 'off', true); "
         "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
         "AND tablename NOT ILIKE 'temp\\_%' AND tablename NOT ILIKE 'report\\_%' LOOP "
