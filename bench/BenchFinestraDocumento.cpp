@@ -6,8 +6,8 @@
 // - "Annulla" of an edit, "Successivo" and "Precedente" from an invoice in the middle;
 // - the peak memory of the process that saved the four invoices;
 // - 500 rows written through the grid's recordset (batch) beside the raw prepared insert;
-// - the first list of the session, asked for at once after the company's connection opens (its
-//   list connection still reading the catalog), beside a warm open;
+// - the first list of the session, asked for at once after the main window is up (its list
+//   connection still reading the catalog), beside a warm open;
 // - a grid bound to the 200,000-row list scrolled to its end beside the engine reading every row;
 // - "Salva" of a new 500-row transfer delivery note (out of one warehouse, into another: two
 //   movements of 500 rows each), four times, with as many stored delivery notes as invoices
@@ -54,6 +54,7 @@
 #include "Messaggi.h"
 #include "NoteCreditoRicevute/NoteCreditoRicevute.h"
 #include "Offerte/Offerte.h"
+#include "Principale.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "Recordset.h"
@@ -801,14 +802,17 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
     });
     QSqlDatabase db = Connessioni::apri(p);
 
-    // The first list of the session, on the list connection opened with the company's, asked
-    // for at once, while that connection still reads the catalog in the background; then a warm
-    // open. Then, once the program has been idle for a moment (the catalog's reading taken up
-    // again), the first list of another table, beside its warm open: what the reading gives a
-    // later list.
+    // The first list of the session, asked for at once after the main window is up, on the
+    // list connection opened with the company's, which still reads the catalog in the
+    // background; then a warm open. Then, once the program has been idle for a moment (the
+    // catalog's reading taken up again), the first list of another table, beside its warm open:
+    // what the reading gives a later list.
     {
         const QString sql = DocumentiVendita::queryElenco();
         const Parametri par = DocumentiVendita::parametriElenco(4);
+        auto* principale = new Principale();
+        principale->show();
+        QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
         ElencoPaginatoPtr primo = ElencoPaginato::apri(p, sql, par);
@@ -839,6 +843,8 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             calde << ms(t);
         }
         stampa("lista_altra_calda_ms", mediana(calde));
+        principale->close();
+        delete principale;
     }
 
     // Raw writes of the same invoice, and 500 rows through the grid's recordset beside the raw

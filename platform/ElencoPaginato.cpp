@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <poll.h>
 #include <limits>
 
 namespace {
@@ -114,8 +115,14 @@ void preparaPerElenco(const QSqlDatabase& db, const ParametriConnessione& aziend
         // the server stops it where it is (what it has read so far stays read, and this list
         // reads the rest it needs), and it runs again, whole, once the program is idle.
         const bool fermata = PQconsumeInput(pg) == 1 && PQisBusy(pg);
-        if (fermata)
+        // A stop that reaches the server process before it has begun the statement is not
+        // kept: it is asked again until the statement ends.
+        for (bool occupata = fermata; occupata;) {
             ferma(pg, azienda);
+            pollfd attesa{PQsocket(pg), POLLIN, 0};
+            for (int i = 0; i < 4 && occupata; ++i)
+                occupata = ::poll(&attesa, 1, 1) >= 0 && PQconsumeInput(pg) == 1 && PQisBusy(pg);
+        }
         bool interrotta = false;
         while (PGresult* r = PQgetResult(pg)) {
             if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
@@ -763,7 +770,8 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
     // table's rows takes), and the plan of the table joined with itself on the index's first
     // column in the same order (the join's selectivity and costing, the sort operators).
     // Sorting is off, so no statement reads a whole table, and no index gives more than a page
-    // of rows: the cost does not grow with the company's documents. A statement the server
+    // of rows: the cost does not grow with the company's documents. The largest tables (those of
+    // the lists) come first, so a list asked for soon after finds them read. A statement the server
     // refuses (a type without equality) is skipped. Then the case-insensitive text's
     // comparisons and ordering once: the server loads that type's library and looks its
     // operators up at their first use.
@@ -801,8 +809,9 @@ void inviaPreparazione(const QSqlDatabase& db) {
     const QByteArray istruzioni =
         "DO $$ DECLARE t text; i record; BEGIN "
         "PERFORM set_config('enable_sort', 'off', true); "
-        "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
-        "AND tablename NOT ILIKE 'temp\\_%' AND tablename NOT ILIKE 'report\\_%' LOOP "
+        "FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
+        "WHERE s.nspname = 'public' AND c.relkind IN ('r', 'p') "
+        "AND c.relname NOT ILIKE 'temp\\_%' AND c.relname NOT ILIKE 'report\\_%' ORDER BY c.reltuples DESC LOOP "
         "EXECUTE format('SELECT * FROM %I LIMIT 1', t); END LOOP; "
         "FOR i IN SELECT c.relname AS tabella, "
         "(SELECT quote_ident(a.attname) FROM pg_attribute a WHERE a.attrelid = x.indrelid "
@@ -815,7 +824,7 @@ void inviaPreparazione(const QSqlDatabase& db) {
         "JOIN pg_namespace s ON s.oid = c.relnamespace "
         "WHERE s.nspname = 'public' AND m.amname = 'btree' AND c.relname NOT ILIKE 'temp\\_%' "
         "AND c.relname NOT ILIKE 'report\\_%' AND 0 <> ALL (x.indkey) "
-        "AND x.indexprs IS NULL AND x.indpred IS NULL LOOP "
+        "AND x.indexprs IS NULL AND x.indpred IS NULL ORDER BY c.reltuples DESC, x.indisprimary DESC LOOP "
         "BEGIN "
         "EXECUTE format('SELECT * FROM %I a ORDER BY %s LIMIT %s', i.tabella, i.ordine, i.righe); "
         "EXECUTE format('EXPLAIN SELECT * FROM %1$I a LEFT JOIN %1$I b ON b.%2$s = a.%2$s ORDER BY %3$s', "

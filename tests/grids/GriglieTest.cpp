@@ -969,7 +969,7 @@ TEST_P(ElencoLungo, LaConnessioneDegliElenchiPreparataSenzaErrori) {
                                   QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
                                                  "current_database() AND pid <> pg_backend_pid() AND state = 'idle' "
                                                  "AND query LIKE :q"),
-                                  {{"q", "%FROM pg\\_tables%"}});
+                                  {{"q", "DO $$ DECLARE t text; i record;%"}});
         return q.next() && q.value(0).toInt() > 0;
     };
     QElapsedTimer t;
