@@ -843,7 +843,8 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             calde << ms(t);
         }
         stampa("lista_altra_calda_ms", mediana(calde));
-        principale->close();
+        // Gone without its closing steps (they end the program's session).
+        principale->hide();
         delete principale;
     }
 

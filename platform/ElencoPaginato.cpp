@@ -119,9 +119,9 @@ void preparaPerElenco(const QSqlDatabase& db, const ParametriConnessione& aziend
         // kept: it is asked again until the statement ends.
         for (bool occupata = fermata; occupata;) {
             ferma(pg, azienda);
-            pollfd attesa{PQsocket(pg), POLLIN, 0};
+            pollfd lettura{PQsocket(pg), POLLIN, 0};
             for (int i = 0; i < 4 && occupata; ++i)
-                occupata = ::poll(&attesa, 1, 1) >= 0 && PQconsumeInput(pg) == 1 && PQisBusy(pg);
+                occupata = ::poll(&lettura, 1, 1) >= 0 && PQconsumeInput(pg) == 1 && PQisBusy(pg);
         }
         bool interrotta = false;
         while (PGresult* r = PQgetResult(pg)) {
@@ -134,9 +134,10 @@ void preparaPerElenco(const QSqlDatabase& db, const ParametriConnessione& aziend
             }
             PQclear(r);
         }
-        if (fermata && !interrotta) {
-            // It ended just before the stop arrived: one statement takes the stop, if it comes
-            // late, so the list's own are not stopped.
+        if (fermata) {
+            // A stop that arrives after the preparation ended (it ended just before, or an
+            // earlier stop ended it) is taken by one statement of no consequence, so none of
+            // the list's own is stopped.
             PQclear(PQexec(pg, "SELECT 1"));
         }
         if (interrotta) {
