@@ -4,10 +4,27 @@
 #include "Sql.h"
 
 #include <QLocale>
+#include <QSqlError>
 
 #include <cstdio>
 
 namespace AiutoBench {
+
+QSqlQuery& IstruzioniAMano::esegui(const QString& sql, const Parametri& p) {
+    std::unique_ptr<QSqlQuery>& q = m_istruzioni[sql];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q->prepare(sql))
+            Sql::lancia(q->lastError(), sql);
+    }
+    for (auto it = p.cbegin(); it != p.cend(); ++it)
+        q->bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q->exec())
+        Sql::lancia(q->lastError(), sql);
+    return *q;
+}
 
 void preparaAmbiente() {
     qputenv("QT_QPA_PLATFORM",

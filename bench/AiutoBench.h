@@ -4,10 +4,12 @@
 
 #include <QEvent>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QObject>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,19 @@ void dopoGenerazione(const QSqlDatabase& db, Motore m);
 
 // Removes every database of `database`, reporting a failure on stderr.
 void eliminaDatabase(const std::map<Motore, ParametriConnessione>& database);
+
+// The statements of a careful hand-written program: each text prepared once on its connection
+// (a QSqlQuery of the driver), then at each run only bound and executed. The caller reads the
+// rows, then finishes the query.
+class IstruzioniAMano {
+public:
+    explicit IstruzioniAMano(const QSqlDatabase& db) : m_db(db) {}
+    QSqlQuery& esegui(const QString& sql, const Parametri& p = {});
+
+private:
+    QSqlDatabase m_db;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_istruzioni;
+};
 
 // Installed as an event filter, notes the first paint.
 class Pittura : public QObject {

@@ -1,8 +1,9 @@
 // Item availability over the company of AziendaMagazzino (1,000,000 stock rows), through the
-// availability service and through the best hand-written query on the same data, run the same
-// way (bound values, one statement). Bars: one item's availability 1.5 times the hand-written
-// query; the situations (lots of an item with 50 lots, variants and lots of all items) 3 times
-// one hand-written grouped query. Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG
+// availability service and through the best hand-written query on the same data, as a careful
+// program runs it: prepared once on the connection, then bound and executed at each run. Bars:
+// one item's availability 1.5 times the hand-written query; the situations (lots of an item with
+// 50 lots, variants and lots of all items), which fill the connection's lot situation, 3 times the
+// same filling from one hand-written grouped query. Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG
 // names a server ("host:port", user from QUINTARIS_TEST_PG_USER), as for the tests.
 
 #include "AiutoBench.h"
@@ -55,23 +56,39 @@ const QString Scarico = QStringLiteral("h.CodCausale IN ('SCAR','SMP','VEND','SC
 const QString Somme = QStringLiteral("SUM(CASE WHEN %1 THEN r.Qta ELSE 0 END), SUM(CASE WHEN %2 THEN r.Qta ELSE 0 "
                                      "END)")
                           .arg(Carico, Scarico);
+const QString SommeNominate = QStringLiteral("SUM(CASE WHEN %1 THEN r.Qta ELSE 0 END) AS c, SUM(CASE WHEN %2 THEN "
+                                             "r.Qta ELSE 0 END) AS s")
+                                  .arg(Carico, Scarico);
 
-// Reads every row of a hand-written query, as the service's caller would read its result.
-void leggiTutto(const QSqlDatabase& db, const QString& sql, const Parametri& p) {
-    QSqlQuery q = Sql::esegui(db, sql, p);
+// Reads every row of a hand-written query, kept prepared, as the service's caller would read
+// its result.
+void leggiTutto(AiutoBench::IstruzioniAMano& db, const QString& sql, const Parametri& p) {
+    QSqlQuery& q = db.esegui(sql, p);
     while (q.next())
         benchmark::DoNotOptimize(q.value(0));
+    q.finish();
+}
+
+// Fills the connection's lot situation from a hand-written grouped query (columns a, b, c, s), as
+// the service does: emptied, then filled in one statement.
+void riempi(AiutoBench::IstruzioniAMano& db, const QString& sql, const Parametri& p) {
+    db.esegui(QStringLiteral("DELETE FROM Temp_SituazLotti")).finish();
+    db.esegui(QStringLiteral("INSERT INTO Temp_SituazLotti (CodArt, CodLotto, Qta, QtaOrdinata, QtaImpegnata) "
+                             "SELECT a, b, c - s, c, s FROM (%1) t")
+                  .arg(sql),
+              p)
+        .finish();
 }
 
 // The pair of one measure: the hand-written way and the service's, each given the iteration.
 struct Coppia {
-    std::function<void(QSqlDatabase&, int)> aMano;
+    std::function<void(AiutoBench::IstruzioniAMano&, int)> aMano;
     std::function<void(QN7Form&, int)> servizio;
 };
 
 std::map<std::string, Coppia> coppie() {
     const auto articoloMano = [](const QString& condizione, const std::function<Parametri(int)>& parametri) {
-        return [=](QSqlDatabase& db, int i) {
+        return [=](AiutoBench::IstruzioniAMano& db, int i) {
             leggiTutto(db,
                        QStringLiteral("SELECT %1 FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
                                       "WHERE r.CodArt = :art%2")
@@ -108,32 +125,32 @@ std::map<std::string, Coppia> coppie() {
                      }),
         [](QN7Form& f, int i) { Disponibilita::articolo(f, codice((i * 37) % Articoli), {.finoAl = Giorno}); }};
     c["Lotti_articolo_50"] = {
-        [](QSqlDatabase& db, int) {
-            leggiTutto(db,
-                       QStringLiteral("SELECT r.CodLotto, %1 FROM MAG_Rows r INNER JOIN MAG_Head h ON "
-                                      "h.IDMovMag = r.IDMovMag WHERE r.CodArt = :art GROUP BY r.CodLotto")
-                           .arg(Somme),
-                       {{QStringLiteral("art"), codice(0)}});
+        [](AiutoBench::IstruzioniAMano& db, int) {
+            riempi(db,
+                   QStringLiteral("SELECT r.CodArt AS a, r.CodLotto AS b, %1 FROM MAG_Rows r INNER JOIN MAG_Head h ON "
+                                  "h.IDMovMag = r.IDMovMag WHERE r.CodArt = :art GROUP BY r.CodArt, r.CodLotto")
+                       .arg(SommeNominate),
+                   {{QStringLiteral("art"), codice(0)}});
         },
         [](QN7Form& f, int) { Disponibilita::situazioneLottiArticolo(f, codice(0)); }};
     c["Situazione_varianti"] = {
-        [](QSqlDatabase& db, int) {
-            leggiTutto(db,
-                       QStringLiteral("SELECT r.CodArt, COALESCE(r.CodVariante, ''), %1 FROM MAG_Rows r "
-                                      "INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.DataDoc <= :giorno "
-                                      "GROUP BY r.CodArt, COALESCE(r.CodVariante, '')")
-                           .arg(Somme),
-                       {{QStringLiteral("giorno"), Giorno}});
+        [](AiutoBench::IstruzioniAMano& db, int) {
+            riempi(db,
+                   QStringLiteral("SELECT r.CodArt AS a, COALESCE(r.CodVariante, '') AS b, %1 FROM MAG_Rows r "
+                                  "INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE h.DataDoc <= :giorno "
+                                  "GROUP BY r.CodArt, COALESCE(r.CodVariante, '')")
+                       .arg(SommeNominate),
+                   {{QStringLiteral("giorno"), Giorno}});
         },
         [](QN7Form& f, int) { Disponibilita::situazioneVarianti(f, {.finoAl = Giorno}); }};
     c["Situazione_lotti"] = {
-        [](QSqlDatabase& db, int) {
-            leggiTutto(db,
-                       QStringLiteral("SELECT r.CodArt, r.CodLotto, %1 FROM MAG_Rows r INNER JOIN MAG_Head h ON "
-                                      "h.IDMovMag = r.IDMovMag WHERE r.CodLotto <> '' AND h.DataDoc <= :giorno "
-                                      "GROUP BY r.CodArt, r.CodLotto")
-                           .arg(Somme),
-                       {{QStringLiteral("giorno"), Giorno}});
+        [](AiutoBench::IstruzioniAMano& db, int) {
+            riempi(db,
+                   QStringLiteral("SELECT r.CodArt AS a, r.CodLotto AS b, %1 FROM MAG_Rows r INNER JOIN MAG_Head h ON "
+                                  "h.IDMovMag = r.IDMovMag WHERE r.CodLotto <> '' AND h.DataDoc <= :giorno "
+                                  "GROUP BY r.CodArt, r.CodLotto")
+                       .arg(SommeNominate),
+                   {{QStringLiteral("giorno"), Giorno}});
         },
         [](QN7Form& f, int) { Disponibilita::situazioneLotti(f, {.finoAl = Giorno}); }};
     return c;
@@ -141,7 +158,7 @@ std::map<std::string, Coppia> coppie() {
 
 void BM_Misura(benchmark::State& state, Motore m, std::string nome, bool servizio) {
     const ParametriConnessione& p = g_database.at(m);
-    QSqlDatabase db = Connessioni::apri(p);
+    AiutoBench::IstruzioniAMano db(Connessioni::apri(p));
     QN7Form form;
     form.impostaParametri(p);
     const Coppia c = coppie().at(nome);

@@ -9,7 +9,8 @@
 //   prepared once); the same from a received invoice in the middle;
 // - the peak memory of the process that saved the four invoices;
 // - 500 rows written through the grid's recordset (batch) beside the raw prepared insert;
-// - the first list of the session (its connection opened) beside a warm open;
+// - the first list of the session, asked for at once after the main window is up (its list
+//   connection still reading the catalog), beside a warm open;
 // - a grid bound to the 200,000-row list scrolled to its end beside the engine reading every row;
 // - "Salva" of a new 500-row transfer delivery note (out of one warehouse, into another: two
 //   movements of 500 rows each), four times, with as many stored delivery notes as invoices
@@ -57,6 +58,7 @@
 #include "Messaggi.h"
 #include "NoteCreditoRicevute/NoteCreditoRicevute.h"
 #include "Offerte/Offerte.h"
+#include "Principale.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "Recordset.h"
@@ -927,14 +929,17 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
     });
     QSqlDatabase db = Connessioni::apri(p);
 
-    // The first list of the session, on the list connection opened with the company's; then a
-    // warm open.
+    // The first list of the session, asked for at once after the main window is up, on the
+    // list connection opened with the company's, which still reads the catalog in the
+    // background; then a warm open. Then, once the program has been idle for a moment (the
+    // catalog's reading taken up again), the first list of another table, beside its warm open:
+    // what the reading gives a later list.
     {
         const QString sql = DocumentiVendita::queryElenco();
         const Parametri par = DocumentiVendita::parametriElenco(4);
-        // The session's first list comes once the main window is up and the user picks a node:
-        // by then the list connection opened with the company's has read the catalog.
-        QThread::msleep(500);
+        auto* principale = new Principale();
+        principale->show();
+        QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
         ElencoPaginatoPtr primo = ElencoPaginato::apri(p, sql, par);
@@ -947,6 +952,27 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
             calde << ms(t);
         }
         stampa("lista_calda_ms", mediana(calde));
+        t.start();
+        while (t.elapsed() < 1000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        const QString acquisti = DocumentiVendita::queryElenco(FamigliaDocumento::Acquisti);
+        const Parametri parAcquisti = DocumentiVendita::parametriElenco(13);
+        t.start();
+        ElencoPaginatoPtr altra = ElencoPaginato::apri(p, acquisti, parAcquisti);
+        stampa("lista_altra_prima_ms", ms(t));
+        altra.reset();
+        calde.clear();
+        for (int i = 0; i < 5; ++i) {
+            t.start();
+            ElencoPaginatoPtr e = ElencoPaginato::apri(p, acquisti, parAcquisti);
+            calde << ms(t);
+        }
+        stampa("lista_altra_calda_ms", mediana(calde));
+        // Gone without its closing steps (they end the program's session).
+        principale->hide();
+        delete principale;
     }
 
     // Raw writes of the same invoice, and 500 rows through the grid's recordset beside the raw
@@ -1316,7 +1342,9 @@ int main(int argc, char** argv) {
             };
             const bool pg = m == Motore::PostgreSQL;
             rapportoSe(pg, "recordset 500 rows / raw prepared", x("recordset_500_ms"), x("righe_grezze_500_ms"), 1.5);
-            rapportoSe(pg, "first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
+            rapportoSe(pg, "first list at once / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
+            rapportoSe(false, "later first list, other table / warm", x("lista_altra_prima_ms"),
+                       x("lista_altra_calda_ms"), 0);
             rapportoSe(n >= 200000, "scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"),
                        2.0);
         }

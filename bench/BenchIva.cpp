@@ -8,8 +8,10 @@
 // - the PDF of the whole year's register: its time at 50,000 documents at most 5.5 times its
 //   time at 10,000 (each page costs the same however long the register); each large run sits
 //   between two small ones and is compared with their mean, twice, and the lower ratio counts.
-// Also shown: the register's own statements run by hand, to tell the database's share of the
-// second bar from the report layer's. "--scala=0.2" runs on a fifth of every size.
+// The hand-written queries are prepared once, as a careful program keeps them. Also shown: the
+// register's own statements run by hand, to tell the database's share of the second bar from
+// the report layer's, and June's register beside its hand-written reading. "--scala=0.2" runs
+// on a fifth of every size.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
 // from QUINTARIS_TEST_PG_USER), as for the tests.
 
@@ -129,18 +131,31 @@ QString formula(int anno) {
     return RiepilogoIva::registro(false, {QDate(anno, 1, 1), QDate(anno, 12, 31)}).formula;
 }
 
+// The register's period: the year 2024, or one of its months (1 to 12).
+struct Periodo {
+    QDate dal, al;
+    QString formula;
+};
+Periodo periodo(int mese) {
+    const QDate dal(2024, mese ? mese : 1, 1);
+    const QDate al = mese ? dal.addMonths(1).addDays(-1) : QDate(2024, 12, 31);
+    return {dal, al, RiepilogoIva::registro(false, {dal, al}).formula};
+}
+
 ModelloReport registro() {
     return ModelloReport::carica(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Contabilita/RegVendite.rpt"));
 }
 
-void leggiTutto(QSqlQuery q) {
+void leggiTutto(QSqlQuery& q) {
     while (q.next())
         benchmark::DoNotOptimize(q.value(0));
+    q.finish();
 }
 
 void BM_Somme(benchmark::State& state, Motore m, bool finestra) {
     const ParametriConnessione& p = g_database.at(m);
-    QSqlDatabase db = Connessioni::apri(p);
+    // The hand-written statements as a careful program keeps them: prepared once.
+    AiutoBench::IstruzioniAMano mano(Connessioni::apri(p));
     QN7Form form;
     form.impostaParametri(p);
     RiepilogoIva f(form);
@@ -154,9 +169,9 @@ void BM_Somme(benchmark::State& state, Motore m, bool finestra) {
             f.Combo1->setCurrentIndex(1);
             emit f.Combo1->activated(1);
         } else {
-            leggiTutto(Sql::esegui(db, QStringLiteral("SELECT SUM(TotImposta) FROM VEN_Head WHERE DataDocumento >= :Dal "
+            leggiTutto(mano.esegui(QStringLiteral("SELECT SUM(TotImposta) FROM VEN_Head WHERE DataDocumento >= :Dal "
                                                       "AND DataDocumento <= :Al AND TipoDocumento IN (4, 5, 22)"), date));
-            leggiTutto(Sql::esegui(db, QStringLiteral("SELECT SUM(TotImposta) FROM ACQ_Head WHERE DataDocumento >= :Dal "
+            leggiTutto(mano.esegui(QStringLiteral("SELECT SUM(TotImposta) FROM ACQ_Head WHERE DataDocumento >= :Dal "
                                                       "AND DataDocumento <= :Al AND TipoDocumento IN (13, 25)"), date));
         }
         const double ms = t.nsecsElapsed() / 1e6;
@@ -169,9 +184,9 @@ void BM_Somme(benchmark::State& state, Motore m, bool finestra) {
 // The statements the register runs (its rows with their VAT slots, any linked list, its summary
 // per code) run and read by hand: what the report layer adds to them. Its totals are plain sums,
 // which the report adds up from the rows read, so they run no statement.
-void istruzioniDelRegistro(const QSqlDatabase& db, const ModelloReport& modello) {
-    const FormulaSelezione::Condizione c = DocumentoReport::istruzione(modello, formula(2024));
-    const FormulaSelezione::Condizione filtro = FormulaSelezione::traduci(formula(2024), modello.campiFormula());
+void istruzioniDelRegistro(const QSqlDatabase& db, const ModelloReport& modello, const QString& formula) {
+    const FormulaSelezione::Condizione c = DocumentoReport::istruzione(modello, formula);
+    const FormulaSelezione::Condizione filtro = FormulaSelezione::traduci(formula, modello.campiFormula());
     QVector<FormulaSelezione::Condizione> istruzioni{c};
     for (const auto& e : modello.elenchi)
         istruzioni << DocumentoReport::conFiltro(e.query, filtro);
@@ -186,25 +201,27 @@ void istruzioniDelRegistro(const QSqlDatabase& db, const ModelloReport& modello)
     }
 }
 
-void BM_Registro(benchmark::State& state, Motore m, int modo) {
+void BM_Registro(benchmark::State& state, Motore m, int modo, int mese) {
     const bool report = modo == 1;
     const ParametriConnessione& p = g_database.at(m);
     QSqlDatabase db = Connessioni::apri(p);
+    AiutoBench::IstruzioniAMano mano(db);
     QN7Form form;
     form.impostaParametri(p);
     const ModelloReport modello = registro();
-    const Parametri anno{{QStringLiteral("Dal"), QDate(2024, 1, 1)}, {QStringLiteral("Al"), QDate(2024, 12, 31)}};
+    const Periodo per = periodo(mese);
+    const Parametri anno{{QStringLiteral("Dal"), per.dal}, {QStringLiteral("Al"), per.al}};
     QElapsedTimer t;
     double totale = 0;
     for (auto _ : state) {
         t.start();
         if (report) {
-            DocumentoReport d = DocumentoReport::prepara(form, modello, formula(2024), {QStringLiteral("Registro IVA vendite"), {}, {}});
+            DocumentoReport d = DocumentoReport::prepara(form, modello, per.formula, {QStringLiteral("Registro IVA vendite"), {}, {}});
             benchmark::DoNotOptimize(d.numeroRighe());
         } else if (modo == 2) {
-            istruzioniDelRegistro(db, modello);
+            istruzioniDelRegistro(db, modello, per.formula);
         } else {
-            leggiTutto(Sql::esegui(db, QStringLiteral("SELECT h.IDDoc, h.DataDocumento, h.NumeroDocumento, h.TipoDocumento, "
+            leggiTutto(mano.esegui(QStringLiteral("SELECT h.IDDoc, h.DataDocumento, h.NumeroDocumento, h.TipoDocumento, "
                                                       "a.RagioneSociale, a.PartitaIva, h.TotImponibile, h.TotImposta, "
                                                       "h.TotDocumento FROM VEN_Head h LEFT JOIN TAB_Anagrafiche a ON "
                                                       "a.IDAnagrafica = h.IDAnagrafica WHERE h.TipoDocumento IN (4, 5, 22) "
@@ -213,10 +230,10 @@ void BM_Registro(benchmark::State& state, Motore m, int modo) {
             // The same content the register prints: all five VAT slots of each footer with the
             // codes' descriptions, and the summary per code summed here from those slots.
             QHash<QString, QString> descrizioni;
-            for (QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT CodIVA, Descrizione FROM TAB_IVA"), {}); q.next();)
+            for (QSqlQuery& q = mano.esegui(QStringLiteral("SELECT CodIVA, Descrizione FROM TAB_IVA")); q.next();)
                 descrizioni.insert(q.value(0).toString(), q.value(1).toString());
             QMap<QString, std::pair<double, double>> perCodice;
-            QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT f.IDDoc, h.TipoDocumento, f.CodIVA1, f.Imponibile1, f.Aliquota1, "
+            QSqlQuery& q = mano.esegui(QStringLiteral("SELECT f.IDDoc, h.TipoDocumento, f.CodIVA1, f.Imponibile1, f.Aliquota1, "
                                                          "f.CodIVA2, f.Imponibile2, f.Aliquota2, f.CodIVA3, f.Imponibile3, "
                                                          "f.Aliquota3, f.CodIVA4, f.Imponibile4, f.Aliquota4, f.CodIVA5, "
                                                          "f.Imponibile5, f.Aliquota5 FROM VEN_Footer f INNER JOIN VEN_Head h "
@@ -234,14 +251,15 @@ void BM_Registro(benchmark::State& state, Motore m, int modo) {
                     somma.second += segno * q.value(4 + 3 * n).toDouble();
                 }
             }
+            q.finish();
             benchmark::DoNotOptimize(perCodice.size());
         }
         const double ms = t.nsecsElapsed() / 1e6;
         totale += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    g_ms[{modo == 1 ? "Registro/report" : modo == 2 ? "Registro/istruzioni" : "Registro/a_mano", m}] =
-        totale / double(state.iterations());
+    const std::string nome = mese ? "Registro_mese/" : "Registro/";
+    g_ms[{nome + (modo == 1 ? "report" : modo == 2 ? "istruzioni" : "a_mano"), m}] = totale / double(state.iterations());
 }
 
 void BM_Pdf(benchmark::State& state, Motore m, int anno) {
@@ -295,16 +313,20 @@ int main(int argc, char** argv) {
                                          finestra)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
-        for (const int modo : {0, 2, 1})
-            benchmark::RegisterBenchmark(
-                ("Registro/" + std::string(modo == 1 ? "report/" : modo == 2 ? "istruzioni/" : "a_mano/") + n).c_str(),
-                BM_Registro, m, modo)
-                ->UseManualTime()
-                // The same number of runs for the report and the readings it is compared with:
-                // left to itself the library runs the slow report once, cold, against the mean
-                // of several runs of the quick reading.
-                ->Iterations(5)
-                ->Unit(benchmark::kMillisecond);
+        // The year's register, then June's.
+        for (const int mese : {0, 6})
+            for (const int modo : {0, 2, 1})
+                benchmark::RegisterBenchmark(
+                    ((mese ? "Registro_mese/" : "Registro/") +
+                     std::string(modo == 1 ? "report/" : modo == 2 ? "istruzioni/" : "a_mano/") + n)
+                        .c_str(),
+                    BM_Registro, m, modo, mese)
+                    ->UseManualTime()
+                    // The same number of runs for the report and the readings it is compared with:
+                    // left to itself the library runs the slow report once, cold, against the mean
+                    // of several runs of the quick reading.
+                    ->Iterations(mese ? 20 : 5)
+                    ->Unit(benchmark::kMillisecond);
         // Each large run between two small ones, twice: the large one is compared with the mean
         // of the two around it, so a load that grows or falls on a shared machine weighs on both
         // sides; the lower of the two ratios counts.
@@ -360,16 +382,19 @@ int main(int argc, char** argv) {
         {"PDF del registro (5 volte i documenti)", "Pdf/piccolo", "Pdf/grande", 5.5},
     };
     // Not a bar: the register's own statements by hand, against the hand-written reading and
-    // against the report, to tell the database's share from the report layer's.
-    for (const auto& [m, nome] : motori) {
-        const auto a = g_ms.find({"Registro/a_mano", m});
-        const auto i = g_ms.find({"Registro/istruzioni", m});
-        const auto r = g_ms.find({"Registro/report", m});
-        if (a != g_ms.end() && i != g_ms.end() && r != g_ms.end() && a->second > 0 && i->second > 0)
-            std::printf("%s Istruzioni del registro a mano: %.3f ms = %.2f volte la lettura a mano; il report ne e' "
-                        "%.2f volte\n",
-                        nome, i->second, i->second / a->second, r->second / i->second);
-    }
+    // against the report, to tell the database's share from the report layer's; and June's
+    // register against its hand-written reading.
+    for (const auto& [m, nome] : motori)
+        for (const std::string periodo : {"Registro", "Registro_mese"}) {
+            const auto a = g_ms.find({periodo + "/a_mano", m});
+            const auto i = g_ms.find({periodo + "/istruzioni", m});
+            const auto r = g_ms.find({periodo + "/report", m});
+            if (a != g_ms.end() && i != g_ms.end() && r != g_ms.end() && a->second > 0 && i->second > 0)
+                std::printf("%s %s: istruzioni a mano %.3f ms = %.2f volte la lettura a mano; il report %.3f ms ne e' "
+                            "%.2f volte, %.2f volte la lettura a mano\n",
+                            nome, periodo == "Registro" ? "Registro dell'anno" : "Registro del mese", i->second,
+                            i->second / a->second, r->second, r->second / i->second, r->second / a->second);
+        }
     int esito = 0;
     for (const auto& [m, nome] : motori)
         for (const auto& c : confronti) {

@@ -6,6 +6,7 @@
 #include "Sql.h"
 #include "ValoriSql.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -16,10 +17,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <poll.h>
 #include <limits>
 
 namespace {
@@ -27,8 +30,12 @@ namespace {
 QMutex g_mutex;
 QHash<QString, QSet<int>> g_postiOccupati; // by the window connection's key
 
-QSet<QString> g_inPreparazione; // list connections still reading the catalog, by name
-QHash<QString, int> g_pronte;   // list connections set up, by name: their server process
+QSet<QString> g_inPreparazione;   // list connections still reading the catalog, by name
+QHash<QString, int> g_pronte;     // list connections set up, by name: their server process
+QHash<QString, int> g_interrotte; // preparations stopped for a list, by name: their server process
+QSet<QString> g_inUso;            // list connections a list is reading on, by name
+
+void inviaPreparazione(const QSqlDatabase& db);
 
 PGconn* connessionePG(const QSqlDatabase& db) {
     const QVariant h = db.driver()->handle();
@@ -37,14 +44,64 @@ PGconn* connessionePG(const QSqlDatabase& db) {
     return *static_cast<PGconn* const*>(h.constData());
 }
 
+// The Qt driver reads the end of a result only at its connection's next statement, and a
+// statement kept prepared (Sql::esegui) is not released when its query goes: what a finished
+// statement left on a list connection (a count) is read before libpq sends its own.
+void leggiRisultatiLasciati(PGconn* pg) {
+    while (PGresult* r = PQgetResult(pg))
+        PQclear(r);
+}
+
+// Sends a stopped preparation again once the program is idle, if its connection is still the
+// same and no list reads on it (the list that gives it back asks again).
+void riprendiPreparazione(const QString& nome, int processo) {
+    if (!QCoreApplication::instance())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [nome, processo] {
+        {
+            QMutexLocker l(&g_mutex);
+            if (g_interrotte.value(nome) != processo || g_inUso.contains(nome))
+                return;
+        }
+        if (!QSqlDatabase::contains(nome))
+            return;
+        const QSqlDatabase db = QSqlDatabase::database(nome, false);
+        if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
+            return;
+        PGconn* pg = connessionePG(db);
+        leggiRisultatiLasciati(pg);
+        if (PQbackendPID(pg) != processo || PQtransactionStatus(pg) != PQTRANS_IDLE)
+            return;
+        inviaPreparazione(db);
+    });
+}
+
 // Settings of a PostgreSQL list connection: no compiling of the query to machine code, which
 // the server does for a query it expects to cost much (a list of 200,000 documents) and which
 // takes longer than reading a page.
 const char* const ImpostazioniElenco = "SET jit = off";
 
-// Makes a list connection ready: waits for the reading `preparaConnessione` left running on
-// it, and sets up a PostgreSQL one once per server process.
-void preparaPerElenco(const QSqlDatabase& db) {
+// Stops the statement running on a list connection: through the company's own connection
+// (pg_cancel_backend, one round trip), or else through a cancel request of libpq (a new
+// connection to the server).
+void ferma(PGconn* pg, const ParametriConnessione& azienda) {
+    try {
+        QSqlQuery q = Sql::esegui(Connessioni::apri(azienda), QStringLiteral("SELECT pg_cancel_backend(:processo)"),
+                                  {{QStringLiteral("processo"), PQbackendPID(pg)}});
+        if (q.next() && q.value(0).toBool())
+            return;
+    } catch (const std::exception&) {
+    }
+    if (PGcancel* c = PQgetCancel(pg)) {
+        char errore[256];
+        PQcancel(c, errore, sizeof errore);
+        PQfreeCancel(c);
+    }
+}
+
+// Makes a list connection ready: stops the reading `preparaConnessione` left running on it,
+// and sets up a PostgreSQL one once per server process.
+void preparaPerElenco(const QSqlDatabase& db, const ParametriConnessione& azienda) {
     if (Dialetto::motore(db) != Motore::PostgreSQL)
         return;
     PGconn* pg = connessionePG(db);
@@ -54,13 +111,46 @@ void preparaPerElenco(const QSqlDatabase& db) {
         attesa = g_inPreparazione.remove(db.connectionName());
         pronta = g_pronte.value(db.connectionName()) == PQbackendPID(pg);
     }
-    if (attesa)
+    if (attesa) {
+        // A list asked for while the preparation still runs does not wait for the rest of it:
+        // the server stops it where it is (what it has read so far stays read, and this list
+        // reads the rest it needs), and it runs again, whole, once the program is idle.
+        const bool fermata = PQconsumeInput(pg) == 1 && PQisBusy(pg);
+        // A stop that reaches the server process before it has begun the statement is not
+        // kept: it is asked again until the statement ends.
+        for (bool occupata = fermata; occupata;) {
+            ferma(pg, azienda);
+            pollfd lettura{PQsocket(pg), POLLIN, 0};
+            for (int i = 0; i < 4 && occupata; ++i)
+                occupata = ::poll(&lettura, 1, 1) >= 0 && PQconsumeInput(pg) == 1 && PQisBusy(pg);
+        }
+        bool interrotta = false;
         while (PGresult* r = PQgetResult(pg)) {
-            // The lists work without it, only slower at first: the refusal is reported.
-            if (PQresultStatus(r) == PGRES_FATAL_ERROR)
-                qWarning("List connection not prepared: %s", PQresultErrorMessage(r));
+            if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
+                const char* stato = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                if (stato && qstrcmp(stato, "57014") == 0)
+                    interrotta = true;
+                else // the lists work without it, only slower at first: the refusal is reported
+                    qWarning("List connection not prepared: %s", PQresultErrorMessage(r));
+            }
             PQclear(r);
         }
+        if (fermata) {
+            // A stop that arrives after the preparation ended (it ended just before, or an
+            // earlier stop ended it) is taken by one statement of no consequence, so none of
+            // the list's own is stopped.
+            PQclear(PQexec(pg, "SELECT 1"));
+        }
+        if (interrotta) {
+            const QString nome = db.connectionName();
+            const int processo = PQbackendPID(pg);
+            {
+                QMutexLocker l(&g_mutex);
+                g_interrotte.insert(nome, processo);
+            }
+            riprendiPreparazione(nome, processo);
+        }
+    }
     if (!pronta) {
         Sql::esegui(db, QString::fromLatin1(ImpostazioniElenco));
         QMutexLocker l(&g_mutex);
@@ -83,7 +173,7 @@ ParametriConnessione parametriElenco(const ParametriConnessione& base, int n) {
 // pool once opened, so taking a free one costs nothing.
 class PostoElenco {
 public:
-    explicit PostoElenco(const ParametriConnessione& base) : m_chiave(base.chiave()) {
+    explicit PostoElenco(const ParametriConnessione& base) : m_base(base), m_chiave(base.chiave()) {
         QMutexLocker l(&g_mutex);
         QSet<int>& occupati = g_postiOccupati[m_chiave];
         while (occupati.contains(m_indice))
@@ -92,19 +182,35 @@ public:
         m_p = parametriElenco(base, m_indice);
     }
     ~PostoElenco() {
-        QMutexLocker l(&g_mutex);
-        g_postiOccupati[m_chiave].remove(m_indice);
+        int interrotta = 0;
+        {
+            QMutexLocker l(&g_mutex);
+            g_postiOccupati[m_chiave].remove(m_indice);
+            if (!m_nome.isEmpty()) {
+                g_inUso.remove(m_nome);
+                interrotta = g_interrotte.value(m_nome);
+            }
+        }
+        if (interrotta)
+            riprendiPreparazione(m_nome, interrotta);
     }
     PostoElenco(const PostoElenco&) = delete;
     PostoElenco& operator=(const PostoElenco&) = delete;
     QSqlDatabase db() const {
         QSqlDatabase d = Connessioni::apri(m_p);
-        preparaPerElenco(d);
+        m_nome = d.connectionName();
+        {
+            QMutexLocker l(&g_mutex);
+            g_inUso.insert(m_nome);
+        }
+        preparaPerElenco(d, m_base);
         return d;
     }
 
 private:
+    ParametriConnessione m_base;
     ParametriConnessione m_p;
+    mutable QString m_nome;
     QString m_chiave;
     int m_indice = 0;
 };
@@ -156,7 +262,7 @@ public:
                  std::unique_ptr<PostoElenco> posto = {})
         : m_posto(std::move(posto)) {
         m_sqlite = Dialetto::motore(db) == Motore::SQLite;
-        m_q = Sql::esegui(db, sql, p, true);
+        m_q = Sql::eseguiUnaVolta(db, sql, p, true);
         const QSqlRecord rec = m_q.record();
         for (int i = 0; i < rec.count(); ++i)
             campi << rec.fieldName(i);
@@ -218,6 +324,7 @@ public:
         static int contatore = 0;
         m_nome = QStringLiteral("qg_elenco_%1").arg(++contatore);
         PGconn* pg = connessionePG(m_db);
+        leggiRisultatiLasciati(pg);
         dichiara(pg, sql, p, PQtransactionStatus(pg) == PQTRANS_IDLE);
         m_aperto = true;
         // The columns come with the first page (an empty page still describes them).
@@ -665,7 +772,8 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
     // table's rows takes), and the plan of the table joined with itself on the index's first
     // column in the same order (the join's selectivity and costing, the sort operators).
     // Sorting is off, so no statement reads a whole table, and no index gives more than a page
-    // of rows: the cost does not grow with the company's documents. A statement the server
+    // of rows: the cost does not grow with the company's documents. The largest tables (those of
+    // the lists) come first, so a list asked for soon after finds them read. A statement the server
     // refuses (a type without equality) is skipped. Then the case-insensitive text's
     // comparisons and ordering once: the server loads that type's library and looks its
     // operators up at their first use.
@@ -689,12 +797,23 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
     } catch (const std::exception& e) {
         qWarning("List connection not prepared: %s", e.what());
     }
+    inviaPreparazione(db);
+}
+
+namespace {
+
+// Sends the preparation described above on a list connection, without waiting for it.
+void inviaPreparazione(const QSqlDatabase& db) {
+    PGconn* pg = connessionePG(db);
+    leggiRisultatiLasciati(pg);
+    // The settings first, on their own: a stopped preparation does not take them back.
+    PQclear(PQexec(pg, ImpostazioniElenco));
     const QByteArray istruzioni =
-        QByteArray(ImpostazioniElenco) +
-        "; DO $$ DECLARE t text; i record; BEGIN "
+        "DO $$ DECLARE t text; i record; BEGIN "
         "PERFORM set_config('enable_sort', 'off', true); "
-        "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
-        "AND tablename NOT ILIKE 'temp\\_%' AND tablename NOT ILIKE 'report\\_%' LOOP "
+        "FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
+        "WHERE s.nspname = 'public' AND c.relkind IN ('r', 'p') "
+        "AND c.relname NOT ILIKE 'temp\\_%' AND c.relname NOT ILIKE 'report\\_%' ORDER BY c.reltuples DESC LOOP "
         "EXECUTE format('SELECT * FROM %I LIMIT 1', t); END LOOP; "
         "FOR i IN SELECT c.relname AS tabella, "
         "(SELECT quote_ident(a.attname) FROM pg_attribute a WHERE a.attrelid = x.indrelid "
@@ -707,7 +826,7 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
         "JOIN pg_namespace s ON s.oid = c.relnamespace "
         "WHERE s.nspname = 'public' AND m.amname = 'btree' AND c.relname NOT ILIKE 'temp\\_%' "
         "AND c.relname NOT ILIKE 'report\\_%' AND 0 <> ALL (x.indkey) "
-        "AND x.indexprs IS NULL AND x.indpred IS NULL LOOP "
+        "AND x.indexprs IS NULL AND x.indpred IS NULL ORDER BY c.reltuples DESC, x.indisprimary DESC LOOP "
         "BEGIN "
         "EXECUTE format('SELECT * FROM %I a ORDER BY %s LIMIT %s', i.tabella, i.ordine, i.righe); "
         "EXECUTE format('EXPLAIN SELECT * FROM %1$I a LEFT JOIN %1$I b ON b.%2$s = a.%2$s ORDER BY %3$s', "
@@ -719,8 +838,11 @@ void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
         QMutexLocker l(&g_mutex);
         g_inPreparazione.insert(db.connectionName());
         g_pronte.insert(db.connectionName(), PQbackendPID(pg));
+        g_interrotte.remove(db.connectionName());
     }
 }
+
+} // namespace
 
 ElencoPaginatoPtr ElencoPaginato::apri(const ParametriConnessione& conn, const QString& sql,
                                        const Parametri& parametri) {

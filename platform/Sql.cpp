@@ -5,7 +5,11 @@
 #include "Arrotondamento.h"
 #include "Errori.h"
 
+#include <QCache>
 #include <QMutex>
+#include <QSqlDriver>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QSqlError>
 
 #include <memory>
@@ -55,7 +59,7 @@ QVariant valoreDaLegare(const QVariant& v) {
     return v;
 }
 
-QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti) {
+QSqlQuery eseguiUnaVolta(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti) {
     QSqlQuery q(db);
     q.setForwardOnly(soloAvanti);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -71,6 +75,241 @@ QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p,
     if (!q.exec())
         lancia(q.lastError(), sql);
     return q;
+}
+
+namespace {
+
+// A statement kept prepared on a connection, with the names it was last given values for.
+struct Voce {
+    QSqlQuery query;
+    QStringList nomi;
+    int generazione = 0; // of its connection's schema, when it was prepared
+};
+
+// The idle statements of one connection, by form of reading and text, and the schema they were
+// prepared on: a change of it (a table made again, a column added) lets them all go.
+struct Riserva {
+    explicit Riserva(const QSqlDriver* d) : driver(d) {}
+    const QSqlDriver* driver;
+    QCache<QString, Voce> libere{200};
+    int generazione = 0;
+    qint64 versioneSchema = -1; // SQLite's schema_version when last looked at
+    std::unique_ptr<QSqlQuery> leggiVersione;
+};
+
+QMutex g_mutexRiserve;
+QHash<QString, std::shared_ptr<Riserva>> g_riserve; // by connection name
+
+// Gives a statement back to its connection's idle ones, if the connection and its schema are
+// still the same.
+void restituisci(std::unique_ptr<Voce> voce, const std::weak_ptr<Riserva>& riserva, const QString& chiave) {
+    if (voce->query.isActive())
+        voce->query.finish();
+    std::shared_ptr<Riserva> r = riserva.lock();
+    if (!r)
+        return;
+    QMutexLocker l(&g_mutexRiserve);
+    if (voce->generazione != r->generazione)
+        return;
+    // The least used idle statement goes when the connection keeps too many.
+    r->libere.insert(chiave, voce.release());
+}
+
+// Lets every statement kept on the connection go (those in use go when given back).
+void schemaCambiato(Riserva& r) {
+    QMutexLocker l(&g_mutexRiserve);
+    ++r.generazione;
+    r.libere.clear();
+}
+
+// SQLite prepares a statement again by itself when it finds the schema changed as it runs,
+// but the driver then reads its row with the number of columns of the old one (and overruns
+// it when a column was added): the statements prepared on another schema (changed by this
+// connection or another one) are let go first, and the connection reads the new schema before
+// the next is prepared. One step of a kept PRAGMA.
+void controllaSchemaSQLite(Riserva& r, const QSqlDatabase& db) {
+    if (!r.leggiVersione) {
+        r.leggiVersione = std::make_unique<QSqlQuery>(db);
+        r.leggiVersione->setForwardOnly(true);
+        if (!r.leggiVersione->prepare(QStringLiteral("PRAGMA schema_version")))
+            lancia(r.leggiVersione->lastError());
+    }
+    QSqlQuery& q = *r.leggiVersione;
+    if (!q.exec())
+        lancia(q.lastError());
+    const qint64 versione = q.next() ? q.value(0).toLongLong() : -1;
+    q.finish();
+    if (versione != r.versioneSchema) {
+        if (r.versioneSchema != -1) {
+            schemaCambiato(r);
+            // Reading the version leaves the connection's copy of the schema as it was: a
+            // statement over the schema's table has it read again, so the next ones are
+            // prepared on the new one.
+            eseguiUnaVolta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).finish();
+        }
+        r.versioneSchema = versione;
+    }
+}
+
+// A statement that changes the schema (or may: a DO block).
+bool cambiaSchema(const QString& sql) {
+    const QStringView testa = QStringView(sql).trimmed().left(6);
+    for (const char* parola : {"CREATE", "DROP", "ALTER", "DO"})
+        if (testa.startsWith(QLatin1String(parola), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+std::shared_ptr<Riserva> riservaDi(const QSqlDatabase& db) {
+    QMutexLocker l(&g_mutexRiserve);
+    std::shared_ptr<Riserva>& r = g_riserve[db.connectionName()];
+    if (!r || r->driver != db.driver())
+        r = std::make_shared<Riserva>(db.driver());
+    return r;
+}
+
+// The result the caller holds: reads through the kept statement, and gives it back when the
+// caller's query goes. Running it again is refused (it would change the kept statement).
+class RisultatoRiservato final : public QSqlResult {
+public:
+    RisultatoRiservato(std::unique_ptr<Voce> voce, std::weak_ptr<Riserva> riserva, QString chiave)
+        : QSqlResult(voce->query.driver()), m_voce(std::move(voce)), m_riserva(std::move(riserva)),
+          m_chiave(std::move(chiave)) {
+        QSqlQuery& q = m_voce->query;
+        QSqlResult::setQuery(q.lastQuery());
+        QSqlResult::setForwardOnly(q.isForwardOnly());
+        QSqlResult::setSelect(q.isSelect());
+        QSqlResult::setActive(q.isActive());
+        QSqlResult::setAt(q.at());
+        QSqlResult::setNumericalPrecisionPolicy(q.numericalPrecisionPolicy());
+    }
+    ~RisultatoRiservato() override {
+        try {
+            restituisci(std::move(m_voce), m_riserva, m_chiave);
+        } catch (...) {
+        }
+    }
+    QVariant handle() const override { return m_voce->query.result()->handle(); }
+
+protected:
+    QVariant data(int i) override { return m_voce->query.value(i); }
+    bool isNull(int i) override { return m_voce->query.isNull(i); }
+    bool fetch(int i) override { return dopo(m_voce->query.seek(i)); }
+    bool fetchNext() override { return dopo(m_voce->query.next()); }
+    bool fetchPrevious() override { return dopo(m_voce->query.previous()); }
+    bool fetchFirst() override { return dopo(m_voce->query.first()); }
+    bool fetchLast() override { return dopo(m_voce->query.last()); }
+    int size() override { return m_voce->query.size(); }
+    int numRowsAffected() override { return m_voce->query.numRowsAffected(); }
+    QSqlRecord record() const override { return m_voce->query.record(); }
+    QVariant lastInsertId() const override { return m_voce->query.lastInsertId(); }
+    void detachFromResultSet() override { m_voce->query.finish(); }
+    bool nextResult() override { return dopo(m_voce->query.nextResult()); }
+    void setNumericalPrecisionPolicy(QSql::NumericalPrecisionPolicy policy) override {
+        QSqlResult::setNumericalPrecisionPolicy(policy);
+        m_voce->query.setNumericalPrecisionPolicy(policy);
+    }
+    bool reset(const QString&) override { return rifiuta(); }
+    bool prepare(const QString&) override { return rifiuta(); }
+    bool savePrepare(const QString&) override { return rifiuta(); }
+    bool exec() override { return rifiuta(); }
+    bool execBatch(bool) override { return rifiuta(); }
+
+private:
+    bool dopo(bool ok) {
+        QSqlResult::setAt(m_voce->query.at());
+        if (!ok && m_voce->query.lastError().isValid())
+            setLastError(m_voce->query.lastError());
+        return ok;
+    }
+    bool rifiuta() {
+        setLastError(QSqlError(QStringLiteral("Sql"),
+                               QStringLiteral("a statement kept prepared runs again only through Sql::esegui"),
+                               QSqlError::StatementError));
+        return false;
+    }
+
+    std::unique_ptr<Voce> m_voce;
+    std::weak_ptr<Riserva> m_riserva;
+    QString m_chiave;
+};
+
+// Statements worth keeping: those that read or write rows (PostgreSQL prepares no other kind).
+bool riusabile(const QString& sql) {
+    int i = 0;
+    while (i < sql.size() && (sql.at(i).isSpace() || sql.at(i) == QLatin1Char('(')))
+        ++i;
+    const QStringView testa = QStringView(sql).mid(i, 6);
+    for (const char* parola : {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE"})
+        if (testa.startsWith(QLatin1String(parola), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A kept statement whose plan no longer fits its tables (PostgreSQL: "cached plan must not change
+// result type", a table it reads was made again with other columns): it is dropped, and run
+// once more freshly prepared when no transaction is open. SQLite prepares such a one again by
+// itself.
+bool pianoScaduto(const QSqlError& e) {
+    return e.nativeErrorCode() == QLatin1String("0A000");
+}
+
+} // namespace
+
+QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti) {
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+    if (!riusabile(sql) || (p.isEmpty() && !sqlite)) {
+        QSqlQuery q = eseguiUnaVolta(db, sql, p, soloAvanti);
+        if (cambiaSchema(sql))
+            schemaCambiato(*riservaDi(db));
+        return q;
+    }
+    const QString chiave = (soloAvanti ? QLatin1Char('A') : QLatin1Char('S')) + sql;
+    const std::shared_ptr<Riserva> riserva = riservaDi(db);
+    if (sqlite)
+        controllaSchemaSQLite(*riserva, db);
+    std::unique_ptr<Voce> voce;
+    {
+        QMutexLocker l(&g_mutexRiserve);
+        voce.reset(riserva->libere.take(chiave));
+    }
+    for (bool riusata = voce != nullptr;; riusata = false) {
+        if (!voce) {
+            voce = std::make_unique<Voce>(Voce{QSqlQuery(db), {}, 0});
+            {
+                QMutexLocker l(&g_mutexRiserve);
+                voce->generazione = riserva->generazione;
+            }
+            voce->query.setForwardOnly(soloAvanti);
+            if (!voce->query.prepare(sql))
+                lancia(voce->query.lastError(), sql);
+        }
+        QSqlQuery& q = voce->query;
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        // A name given a value at the last run and none now is NULL, as on a fresh statement.
+        for (const QString& nome : std::as_const(voce->nomi))
+            if (!p.contains(nome))
+                q.bindValue(QLatin1Char(':') + nome, QVariant());
+        for (auto it = p.cbegin(); it != p.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), valoreDaLegare(it.value()));
+        voce->nomi = p.keys();
+        if (q.exec())
+            break;
+        const QSqlError e = q.lastError();
+        if (pianoScaduto(e)) {
+            voce.reset();
+            schemaCambiato(*riserva);
+            if (riusata && Connessioni::profonditaTransazione(db.connectionName()) == 0)
+                continue;
+        } else {
+            // The statement itself stays sound (the engine refused these values, or a
+            // transaction already failed): kept for the next run. Dropping it now would
+            // release it inside a failed transaction, which the server refuses.
+            restituisci(std::move(voce), riserva, chiave);
+        }
+        lancia(e, sql);
+    }
+    return QSqlQuery(new RisultatoRiservato(std::move(voce), riserva, chiave));
 }
 
 QSqlQuery& Preparate::preparata(const QString& sql) {
@@ -152,9 +391,14 @@ std::shared_ptr<IstruzioneRiusata> preparataRiusata(const QSqlDatabase& db, cons
 
 void dimenticaConnessione(const QString& nomeConnessione) {
     Riusate via;
+    std::shared_ptr<Riserva> riserva;
     {
         QMutexLocker l(&g_mutexRiusate);
         via = g_riusate.take(nomeConnessione);
+    }
+    {
+        QMutexLocker l(&g_mutexRiserve);
+        riserva = g_riserve.take(nomeConnessione);
     }
 }
 

@@ -8,11 +8,26 @@
 
 #include <memory>
 
-// Runs one statement with bound values on an open connection; throws ErroreDatabase with
-// the engine's number and text when it fails.
 namespace Sql {
 
+// Runs one statement with bound values on an open connection; throws ErroreDatabase with
+// the engine's number and text when it fails.
+// A statement that reads or writes rows (SELECT, WITH, INSERT, UPDATE, DELETE) is kept prepared on
+// its connection between runs: the next run of the same text only binds and executes it, one
+// round trip on PostgreSQL instead of prepare, execute and release, no parsing again on SQLite.
+// While the caller holds the result, that statement is its own: the same text run again meanwhile
+// (a nested call) gets a statement of its own. When the caller's query goes (or finish()), the
+// statement is finished and kept for the next run. Each connection keeps at most 200 idle
+// statements, the least used going first; a change of the schema (a statement that creates,
+// drops or alters, or on SQLite another connection's change) lets them go, and they go with the
+// connection (dimenticaConnessione). On PostgreSQL a text without values runs once as it is (one
+// round trip either way). The query returned reads rows as usual; it cannot be prepared or
+// executed again.
 QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p = {}, bool soloAvanti = true);
+// Runs a statement prepared for this run only and released with its query: for texts built for
+// one use whose rows are read at length (a list's pages).
+QSqlQuery eseguiUnaVolta(const QSqlDatabase& db, const QString& sql, const Parametri& p = {},
+                         bool soloAvanti = true);
 
 // Statements prepared once on one connection and run many times with new values (the rows of a
 // batch): each distinct text is prepared on first use, then only bound and executed.

@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSqlRecord>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -963,28 +965,44 @@ private:
     QtMessageHandler m_prima = nullptr;
 };
 
-// On PostgreSQL the lists' connection is prepared while the company opens: the preparation runs
-// to its end on the company's schema (nothing reported), and what it changes for its own
-// statements is gone for the lists (sorting allowed, the settings of the lists kept).
+// On PostgreSQL the lists' connection is prepared while the company opens. A list asked for at
+// once stops that preparation and finds the lists' settings in place (sorting allowed, no
+// compiling); once the program is idle the preparation runs again, to its end on the company's
+// schema (nothing reported), and the next list finds the same settings.
 TEST_P(ElencoLungo, LaConnessioneDegliElenchiPreparataSenzaErrori) {
     if (GetParam() != Motore::PostgreSQL)
         GTEST_SKIP() << "the preparation reads the PostgreSQL catalog";
     const ParametriConnessione p = db->altraPostazione("elenchi");
-    ElencoPaginatoPtr e;
-    {
+    const QString sql = "SELECT current_setting('enable_sort') AS s, current_setting('jit') AS j, COUNT(*) AS n "
+                        "FROM TAB_Anagrafiche WHERE RagioneSociale LIKE :r";
+    const auto controlla = [&] {
         AvvisiRaccolti avvisi;
-        Connessioni::apri(p);
-        e = ElencoPaginato::apri(
-            p, "SELECT current_setting('enable_sort') AS s, current_setting('jit') AS j, COUNT(*) AS n "
-               "FROM TAB_Anagrafiche WHERE RagioneSociale LIKE :r",
-            {{"r", "Ditta 1%"}});
+        ElencoPaginatoPtr e = ElencoPaginato::apri(p, sql, {{"r", "Ditta 1%"}});
         EXPECT_TRUE(avvisi.testi.isEmpty()) << avvisi.testi.join('\n').toStdString();
-    }
-    ASSERT_EQ(e->righeCaricate(), 1);
-    EXPECT_EQ(e->valore(0, 0).toString(), "on");
-    EXPECT_EQ(e->valore(0, 1).toString(), "off");
-    EXPECT_EQ(e->valore(0, 2).toInt(), 112); // 1, 10-19, 100-199, 1000
-    e.reset();
+        ASSERT_EQ(e->righeCaricate(), 1);
+        EXPECT_EQ(e->valore(0, 0).toString(), "on");
+        EXPECT_EQ(e->valore(0, 1).toString(), "off");
+        EXPECT_EQ(e->valore(0, 2).toInt(), 112); // 1, 10-19, 100-199, 1000
+    };
+    Connessioni::apri(p);
+    controlla();
+    // Idle: the preparation is sent again; it has ended when the lists' server process is idle
+    // with it as its last statement.
+    QCoreApplication::processEvents();
+    const auto finita = [&] {
+        QSqlQuery q = Sql::esegui(Connessioni::apri(p),
+                                  QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                                 "current_database() AND pid <> pg_backend_pid() AND state = 'idle' "
+                                                 "AND query LIKE :q"),
+                                  {{"q", "DO $$ DECLARE t text; i record;%"}});
+        return q.next() && q.value(0).toInt() > 0;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!finita() && t.elapsed() < 20000)
+        QThread::msleep(5);
+    EXPECT_TRUE(finita());
+    controlla();
     Connessioni::chiudi(p);
 }
 
