@@ -3,7 +3,8 @@
 // - "Salva" of a new 500-row invoice (customer picked, rows in the grid, every posting), four
 //   times; beside the same writes done raw (head, footer, 500 VEN_Rows, stock head and 500
 //   MAG_Rows, journal, instalment; prepared statements; one transaction);
-// - "Annulla" of an edit, "Successivo" and "Precedente" from an invoice in the middle;
+// - "Annulla" of an edit, "Successivo" and "Precedente" from an invoice in the middle (whose rows
+//   have long texts);
 // - the peak memory of the process that saved the four invoices;
 // - 500 rows written through the grid's recordset (batch) beside the raw prepared insert;
 // - the first list of the session (its connection opened) beside a warm open;
@@ -26,7 +27,8 @@
 //   500 items' standard costs; prepared statements; one transaction).
 // Each size runs in a process of its own (the data generated first by another one), so peak
 // memory is the window's. Bars: at 200,000 "Salva" (of every window), "Annulla" and "Successivo"
-// within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw writes, peak
+// within 1.2 times the 10,000 figure, "Annulla" on PostgreSQL within 2 times SQLite's at the same
+// size, "Salva" (of both) within 3 times the raw writes, peak
 // memory within 1.2 times; the received invoice's "Salva" within 1.2 times across the sizes and 3
 // times its raw writes; the offer's "Duplica" and "Salva" within 1.2 times across the sizes and 3
 // times the raw read and insert; on PostgreSQL rows through the recordset within 1.5 times raw
@@ -904,6 +906,11 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
         stampa("salva_ms", mediana(salva));
         stampa("picco_memoria_kB", double(piccoMemoriaKB()));
 
+        // The invoice edited has a long text on each of its rows.
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) SELECT IDDoc, IDRiga, 1, "
+                                   "'Testo esteso della riga' FROM VEN_Rows WHERE IDDoc = :id"),
+                    {{QStringLiteral("id"), fatture / 2}});
         f->ID = fatture / 2;
         objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
         QVector<double> annulla, successivo, precedente;
@@ -1153,6 +1160,7 @@ int main(int argc, char** argv) {
     if (scale.isEmpty())
         scale = {10000, 200000};
     int esito = 0;
+    std::map<int, double> annullaSQLite; // "Annulla" on SQLite by size, for PostgreSQL's bar
     for (const auto& [m, nomeMotore] : AiutoBench::motori()) {
         const QString motore = m == Motore::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg");
         std::map<int, Misure> misure;
@@ -1202,6 +1210,12 @@ int main(int argc, char** argv) {
             rapportoSe(pg, "first list / warm list", x("lista_fredda_ms"), x("lista_calda_ms"), 2.0);
             rapportoSe(n >= 200000, "scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"),
                        2.0);
+            // "Annulla" writes nothing when the edit changed nothing: on the server it costs
+            // its reads, within 2 times SQLite's.
+            if (!pg)
+                annullaSQLite[n] = x("annulla_ms");
+            else if (annullaSQLite.count(n))
+                rapporto("Annulla / SQLite's Annulla", x("annulla_ms"), annullaSQLite.at(n), 2.0);
         }
         if (misure.size() >= 2) {
             const Misure& piccola = misure.begin()->second;

@@ -5,9 +5,14 @@
 #include "Errori.h"
 #include "Impostazioni.h"
 #include "QN7Form.h"
+#include "Sql.h"
 #include "Transazione.h"
 
 #include <QDir>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <tuple>
 
 namespace DocumentiVendita {
 
@@ -112,7 +117,36 @@ void fotografaNote(QN7Form& form, const QVariant& id) {
     t.conferma();
 }
 
+namespace {
+
+// True when the document's notes are exactly its copy's (same rows, same texts to the letter):
+// the edit changed none of them.
+bool noteComeLaCopia(QN7Form& form, const QVariant& id) {
+    QSqlQuery q = Sql::esegui(
+        Connessioni::apri(form.parametri()),
+        QStringLiteral("SELECT 0 AS Copia, IDRiga, NoteArticoli FROM Note WHERE IDDoc = :ID AND TipoTab = 1 "
+                       "UNION ALL SELECT 1 AS Copia, IDRiga, NoteArticoli FROM Temp_Note WHERE IDDoc = :IDCopia "
+                       "AND TipoTab = 1"),
+        {{QStringLiteral("ID"), chiave(id)}, {QStringLiteral("IDCopia"), chiave(id)}});
+    using Nota = std::tuple<qlonglong, bool, QString>; // row, NULL text, text
+    QList<Nota> note[2];
+    while (q.next())
+        note[q.value(0).toInt() == 0 ? 0 : 1].append(
+            {q.value(1).toLongLong(), q.value(2).isNull(), q.value(2).toString()});
+    std::sort(note[0].begin(), note[0].end());
+    std::sort(note[1].begin(), note[1].end());
+    return note[0] == note[1];
+}
+
+} // namespace
+
 void ripristinaNote(QN7Form& form, const QVariant& id) {
+    // Notes untouched by the edit need no writing back: only the copy goes.
+    if (noteComeLaCopia(form, id)) {
+        form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
+                         parametriID(id));
+        return;
+    }
     Transazione t(form.parametri());
     form.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND TipoTab = 1"), parametriID(id));
     form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "

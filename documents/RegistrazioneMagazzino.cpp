@@ -246,9 +246,30 @@ void eliminaMovimentoManuale(QN7Form& form, qlonglong idMovMag) {
 }
 
 int eliminaRigheNonMovimentabili(QN7Form& form) {
-    return form.EseguiQuery(QStringLiteral(
+    // The company's rows are checked whole once: after that a row of a code that is no item
+    // can no longer arise (each writer keeps its own movement clean, an item still moved is
+    // never deleted), so the items flagged, or without flag, are all there is to look for.
+    const QVariant verificate = form.GetValore(
+        QStringLiteral("SELECT RigheMagazzinoVerificate FROM TAB_ParametriAzienda"),
+        QStringLiteral("RigheMagazzinoVerificate"));
+    if (verificate.isValid() && !verificate.isNull() && verificate.toInt() != 0)
+        return form.EseguiQuery(QStringLiteral(
+            "DELETE FROM MAG_Rows WHERE CodArt IN (SELECT a.CodArt FROM MAG_AnagArticoli a "
+            "WHERE a.NoMovMag IS NULL OR a.NoMovMag <> 0)"));
+    Transazione t(form.parametri());
+    const int tolte = form.EseguiQuery(QStringLiteral(
         "DELETE FROM MAG_Rows WHERE CodArt IS NOT NULL AND NOT EXISTS (SELECT 1 FROM MAG_AnagArticoli a "
         "WHERE a.CodArt = MAG_Rows.CodArt AND a.NoMovMag = 0)"));
+    form.EseguiQuery(QStringLiteral("UPDATE TAB_ParametriAzienda SET RigheMagazzinoVerificate = 1"));
+    t.conferma();
+    return tolte;
+}
+
+int eliminaRigheNonMovimentabili(QN7Form& form, qlonglong idMovMag) {
+    return form.EseguiQuery(
+        QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :id AND CodArt IS NOT NULL AND NOT EXISTS "
+                       "(SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = MAG_Rows.CodArt AND a.NoMovMag = 0)"),
+        {{QStringLiteral("id"), idMovMag}});
 }
 
 } // namespace RegistrazioneMagazzino

@@ -64,8 +64,14 @@ qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico);
 // Deletes a manual movement's rows and head and, for a load, its raw-material unload.
 void eliminaMovimentoManuale(QN7Form& form, qlonglong idMovMag);
 
-// Removes, from every movement, the rows of items flagged NoMovMag and of codes that are no
-// longer items; one statement. Returns the rows removed.
+// Removes, from every movement, the rows of items flagged NoMovMag (or without the flag) and of
+// codes that are no longer items. The first time in a company every row is checked and the
+// company's parameters record it (RigheMagazzinoVerificate); afterwards only the rows of the
+// items flagged or without flag are looked for, through the item table and the rows' item index,
+// since no writer leaves a code that is no item. Returns the rows removed.
 int eliminaRigheNonMovimentabili(QN7Form& form);
+
+// The same removal within one movement, by its key: what a writer runs after writing its rows.
+int eliminaRigheNonMovimentabili(QN7Form& form, qlonglong idMovMag);
 
 } // namespace RegistrazioneMagazzino
