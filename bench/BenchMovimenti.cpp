@@ -5,11 +5,11 @@
 // - the reload of the window (as after "Salva"), beside the same keyset query;
 // - "Modifica" + "Salva" of a movement;
 // - the activation clean-up (after the company's one-time check of every row, timed once and
-//   printed), beside what a hand-written program runs for it: the delete of the rows of the
-//   items that do not move stock, through the item table and the rows' item index, prepared once;
-// - "Modifica" + "Salva" of two loads ("CAR") of 120 and 480 rows of distinct items, beside the
-//   raw writes of the 480-row one (its head and its items' standard costs; prepared statements;
-//   one transaction);
+//   printed), beside what a hand-written program runs for it: the items that do not move stock
+//   and still have rows, each probed through the rows' item index, prepared once;
+// - "Modifica", every row's quantity corrected, "Salva", of two loads ("CAR") of 120 and 480 rows
+//   of distinct items, beside the raw writes of the 480-row one (its rows' quantity, its head and
+//   its items' standard costs; prepared statements; one transaction);
 // - the minimal reads of a step, hand-written and prepared once: that keyset query, the head with
 //   its descriptions in one joined read by key, and its rows by key.
 // Bars: "Successivo" and the reload within 3 times the minimal reads (the bare keyset query is
@@ -25,6 +25,7 @@
 #include "AiutoBench.h"
 #include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
+#include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "Messaggi.h"
@@ -130,26 +131,39 @@ double mediana(QVector<double> v) {
     return v[v.size() / 2];
 }
 
-// The writes the save of load `id` makes, done raw: its head, and the standard cost of each of
-// its `righe` items (its rows' amount over quantity, as the window has them); prepared
-// statements, one transaction. Returns the time taken.
-double scritturaGrezzaCarico(const ParametriConnessione& p, qlonglong id, int righe, QStringList& errori) {
+// The writes the save of load `id` makes once each of its `righe` rows got quantity `qta`, done
+// raw: the rows' quantity, its head, and the standard cost of each of its items (its row's amount
+// over quantity); prepared statements, one transaction. Returns the time taken.
+double scritturaGrezzaCarico(const ParametriConnessione& p, qlonglong id, int righe, double qta,
+                             QStringList& errori) {
     QSqlDatabase db = Connessioni::apri(p);
-    static QHash<QString, std::pair<QSqlQuery, QSqlQuery>> preparate;
-    auto& [testa, costo] = preparate[db.connectionName()];
+    struct Istruzioni {
+        QSqlQuery riga, testa, costo;
+    };
+    static std::map<QString, Istruzioni> preparate;
+    auto& [riga, testa, costo] = preparate[db.connectionName()];
     if (testa.lastQuery().isEmpty()) {
+        riga = QSqlQuery(db);
         testa = QSqlQuery(db);
         costo = QSqlQuery(db);
-        if (!testa.prepare(QStringLiteral("UPDATE MAG_Head SET CodCausale = :c, DataDoc = :d, NumDoc = :n, "
+        if (!riga.prepare(QStringLiteral("UPDATE MAG_Rows SET Qta = :q WHERE IDMovMag = :id AND IDRiga = :r")) ||
+            !testa.prepare(QStringLiteral("UPDATE MAG_Head SET CodCausale = :c, DataDoc = :d, NumDoc = :n, "
                                           "Commento = :k, CodDep = :dep, UltimaModifica = :u, Totale = :t, "
                                           "Versione = Versione + 1 WHERE IDMovMag = :id")) ||
             !costo.prepare(QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = :costo WHERE CodArt = :art")))
-            errori << testa.lastError().text() + costo.lastError().text();
+            errori << riga.lastError().text() + testa.lastError().text() + costo.lastError().text();
     }
     QElapsedTimer t;
     t.start();
     if (!db.transaction())
         errori << db.lastError().text();
+    for (int r = 1; r <= righe; ++r) {
+        riga.bindValue(QStringLiteral(":q"), qta);
+        riga.bindValue(QStringLiteral(":id"), id);
+        riga.bindValue(QStringLiteral(":r"), r);
+        if (!riga.exec())
+            errori << riga.lastError().text();
+    }
     testa.bindValue(QStringLiteral(":c"), QStringLiteral("CAR"));
     testa.bindValue(QStringLiteral(":d"), QDate(2021, 6, 1));
     testa.bindValue(QStringLiteral(":n"), QStringLiteral("900480"));
@@ -160,9 +174,9 @@ double scritturaGrezzaCarico(const ParametriConnessione& p, qlonglong id, int ri
     testa.bindValue(QStringLiteral(":id"), id);
     if (!testa.exec())
         errori << testa.lastError().text();
-    for (int i = 1; i <= righe; ++i) {
-        costo.bindValue(QStringLiteral(":costo"), (3.0 + 2 * i) / 2);
-        costo.bindValue(QStringLiteral(":art"), QStringLiteral("A%1").arg(i));
+    for (int r = 1; r <= righe; ++r) {
+        costo.bindValue(QStringLiteral(":costo"), (3.0 + 2 * r) / qta);
+        costo.bindValue(QStringLiteral(":art"), QStringLiteral("A%1").arg(r));
         if (!costo.exec())
             errori << costo.lastError().text();
     }
@@ -296,17 +310,22 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
         t.start();
         f.Form_Activate();
         v[QStringLiteral("attivazione_prima_ms")] = ms(t);
-        // What a hand-written program runs for the clean-up: the rows of the items that do not
-        // move stock, by item through the index, one statement prepared once.
+        // What a hand-written program runs for the clean-up: the items that do not move stock
+        // and still have rows, each probed through the rows' item index, one statement prepared
+        // once (none has rows, so no delete follows).
         QSqlQuery pulizia(db);
-        if (!pulizia.prepare(QStringLiteral("DELETE FROM MAG_Rows WHERE CodArt IN (SELECT a.CodArt FROM "
-                                            "MAG_AnagArticoli a WHERE a.NoMovMag IS NULL OR a.NoMovMag <> 0)")))
+        pulizia.setForwardOnly(true);
+        if (!pulizia.prepare(QStringLiteral("SELECT a.CodArt FROM MAG_AnagArticoli a WHERE (a.NoMovMag IS NULL OR "
+                                            "a.NoMovMag <> 0) AND EXISTS (SELECT 1 FROM MAG_Rows r WHERE r.CodArt = "
+                                            "a.CodArt)")))
             errori << pulizia.lastError().text();
         QVector<double> grezze, attivazioni;
         for (int i = 0; i < 62; ++i) {
             t.start();
             if (!pulizia.exec())
                 errori << pulizia.lastError().text();
+            while (pulizia.next())
+                errori << QStringLiteral("a service has rows");
             const double grezza = ms(t);
             t.start();
             f.Form_Activate();
@@ -327,9 +346,14 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
             errori << QStringLiteral("the load shows %1 rows").arg(f.Fg1->Rows() - 1);
         QVector<double> salva, grezze;
         for (int i = 0; i < 11; ++i) {
+            // Every row's quantity corrected, 2 and 3 in turn, so the save writes them all.
+            const double qta = i % 2 == 0 ? 3 : 2;
             if (righe == RigheCaricoGrande)
-                grezze << scritturaGrezzaCarico(p, id, righe, errori);
+                grezze << scritturaGrezzaCarico(p, id, righe, qta, errori);
             f.ActiveBar21->Tools(1).trigger();
+            const int colonnaQta = f.Fg1->ColIndex(QStringLiteral("Qta"));
+            for (int r = 1; r < f.Fg1->Rows(); ++r)
+                f.Fg1->setValueMatrix(r, colonnaQta, qta);
             QElapsedTimer t;
             t.start();
             f.ActiveBar21->Tools(3).trigger();

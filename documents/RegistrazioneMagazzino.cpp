@@ -252,10 +252,30 @@ int eliminaRigheNonMovimentabili(QN7Form& form) {
     const QVariant verificate = form.GetValore(
         QStringLiteral("SELECT RigheMagazzinoVerificate FROM TAB_ParametriAzienda"),
         QStringLiteral("RigheMagazzinoVerificate"));
-    if (verificate.isValid() && !verificate.isNull() && verificate.toInt() != 0)
-        return form.EseguiQuery(QStringLiteral(
-            "DELETE FROM MAG_Rows WHERE CodArt IN (SELECT a.CodArt FROM MAG_AnagArticoli a "
-            "WHERE a.NoMovMag IS NULL OR a.NoMovMag <> 0)"));
+    if (verificate.isValid() && !verificate.isNull() && verificate.toInt() != 0) {
+        // The items flagged that still have rows, each probed through the rows' item index (a
+        // planner would rather scan every row for one joined delete); then their rows by code.
+        QStringList codici;
+        {
+            QSqlQuery q = Sql::esegui(
+                connessione(form),
+                QStringLiteral("SELECT a.CodArt FROM MAG_AnagArticoli a WHERE (a.NoMovMag IS NULL OR "
+                               "a.NoMovMag <> 0) AND EXISTS (SELECT 1 FROM MAG_Rows r WHERE r.CodArt = a.CodArt)"));
+            while (q.next())
+                codici << q.value(0).toString();
+        }
+        if (codici.isEmpty())
+            return 0;
+        Transazione t(form.parametri());
+        Sql::Preparate preparate(connessione(form));
+        int tolte = 0;
+        for (const QString& c : std::as_const(codici))
+            tolte += preparate.esegui(QStringLiteral("DELETE FROM MAG_Rows WHERE CodArt = :art"),
+                                      {{QStringLiteral("art"), c}})
+                         .numRowsAffected();
+        t.conferma();
+        return tolte;
+    }
     Transazione t(form.parametri());
     const int tolte = form.EseguiQuery(QStringLiteral(
         "DELETE FROM MAG_Rows WHERE CodArt IS NOT NULL AND NOT EXISTS (SELECT 1 FROM MAG_AnagArticoli a "
