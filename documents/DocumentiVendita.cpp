@@ -119,32 +119,40 @@ void fotografaNote(QN7Form& form, const QVariant& id) {
 
 namespace {
 
-// True when the document's notes are exactly its copy's (same rows, same texts to the letter):
-// the edit changed none of them.
-bool noteComeLaCopia(QN7Form& form, const QVariant& id) {
-    QSqlQuery q = Sql::esegui(
+// How the document's notes stand against its copy.
+struct ConfrontoNote {
+    bool uguali = false; // same rows, same texts to the letter: the edit changed none
+    bool copiaVuota = true;
+};
+ConfrontoNote confrontaNote(QN7Form& form, const QVariant& id) {
+    // Kept prepared on the connection: every "Annulla" of a sales document reads it.
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
         Connessioni::apri(form.parametri()),
         QStringLiteral("SELECT 0 AS Copia, IDRiga, NoteArticoli FROM Note WHERE IDDoc = :ID AND TipoTab = 1 "
                        "UNION ALL SELECT 1 AS Copia, IDRiga, NoteArticoli FROM Temp_Note WHERE IDDoc = :IDCopia "
                        "AND TipoTab = 1"),
         {{QStringLiteral("ID"), chiave(id)}, {QStringLiteral("IDCopia"), chiave(id)}});
+    QSqlQuery* q = &istruzione->query;
     using Nota = std::tuple<qlonglong, bool, QString>; // row, NULL text, text
     QList<Nota> note[2];
-    while (q.next())
-        note[q.value(0).toInt() == 0 ? 0 : 1].append(
-            {q.value(1).toLongLong(), q.value(2).isNull(), q.value(2).toString()});
+    while (q->next())
+        note[q->value(0).toInt() == 0 ? 0 : 1].append(
+            {q->value(1).toLongLong(), q->value(2).isNull(), q->value(2).toString()});
+    q->finish();
     std::sort(note[0].begin(), note[0].end());
     std::sort(note[1].begin(), note[1].end());
-    return note[0] == note[1];
+    return {note[0] == note[1], note[1].isEmpty()};
 }
 
 } // namespace
 
 void ripristinaNote(QN7Form& form, const QVariant& id) {
-    // Notes untouched by the edit need no writing back: only the copy goes.
-    if (noteComeLaCopia(form, id)) {
-        form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
-                         parametriID(id));
+    // Notes untouched by the edit need no writing back: only the copy goes, when there is one.
+    const ConfrontoNote c = confrontaNote(form, id);
+    if (c.uguali) {
+        if (!c.copiaVuota)
+            form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
+                             parametriID(id));
         return;
     }
     Transazione t(form.parametri());

@@ -230,6 +230,8 @@ qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico) {
                                "ROUND(x.Costo * x.Qta, 4), x.CodIVA FROM (%1) x")
                     .arg(parti),
                 parametri);
+    // Components that do not move stock do not stay in the unload.
+    eliminaRigheNonMovimentabili(form, smp);
     t.conferma();
     return smp;
 }

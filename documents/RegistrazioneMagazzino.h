@@ -55,7 +55,8 @@ void scriviTestaManuale(QN7Form& form, const TestaManuale& testa);
 // holding one row per component of each load row (rows numbered from 1 over the whole unload,
 // load rows in their order, components in theirs; quantity = component quantity x row
 // quantity, unit value = the component's standard cost, NULL as 0). Components whose code is
-// not an item are left out. FlagNumerazioneDistinteEFFAuto chooses the variants: off, the
+// not an item, or of an item that does not move stock, are left out (the latter after numbering,
+// as every writer removes them). FlagNumerazioneDistinteEFFAuto chooses the variants: off, the
 // components common to every variant and those of the row's variant, each with its own; on,
 // the common ones, then, for a row with a variant, every component of some variant, written
 // with the row's. Returns the new key.

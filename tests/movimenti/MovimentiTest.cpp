@@ -309,6 +309,10 @@ TEST_P(Movimenti, RigheNellaGriglia_ConversioneScontrinoRigheETasti) {
 }
 
 TEST_P(Movimenti, CaricoProdottoFinitoScaricaIComponenti) {
+    // A component that does not move stock stays out of the unload.
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CostoStandard, NoMovMag) VALUES "
+        "('Z', 2, 'Servizio', '22', 2, 1)");
+    componente(3, "Z", 1);
     RisposteProva r;
     MovMagazzino f(objForm());
     premi(f, 0);
