@@ -119,6 +119,16 @@ void fotografaNote(QN7Form& form, const QVariant& id) {
 
 namespace {
 
+// A statement every "Annulla" or close of a document runs, kept prepared on the connection (one
+// round trip on a server); returns the rows it changed.
+int eseguiRiusata(QN7Form& form, const QString& sql, const Parametri& p) {
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione =
+        Sql::preparataRiusata(Connessioni::apri(form.parametri()), sql, p);
+    const int righe = istruzione->query.numRowsAffected();
+    istruzione->query.finish();
+    return righe;
+}
+
 // How the document's notes stand against its copy.
 struct ConfrontoNote {
     bool uguali = false; // same rows, same texts to the letter: the edit changed none
@@ -151,8 +161,8 @@ void ripristinaNote(QN7Form& form, const QVariant& id) {
     const ConfrontoNote c = confrontaNote(form, id);
     if (c.uguali) {
         if (!c.copiaVuota)
-            form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
-                             parametriID(id));
+            eseguiRiusata(form, QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
+                          parametriID(id));
         return;
     }
     Transazione t(form.parametri());
@@ -169,9 +179,9 @@ void ripristinaNote(QN7Form& form, const QVariant& id) {
 bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id, FamigliaDocumento f) {
     if (chiave(id) == 0)
         return false;
-    return form.EseguiQuery(QStringLiteral("DELETE FROM %1 WHERE IDDoc = :ID AND IdAnagrafica IS NULL")
-                                .arg(tabelle(f).testa),
-                            parametriID(id)) > 0;
+    return eseguiRiusata(form,
+                         QStringLiteral("DELETE FROM %1 WHERE IDDoc = :ID AND IdAnagrafica IS NULL").arg(tabelle(f).testa),
+                         parametriID(id)) > 0;
 }
 
 QString layoutPredefinito(QN7Form& form, const QString& colonna) {
