@@ -3,10 +3,11 @@
 // - "Salva" of a new 500-row invoice (customer picked, rows in the grid, every posting), four
 //   times; beside the same writes done raw (head, footer, 500 VEN_Rows, stock head and 500
 //   MAG_Rows, journal, instalment; prepared statements; one transaction);
-// - "Annulla" of an edit, "Successivo" and "Precedente" from an invoice in the middle, each step
-//   beside the minimal reads of a step done by hand (the keyset query for the neighbour, its head
-//   and footer with every description the window shows in one joined read, its rows; statements
-//   prepared once); the same from a received invoice in the middle;
+// - "Annulla" of an edit (of an invoice whose rows have long texts), "Successivo" and "Precedente"
+//   from an invoice in the middle, each step beside the minimal reads of a step done by hand (the
+//   keyset query for the neighbour, its head and footer with every description the window shows in
+//   one joined read, its rows; statements prepared once); the same from a received invoice in the
+//   middle;
 // - the peak memory of the process that saved the four invoices;
 // - 500 rows written through the grid's recordset (batch) beside the raw prepared insert;
 // - the first list of the session, asked for at once after the main window is up (its list
@@ -31,8 +32,9 @@
 // Each size runs in a process of its own (the data generated first by another one), so peak
 // memory is the window's. Bars: "Successivo" of the invoice and of the received invoice within 3
 // times the minimal reads of its step; at 200,000 "Salva" (of every window), "Annulla" and
-// "Successivo" within 1.2 times the 10,000 figure, "Salva" (of both) within 3 times the raw
-// writes, peak memory within 1.2 times; the received invoice's "Salva" within 1.2 times across the sizes and 3
+// "Successivo" within 1.2 times the 10,000 figure, "Annulla" on PostgreSQL within 2 times SQLite's
+// at the same size, "Salva" (of both) within 3 times the raw writes, peak memory within 1.2 times;
+// the received invoice's "Salva" within 1.2 times across the sizes and 3
 // times its raw writes; the offer's "Duplica" and "Salva" within 1.2 times across the sizes and 3
 // times the raw read and insert; on PostgreSQL rows through the recordset within 1.5 times raw
 // and the first list within 2 times warm; with 200,000 invoices scrolling within 2 times the
@@ -1057,6 +1059,11 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
         stampa("salva_ms", mediana(salva));
         stampa("picco_memoria_kB", double(piccoMemoriaKB()));
 
+        // The invoice edited has a long text on each of its rows.
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) SELECT IDDoc, IDRiga, 1, "
+                                   "'Testo esteso della riga' FROM VEN_Rows WHERE IDDoc = :id"),
+                    {{QStringLiteral("id"), fatture / 2}});
         f->ID = fatture / 2;
         objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
         QVector<double> annulla;
@@ -1293,6 +1300,7 @@ int main(int argc, char** argv) {
     if (scale.isEmpty())
         scale = {10000, 200000};
     int esito = 0;
+    std::map<int, double> annullaSQLite; // "Annulla" on SQLite by size, for PostgreSQL's bar
     for (const auto& [m, nomeMotore] : AiutoBench::motori()) {
         const QString motore = m == Motore::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg");
         std::map<int, Misure> misure;
@@ -1347,6 +1355,12 @@ int main(int argc, char** argv) {
                        x("lista_altra_calda_ms"), 0);
             rapportoSe(n >= 200000, "scroll to end / engine reads all", x("scorrimento_fine_ms"), x("lettura_tutte_ms"),
                        2.0);
+            // "Annulla" writes nothing when the edit changed nothing: on the server it costs
+            // its reads, within 2 times SQLite's.
+            if (!pg)
+                annullaSQLite[n] = x("annulla_ms");
+            else if (annullaSQLite.count(n))
+                rapporto("Annulla / SQLite's Annulla", x("annulla_ms"), annullaSQLite.at(n), 2.0);
         }
         if (misure.size() >= 2) {
             const Misure& piccola = misure.begin()->second;

@@ -1,23 +1,31 @@
-// The stock movement window at two company sizes, 10,000 and 200,000 manual movements (two
-// rows each), on each engine, through the real window:
+// The stock movement window at two company sizes, 10,000 and 500,000 manual movements (two
+// rows each: 20,000 and 1,000,000 stock rows), on each engine, through the real window:
 // - "Successivo" from a movement in the middle, beside one keyset query for the neighbouring
 //   movement on the list's order;
 // - the reload of the window (as after "Salva"), beside the same keyset query;
 // - "Modifica" + "Salva" of a movement;
-// - the activation clean-up, beside the bare anti-join count on the same rows.
+// - the activation clean-up (after the company's one-time check of every row, timed once and
+//   printed), beside what a hand-written program runs for it: the items that do not move stock
+//   and still have rows, each probed through the rows' item index, prepared once;
+// - "Modifica", every row's quantity corrected, "Salva", of two loads ("CAR") of 120 and 480 rows
+//   of distinct items, beside the raw writes of the 480-row one (its rows' quantity, its head and
+//   its items' standard costs; prepared statements; one transaction);
 // - the minimal reads of a step, hand-written and prepared once: that keyset query, the head with
 //   its descriptions in one joined read by key, and its rows by key.
 // Bars: "Successivo" and the reload within 3 times the minimal reads (the bare keyset query is
 // printed beside them for information: a step must also read and show head, descriptions and
-// rows), the clean-up within 3 times the count; at 200,000 "Successivo", the reload and "Salva"
-// within 1.2 times the 10,000 figure.
+// rows); "Salva" of 480 rows within 3 times its raw writes and 4.5 times the 120-row one (its
+// rows' share grows linearly); at the larger size "Successivo", the reload, "Salva" and the
+// activation within 1.2 times the smaller figure. The activation beside its hand-written delete is
+// printed for information. Repeated times are medians.
 // PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
 //
-// Usage: bench_movimenti [scales...] (default 10000 200000).
+// Usage: bench_movimenti [scales...] (default 10000 500000).
 
 #include "AiutoBench.h"
 #include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
+#include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "Messaggi.h"
@@ -32,6 +40,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -42,6 +51,13 @@
 namespace {
 
 const QString Lista = RegoleMovimenti::listaMovimenti();
+const int RigheCaricoPiccolo = 120;
+const int RigheCaricoGrande = 480;
+
+// The key of the generated load of `righe` rows.
+qlonglong chiaveCarico(int movimenti, int righe) {
+    return movimenti + (righe == RigheCaricoPiccolo ? 1 : 2);
+}
 
 QString numeri(Motore m) {
     return m == Motore::SQLite ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -77,6 +93,28 @@ void genera(const ParametriConnessione& p, Motore m, int movimenti) {
                     numeri(m).arg(QStringLiteral("(i - 1) / 2 + 1, (i - 1) % 2 + 1, 'A' || (1 + i % 1000), 'Riga', "
                                                  "'PZ', 1, 1, '22', 1, 0.22, 1.22")),
                 {{QStringLiteral("quante"), movimenti * 2}});
+    // A few services that never move stock (no rows), as a company has.
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, NoMovMag, "
+                               "Lotto) ") +
+                    numeri(m).arg(QStringLiteral("'S' || i, 'Servizio ' || i, 2, '22', 1, 0")),
+                {{QStringLiteral("quante"), 20}});
+    // Two loads of distinct items, 120 and 480 rows, after the others.
+    for (const int righe : {RigheCaricoPiccolo, RigheCaricoGrande}) {
+        const qlonglong id = chiaveCarico(movimenti, righe);
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale) "
+                                   "VALUES (:id, 'CAR', 'MAG1', :d, :n, 0)"),
+                    {{QStringLiteral("id"), id},
+                     {QStringLiteral("d"), QDate(2021, 6, 1)},
+                     {QStringLiteral("n"), QStringLiteral("9%1").arg(righe, 5, 10, QLatin1Char('0'))}});
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                                   "ValUnit, CodIVA, ImpRiga, Imposta, Totale) ") +
+                        numeri(m).arg(QStringLiteral(":id, i, 'A' || i, 'Riga', 'PZ', 2, 1.5 + i, '22', "
+                                                     "3 + 2 * i, 0.22, 1.22")),
+                    {{QStringLiteral("quante"), righe}, {QStringLiteral("id"), id}});
+    }
     ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"));
     t.conferma();
     AiutoBench::dopoGenerazione(db, m);
@@ -91,6 +129,60 @@ double mediana(QVector<double> v) {
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The writes the save of load `id` makes once each of its `righe` rows got quantity `qta`, done
+// raw: the rows' quantity, its head, and the standard cost of each of its items (its row's amount
+// over quantity); prepared statements, one transaction. Returns the time taken.
+double scritturaGrezzaCarico(const ParametriConnessione& p, qlonglong id, int righe, double qta,
+                             QStringList& errori) {
+    QSqlDatabase db = Connessioni::apri(p);
+    struct Istruzioni {
+        QSqlQuery riga, testa, costo;
+    };
+    static std::map<QString, Istruzioni> preparate;
+    auto& [riga, testa, costo] = preparate[db.connectionName()];
+    if (testa.lastQuery().isEmpty()) {
+        riga = QSqlQuery(db);
+        testa = QSqlQuery(db);
+        costo = QSqlQuery(db);
+        if (!riga.prepare(QStringLiteral("UPDATE MAG_Rows SET Qta = :q WHERE IDMovMag = :id AND IDRiga = :r")) ||
+            !testa.prepare(QStringLiteral("UPDATE MAG_Head SET CodCausale = :c, DataDoc = :d, NumDoc = :n, "
+                                          "Commento = :k, CodDep = :dep, UltimaModifica = :u, Totale = :t, "
+                                          "Versione = Versione + 1 WHERE IDMovMag = :id")) ||
+            !costo.prepare(QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = :costo WHERE CodArt = :art")))
+            errori << riga.lastError().text() + testa.lastError().text() + costo.lastError().text();
+    }
+    QElapsedTimer t;
+    t.start();
+    if (!db.transaction())
+        errori << db.lastError().text();
+    for (int r = 1; r <= righe; ++r) {
+        riga.bindValue(QStringLiteral(":q"), qta);
+        riga.bindValue(QStringLiteral(":id"), id);
+        riga.bindValue(QStringLiteral(":r"), r);
+        if (!riga.exec())
+            errori << riga.lastError().text();
+    }
+    testa.bindValue(QStringLiteral(":c"), QStringLiteral("CAR"));
+    testa.bindValue(QStringLiteral(":d"), QDate(2021, 6, 1));
+    testa.bindValue(QStringLiteral(":n"), QStringLiteral("900480"));
+    testa.bindValue(QStringLiteral(":k"), QString());
+    testa.bindValue(QStringLiteral(":dep"), QStringLiteral("MAG1"));
+    testa.bindValue(QStringLiteral(":u"), QDate::currentDate());
+    testa.bindValue(QStringLiteral(":t"), 0.0);
+    testa.bindValue(QStringLiteral(":id"), id);
+    if (!testa.exec())
+        errori << testa.lastError().text();
+    for (int r = 1; r <= righe; ++r) {
+        costo.bindValue(QStringLiteral(":costo"), (3.0 + 2 * r) / qta);
+        costo.bindValue(QStringLiteral(":art"), QStringLiteral("A%1").arg(r));
+        if (!costo.exec())
+            errori << costo.lastError().text();
+    }
+    if (!db.commit())
+        errori << db.lastError().text();
+    return ms(t);
 }
 
 // The window's measures on one company.
@@ -213,21 +305,65 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
         v[QStringLiteral("salva_ms")] = mediana(tempi);
     }
     {
-        QVector<double> conteggio, pulizia;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer t;
+        // The company's one-time check of every row, at the first activation.
+        QElapsedTimer t;
+        t.start();
+        f.Form_Activate();
+        v[QStringLiteral("attivazione_prima_ms")] = ms(t);
+        // What a hand-written program runs for the clean-up: the items that do not move stock
+        // and still have rows, each probed through the rows' item index, one statement prepared
+        // once (none has rows, so no delete follows).
+        QSqlQuery pulizia(db);
+        pulizia.setForwardOnly(true);
+        if (!pulizia.prepare(QStringLiteral("SELECT a.CodArt FROM MAG_AnagArticoli a WHERE (a.NoMovMag IS NULL OR "
+                                            "a.NoMovMag <> 0) AND EXISTS (SELECT 1 FROM MAG_Rows r WHERE r.CodArt = "
+                                            "a.CodArt)")))
+            errori << pulizia.lastError().text();
+        QVector<double> grezze, attivazioni;
+        for (int i = 0; i < 62; ++i) {
             t.start();
-            QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM MAG_Rows WHERE CodArt IS NOT NULL AND NOT "
-                                                         "EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = "
-                                                         "MAG_Rows.CodArt AND a.NoMovMag = 0)"));
-            q.next();
-            conteggio << ms(t);
+            if (!pulizia.exec())
+                errori << pulizia.lastError().text();
+            while (pulizia.next())
+                errori << QStringLiteral("a service has rows");
+            const double grezza = ms(t);
             t.start();
             f.Form_Activate();
-            pulizia << ms(t);
+            const double attivazione = ms(t);
+            if (i < 2) // the first rounds prepare the statements
+                continue;
+            grezze << grezza;
+            attivazioni << attivazione;
         }
-        v[QStringLiteral("anti_join_ms")] = mediana(conteggio);
-        v[QStringLiteral("attivazione_ms")] = mediana(pulizia);
+        v[QStringLiteral("pulizia_grezza_ms")] = mediana(grezze);
+        v[QStringLiteral("attivazione_ms")] = mediana(attivazioni);
+    }
+    // "Salva" of the two loads, beside the raw writes of the larger one.
+    for (const int righe : {RigheCaricoPiccolo, RigheCaricoGrande}) {
+        const qlonglong id = chiaveCarico(movimenti, righe);
+        apri(id);
+        if (f.Fg1->Rows() != righe + 1)
+            errori << QStringLiteral("the load shows %1 rows").arg(f.Fg1->Rows() - 1);
+        QVector<double> salva, grezze;
+        for (int i = 0; i < 11; ++i) {
+            // Every row's quantity corrected, 2 and 3 in turn, so the save writes them all.
+            const double qta = i % 2 == 0 ? 3 : 2;
+            if (righe == RigheCaricoGrande)
+                grezze << scritturaGrezzaCarico(p, id, righe, qta, errori);
+            f.ActiveBar21->Tools(1).trigger();
+            const int colonnaQta = f.Fg1->ColIndex(QStringLiteral("Qta"));
+            for (int r = 1; r < f.Fg1->Rows(); ++r)
+                f.Fg1->setValueMatrix(r, colonnaQta, qta);
+            QElapsedTimer t;
+            t.start();
+            f.ActiveBar21->Tools(3).trigger();
+            salva << ms(t);
+            if (f.inModifica())
+                errori << QStringLiteral("the save of the load did not end the edit");
+        }
+        v[QStringLiteral("salva_%1_ms").arg(righe)] = mediana(salva);
+        if (!grezze.isEmpty())
+            v[QStringLiteral("grezzo_salva_%1_ms").arg(righe)] = mediana(grezze);
     }
     f.close();
     Messaggi::impostaGestore({});
@@ -246,7 +382,7 @@ int main(int argc, char** argv) {
         if (a.toInt() > 0)
             scale << a.toInt();
     if (scale.isEmpty())
-        scale = {10000, 200000};
+        scale = {10000, 500000};
 
     int esito = 0;
     for (const auto& [m, nomeMotore] : AiutoBench::motori()) {
@@ -295,13 +431,16 @@ int main(int argc, char** argv) {
                         x("keyset_ms") > 0 ? x("ricarica_ms") / x("keyset_ms") : 0.0);
             rapporto("Successivo / minimal reads", x("successivo_ms"), x("lettura_minima_ms"), 3.0);
             rapporto("reload / minimal reads", x("ricarica_ms"), x("lettura_minima_ms"), 3.0);
-            rapporto("activation clean-up / anti-join count", x("attivazione_ms"), x("anti_join_ms"), 3.0);
+            std::printf("  %-40s %6.2f (information)\n", "activation / hand-written clean-up",
+                        x("pulizia_grezza_ms") > 0 ? x("attivazione_ms") / x("pulizia_grezza_ms") : 0.0);
+            rapporto("Salva 480 rows / raw writes", x("salva_480_ms"), x("grezzo_salva_480_ms"), 3.0);
+            rapporto("Salva 480 rows / Salva 120 rows", x("salva_480_ms"), x("salva_120_ms"), 4.5);
         }
         if (misure.size() >= 2) {
             const auto& piccola = misure.begin()->second;
             const auto& grande = misure.rbegin()->second;
             std::printf("\n%s, %d over %d movements\n", nomeMotore, misure.rbegin()->first, misure.begin()->first);
-            for (const char* k : {"successivo_ms", "ricarica_ms", "salva_ms"}) {
+            for (const char* k : {"successivo_ms", "ricarica_ms", "salva_ms", "attivazione_ms"}) {
                 const QString c = QString::fromLatin1(k);
                 if (!piccola.count(c) || !grande.count(c) || piccola.at(c) <= 0)
                     continue;

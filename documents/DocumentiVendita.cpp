@@ -5,9 +5,14 @@
 #include "Errori.h"
 #include "Impostazioni.h"
 #include "QN7Form.h"
+#include "Sql.h"
 #include "Transazione.h"
 
 #include <QDir>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <tuple>
 
 namespace DocumentiVendita {
 
@@ -119,7 +124,54 @@ void fotografaNote(QN7Form& form, const QVariant& id) {
     t.conferma();
 }
 
+namespace {
+
+// A statement every "Annulla" or close of a document runs, kept prepared on the connection (one
+// round trip on a server); returns the rows it changed.
+int eseguiRiusata(QN7Form& form, const QString& sql, const Parametri& p) {
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione =
+        Sql::preparataRiusata(Connessioni::apri(form.parametri()), sql, p);
+    const int righe = istruzione->query.numRowsAffected();
+    istruzione->query.finish();
+    return righe;
+}
+
+// How the document's notes stand against its copy.
+struct ConfrontoNote {
+    bool uguali = false; // same rows, same texts to the letter: the edit changed none
+    bool copiaVuota = true;
+};
+ConfrontoNote confrontaNote(QN7Form& form, const QVariant& id) {
+    // Kept prepared on the connection: every "Annulla" of a sales document reads it.
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
+        Connessioni::apri(form.parametri()),
+        QStringLiteral("SELECT 0 AS Copia, IDRiga, NoteArticoli FROM Note WHERE IDDoc = :ID AND TipoTab = 1 "
+                       "UNION ALL SELECT 1 AS Copia, IDRiga, NoteArticoli FROM Temp_Note WHERE IDDoc = :IDCopia "
+                       "AND TipoTab = 1"),
+        {{QStringLiteral("ID"), chiave(id)}, {QStringLiteral("IDCopia"), chiave(id)}});
+    QSqlQuery* q = &istruzione->query;
+    using Nota = std::tuple<qlonglong, bool, QString>; // row, NULL text, text
+    QList<Nota> note[2];
+    while (q->next())
+        note[q->value(0).toInt() == 0 ? 0 : 1].append(
+            {q->value(1).toLongLong(), q->value(2).isNull(), q->value(2).toString()});
+    q->finish();
+    std::sort(note[0].begin(), note[0].end());
+    std::sort(note[1].begin(), note[1].end());
+    return {note[0] == note[1], note[1].isEmpty()};
+}
+
+} // namespace
+
 void ripristinaNote(QN7Form& form, const QVariant& id) {
+    // Notes untouched by the edit need no writing back: only the copy goes, when there is one.
+    const ConfrontoNote c = confrontaNote(form, id);
+    if (c.uguali) {
+        if (!c.copiaVuota)
+            eseguiRiusata(form, QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
+                          parametriID(id));
+        return;
+    }
     Transazione t(form.parametri());
     form.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND TipoTab = 1"), parametriID(id));
     form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
@@ -134,9 +186,9 @@ void ripristinaNote(QN7Form& form, const QVariant& id) {
 bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id, FamigliaDocumento f) {
     if (chiave(id) == 0)
         return false;
-    return form.EseguiQuery(QStringLiteral("DELETE FROM %1 WHERE IDDoc = :ID AND IdAnagrafica IS NULL")
-                                .arg(tabelle(f).testa),
-                            parametriID(id)) > 0;
+    return eseguiRiusata(form,
+                         QStringLiteral("DELETE FROM %1 WHERE IDDoc = :ID AND IdAnagrafica IS NULL").arg(tabelle(f).testa),
+                         parametriID(id)) > 0;
 }
 
 QString layoutPredefinito(QN7Form& form, const QString& colonna) {

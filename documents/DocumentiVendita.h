@@ -50,7 +50,8 @@ QString leggiNota(QN7Form& form, const QVariant& id, int riga);
 // Replaces a row's long text (one transaction).
 void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString& testo);
 // Copies the document's notes aside (replacing only that document's earlier copy, so several
-// windows edit at once), and puts them back (only that document's, ending its copy).
+// windows edit at once), and puts them back (only that document's, ending its copy); notes
+// that are still exactly the copy are not written again.
 void fotografaNote(QN7Form& form, const QVariant& id);
 void ripristinaNote(QN7Form& form, const QVariant& id);
 

@@ -230,6 +230,8 @@ qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico) {
                                "ROUND(x.Costo * x.Qta, 4), x.CodIVA FROM (%1) x")
                     .arg(parti),
                 parametri);
+    // Components that do not move stock do not stay in the unload.
+    eliminaRigheNonMovimentabili(form, smp);
     t.conferma();
     return smp;
 }
@@ -246,9 +248,50 @@ void eliminaMovimentoManuale(QN7Form& form, qlonglong idMovMag) {
 }
 
 int eliminaRigheNonMovimentabili(QN7Form& form) {
-    return form.EseguiQuery(QStringLiteral(
+    // The company's rows are checked whole once: after that a row of a code that is no item
+    // can no longer arise (each writer keeps its own movement clean, an item still moved is
+    // never deleted), so the items flagged, or without flag, are all there is to look for.
+    const QVariant verificate = form.GetValore(
+        QStringLiteral("SELECT RigheMagazzinoVerificate FROM TAB_ParametriAzienda"),
+        QStringLiteral("RigheMagazzinoVerificate"));
+    if (verificate.isValid() && !verificate.isNull() && verificate.toInt() != 0) {
+        // The items flagged that still have rows, each probed through the rows' item index (a
+        // planner would rather scan every row for one joined delete); then their rows by code.
+        QStringList codici;
+        {
+            QSqlQuery q = Sql::esegui(
+                connessione(form),
+                QStringLiteral("SELECT a.CodArt FROM MAG_AnagArticoli a WHERE (a.NoMovMag IS NULL OR "
+                               "a.NoMovMag <> 0) AND EXISTS (SELECT 1 FROM MAG_Rows r WHERE r.CodArt = a.CodArt)"));
+            while (q.next())
+                codici << q.value(0).toString();
+        }
+        if (codici.isEmpty())
+            return 0;
+        Transazione t(form.parametri());
+        Sql::Preparate preparate(connessione(form));
+        int tolte = 0;
+        for (const QString& c : std::as_const(codici))
+            tolte += preparate.esegui(QStringLiteral("DELETE FROM MAG_Rows WHERE CodArt = :art"),
+                                      {{QStringLiteral("art"), c}})
+                         .numRowsAffected();
+        t.conferma();
+        return tolte;
+    }
+    Transazione t(form.parametri());
+    const int tolte = form.EseguiQuery(QStringLiteral(
         "DELETE FROM MAG_Rows WHERE CodArt IS NOT NULL AND NOT EXISTS (SELECT 1 FROM MAG_AnagArticoli a "
         "WHERE a.CodArt = MAG_Rows.CodArt AND a.NoMovMag = 0)"));
+    form.EseguiQuery(QStringLiteral("UPDATE TAB_ParametriAzienda SET RigheMagazzinoVerificate = 1"));
+    t.conferma();
+    return tolte;
+}
+
+int eliminaRigheNonMovimentabili(QN7Form& form, qlonglong idMovMag) {
+    return form.EseguiQuery(
+        QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :id AND CodArt IS NOT NULL AND NOT EXISTS "
+                       "(SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = MAG_Rows.CodArt AND a.NoMovMag = 0)"),
+        {{QStringLiteral("id"), idMovMag}});
 }
 
 } // namespace RegistrazioneMagazzino

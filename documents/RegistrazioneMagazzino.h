@@ -55,7 +55,8 @@ void scriviTestaManuale(QN7Form& form, const TestaManuale& testa);
 // holding one row per component of each load row (rows numbered from 1 over the whole unload,
 // load rows in their order, components in theirs; quantity = component quantity x row
 // quantity, unit value = the component's standard cost, NULL as 0). Components whose code is
-// not an item are left out. FlagNumerazioneDistinteEFFAuto chooses the variants: off, the
+// not an item, or of an item that does not move stock, are left out (the latter after numbering,
+// as every writer removes them). FlagNumerazioneDistinteEFFAuto chooses the variants: off, the
 // components common to every variant and those of the row's variant, each with its own; on,
 // the common ones, then, for a row with a variant, every component of some variant, written
 // with the row's. Returns the new key.
@@ -64,8 +65,14 @@ qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico);
 // Deletes a manual movement's rows and head and, for a load, its raw-material unload.
 void eliminaMovimentoManuale(QN7Form& form, qlonglong idMovMag);
 
-// Removes, from every movement, the rows of items flagged NoMovMag and of codes that are no
-// longer items; one statement. Returns the rows removed.
+// Removes, from every movement, the rows of items flagged NoMovMag (or without the flag) and of
+// codes that are no longer items. The first time in a company every row is checked and the
+// company's parameters record it (RigheMagazzinoVerificate); afterwards only the rows of the
+// items flagged or without flag are looked for, through the item table and the rows' item index,
+// since no writer leaves a code that is no item. Returns the rows removed.
 int eliminaRigheNonMovimentabili(QN7Form& form);
+
+// The same removal within one movement, by its key: what a writer runs after writing its rows.
+int eliminaRigheNonMovimentabili(QN7Form& form, qlonglong idMovMag);
 
 } // namespace RegistrazioneMagazzino

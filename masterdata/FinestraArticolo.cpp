@@ -844,6 +844,16 @@ bool FinestraArticolo::CheckBeforeDELETE() {
                              QStringLiteral("Risulta essere movimentato nel magazzino"));
 }
 
+void FinestraArticolo::eliminaRecord() {
+    const int tolti = form().EseguiQuery(
+        QStringLiteral("DELETE FROM MAG_AnagArticoli WHERE CodArt = :ID AND NOT EXISTS (SELECT 1 FROM MAG_Rows "
+                       "WHERE MAG_Rows.CodArt = :Mossi)"),
+        {{QStringLiteral("ID"), ID}, {QStringLiteral("Mossi"), ID}});
+    // Nothing deleted: the check again, which now shows why (nothing when the item had gone).
+    if (tolti == 0)
+        CheckBeforeDELETE();
+}
+
 void FinestraArticolo::ActiveBar21_ToolClick(Strumento* Tool) {
     if (!articolo()) {
         FinestraTabella::ActiveBar21_ToolClick(Tool);

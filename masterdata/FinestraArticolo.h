@@ -106,6 +106,9 @@ public:
 protected:
     bool CheckCAMPI() override;
     bool CheckBeforeDELETE() override;
+    // The delete itself refuses an item moved in stock meanwhile (another workstation's save
+    // between the check and the delete): no movement row is left with a code that is no item.
+    void eliminaRecord() override;
     void ActiveBar21_ToolClick(Strumento* Tool) override;
     void Modifica() override;
     void Salva() override;

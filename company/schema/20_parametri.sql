@@ -12,6 +12,8 @@
 -- GestisceGerarchiaArticoli: issued-invoice unit prices include VAT.
 -- FlagNumerazioneDistinteEFFAuto: how a finished-product load explodes its bill of
 -- materials by variant. CreaAutomPC: the keyboard toggle of the main window.
+-- RigheMagazzinoVerificate: 1 once every stock row of a code that is no item has been removed
+-- (the stock movement window does it the first time it becomes active in the company).
 CREATE TABLE TAB_ParametriAzienda (
     RagioneSociale @TESTO@,
     RagioneSociale2 @TESTO@,
@@ -50,7 +52,8 @@ CREATE TABLE TAB_ParametriAzienda (
     NrColliAutomatico @FLAG@,
     ControlliFattoConv @FLAG@,
     AbilitaVariante @FLAG@,
-    CreaAutomPC @FLAG@
+    CreaAutomPC @FLAG@,
+    RigheMagazzinoVerificate @FLAG@
 );
 
 -- VAT settlement period: one row. IVATrimestrale 1 = quarterly, 0 = monthly.

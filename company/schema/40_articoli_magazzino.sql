@@ -36,6 +36,11 @@ CREATE TABLE MAG_AnagArticoli (
 
 CREATE INDEX IF NOT EXISTS ix_MAG_AnagArticoli_TipoArticolo ON MAG_AnagArticoli (TipoArticolo);
 
+-- The items that never move stock, few in any company: the stock movement window removes their
+-- rows each time it becomes active.
+CREATE INDEX IF NOT EXISTS ix_MAG_AnagArticoli_NonMovimentabili ON MAG_AnagArticoli (CodArt)
+    WHERE NoMovMag IS NULL OR NoMovMag <> 0;
+
 CREATE INDEX IF NOT EXISTS ix_MAG_AnagArticoli_Descrizione ON MAG_AnagArticoli (Descrizione);
 
 CREATE INDEX IF NOT EXISTS ix_MAG_AnagArticoli_CodIVA ON MAG_AnagArticoli (CodIVA);

@@ -180,6 +180,64 @@ TEST_P(RigheFatture, EliminareUnaRigaCentraleTieneOgniNotaConLaSuaRiga) {
     EXPECT_EQ(righeGriglia(f.Fg1), QStringList({"1:Articolo", "2:tre"}));
 }
 
+// "Annulla" puts the row notes back exactly as stored before "Modifica", whatever the edit did
+// to them (a change of case only included); notes the edit left alone stay as they are.
+TEST_P(RigheFatture, AnnullaRimetteLeNoteComeErano) {
+    struct Caso {
+        const char* nome;
+        QStringList note;  // "row:text" stored before the edit
+        const char* nuova; // typed into row 1's long text (F12); nullptr: not opened
+        bool eliminaRiga1; // the row and its note removed with the rows toolbar
+    };
+    const Caso casi[] = {
+        {"unchanged", {"1:n1", "2:n2"}, nullptr, false},
+        {"changed", {"1:n1", "2:n2"}, "cambiata", false},
+        {"case only", {"1:n1"}, "N1", false},
+        {"added, document without notes", {}, "nuova", false},
+        {"added beside another", {"2:n2"}, "nuova", false},
+        {"removed with its row", {"1:n1", "2:n2"}, nullptr, true},
+    };
+    int id = 10;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ++id;
+        fattura(id, QDate(2026, 3, 2), QString("%1").arg(id, 6, 10, QChar('0')));
+        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione) VALUES (:id, 2, 3, 'due')")
+                .arg(tabelle().righe),
+            {{"id", id}});
+        for (const QString& n : c.note)
+            sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (:id, :r, 1, :t)",
+                {{"id", id}, {"r", n.section(':', 0, 0).toInt()}, {"t", n.section(':', 1)}});
+        const QString prima = note(id);
+        QPointer<EditorDocumento> f = nuovaFinestra();
+        apri(*f, id);
+        premi(*f, 1);
+        if (c.nuova) {
+            DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
+                d.Text1->selectAll();
+                QTest::keyClick(d.Text1, Qt::Key_Delete);
+                QTest::keyClicks(d.Text1, QString::fromUtf8(c.nuova));
+                QTest::mouseClick(d.Command1, Qt::LeftButton);
+            });
+            tasto(f->Fg1, 1, "Articolo", Qt::Key_F12);
+            DescrizioneSpec::impostaAzioneModale({});
+            EXPECT_TRUE(note(id).startsWith("1:" + QString::fromUtf8(c.nuova))) << note(id).toStdString();
+        }
+        if (c.eliminaRiga1) {
+            f->Fg1->setRow(1);
+            f->ActiveBar22->Tools(1).trigger();
+            EXPECT_NE(note(id), prima);
+        }
+        RisposteProva r({Messaggi::OK});
+        premi(*f, 4);
+        EXPECT_EQ(r.richieste.size(), 1);
+        EXPECT_FALSE(f->inModifica());
+        EXPECT_EQ(note(id), prima);
+        EXPECT_EQ(conta("SELECT IDDoc FROM Temp_Note WHERE IDDoc = :id", {{"id", id}}), 0) << "the copy goes";
+        delete f.data();
+    }
+}
+
 TEST_P(RigheFatture, PrimoSalvataggioDiUnaFatturaDigitataERisalvataggioSenzaModifiche) {
     const int anno = QDate::currentDate().year();
     sql(QString("INSERT INTO TAB_Numerazioni (Anno, %1) VALUES (:a, 41)").arg(serie()), {{"a", anno}});

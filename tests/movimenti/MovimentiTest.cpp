@@ -4,6 +4,7 @@
 #include "Browser.h"
 #include "CasellaData.h"
 #include "Disponibilita.h"
+#include "Errori.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ListiniArticolo.h"
@@ -368,6 +369,10 @@ TEST_P(Movimenti, RigheNellaGriglia_ConversioneScontrinoRigheETasti) {
 }
 
 TEST_P(Movimenti, CaricoProdottoFinitoScaricaIComponenti) {
+    // A component that does not move stock stays out of the unload.
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CostoStandard, NoMovMag) VALUES "
+        "('Z', 2, 'Servizio', '22', 2, 1)");
+    componente(3, "Z", 1);
     RisposteProva r;
     MovMagazzino f(objForm());
     premi(f, 0);
@@ -634,18 +639,88 @@ TEST_P(Movimenti, NavigazioneSoloManualiSenzaSaltiNeRipetizioni) {
     EXPECT_EQ(f.etichettaParte()->text(), "Fornitore");
 }
 
+// Activation removes, from every movement (a document's included), the rows of items that do
+// not move stock and of codes that are no items, and nothing else: the first time by checking
+// every row, then through the items flagged.
 TEST_P(Movimenti, AttivazioneTogliLeRigheDiArticoliNonMovimentabili) {
     sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, NoMovMag) VALUES ('SERV', 2, 1)");
     testa(1, "CAR", QDate(2026, 1, 10), "000001");
-    for (const auto& [n, art] : {std::pair{2, "SERV"}, {3, "SPARITO"}, {4, "X"}, {5, "x'%"}})
+    testa(2, "VEND", QDate(2026, 1, 11), "000001", 900);
+    for (const auto& [n, art] : {std::pair{2, "SERV"}, {3, "SPARITO"}, {4, "X"}, {5, "x'%"}, {6, "serv"}})
         sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, :n, :a, 1)", {{"n", n}, {"a", art}});
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 7, NULL, 1)");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (2, 2, 'y', 1)");
+    auto rimaste = [this] {
+        QStringList r;
+        RecordsetPtr rs = form.GetRecordset("SELECT IDMovMag, IDRiga, CodArt FROM MAG_Rows ORDER BY IDMovMag, IDRiga");
+        for (; !rs->Eof(); rs->MoveNext())
+            r << rs->Field(0).toString() + "." + rs->Field(1).toString() + ":" + rs->Field(2).toString();
+        return r;
+    };
     MovMagazzino f(objForm());
     f.Form_Activate();
-    QStringList rimaste;
-    RecordsetPtr rs = form.GetRecordset("SELECT CodArt FROM MAG_Rows ORDER BY IDRiga");
+    EXPECT_EQ(rimaste(), QStringList({"1.1:ART1", "1.4:X", "1.7:", "2.1:ART1", "2.2:y"}));
+    EXPECT_EQ(valore("SELECT RigheMagazzinoVerificate FROM TAB_ParametriAzienda"), "1");
+
+    // Afterwards: an item just flagged loses its rows in every movement, its code in any case.
+    sql("UPDATE MAG_AnagArticoli SET NoMovMag = 1 WHERE CodArt = 'Y'");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 8, 'SERV', 1)");
+    f.Form_Activate();
+    EXPECT_EQ(rimaste(), QStringList({"1.1:ART1", "1.4:X", "1.7:", "2.1:ART1"}));
+    // An item cannot be stored without the flag, so none is movable by default.
+    EXPECT_THROW(sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, NoMovMag) VALUES ('NUL', 1, NULL)"),
+                 ErroreDatabase);
+}
+
+// The save keeps the movement clean itself: its rows of an item that does not move stock or of
+// a code that is no item go, the others stay as numbered.
+TEST_P(Movimenti, SalvataggioTogliLeRigheNonMovimentabiliDelMovimento) {
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, NoMovMag) VALUES "
+        "('SERV', 2, 'Servizio', '22', 1)");
+    testa(1, "SCAR", QDate(2026, 1, 10), "000001");
+    RisposteProva r;
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    const qlonglong k = f.ID.toLongLong();
+    scegliCausale(f, "CAR");
+    riga(f, 1, "ART1", "2", "3");
+    for (const char* art : {"SPARITO", "SERV", "X"}) {
+        f.ActiveBar22->Tools(0).trigger();
+        riga(f, f.Fg1->Rows() - 1, art, "1", "1");
+    }
+    premi(f, 3);
+    EXPECT_FALSE(f.inModifica());
+    QStringList salvate;
+    RecordsetPtr rs = form.GetRecordset("SELECT IDRiga, CodArt FROM MAG_Rows WHERE IDMovMag = :k ORDER BY IDRiga",
+                                        {{"k", k}});
     for (; !rs->Eof(); rs->MoveNext())
-        rimaste << rs->Field(0).toString();
-    EXPECT_EQ(rimaste, QStringList({"ART1", "X"}));
+        salvate << rs->Field(0).toString() + ":" + rs->Field(1).toString();
+    EXPECT_EQ(salvate, QStringList({"1:ART1", "4:X"}));
+    EXPECT_EQ(conta("SELECT IDRiga FROM MAG_Rows WHERE IDMovMag = 1"), 1) << "other movements untouched";
+}
+
+// The standard cost of a load: each item takes amount / quantity of its last row with both
+// non-zero, whatever the case its code was typed in; rows with amount or quantity 0 count for
+// nothing and items not loaded keep their cost.
+TEST_P(Movimenti, CostoStandardDallUltimaRigaDiOgniArticolo) {
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, NumDoc) VALUES (5, 'CAR', :d, '000001')",
+        {{"d", QDate(2026, 1, 10)}});
+    struct Riga {
+        int nr;
+        const char* art;
+        double qta;
+        double imp;
+    };
+    for (const Riga& r : {Riga{1, "ART1", 10, 25}, {2, "X", 2, 6}, {3, "art1", 4, 20}, {4, "ART1", 3, 0},
+                          {5, "Y", 0, 8}, {6, "X", 3, 7}, {7, "SPARITO", 1, 9}})
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (5, :n, :a, :q, :i)",
+            {{"n", r.nr}, {"a", r.art}, {"q", r.qta}, {"i", r.imp}});
+    RegoleMovimenti::aggiornaCostoStandard(form, 5);
+    QStringList costi;
+    RecordsetPtr rs = form.GetRecordset("SELECT CodArt, CostoStandard FROM MAG_AnagArticoli ORDER BY CodArt");
+    for (; !rs->Eof(); rs->MoveNext())
+        costi << rs->Field(0).toString() + ":" + QString::number(rs->Field(1).toDouble());
+    EXPECT_EQ(costi, QStringList({"ART1:5", "P:0", "X:2.3333", "Y:1.1"}));
 }
 
 // Two workstations on one movement: the second save finds it changed and stores nothing.

@@ -182,15 +182,16 @@ QString motiviSalvataggio(const QString& causale, const QList<RigaControllo>& ri
 }
 
 void aggiornaCostoStandard(QN7Form& form, qlonglong idMovMag) {
-    // One portable statement: the item takes the quotient of its last row (highest IDRiga) with
-    // a non-zero amount and quantity; "* 1.0" keeps the division decimal on both engines.
+    // One pass over the movement's rows numbers each item's rows from its last (highest IDRiga)
+    // with a non-zero amount and quantity; each item loaded takes that row's quotient, found by
+    // key. "* 1.0" keeps the division decimal on both engines.
     form.EseguiQuery(
-        QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = (SELECT ROUND(r.ImpRiga * 1.0 / r.Qta, 4) "
-                       "FROM MAG_Rows r WHERE r.IDMovMag = :id AND r.CodArt = MAG_AnagArticoli.CodArt "
-                       "AND r.ImpRiga <> 0 AND r.Qta <> 0 ORDER BY r.IDRiga DESC LIMIT 1) "
-                       "WHERE CodArt IN (SELECT r.CodArt FROM MAG_Rows r WHERE r.IDMovMag = :id2 "
-                       "AND r.ImpRiga <> 0 AND r.Qta <> 0)"),
-        {{QStringLiteral("id"), idMovMag}, {QStringLiteral("id2"), idMovMag}});
+        QStringLiteral("WITH ultime AS (SELECT r.CodArt AS CodArt, ROUND(r.ImpRiga * 1.0 / r.Qta, 4) AS Costo, "
+                       "ROW_NUMBER() OVER (PARTITION BY r.CodArt ORDER BY r.IDRiga DESC) AS n FROM MAG_Rows r "
+                       "WHERE r.IDMovMag = :id AND r.ImpRiga <> 0 AND r.Qta <> 0) "
+                       "UPDATE MAG_AnagArticoli SET CostoStandard = u.Costo FROM ultime u "
+                       "WHERE u.n = 1 AND MAG_AnagArticoli.CodArt = u.CodArt"),
+        {{QStringLiteral("id"), idMovMag}});
 }
 
 QString salva(QN7Form& form, RegistrazioneMagazzino::TestaManuale testa) {
@@ -203,6 +204,8 @@ QString salva(QN7Form& form, RegistrazioneMagazzino::TestaManuale testa) {
         aggiornaCostoStandard(form, testa.idMovMag);
     if (causaleProdottoFinito(testa.causale))
         RegistrazioneMagazzino::registraScaricoMateriePrime(form, testa.idMovMag);
+    // Rows of an item that does not move stock, or of a code that is no item, do not stay.
+    RegistrazioneMagazzino::eliminaRigheNonMovimentabili(form, testa.idMovMag);
     t.conferma();
     return testa.numero;
 }

@@ -113,7 +113,8 @@ QString motiviSalvataggio(const QString& causale, const QList<RigaControllo>& ri
 // transaction): the number, when the movement has none, from the reason's series of the year
 // of its date (six digits); the head; for a load the standard cost of each item loaded with a
 // non-zero amount and quantity (amount / quantity of its last such row); for a finished-product
-// load its raw-material unload. One transaction: on failure nothing is stored. Returns the
+// load its raw-material unload; then the movement's rows of items that do not move stock, or of
+// codes that are no items, go. One transaction: on failure nothing is stored. Returns the
 // number.
 QString salva(QN7Form& form, RegistrazioneMagazzino::TestaManuale testa);
 
