@@ -7,9 +7,9 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "Impostazioni.h"
+#include "PosizioneFinestra.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
-#include "PosizioneFinestra.h"
 #include "SpecificheArticolo.h"
 
 #include <QCheckBox>
