@@ -57,9 +57,13 @@ QString testoNumero(double d) {
         return QString::number(d);
     if (d == std::floor(d) && std::fabs(d) < 1e15)
         return QString::number(qint64(d));
+    // Fifteen significant digits, as many as a double holds for sure (and as many as the widest
+    // number taken has): 1234567,89 typed shows 1234567,89, not the binary 1234567,8899999999.
+    const double a = std::fabs(d);
+    const int cifreIntere = a >= 1 ? int(std::floor(std::log10(a))) + 1 : 1;
     QLocale l;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString s = l.toString(d, 'f', 10);
+    QString s = l.toString(d, 'f', std::clamp(15 - cifreIntere, 0, 10));
     const QChar sep = l.decimalPoint().at(0);
     if (s.contains(sep)) {
         while (s.endsWith(QLatin1Char('0')))
@@ -1232,6 +1236,36 @@ void FlexGrid::RemoveItem(int row) {
         nonAggiornabile();
 }
 
+FlexGrid::Misura FlexGrid::misura() const {
+    Misura m;
+    m.fonti[0] = font();
+    m.fonti[1] = font();
+    m.fonti[1].setBold(true);
+    m.fonti[2] = horizontalHeader()->font();
+    m.fonti[3] = horizontalHeader()->font();
+    m.fonti[3].setBold(true);
+    for (int i = 0; i < 4; ++i)
+        m.metriche[i].emplace(m.fonti[i]);
+    m.margine = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    m.margineTestata = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    return m;
+}
+
+int FlexGrid::larghezzaCella(const Misura& m, int riga, int col, int& immagine) const {
+    const Cella* x = cella(riga + 1, col);
+    const int f = x && x->grassetto ? 1 : 0;
+    int w = larghezzaTesto(f, *m.metriche[f], m.fonti[f], testoVisualizzato(riga, col)) + 2 * m.margine;
+    if (x && !x->immagine.isNull()) {
+        // The picture has the text's margins on both sides too.
+        const int i =
+            qMin(x->immagine.width(), iconSize().isValid() ? iconSize().width() : x->immagine.width()) +
+            2 * m.margine;
+        w += i;
+        immagine = qMax(immagine, i);
+    }
+    return w;
+}
+
 void FlexGrid::AutoSize(int col1, int col2) {
     if (col2 < 0)
         col2 = col1;
@@ -1247,45 +1281,38 @@ void FlexGrid::AutoSize(int col1, int col2) {
     const int prima = qMax(0, rowAt(0));
     const int ultima = qMin(m_modello->rowCount(), prima + altezza / altezzaRiga + 1);
 
-    QFont grassetto = font();
-    grassetto.setBold(true);
-    QFont intestazioneGrassetto = horizontalHeader()->font();
-    intestazioneGrassetto.setBold(true);
-    const QFont fonti[4] = {font(), grassetto, horizontalHeader()->font(), intestazioneGrassetto};
-    const QFontMetricsF normale(fonti[0]), forte(fonti[1]);
-    const QFontMetricsF testata(fonti[2]), testataForte(fonti[3]);
-    const int margine = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int margineTestata = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const Misura m = misura();
     for (int c = qMin(col1, col2); c <= qMax(col1, col2); ++c) {
         if (isColumnHidden(c))
             continue;
         const Cella* h = cella(0, c);
-        const bool hg = h && h->grassetto;
-        int larghezza = larghezzaTesto(hg ? 3 : 2, hg ? testataForte : testata, fonti[hg ? 3 : 2], intestazione(c)) +
-                        4 * margineTestata;
+        const int fh = h && h->grassetto ? 3 : 2;
+        int larghezza =
+            larghezzaTesto(fh, *m.metriche[fh], m.fonti[fh], intestazione(c)) + 4 * m.margineTestata;
         int immagine = 0;
-        for (int r = prima; r < ultima; ++r) {
-            const Cella* x = cella(r + 1, c);
-            const bool g = x && x->grassetto;
-            int w = larghezzaTesto(g ? 1 : 0, g ? forte : normale, fonti[g ? 1 : 0], testoVisualizzato(r, c)) +
-                    2 * margine;
-            if (x && !x->immagine.isNull()) {
-                // The picture has the text's margins on both sides too.
-                const int i = qMin(x->immagine.width(),
-                                   iconSize().isValid() ? iconSize().width() : x->immagine.width()) +
-                              2 * margine;
-                w += i;
-                immagine = qMax(immagine, i);
-            }
-            larghezza = qMax(larghezza, w);
-        }
+        for (int r = prima; r < ultima; ++r)
+            larghezza = qMax(larghezza, larghezzaCella(m, r, c, immagine));
         // A column of names may show any of them on any row (a row's value changes, rows come
         // into view), beside the widest picture of its rows.
         if (const Colonna* k = colonna(c))
             for (const auto& voce : k->voci)
-                larghezza = qMax(larghezza, larghezzaTesto(0, normale, fonti[0], voce.second) + 2 * margine +
-                                                immagine);
+                larghezza = qMax(larghezza, larghezzaTesto(0, *m.metriche[0], m.fonti[0], voce.second) +
+                                                2 * m.margine + immagine);
         setColumnWidth(c, larghezza + (showGrid() ? 1 : 0));
+    }
+}
+
+void FlexGrid::allargaPerRiga(int riga) {
+    if (riga < 0 || riga >= m_modello->rowCount())
+        return;
+    const Misura m = misura();
+    for (int c = 0; c < Cols(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int immagine = 0;
+        const int w = larghezzaCella(m, riga, c, immagine) + (showGrid() ? 1 : 0);
+        if (w > columnWidth(c))
+            setColumnWidth(c, w);
     }
 }
 
@@ -1393,6 +1420,10 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // AfterEdit comes once the editor is closed, so its handler may reload the grid.
     if (scritta && idx.isValid())
         emit AfterEdit(idx.row() + 1, idx.column());
+    // What was typed, and what the edit wrote in its row, is shown whole: a column too narrow
+    // for it grows (it never shrinks under the user's eyes).
+    if (vivo && scritta && idx.isValid())
+        allargaPerRiga(idx.row());
     if (!vivo || !(avanti || indietro))
         return;
     const QModelIndex prossima = moveCursor(avanti ? MoveNext : MovePrevious, Qt::NoModifier);

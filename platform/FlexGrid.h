@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMap>
 #include <QPersistentModelIndex>
@@ -285,6 +287,18 @@ private:
     // Width of a text in one of the fonts AutoSize measures with, kept per font: a grid read
     // again measures the same headings and codes.
     int larghezzaTesto(int font, const QFontMetricsF& metrica, const QFont& f, const QString& testo) const;
+    // The fonts AutoSize measures with (cell, bold cell, heading, bold heading) and the margins.
+    struct Misura {
+        QFont fonti[4];
+        std::optional<QFontMetricsF> metriche[4];
+        int margine = 0;
+        int margineTestata = 0;
+    };
+    Misura misura() const;
+    // Width a data row's cell needs, its picture included (the widest picture goes to `immagine`).
+    int larghezzaCella(const Misura& m, int riga, int col, int& immagine) const;
+    // Widens the columns too narrow for a data row's cells.
+    void allargaPerRiga(int riga);
 
     std::shared_ptr<QAbstractItemModel> m_sorgente;
     Recordset* m_rs = nullptr;

@@ -51,6 +51,11 @@ int altezzaMancante(const QTableView* g, int righe) {
 } // namespace
 
 QRect geometriaPredefinita(QWidget* w, const QRect& area, const QRect& centro, int righe) {
+    // Sizes cached while the window was being built (a tab page laid out before its group
+    // boxes were filled) are read afresh, as showing the window does: else the window grows
+    // when shown and its bottom falls off the screen.
+    for (QWidget* c : w->findChildren<QWidget*>())
+        c->updateGeometry();
     QSize s = w->size().expandedTo(w->minimumSizeHint());
     disponi(w, s);
     // Every tool on view: each toolbar as wide as its tools ask for.

@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -222,6 +223,16 @@ void Login::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         Form_Activate();
+}
+
+// "Conferma" is the default button: Enter, wherever the focus is, logs in as clicking it does
+// (a plain window, unlike a dialog, does not press its default button by itself).
+void Login::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Command1->isEnabled()) {
+        Command1->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Login::Form_Activate() {

@@ -6,6 +6,8 @@
 #include "FinestraArticolo.h"
 #include "FlexGrid.h"
 #include "Globali.h"
+#include "Impostazioni.h"
+#include "PosizioneFinestra.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
 #include "SpecificheArticolo.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -624,3 +627,25 @@ TEST_P(ProvaArticoli, SpecificheSalvaTutteLeTabelleONessuna) {
 } // namespace
 
 MOTORI_PROVA(ProvaArticoli);
+
+namespace {
+
+// Opened on a 1366x768 screen, the item and service windows get at once the size that showing
+// them asks for, so that the placement keeps them inside the screen.
+TEST_P(ProvaArticoli, FinestraCollocataConLaMisuraCheMostrataChiede) {
+    const QRect area(8, 32, 1366 - 16, 768 - 40);
+    for (const auto profilo : {FinestraArticolo::Profilo::Articolo, FinestraArticolo::Profilo::Servizio}) {
+        FinestraArticolo f(objForm(), profilo);
+        const QRect r = PosizioneFinestra::geometriaPredefinita(&f, area, QRect(0, 0, 1366, 768));
+        EXPECT_TRUE(area.contains(r)) << r.top() << " " << r.height();
+        f.show();
+        f.resize(r.size());
+        QCoreApplication::processEvents();
+        EXPECT_LE(f.minimumSizeHint().height(), r.height());
+        EXPECT_EQ(f.size(), r.size());
+        f.close();
+    }
+    QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -137,6 +138,39 @@ TEST_F(AvvioProva, UtenteSenzaPasswordEntraConLaCasellaVuota) {
     login.Command1->click();
     EXPECT_EQ(principaleAperta, 1);
     EXPECT_EQ(objForm().NomeDB, "Alfa");
+}
+
+// Enter logs in as "Conferma" does, from the password box and from the lists; a wrong
+// password typed and entered is refused the same way.
+TEST_F(AvvioProva, InvioDaTastieraConfermaComeIlPulsante) {
+    dueDatabase();
+    RisposteProva risposte;
+    Login login;
+    login.show();
+    QCoreApplication::processEvents();
+    login.Form_Activate();
+    scegli(login.Combo1, "mario");
+    QTest::keyClicks(login.Text3, "segreta1");
+    QTest::keyClick(login.Text3, Qt::Key_Return);
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(risposte.richieste[0].testo, "Password errata");
+    EXPECT_EQ(principaleAperta, 0);
+
+    scegli(login.Combo1, "mario");
+    login.Text3->selectAll();
+    QTest::keyClicks(login.Text3, "Segreta1");
+    QTest::keyClick(login.Text3, Qt::Key_Enter); // the keypad's key
+    EXPECT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(principaleAperta, 1);
+
+    // The empty password of "admin", Enter pressed on the database list.
+    Login altro;
+    altro.show();
+    QCoreApplication::processEvents();
+    altro.Form_Activate();
+    QTest::keyClick(altro.Combo2, Qt::Key_Return);
+    EXPECT_EQ(principaleAperta, 2);
+    EXPECT_EQ(risposte.richieste.size(), 1);
 }
 
 TEST_F(AvvioProva, SenzaDatabaseENoIlProgrammaTermina) {

@@ -316,6 +316,34 @@ TEST_P(PrimaNota, ScostamentoSottoIlMezzoCentesimo) {
     }
 }
 
+// What is typed in a cell shows whole once the cell is left: a long description and a large
+// amount widen their columns (the journal grid is laid out for its headings only).
+TEST_P(PrimaNota, IlTestoScrittoInUnaCellaSiLeggeIntero) {
+    PrimeNote f(objForm());
+    f.show();
+    premi(f, 0);
+    scegli("CodiceCausale", "GIR");
+    f.Command1->click();
+    struct Caso {
+        const char* colonna;
+        const char* testo;
+    };
+    for (const Caso& c :
+         {Caso{"Descrizione", "Incasso fattura 000001 Rossi Mario Srl"}, Caso{"Dare", "1234567,89"}}) {
+        scriviCella(f.Fg1, 1, c.colonna, c.testo);
+        const int col = f.Fg1->ColIndex(c.colonna);
+        // Shown as typed (not as the binary 1234567,8899999999), and whole.
+        EXPECT_EQ(f.Fg1->model()->index(0, col).data().toString().toStdString(), c.testo);
+        EXPECT_GE(f.Fg1->columnWidth(col), f.Fg1->fontMetrics().horizontalAdvance(c.testo)) << c.colonna;
+    }
+    // A shorter text later leaves the column as it is.
+    const int larghezza = f.Fg1->columnWidth(f.Fg1->ColIndex("Descrizione"));
+    scriviCella(f.Fg1, 1, "Descrizione", "Giro");
+    EXPECT_EQ(f.Fg1->columnWidth(f.Fg1->ColIndex("Descrizione")), larghezza);
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
+}
+
 TEST_P(PrimaNota, RegistrazioneCambiataOEliminataAltroveNonSiSalva) {
     for (const char* altrove : {"UPDATE PrimaNota_Head SET Versione = Versione + 1, Commento = 'B' WHERE IDPrimaNota = 1",
                                 "DELETE FROM PrimaNota_Head WHERE IDPrimaNota = 1"}) {
