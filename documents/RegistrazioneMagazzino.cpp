@@ -1,10 +1,14 @@
 #include "RegistrazioneMagazzino.h"
 
+#include "Dialetto.h"
+#include "Errori.h"
 #include "QN7Form.h"
 #include "RegistrazioniComuni.h"
 #include "Sql.h"
 #include "Transazione.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace RegistrazioniComuni;
@@ -247,7 +251,45 @@ void eliminaMovimentoManuale(QN7Form& form, qlonglong idMovMag) {
     t.conferma();
 }
 
+namespace {
+
+// A company created before the flag of the one full check existed gets it, and the index of the
+// items that do not move stock, at its first activation in this process. Two workstations
+// adding them at once: the one that finds the column already added goes on.
+void preparaVerifica(QN7Form& form) {
+    static QMutex mutex;
+    static QSet<QString> pronte;
+    const QSqlDatabase db = connessione(form);
+    const QString chiave = QStringLiteral("%1|%2|%3|%4").arg(db.driverName(), db.hostName(),
+                                                             QString::number(db.port()), db.databaseName());
+    {
+        QMutexLocker l(&mutex);
+        if (pronte.contains(chiave))
+            return;
+    }
+    const QString colonna = QStringLiteral("RigheMagazzinoVerificate");
+    const auto presente = [&] {
+        return Dialetto::colonne(db, QStringLiteral("TAB_ParametriAzienda")).contains(colonna, Qt::CaseInsensitive);
+    };
+    if (!presente()) {
+        try {
+            Sql::esegui(db, QStringLiteral("ALTER TABLE TAB_ParametriAzienda ADD COLUMN RigheMagazzinoVerificate "
+                                           "SMALLINT NOT NULL DEFAULT 0"));
+        } catch (const ErroreDatabase&) {
+            if (!presente())
+                throw;
+        }
+        Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_MAG_AnagArticoli_NonMovimentabili ON "
+                                       "MAG_AnagArticoli (CodArt) WHERE NoMovMag IS NULL OR NoMovMag <> 0"));
+    }
+    QMutexLocker l(&mutex);
+    pronte.insert(chiave);
+}
+
+} // namespace
+
 int eliminaRigheNonMovimentabili(QN7Form& form) {
+    preparaVerifica(form);
     // The company's rows are checked whole once: after that a row of a code that is no item
     // can no longer arise (each writer keeps its own movement clean, an item still moved is
     // never deleted), so the items flagged, or without flag, are all there is to look for.

@@ -672,6 +672,18 @@ TEST_P(Movimenti, AttivazioneTogliLeRigheDiArticoliNonMovimentabili) {
                  ErroreDatabase);
 }
 
+// A company created before the flag of the one full check existed gets it at its first activation.
+TEST_P(Movimenti, AttivazioneInUnAziendaSenzaIlSegnoDellaVerifica) {
+    sql("DROP INDEX ix_MAG_AnagArticoli_NonMovimentabili");
+    sql("ALTER TABLE TAB_ParametriAzienda DROP COLUMN RigheMagazzinoVerificate");
+    testa(1, "CAR", QDate(2026, 1, 10), "000001");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 2, 'SPARITO', 1)");
+    MovMagazzino f(objForm());
+    f.Form_Activate();
+    EXPECT_EQ(conta("SELECT IDRiga FROM MAG_Rows WHERE CodArt = 'SPARITO'"), 0);
+    EXPECT_EQ(valore("SELECT RigheMagazzinoVerificate FROM TAB_ParametriAzienda"), "1");
+}
+
 // The save keeps the movement clean itself: its rows of an item that does not move stock or of
 // a code that is no item go, the others stay as numbered.
 TEST_P(Movimenti, SalvataggioTogliLeRigheNonMovimentabiliDelMovimento) {
