@@ -1263,7 +1263,14 @@ int main(int argc, char** argv) {
     AiutoBench::preparaAmbiente();
     QApplication app(argc, argv);
     const QStringList arg = app.arguments().mid(1);
-    const QString cartella = QDir::tempPath() + QStringLiteral("/bench_finestra_documento");
+    // One folder per run, shared with the processes it starts: two runs at once never remove
+    // each other's files.
+    if (!qEnvironmentVariableIsSet("QG_BENCH_CARTELLA"))
+        qputenv("QG_BENCH_CARTELLA", QStringLiteral("%1/bench_finestra_documento_%2")
+                                         .arg(QDir::tempPath())
+                                         .arg(QCoreApplication::applicationPid())
+                                         .toLocal8Bit());
+    const QString cartella = qEnvironmentVariable("QG_BENCH_CARTELLA");
     Impostazioni::impostaCartellaProgramma(cartella);
 
     if (arg.value(0) == QLatin1String("--genera")) {

@@ -375,7 +375,14 @@ std::map<QString, double> misura(const ParametriConnessione& p, int movimenti, Q
 int main(int argc, char** argv) {
     AiutoBench::preparaAmbiente();
     QApplication app(argc, argv);
-    const QString cartella = QDir::tempPath() + QStringLiteral("/bench_movimenti");
+    // One folder per run, shared with the processes it starts: two runs at once never remove
+    // each other's files.
+    if (!qEnvironmentVariableIsSet("QG_BENCH_CARTELLA"))
+        qputenv("QG_BENCH_CARTELLA", QStringLiteral("%1/bench_movimenti_%2")
+                                         .arg(QDir::tempPath())
+                                         .arg(QCoreApplication::applicationPid())
+                                         .toLocal8Bit());
+    const QString cartella = qEnvironmentVariable("QG_BENCH_CARTELLA");
     Impostazioni::impostaCartellaProgramma(cartella);
     QList<int> scale;
     for (const QString& a : app.arguments().mid(1))
