@@ -159,6 +159,9 @@ public:
     void AutoSize(int col1, int col2 = -1);
     // Orders the rows by a column: a paged list asks its database again.
     void Sort(int col, bool crescente = true);
+    // Widens the columns too narrow for a data row's cells (row 0-based among the data rows), as
+    // after an edit; a window calls it when it fills a row by code.
+    void allargaPerRiga(int riga);
     // Ends the edit in progress: its value is written (AfterEdit follows), or dropped. False
     // when the value typed was refused (told to the user; the cell keeps its value).
     bool FinishEditing(bool annulla = false);
@@ -297,8 +300,6 @@ private:
     Misura misura() const;
     // Width a data row's cell needs, its picture included (the widest picture goes to `immagine`).
     int larghezzaCella(const Misura& m, int riga, int col, int& immagine) const;
-    // Widens the columns too narrow for a data row's cells.
-    void allargaPerRiga(int riga);
 
     std::shared_ptr<QAbstractItemModel> m_sorgente;
     Recordset* m_rs = nullptr;

@@ -940,6 +940,20 @@ TEST_P(ArticoliMovimenti, VieDiIngressoDellArticolo) {
     EXPECT_EQ(r.richieste.size(), 1);
 }
 
+// A row filled from the item list shows the item's description whole.
+TEST_P(ArticoliMovimenti, RigaDallElencoSiLeggeIntera) {
+    RisposteProva r;
+    QStringList viste;
+    MovMagazzino f(objForm());
+    premi(f, 0);
+    scegliCausale(f, "CAR");
+    sceltaBrowser(viste, "S");
+    scriviCella(f.Fg1, 1, "Descrizione", "Vite");
+    tasto(f.Fg1, 1, "Descrizione", Qt::Key_F5);
+    ASSERT_EQ(cella(f.Fg1, 1, "Descrizione"), "Vite 1/2' zincata");
+    EXPECT_TRUE(cellaIntera(f.Fg1, 1, f.Fg1->ColIndex("Descrizione")));
+}
+
 TEST_P(ArticoliMovimenti, CaricoProdottoFinitoOffreSoloProdottiConDistinta) {
     RisposteProva r;
     QStringList viste;

@@ -928,6 +928,8 @@ void MovMagazzino::GetArticolo(int riga) {
         Fg1->setRow(riga);
         Fg1->setCol(col("Qta"));
         ricalcola(riga, QString());
+        // The item's code and description read whole.
+        Fg1->allargaPerRiga(riga - 1);
         verificaScorta(riga);
     });
 }
