@@ -48,7 +48,17 @@ void inserisci(const QSqlDatabase& db, const QString& tabella, const QString& co
 int pulisci(QN7Form& form, const QString& tabella, const QString& colonnaVuota, bool ancheProprie,
             const QDateTime& primaDi) {
     const QSqlDatabase db = Connessioni::apri(form.parametri());
-    const QString t = Dialetto::nome(tabella);
+    QString t = Dialetto::nome(tabella);
+    // Reservations are the few rows whose column is NULL. The embedded engine's planner knows only
+    // how many rows share a value on average, and for a column of few values (a movement's reason)
+    // would read the whole table for them: the column's index is named.
+    if (Dialetto::motore(db) == Motore::SQLite) {
+        const QString indice = QStringLiteral("ix_%1_%2").arg(tabella, colonnaVuota);
+        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = :n"),
+                                  {{QStringLiteral("n"), indice}});
+        if (q.next())
+            t += QStringLiteral(" INDEXED BY ") + indice;
+    }
     if (!Dialetto::haColonna(db, tabella, QStringLiteral("RiservataDa")))
         return form.EseguiQuery(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(t, colonnaVuota));
     int rimosse = form.EseguiQuery(
