@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHash>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -293,8 +292,6 @@ public:
             } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
                 if (b->isCheckable())
                     m_spunte.append({b, b->isChecked()});
-            } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
-                m_date.append({d, d->dateTime()});
             } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
                 m_righe.append({pt, pt->toPlainText()});
             } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
@@ -329,11 +326,6 @@ public:
                 const QSignalBlocker bl(b);
                 b->setChecked(v);
             }
-        for (const auto& [d, v] : std::as_const(m_date))
-            if (d) {
-                const QSignalBlocker b(d);
-                d->setDateTime(v);
-            }
         for (const auto& [d, v] : std::as_const(m_caselleData))
             if (d) {
                 const QSignalBlocker b(d);
@@ -366,7 +358,6 @@ private:
     QList<std::pair<QPointer<QLineEdit>, QString>> m_testi;
     QList<Combo> m_combo;
     QList<std::pair<QPointer<QAbstractButton>, bool>> m_spunte;
-    QList<std::pair<QPointer<QDateTimeEdit>, QDateTime>> m_date;
     QList<std::pair<QPointer<CasellaData>, QDate>> m_caselleData;
     QList<std::pair<QPointer<QPlainTextEdit>, QString>> m_righe;
     QList<std::pair<QPointer<QTextEdit>, QString>> m_righeRicche;

@@ -28,6 +28,12 @@ protected:
         Avvio::impostaTermina([this] { ++terminato; });
         DatabaseImpostazioni::creaSeManca();
     }
+    // The login window shown and activated, as the program opens it.
+    static void attiva(Login& login) {
+        login.show();
+        QCoreApplication::processEvents();
+        login.Form_Activate();
+    }
     void TearDown() override {
         Avvio::impostaApriPrincipale({});
         Avvio::impostaApriNuovoDB({});
@@ -76,9 +82,7 @@ TEST_F(AvvioProva, PasswordErrataAvvisaERiproponeIlDatabaseScelto) {
     dueDatabase();
     RisposteProva risposte;
     Login login;
-    login.show();
-    QCoreApplication::processEvents();
-    login.Form_Activate();
+    attiva(login);
     EXPECT_EQ(login.Combo1->itemText(0), "admin");
     scegli(login.Combo1, "mario");
     scegli(login.Combo2, "Beta");
@@ -146,9 +150,7 @@ TEST_F(AvvioProva, InvioDaTastieraConfermaComeIlPulsante) {
     dueDatabase();
     RisposteProva risposte;
     Login login;
-    login.show();
-    QCoreApplication::processEvents();
-    login.Form_Activate();
+    attiva(login);
     scegli(login.Combo1, "mario");
     QTest::keyClicks(login.Text3, "segreta1");
     QTest::keyClick(login.Text3, Qt::Key_Return);

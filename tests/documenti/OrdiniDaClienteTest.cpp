@@ -72,6 +72,15 @@ protected:
         EXPECT_FALSE(f.inModifica());
     }
     QCheckBox* spunta(EditorDocumento& f, const char* nome) { return f.findChild<QCheckBox*>(nome); }
+    // "Importa Offerta" with the customer's only open offer taken by a double click.
+    void importaOfferta(EditorDocumento& f) {
+        premi(f, 25);
+        ASSERT_TRUE(imp);
+        ASSERT_EQ(imp->Fg1->Rows(), 2);
+        doppioClic(imp->Fg1, 1);
+        imp->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // A trigger refusing every update of the rows: on the order's save, the carrying of the
     // offers' quantities, which comes after head and footer.
     void guasto(bool attivo) {
@@ -228,12 +237,8 @@ TEST_P(Ordini, OffertaRiportataUnaVoltaRestituitaAllEliminazioneEGuastoSenzaTrac
                   "Occorre inserire prima il cliente per effettuare la procedura di importazione Offerta");
     }
     sceltaCliente(f);
-    premi(f, 25);
-    ASSERT_TRUE(imp);
-    ASSERT_EQ(imp->Fg1->Rows(), 2);
-    doppioClic(imp->Fg1, 1);
-    imp->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    importaOfferta(f);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_GE(f.Fg1->Rows(), 2);
     EXPECT_EQ(f.Fg1->ValueMatrix(1, f.Fg1->ColIndex("Qta")), 6);
     EXPECT_EQ(cella(f.Fg1, 1, "LinkDocHead"), "40");
@@ -294,12 +299,8 @@ TEST_P(Ordini, RigheSenzaCodiceRiportateUnaVoltaERestituite) {
     EditorDocumento& f = finestra();
     premi(f, 0);
     sceltaCliente(f);
-    premi(f, 25);
-    ASSERT_TRUE(imp);
-    ASSERT_EQ(imp->Fg1->Rows(), 2);
-    doppioClic(imp->Fg1, 1);
-    imp->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    importaOfferta(f);
+    ASSERT_FALSE(HasFatalFailure());
     const int id = int(f.ID.toLongLong());
     ASSERT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 41"), 2);
     salva(f);
