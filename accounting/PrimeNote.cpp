@@ -538,13 +538,16 @@ void PrimeNote::Modifica() {
 
 void PrimeNote::Salva() {
     // What is being typed counts, as when the cell is left; a value the cell refuses stops here.
-    if (Fg1->FinishEditing()) {
-        if (colonna("Tipo") >= 0)
-            Fg1->setCol(colonna("Tipo"));
-        FinestraRecord::Salva();
-        if (!inModifica())
-            bloccaRighe(true);
-    }
+    if (!Fg1->FinishEditing())
+        return;
+    if (colonna("Tipo") >= 0)
+        Fg1->setCol(colonna("Tipo"));
+    FinestraRecord::Salva();
+    // A refused save leaves the edit going on with every tool as it was; a saved entry can be
+    // printed.
+    if (inModifica())
+        return;
+    bloccaRighe(true);
     ActiveBar21->Tools(6).setEnabled(true);
 }
 

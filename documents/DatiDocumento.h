@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <optional>
+#include <utility>
 
 // The values of a sales document as its window holds them when it is saved: the head and
 // footer boxes read as typed values. The save service writes them, with the postings that
@@ -101,15 +102,26 @@ struct PiedeDocumento {
     QString bancaliATerra;
 };
 
+// What the stored rows of a document carried into one source row, and whether that row was
+// closed (nothing of it left open: closed by F12, by its document's close flag, or carried whole).
+struct RigaEvasa {
+    double qta = 0;
+    bool chiusa = false;
+};
+// By source row: the source document's key and the row's number (LinkDocHead, LinkDocRow).
+using RigheEvase = QHash<std::pair<int, int>, RigaEvasa>;
+
 struct DocumentoDaSalvare {
     TestaDocumento testa;
     PiedeDocumento piede;
     ColonneDocumento colonne;
-    // Source documents whose quantities the stored rows had already carried before this edit's
-    // rows were written (QuantitaEvase::documentiEvasi, read before the rows grid is written);
-    // empty when the caller took back the stored rows' quantities first (QuantitaEvase::restituisci),
-    // as the window does. Absent: none on a document never saved; on a saved one, every source its
-    // rows name.
+    // What the stored rows carried, by source row, read before this edit's rows were written
+    // (QuantitaEvase::righeEvase), as the window passes it: the save moves each source row that
+    // was open by what changed and leaves a closed one as it is. Absent: documentiGiaEvasi rules.
+    std::optional<RigheEvase> righeEvase;
+    // Without righeEvase: the source documents whose quantities the stored rows had already
+    // carried before this edit's rows were written (QuantitaEvase::documentiEvasi), skipped.
+    // Absent: none on a document never saved; on a saved one, every source its rows name.
     std::optional<QSet<int>> documentiGiaEvasi;
 };
 

@@ -1484,35 +1484,32 @@ void EditorDocumento::Salva() {
         if (campo(C::Colli))
             impostaTesto(C::Colli, colli);
     }
+    // A refused save, by the validation or by the database, leaves the edit going on with every
+    // tool as it was: nothing was stored, so there is nothing to print or duplicate yet, and the
+    // imports stay on.
     bool valido = false;
     ErroreTrappola::esegui(trappola(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
-    if (valido) {
-        // One transaction: rows, head, footer and postings, or nothing; on failure the window
-        // stays in edit mode with what was typed.
-        const bool salvato = ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] {
-            const Parametri p{{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
-            form().RSxSalvare(this, QStringLiteral("SELECT * FROM %1 WHERE IDDoc = :ID").arg(tabelle().testa),
-                              p, QStringLiteral("SELECT * FROM %1 WHERE IDDoc = :ID").arg(tabelle().piede),
-                              p);
-        });
-        if (salvato) {
-            m_giaImportati.clear();
-            QN7Form::ButtonDefault(this);
-            QN7Form::AbilitaControlli(this, false);
-            RigheGriglia::blocca(Fg1, true);
-            if (rileggiDopoSalvataggio(
-                    [this] { ricaricaDocumento(); },
-                    QStringLiteral("Documento salvato con il numero %1").arg(testo(C::Numero))))
-                EVENTITreeView();
-        }
-    }
-    if (!valido && !m_profilo.strumentiDopoValidazioneFallita)
-        return; // the edit goes on exactly as it was
+    if (!valido)
+        return;
+    // One transaction: rows, head, footer and postings, or nothing; on failure the window stays in
+    // edit mode with what was typed.
+    const bool salvato = ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] {
+        const Parametri p{{QStringLiteral("ID"), DocumentiVendita::chiave(ID)}};
+        form().RSxSalvare(this, QStringLiteral("SELECT * FROM %1 WHERE IDDoc = :ID").arg(tabelle().testa), p,
+                          QStringLiteral("SELECT * FROM %1 WHERE IDDoc = :ID").arg(tabelle().piede), p);
+    });
+    if (!salvato)
+        return;
+    m_giaImportati.clear();
+    QN7Form::ButtonDefault(this);
+    QN7Form::AbilitaControlli(this, false);
+    RigheGriglia::blocca(Fg1, true);
+    if (rileggiDopoSalvataggio([this] { ricaricaDocumento(); },
+                               QStringLiteral("Documento salvato con il numero %1").arg(testo(C::Numero))))
+        EVENTITreeView();
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
     abilitaDuplica(true);
-    if (valido && inModifica())
-        strumentiDopoModifica(true);
 }
 
 void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
@@ -1525,11 +1522,10 @@ void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
         if (qlonglong(Fg1->ValueMatrix(r, colDoc)) != k)
             Fg1->setValueMatrix(r, colDoc, k);
     DocumentoDaSalvare doc = documentoDaSalvare();
-    // What the stored rows carried is taken back before this edit's rows are written, and the save
-    // carries the rows as they are now: a re-save moves the sources by what changed, whatever the
-    // kind of the linked rows.
-    QuantitaEvase::restituisci(form(), int(k), famiglia());
-    doc.documentiGiaEvasi = QSet<int>();
+    // What the stored rows carried, read before this edit's rows are written: the save moves each
+    // open source row by what changed, whatever the kind of the linked rows, and leaves a closed
+    // one (F12, its document's close flag, carried whole) closed.
+    doc.righeEvase = QuantitaEvase::righeEvase(form(), int(k), famiglia());
     Adodc1->UpdateBatch();
     impostaTesto(C::Numero, registraDocumento(doc));
 }

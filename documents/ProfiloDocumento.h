@@ -266,9 +266,6 @@ struct ProfiloDocumento {
 
     QList<FonteImportazione> importazioni;
 
-    // A "Salva" refused by the validation enables printing and "Duplica" and disables the
-    // edit-only import tools; otherwise it leaves every tool as it was.
-    bool strumentiDopoValidazioneFallita = false;
     // What a package, weight or volume box shows at once when its text is not a number.
     QString colliNonNumerici;
     // The grid's weight column follows the company switch ControlliFattoConv (else always

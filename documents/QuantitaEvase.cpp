@@ -8,11 +8,20 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 using namespace RegistrazioniComuni;
 
 namespace QuantitaEvase {
 
 namespace {
+
+// Quantities carry four decimals: the margin absorbs the binary remainder of sums on SQLite.
+constexpr double Margine = 0.00005;
+
+QString margine() {
+    return QString::number(Margine, 'f', 5);
+}
 
 // Rows of document :idN linked to source :sorgenteN that carry their quantity (%2: the rows table).
 const char* const RigheCollegate =
@@ -59,28 +68,63 @@ QString nomeSorgente(int tipo) {
     }
 }
 
-// Refuses a carry that took a source row beyond its quantity: another document took the
-// quantity meanwhile (two workstations imported the same open row), or the row was imported
-// twice. Names the source document and row; the save's transaction then stores nothing. The
-// small margin absorbs the binary remainder of sums on SQLite.
+// Refuses a carry that took a source row beyond its quantity, when `q` (queryEccedenza) finds
+// one: another document took the quantity meanwhile (two workstations imported the same open
+// row), or the row was imported twice. Names the source document and row; the save's
+// transaction then stores nothing.
+void rifiutaEccedenza(QSqlQuery& q) {
+    if (!q.next()) {
+        q.finish();
+        return;
+    }
+    const QString testo =
+        QStringLiteral("La riga %1 %2 N° %3%4 è stata evasa nel frattempo da un altro documento")
+            .arg(q.value(3).toString(), nomeSorgente(q.value(0).toInt()), q.value(1).toString(),
+                 q.value(2).toString());
+    q.finish();
+    throw Rifiuto(QStringLiteral("Documento non salvato:"), testo);
+}
+
+// The source rows of :sorgente that `righe` selects and that carry more than their quantity,
+// with the head that names them: kind, number, suffix, row.
+QString queryEccedenza(const TabelleDocumento& tab, const QString& righe) {
+    return QStringLiteral(
+               "SELECT h.TipoDocumento, h.NumeroDocumento, %3, s.IDRiga FROM %1 s "
+               "INNER JOIN %2 h ON h.IDDoc = s.IDDoc "
+               "WHERE s.IDDoc = :sorgente AND COALESCE(s.QtaFatturata, 0) > COALESCE(s.Qta, 0) + %4 "
+               "AND %5 ORDER BY s.IDRiga")
+        .arg(tab.righe, tab.testa, tab.suffisso ? QStringLiteral("h.Suffisso") : QStringLiteral("''"),
+             margine(), righe);
+}
+
 void controllaEccedenza(const QSqlDatabase& db, const TabelleDocumento& tab, int idDoc, int sorgente) {
     QSqlQuery q = Sql::esegui(
         db,
-        QStringLiteral("SELECT h.TipoDocumento, h.NumeroDocumento, %4, s.IDRiga FROM %2 s "
-                       "INNER JOIN %3 h ON h.IDDoc = s.IDDoc "
-                       "WHERE s.IDDoc = :sorgente AND COALESCE(s.QtaFatturata, 0) > COALESCE(s.Qta, 0) + "
-                       "0.00005 AND s.IDRiga IN (SELECT r.LinkDocRow %1) ORDER BY s.IDRiga")
-            .arg(righeCollegate(1, tab.righe), tab.righe, tab.testa,
-                 tab.suffisso ? QStringLiteral("h.Suffisso") : QStringLiteral("''")),
+        queryEccedenza(
+            tab, QStringLiteral("s.IDRiga IN (SELECT r.LinkDocRow %1)").arg(righeCollegate(1, tab.righe))),
         {{QStringLiteral("sorgente"), sorgente},
          {QStringLiteral("id1"), idDoc},
          {QStringLiteral("sorgente1"), sorgente}});
-    if (!q.next())
-        return;
-    throw Rifiuto(QStringLiteral("Documento non salvato:"),
-                  QStringLiteral("La riga %1 %2 N° %3%4 è stata evasa nel frattempo da un altro documento")
-                      .arg(q.value(3).toString(), nomeSorgente(q.value(0).toInt()), q.value(1).toString(),
-                           q.value(2).toString()));
+    rifiutaEccedenza(q);
+}
+
+// The quantities the stored linked rows of the document (text rows aside) hold, by source row;
+// `chiusa`: the source row has nothing left open. A source row no longer there counts as closed.
+RigheEvase perRigaSorgente(const QSqlDatabase& db, const QString& righe, int idDoc) {
+    RigheEvase l;
+    QSqlQuery q = Sql::esegui(
+        db,
+        QStringLiteral(
+            "SELECT r.LinkDocHead, r.LinkDocRow, SUM(r.Qta), CASE WHEN COALESCE(s.QtaFatturata, 0) "
+            ">= COALESCE(s.Qta, 0) - %2 THEN 1 ELSE 0 END FROM %1 r LEFT JOIN %1 s ON s.IDDoc = "
+            "r.LinkDocHead AND s.IDRiga = r.LinkDocRow WHERE r.IDDoc = :id AND "
+            "COALESCE(r.LinkDocHead, 0) <> 0 AND COALESCE(r.TipoRiga, 0) <> 3 "
+            "GROUP BY r.LinkDocHead, r.LinkDocRow, s.Qta, s.QtaFatturata")
+            .arg(righe, margine()),
+        {{QStringLiteral("id"), idDoc}});
+    while (q.next())
+        l.insert({q.value(0).toInt(), q.value(1).toInt()}, {numero(q.value(2)), q.value(3).toInt() != 0});
+    return l;
 }
 
 QList<int> sorgenti(const QSqlDatabase& db, const QString& righe, int idDoc) {
@@ -111,6 +155,57 @@ void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi, FamigliaDocum
             sposta(db, tab.righe, idDoc, sorgente, +1);
             controllaEccedenza(db, tab, idDoc, sorgente);
         }
+    t.conferma();
+}
+
+RigheEvase righeEvase(QN7Form& form, int idDoc, FamigliaDocumento f) {
+    return perRigaSorgente(connessione(form), tabelle(f).righe, idDoc);
+}
+
+void aggiorna(QN7Form& form, int idDoc, const RigheEvase& prima, FamigliaDocumento f) {
+    const TabelleDocumento tab = tabelle(f);
+    Transazione t(form.parametri());
+    const QSqlDatabase db = connessione(form);
+    const RigheEvase ora = perRigaSorgente(db, tab.righe, idDoc);
+    QSet<int> giaPresenti;
+    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+        giaPresenti.insert(it.key().first);
+    // The source rows in key order, so that two workstations take their locks in the same order.
+    QList<std::pair<int, int>> righe = prima.keys();
+    for (auto it = ora.cbegin(); it != ora.cend(); ++it)
+        if (!prima.contains(it.key()))
+            righe.append(it.key());
+    std::sort(righe.begin(), righe.end());
+    Sql::Preparate istruzioni(db);
+    int ultimaNuova = 0;
+    for (const auto& chiave : std::as_const(righe)) {
+        const auto [sorgente, riga] = chiave;
+        // A source the stored rows never named is carried whole, in one statement.
+        if (!giaPresenti.contains(sorgente)) {
+            if (sorgente != ultimaNuova) {
+                sposta(db, tab.righe, idDoc, sorgente, +1);
+                controllaEccedenza(db, tab, idDoc, sorgente);
+                ultimaNuova = sorgente;
+            }
+            continue;
+        }
+        const RigaEvasa p = prima.value(chiave);
+        if (p.chiusa)
+            continue;
+        const double differenza = ora.value(chiave).qta - p.qta;
+        if (qAbs(differenza) < Margine)
+            continue;
+        const Parametri k{{QStringLiteral("sorgente"), sorgente}, {QStringLiteral("riga"), riga}};
+        Parametri spostamento = k;
+        spostamento.insert(QStringLiteral("differenza"), differenza);
+        istruzioni.esegui(
+            QStringLiteral("UPDATE %1 SET QtaFatturata = COALESCE(QtaFatturata, 0) + :differenza "
+                           "WHERE IDDoc = :sorgente AND IDRiga = :riga")
+                .arg(tab.righe),
+            spostamento);
+        if (differenza > 0)
+            rifiutaEccedenza(istruzioni.esegui(queryEccedenza(tab, QStringLiteral("s.IDRiga = :riga")), k));
+    }
     t.conferma();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatiDocumento.h"
 #include "FamigliaDocumento.h"
 
 #include <QSet>
@@ -18,6 +19,18 @@ QSet<int> documentiEvasi(QN7Form& form, int idDoc, FamigliaDocumento f = Famigli
 // rows taken from the sources in `giaEvasi`, which earlier saves carried. Throws, naming the
 // source document, when a source row would carry more than its own quantity.
 void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi,
+              FamigliaDocumento f = FamigliaDocumento::Vendite);
+
+// What the stored linked rows of the document (text rows aside) carried, by source row, with
+// whether each source row is closed now. Read it before the rows of an edit are written.
+RigheEvase righeEvase(QN7Form& form, int idDoc, FamigliaDocumento f = FamigliaDocumento::Vendite);
+
+// Moves each source row of the stored linked rows (text rows aside) by what changed since
+// `prima` (righeEvase before the edit's rows were written): a source row open then moves by the
+// difference, a row closed then stays as it is, whatever the rows now hold; a source new to the
+// document is carried whole. Throws, naming the source document, when a source row would carry
+// more than its own quantity.
+void aggiorna(QN7Form& form, int idDoc, const RigheEvase& prima,
               FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // Takes back from the source rows the quantities of every stored linked row (text rows aside).

@@ -211,8 +211,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
                           giaSalvato ? prima.value(3).toString() : QString()};
     prima.finish();
     const QSet<int> giaEvasi =
-        doc.documentiGiaEvasi
-            ? *doc.documentiGiaEvasi
+        doc.righeEvase || doc.documentiGiaEvasi
+            ? doc.documentiGiaEvasi.value_or(QSet<int>())
             : (giaSalvato ? QuantitaEvase::documentiEvasi(form, id, regole.famiglia) : QSet<int>());
 
     // The number first, so that everything written below carries it.
@@ -350,7 +350,10 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     // Postings, all carrying the number.
     RegistrazioneMagazzino::registra(form, testa, numero, regole);
     RegistrazionePrimaNota::registra(form, testa, numero, regole);
-    QuantitaEvase::registra(form, id, giaEvasi, regole.famiglia);
+    if (doc.righeEvase)
+        QuantitaEvase::aggiorna(form, id, *doc.righeEvase, regole.famiglia);
+    else
+        QuantitaEvase::registra(form, id, giaEvasi, regole.famiglia);
     if (regole.costiArticoli)
         registraCostiArticoli(db, tab.righe, chiave, testa.idAnagrafica);
     // A closed document: every row counts as carried forward, so no later document imports it.

@@ -126,7 +126,6 @@ ProfiloDocumento DDTEmessi::profilo() {
         S::separatore(),
         {T::Strumento, 24, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
     };
-    p.strumentiDopoValidazioneFallita = true;
     p.totaliNulliVuoti = true;
     p.colliAutomatici = true;
 

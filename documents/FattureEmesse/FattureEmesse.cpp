@@ -155,7 +155,6 @@ ProfiloDocumento FattureEmesse::profilo() {
         {T::Strumento, 10, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
         S::importazioni(true),
     };
-    p.strumentiDopoValidazioneFallita = true;
     p.pesoEColliDaParametri = true;
     p.colliAutomatici = true;
 

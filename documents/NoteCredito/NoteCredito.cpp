@@ -28,8 +28,6 @@ void NoteCredito::regoleNotaCredito(ProfiloDocumento& p) {
     // The VAT stored negative, one credit instalment, no default banks.
     p.regole.notaCredito = true;
     p.regole.banchePredefinite = false;
-    // "Salva" enables printing and disables the imports whatever the validation gave.
-    p.strumentiDopoValidazioneFallita = true;
     p.righe.testoRigaImportataPrecedente =
         QStringLiteral("La riga è stata importata da Fattura in un'operazione precedente");
     p.pagamentoNascosto = true;

@@ -41,9 +41,7 @@ ProfiloDocumento Offerte::profilo() {
         S::separatore(),
         {T::Strumento, 22, QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help")},
     };
-    // Printing and "Duplica" come back after every "Salva", passed or not; the toolbar's edits
-    // switch "Duplica" off.
-    p.strumentiDopoValidazioneFallita = true;
+    // The toolbar's edits switch "Duplica" off; a saved offer turns it on again.
     p.duplicaSpentaInModifica = true;
 
     // The rows: no weight, lot or variant, no stock check and no row closing.

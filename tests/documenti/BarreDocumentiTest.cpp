@@ -186,6 +186,76 @@ TEST_P(BarreDocumenti, StrumentiETitoliDelleDomande) {
     EXPECT_FALSE(f.inModifica());
 }
 
+// Every tool of the record toolbar as "id+" (enabled) or "id-".
+QString statoBarra(EditorDocumento& f) {
+    QStringList l;
+    for (int id : f.ActiveBar21->identificativi())
+        l << QString::number(id) + (f.ActiveBar21->Tools(id).isEnabled() ? "+" : "-");
+    return l.join(' ');
+}
+
+// A "Salva" refused by the validation (a new document with nothing typed) or by the database
+// (a stored document whose head the database refuses) leaves the edit going on with every tool
+// as it was: "Stampa" off, the imports on. A saved document switches the toolbar as a document
+// loaded for viewing has it: "Salva" off, "Stampa" and "Duplica" on, the edit-only imports off.
+TEST_P(BarreDocumenti, SalvaRifiutatoLasciaGliStrumentiComeErano) {
+    fattura(50, QDate(2025, 1, 15), "000050");
+    EditorDocumento& f = finestra();
+    f.show();
+    apri(f, 50);
+    const QString consultazione = statoBarra(f);
+    EXPECT_TRUE(f.ActiveBar21->Tools(6).isEnabled());
+
+    premi(f, 0);
+    ASSERT_TRUE(f.inModifica());
+    const QString nuovo = statoBarra(f);
+    EXPECT_FALSE(f.ActiveBar21->Tools(6).isEnabled());
+    for (const FonteImportazione& i : profilo().importazioni)
+        if (i.soloInModifica) {
+            EXPECT_TRUE(f.ActiveBar21->Tools(i.strumento).isEnabled()) << i.strumento;
+        }
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(statoBarra(f), nuovo);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+    }
+    ASSERT_FALSE(f.inModifica());
+
+    apri(f, 50);
+    premi(f, 1);
+    ASSERT_TRUE(f.inModifica());
+    const QString modifica = statoBarra(f);
+    rifiuta(tabelle().testa, "UPDATE");
+    {
+        RisposteProva r;
+        premi(f, 3);
+        EXPECT_FALSE(r.richieste.isEmpty()) << "the database's refusal is shown";
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(statoBarra(f), modifica);
+    rifiuta(tabelle().testa, "UPDATE", false);
+
+    EXPECT_TRUE(salva(f).isEmpty());
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_EQ(statoBarra(f), consultazione);
+    EXPECT_FALSE(f.ActiveBar21->Tools(3).isEnabled());
+    EXPECT_TRUE(f.ActiveBar21->Tools(6).isEnabled());
+    if (strumentoDuplica() != 0) {
+        EXPECT_TRUE(f.ActiveBar21->Tools(strumentoDuplica()).isEnabled());
+    }
+    for (const FonteImportazione& i : profilo().importazioni)
+        if (i.soloInModifica) {
+            EXPECT_FALSE(f.ActiveBar21->Tools(i.strumento).isEnabled()) << i.strumento;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Finestre, BarreDocumenti,
                          ::testing::Combine(::testing::ValuesIn(motoriProva()),
                                             ::testing::ValuesIn(finestreBarre())),

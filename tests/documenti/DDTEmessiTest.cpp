@@ -67,6 +67,7 @@ TEST_P(DDT, ValidazioneElencaIMotiviInOrdineENonMuoveContatori) {
     ASSERT_EQ(f.Fg1->Rows(), 3);
     scrivi(f, "Text18", "12:000");
     const QStringList prima = tracce();
+    const bool duplica = cliente() && f.ActiveBar21->Tools(26).isEnabled();
     {
         RisposteProva r;
         premi(f, 3);
@@ -80,13 +81,14 @@ TEST_P(DDT, ValidazioneElencaIMotiviInOrdineENonMuoveContatori) {
     }
     EXPECT_EQ(tracce(), prima) << "no counter moves, nothing is written";
     EXPECT_EQ(valore("SELECT IDAnagrafica FROM VEN_Head WHERE IDDoc = :id", {{"id", f.ID}}), "<null>");
+    // Still editing, every tool as it was: nothing to print yet, the order import still offered.
     EXPECT_TRUE(f.inModifica());
-    EXPECT_TRUE(f.ActiveBar21->Tools(6).isEnabled());
+    EXPECT_FALSE(f.ActiveBar21->Tools(6).isEnabled());
     EXPECT_EQ(f.ActiveBar21->esiste(26), cliente());
     EXPECT_EQ(f.ActiveBar21->esiste(9), cliente());
     if (cliente()) {
-        EXPECT_TRUE(f.ActiveBar21->Tools(26).isEnabled());
-        EXPECT_FALSE(f.ActiveBar21->Tools(9).isEnabled());
+        EXPECT_EQ(f.ActiveBar21->Tools(26).isEnabled(), duplica);
+        EXPECT_TRUE(f.ActiveBar21->Tools(9).isEnabled());
     }
     RisposteProva r({Messaggi::OK});
     f.close();

@@ -39,6 +39,7 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     f.Fg1->RemoveItem(1);
     scrivi(f, "Text18", "12:300");
     const QStringList prima = tracce();
+    const bool duplica = strumentoDuplica() != 0 && f.ActiveBar21->Tools(strumentoDuplica()).isEnabled();
     {
         RisposteProva r;
         premi(f, 3);
@@ -53,16 +54,16 @@ TEST_P(Documento, ValidazioneElencaIQuattroMotiviENonSalvaNiente) {
     }
     EXPECT_EQ(tracce(), prima);
     EXPECT_EQ(valore(QString("SELECT IDAnagrafica FROM %1 WHERE IDDoc = 1").arg(tabelle().testa)), "<null>");
-    // Still editing. The invoices offer printing and duplicating, and no longer the
-    // delivery-note import; the other kinds leave every tool as it was.
-    const bool riabilita = profilo().strumentiDopoValidazioneFallita;
+    // Still editing, every tool as it was: nothing to print yet, the import still offered.
     EXPECT_TRUE(f.inModifica());
     EXPECT_TRUE(f.ActiveBar21->Tools(3).isEnabled());
-    EXPECT_EQ(f.ActiveBar21->Tools(6).isEnabled(), riabilita);
-    if (strumentoDuplica() != 0)
-        EXPECT_TRUE(f.ActiveBar21->Tools(strumentoDuplica()).isEnabled());
-    if (conImporta)
-        EXPECT_EQ(f.ActiveBar21->Tools(importa->strumento).isEnabled(), !riabilita);
+    EXPECT_FALSE(f.ActiveBar21->Tools(6).isEnabled());
+    if (strumentoDuplica() != 0) {
+        EXPECT_EQ(f.ActiveBar21->Tools(strumentoDuplica()).isEnabled(), duplica);
+    }
+    if (conImporta) {
+        EXPECT_TRUE(f.ActiveBar21->Tools(importa->strumento).isEnabled());
+    }
 
     // A five-character time passes; a text row needs neither VAT code nor account, an item row
     // both, a free-goods row its VAT code, by its row number.

@@ -480,7 +480,7 @@ TEST_P(Offerte, StatoDiStampaEDuplica) {
              RisposteProva r({Messaggi::OK});
              premi(f, 3);
          },
-         true, true},
+         false, false},
         {"Annulla del nuovo", [&] { annulla(f); }, true, true},
         {"Nuovo della principale", [&] { f.NUOVO(false); }, false, true},
         {"Annulla ancora", [&] { annulla(f); }, true, true},

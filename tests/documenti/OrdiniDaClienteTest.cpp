@@ -282,7 +282,7 @@ TEST_P(Ordini, OffertaRiportataUnaVoltaRestituitaAllEliminazioneEGuastoSenzaTrac
 }
 
 // Rows without an item code (services) carry like coded ones: once whatever the re-saves, by what
-// changed when a quantity does, and all of it given back at the delete.
+// changed when the quantity of a row still open does, and all of it given back at the delete.
 TEST_P(Ordini, RigheSenzaCodiceRiportateUnaVoltaERestituite) {
     sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
         "CodPagamento) VALUES (41, 1, 1, :d, '000006', 'RD')",
@@ -303,17 +303,19 @@ TEST_P(Ordini, RigheSenzaCodiceRiportateUnaVoltaERestituite) {
     ASSERT_FALSE(HasFatalFailure());
     const int id = int(f.ID.toLongLong());
     ASSERT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 41"), 2);
+    // The first row keeps 2 of its 3, so it stays open; the second is carried whole.
+    scriviCella(f.Fg1, 1, "Qta", "2");
     salva(f);
     ASSERT_EQ(valore("SELECT COUNT(*) FROM VEN_Rows WHERE IDDoc = :id AND LinkDocHead = 41 AND TipoRiga = 2",
                             {{"id", id}}),
               "2");
-    EXPECT_EQ(presa(), 5);
+    EXPECT_EQ(presa(), 4);
     for (int i = 0; i < 3; ++i) {
         premi(f, 1);
         salva(f);
-        EXPECT_EQ(presa(), 5) << "re-save " << i + 1;
+        EXPECT_EQ(presa(), 4) << "re-save " << i + 1;
     }
-    // A quantity changed in an edit moves the source by the difference.
+    // A quantity changed in an edit moves the open source row by the difference.
     premi(f, 1);
     scriviCella(f.Fg1, 1, "Qta", "1");
     salva(f);
@@ -323,6 +325,63 @@ TEST_P(Ordini, RigheSenzaCodiceRiportateUnaVoltaERestituite) {
         premi(f, 2);
     }
     EXPECT_EQ(presa(), 0);
+}
+
+// An offer's service row of 10: the order keeps 4 and is saved; the offer is then closed by "Non
+// Fatturare" in its window (or the order carried all 10); the order lowered to 3 and saved
+// again leaves the row closed, and the order's delete gives back its 3.
+TEST_P(Ordini, RigaDellOffertaChiusaNonSiRiapreAlNuovoSalvataggio) {
+    for (const bool nonFatturare : {true, false}) {
+        SCOPED_TRACE(nonFatturare ? "Non Fatturare" : "carried whole");
+        sql("DELETE FROM VEN_Rows");
+        sql("DELETE FROM VEN_Footer");
+        sql("DELETE FROM VEN_Head");
+        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+            "CodPagamento, Chiuso) VALUES (42, 1, 1, :d, '000007', 'RD', 0)",
+            {{"d", QDate(2026, 2, 1)}});
+        sql("INSERT INTO VEN_Footer (IDDoc) VALUES (42)");
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+            "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (42, 1, 2, NULL, "
+            "'Manutenzione', 10, 0, 50, '22', '1.001', 500, 110, 610)");
+        auto presa = [this] {
+            return numero("SELECT QtaFatturata FROM VEN_Rows WHERE IDDoc = 42 AND IDRiga = 1");
+        };
+        EditorDocumento& f = finestra();
+        premi(f, 0);
+        sceltaCliente(f);
+        importaOfferta(f);
+        ASSERT_FALSE(HasFatalFailure());
+        if (nonFatturare)
+            scriviCella(f.Fg1, 1, "Qta", "4");
+        salva(f);
+        EXPECT_EQ(presa(), nonFatturare ? 4 : 10);
+        if (nonFatturare) {
+            std::unique_ptr<EditorDocumento> offerta(finestraOfferte().crea());
+            offerta->ID = "42";
+            objForm().RSxModifica(offerta.get(), DocumentiVendita::queryDocumento(FamigliaDocumento::Vendite),
+                                  {{"ID", 42}});
+            offerta->show();
+            {
+                RisposteProva r; // the offer was imported: the notice, and the edit goes on
+                premi(*offerta, 1);
+            }
+            QTest::keyClick(spunta(*offerta, "Check2"), Qt::Key_Space);
+            ASSERT_TRUE(spunta(*offerta, "Check2")->isChecked());
+            salva(*offerta);
+            EXPECT_EQ(presa(), 10);
+        }
+
+        premi(f, 1);
+        scriviCella(f.Fg1, 1, "Qta", "3");
+        salva(f);
+        EXPECT_EQ(presa(), 10) << "the closed row stays closed";
+        EXPECT_EQ(conta(ImportazioneRighe::queryRigheAperte(ImportazioneRighe::fonte(1)), {{"ID", 42}}), 0);
+        {
+            RisposteProva r({Messaggi::OK});
+            premi(f, 2);
+        }
+        EXPECT_EQ(presa(), 7) << "the order's 3 given back";
+    }
 }
 
 TEST_P(Ordini, ChiudiOrdineChiedeEChiudeTutteLeRighe) {

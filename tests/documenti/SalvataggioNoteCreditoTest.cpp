@@ -481,7 +481,7 @@ TEST_P(NoteCreditoSalvate, StatiDellaBarra) {
              RisposteProva r({Messaggi::OK});
              premi(f, 3);
          },
-         "0001101000"},
+         "0001100001"},
         {"Salva",
          [&] {
              sceltaCliente(f);

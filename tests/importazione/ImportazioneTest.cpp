@@ -3,6 +3,7 @@
 #include "ImportaDoc.h"
 #include "ImportazioneRighe.h"
 
+#include <QCheckBox>
 #include <QHash>
 
 #include <algorithm>
@@ -385,6 +386,173 @@ TEST_P(Importazione, OrdiniRifiutatiConFatturaEDDTEntrambiInModifica) {
     ddt->close();
     f->close();
     delete ddt.data();
+}
+
+// How a source row came to be closed between the two saves of the document that imported it.
+enum class Chiusura { Nessuna, F12, ChiudiOrdine, PerIntero };
+
+struct CasoRiportate {
+    const char* nome;
+    Chiusura chiusura;
+    QList<int> chiuse; // the order's rows closed before the re-save
+};
+
+// A source row closed by F12, by the order's "Chiudi Ordine" or by being carried whole stays
+// closed when the invoice that imported it is saved again with less; an open row moves by what
+// changed; the delete gives back what the invoice's rows hold. Each kind of linked row: a row
+// with a description only (first, so that every row of the order stays editable), a service and
+// an item.
+TEST_P(Importazione, RigaChiusaRestaChiusaAlNuovoSalvataggio) {
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('A1', 1, "
+        "'Articolo', 1)");
+    sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('S1', 2, "
+        "'Montaggio', 1)");
+    const std::vector<CasoRiportate> casi{
+        {"open", Chiusura::Nessuna, {}},
+        {"F12", Chiusura::F12, {1, 2, 3}},
+        {"F12 on the service only", Chiusura::F12, {2}},
+        {"Chiudi Ordine", Chiusura::ChiudiOrdine, {1, 2, 3}},
+        {"carried whole", Chiusura::PerIntero, {1, 2, 3}},
+    };
+    const struct {
+        int tipo;
+        const char* codice;
+        const char* descrizione;
+    } righe[] = {{1, nullptr, "Sopralluogo"}, {2, "S1", "Montaggio"}, {1, "A1", "Articolo"}};
+    auto evasa = [this](int riga) {
+        return numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 60 AND IDRiga = :r",
+                      {{"r", riga}});
+    };
+    auto quantita = [](EditorDocumento& f, const char* qta) {
+        RisposteProva r;
+        for (int riga = 1; riga <= 3; ++riga)
+            scriviCella(f.Fg1, riga, "Qta", qta);
+    };
+    for (const CasoRiportate& c : casi) {
+        SCOPED_TRACE(c.nome);
+        sql("DELETE FROM VEN_Rows WHERE IDDoc = 60");
+        sql("DELETE FROM VEN_Footer WHERE IDDoc = 60");
+        sql("DELETE FROM VEN_Head WHERE IDDoc = 60");
+        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+            "CodPagamento, Chiuso) VALUES (60, 2, 1, :d, '000020', 'RD', 0)",
+            {{"d", QDate(2026, 3, 15)}});
+        sql("INSERT INTO VEN_Footer (IDDoc) VALUES (60)");
+        for (int i = 0; i < 3; ++i)
+            sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
+                "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (60, :r, :t, :c, :d, "
+                "10, 0, 10, '22', '1.001', 100, 22, 122)",
+                {{"r", i + 1},
+                 {"t", righe[i].tipo},
+                 {"c", righe[i].codice ? QVariant(righe[i].codice) : QVariant()},
+                 {"d", righe[i].descrizione}});
+
+        // The invoice takes the order's rows, 4 of each (all 10 when carried whole).
+        EditorDocumento& f = finestra();
+        premi(f, 0);
+        sceltaCliente(f);
+        premi(f, 11);
+        ASSERT_TRUE(imp);
+        doppioClic(imp->Fg1, 1);
+        imp->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(f.Fg1->Rows(), 5) << "three rows and the reference";
+        const double primo = c.chiusura == Chiusura::PerIntero ? 10 : 4;
+        if (primo != 10)
+            quantita(f, "4");
+        EXPECT_TRUE(salva(f).isEmpty());
+        ASSERT_FALSE(f.inModifica());
+        for (int riga = 1; riga <= 3; ++riga)
+            EXPECT_EQ(evasa(riga), primo) << "row " << riga;
+
+        // The order's rows closed in its window.
+        if (c.chiusura == Chiusura::F12 || c.chiusura == Chiusura::ChiudiOrdine) {
+            std::unique_ptr<EditorDocumento> ordine(finestraOrdini().crea());
+            ordine->ID = "60";
+            objForm().RSxModifica(ordine.get(), DocumentiVendita::queryDocumento(FamigliaDocumento::Vendite),
+                                  {{"ID", 60}});
+            if (c.chiusura == Chiusura::F12) {
+                for (int riga : c.chiuse) {
+                    RisposteProva r;
+                    tasto(ordine->Fg1, riga, "Qta", Qt::Key_F12);
+                    ASSERT_EQ(r.richieste.size(), 1);
+                    EXPECT_EQ(r.richieste[0].testo,
+                              "La riga verrà chiusa e non sarà possibile importarla successivamente.");
+                }
+            } else {
+                {
+                    RisposteProva r; // the order was imported: the notice, and the edit goes on
+                    premi(*ordine, 1);
+                }
+                RisposteProva r({Messaggi::Si});
+                QTest::mouseClick(ordine->findChild<QCheckBox*>("Check2"), Qt::LeftButton);
+                EXPECT_TRUE(salva(*ordine).isEmpty());
+                ASSERT_FALSE(ordine->inModifica());
+            }
+        }
+        for (int riga = 1; riga <= 3; ++riga)
+            EXPECT_EQ(evasa(riga), c.chiuse.contains(riga) ? 10 : primo) << "row " << riga;
+
+        // Saved again with 3 of each: a closed row stays closed, an open one moves by the change.
+        premi(f, 1);
+        quantita(f, "3");
+        EXPECT_TRUE(salva(f).isEmpty());
+        ASSERT_FALSE(f.inModifica());
+        for (int riga = 1; riga <= 3; ++riga)
+            EXPECT_EQ(evasa(riga), c.chiuse.contains(riga) ? 10 : 3) << "row " << riga;
+        // Saved again unchanged: nothing moves.
+        premi(f, 1);
+        EXPECT_TRUE(salva(f).isEmpty());
+        for (int riga = 1; riga <= 3; ++riga)
+            EXPECT_EQ(evasa(riga), c.chiuse.contains(riga) ? 10 : 3) << "row " << riga;
+
+        // The delete gives back what the invoice's rows hold.
+        {
+            RisposteProva r({Messaggi::OK});
+            premi(f, 2);
+        }
+        EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE LinkDocHead = 60"), 0);
+        for (int riga = 1; riga <= 3; ++riga)
+            EXPECT_EQ(evasa(riga), c.chiuse.contains(riga) ? 7 : 0) << "row " << riga;
+    }
+}
+
+// A re-save raising an open row by more than another workstation left open meanwhile stores
+// nothing and names the order's row; within what is open it saves.
+TEST_P(Importazione, NuovoSalvataggioOltreIlResiduoRifiutato) {
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+        "CodPagamento, Chiuso) VALUES (60, 2, 1, :d, '000020', 'RD', 0)",
+        {{"d", QDate(2026, 3, 15)}});
+    sql("INSERT INTO VEN_Footer (IDDoc) VALUES (60)");
+    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, Descrizione, Qta, QtaFatturata, ValoreUnitario, "
+        "CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (60, 1, 1, 'Sopralluogo', 10, 0, 10, '22', "
+        "'1.001', 100, 22, 122)");
+    auto evasa = [this] {
+        return numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 60 AND IDRiga = 1");
+    };
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    sceltaCliente(f);
+    premi(f, 11);
+    ASSERT_TRUE(imp);
+    doppioClic(imp->Fg1, 1);
+    imp->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scriviCella(f.Fg1, 1, "Qta", "4");
+    EXPECT_TRUE(salva(f).isEmpty());
+    EXPECT_EQ(evasa(), 4);
+
+    premi(f, 1);
+    scriviCella(f.Fg1, 1, "Qta", "6");
+    sql("UPDATE VEN_Rows SET QtaFatturata = 9 WHERE IDDoc = 60 AND IDRiga = 1"); // another document took 5
+    const QStringList prima = tracce();
+    EXPECT_EQ(salva(f), QStringList{"La riga 1 dell'Ordine N° 000020 è stata evasa nel frattempo da un altro "
+                                    "documento"});
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(tracce(), prima);
+    EXPECT_EQ(evasa(), 9);
+    scriviCella(f.Fg1, 1, "Qta", "5");
+    EXPECT_TRUE(salva(f).isEmpty());
+    EXPECT_EQ(evasa(), 10);
 }
 
 FINESTRE_FATTURE(Importazione);

@@ -449,6 +449,62 @@ TEST_P(PrimaNota, DataVuotaRifiutataEDigitataSalvata) {
     EXPECT_EQ(conta("SELECT Anno FROM TAB_Numerazioni WHERE Anno < 1900"), 0);
 }
 
+// A refused "Salva", by the validation (the dates emptied) or by the database (the entry
+// changed at another workstation), leaves the edit going on with every tool as it was, "Stampa"
+// off; a saved entry turns "Stampa" on again.
+TEST_P(PrimaNota, SalvaRifiutatoLasciaGliStrumentiComeErano) {
+    registrazione(1, QDate(2026, 3, 15), "000004");
+    PrimeNote f(objForm());
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    apri(f, 1);
+    auto stato = [&f] {
+        QStringList l;
+        for (int id : f.ActiveBar21->identificativi())
+            l << QString::number(id) + (f.ActiveBar21->Tools(id).isEnabled() ? "+" : "-");
+        return l.join(' ');
+    };
+    const QString consultazione = stato();
+    EXPECT_TRUE(f.ActiveBar21->Tools(6).isEnabled());
+    premi(f, 1);
+    const QString modifica = stato();
+    EXPECT_FALSE(f.ActiveBar21->Tools(6).isEnabled());
+
+    QTest::mouseClick(f.Cal2, Qt::LeftButton);
+    QTest::keyClick(f.Cal2, Qt::Key_Delete);
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Inserire la data di registrazione e la data del documento");
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(stato(), modifica);
+
+    QTest::keyClicks(f.Cal2, "16/03/2026");
+    QTest::keyClick(f.Cal2, Qt::Key_Return);
+    sql("UPDATE PrimaNota_Head SET Versione = Versione + 1 WHERE IDPrimaNota = 1");
+    {
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_TRUE(r.richieste[0].testo.contains("da un'altra postazione"))
+            << r.richieste[0].testo.toStdString();
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(stato(), modifica);
+    {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 4);
+    }
+
+    premi(f, 1);
+    premi(f, 3);
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_EQ(stato(), consultazione);
+}
+
 struct CasoRestituzione {
     const char* nome;
     const char* protocollo;
