@@ -16,6 +16,9 @@ void impostaCartellaProgramma(const QString& cartella);
 // Absolute path of a path relative to the program folder.
 QString percorso(const QString& relativo);
 
+// Absolute path of the settings file, Active/Corvella.ini in the program folder.
+QString fileImpostazioni();
+
 QVariant valore(const QString& chiave, const QVariant& predefinito = {});
 void imposta(const QString& chiave, const QVariant& valore);
 
@@ -29,6 +32,7 @@ void creaCartella(const QString& cartella);
 
 QString passwordImpostazioni();  // credential of the settings database
 QString passwordSQL();           // password of the company SQL login
+QString passwordSQLPredefinita(); // its built-in value, used while the key is not set
 int portaPostgreSQL();           // port of the PostgreSQL servers
 QString indirizzoSegnalazioni(); // error report address; empty = no report is sent
 QString indirizzoGuida();        // help site address, up to the page names
