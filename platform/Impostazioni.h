@@ -30,11 +30,11 @@ void proteggiCartella(const QString& cartella);
 // mkpath, then proteggiCartella on the folder.
 void creaCartella(const QString& cartella);
 
-QString passwordImpostazioni();  // credential of the settings database
-QString passwordSQL();           // password of the company SQL login
-QString passwordSQLPredefinita(); // its built-in value, used while the key is not set
-int portaPostgreSQL();           // port of the PostgreSQL servers
-QString indirizzoSegnalazioni(); // error report address; empty = no report is sent
-QString indirizzoGuida();        // help site address, up to the page names
+QString passwordImpostazioni();   // credential of the settings database
+QString passwordSQL();            // password of the company SQL login
+QString passwordSQLPredefinita(); // the built-in value, used while the key is not set
+int portaPostgreSQL();            // port of the PostgreSQL servers
+QString indirizzoSegnalazioni();  // error report address; empty = no report is sent
+QString indirizzoGuida();         // help site address, up to the page names
 
 } // namespace Impostazioni
