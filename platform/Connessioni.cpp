@@ -167,8 +167,12 @@ QString statoAccesso(const ParametriConnessione& p) {
     const QByteArray utente = p.utente.toUtf8();
     const QByteArray password = p.password.toUtf8();
     const char* const chiavi[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
-    const char* const valori[] = {host.constData(),   porta.constData(),    database.constData(),
-                                  utente.constData(), password.constData(), "10",
+    const char* const valori[] = {host.constData(),
+                                  porta.constData(),
+                                  database.constData(),
+                                  utente.constData(),
+                                  password.constData(),
+                                  "10",
                                   nullptr};
     PGconn* c = PQconnectStartParams(chiavi, valori, 0);
     if (!c)
@@ -197,41 +201,46 @@ QString statoAccesso(const ParametriConnessione& p) {
     return stato;
 }
 
-[[noreturn]] void lanciaRifiuto(const ParametriConnessione& p, const QString& codice, const QString& testoMotore) {
+[[noreturn]] void lanciaRifiuto(const ParametriConnessione& p, const QString& codice,
+                                const QString& testoMotore) {
     const QString server = QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
     const QString ruolo = p.utente;
     const QString file = Impostazioni::fileImpostazioni();
-    const QString dove = QStringLiteral("La password del ruolo si imposta nella chiave Database/PasswordSQL del "
-                                        "file %1.")
-                             .arg(file);
+    const QString dove =
+        QStringLiteral("La password del ruolo si imposta nella chiave Database/PasswordSQL del "
+                       "file %1.")
+            .arg(file);
     QString testo;
     QString intestazione;
     if (codice == QLatin1String("42501")) {
         intestazione = QStringLiteral("Il server PostgreSQL ha rifiutato l'operazione:");
-        testo = QStringLiteral("Il ruolo \"%1\", con cui il programma accede al server PostgreSQL %2, non ha il "
-                               "diritto che l'operazione richiede: per creare, ripristinare ed eliminare i "
-                               "database ditta deve poter creare database (CREATEDB) ed esserne il "
-                               "proprietario.\r\n")
-                    .arg(ruolo, server) +
-                dove;
+        testo =
+            QStringLiteral("Il ruolo \"%1\", con cui il programma accede al server PostgreSQL %2, non ha il "
+                           "diritto che l'operazione richiede: per creare, ripristinare ed eliminare i "
+                           "database ditta deve poter creare database (CREATEDB) ed esserne il "
+                           "proprietario.\r\n")
+                .arg(ruolo, server) +
+            dove;
     } else {
         intestazione = QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:");
-        testo = codice == QLatin1String("28000")
-                    ? QStringLiteral("Il server PostgreSQL %1 non ammette l'accesso del ruolo \"%2\", con cui il "
-                                     "programma vi accede: il ruolo deve esistere sul server con il diritto "
-                                     "LOGIN e le regole di accesso del server (pg_hba.conf) devono ammettere "
-                                     "questa postazione.\r\n")
-                          .arg(server, ruolo)
-                    : QStringLiteral("Il server PostgreSQL %1 ha rifiutato la password del ruolo \"%2\", con "
-                                     "cui il programma vi accede.\r\n")
-                          .arg(server, ruolo);
+        testo =
+            codice == QLatin1String("28000")
+                ? QStringLiteral("Il server PostgreSQL %1 non ammette l'accesso del ruolo \"%2\", con cui il "
+                                 "programma vi accede: il ruolo deve esistere sul server con il diritto "
+                                 "LOGIN e le regole di accesso del server (pg_hba.conf) devono ammettere "
+                                 "questa postazione.\r\n")
+                      .arg(server, ruolo)
+                : QStringLiteral("Il server PostgreSQL %1 ha rifiutato la password del ruolo \"%2\", con "
+                                 "cui il programma vi accede.\r\n")
+                      .arg(server, ruolo);
         // The built-in password (or none) is never the one an office gave its role.
         if (p.password == Impostazioni::passwordSQLPredefinita() || p.password.isEmpty())
-            testo += QStringLiteral("La password del ruolo non è stata impostata: la chiave Database/PasswordSQL "
-                                    "del file %1 %2. Impostarvi la password scelta per il ruolo sul server.")
-                         .arg(file, p.password.isEmpty()
-                                        ? QStringLiteral("è vuota")
-                                        : QStringLiteral("vale ancora la password predefinita del programma"));
+            testo +=
+                QStringLiteral("La password del ruolo non è stata impostata: la chiave Database/PasswordSQL "
+                               "del file %1 %2. Impostarvi la password scelta per il ruolo sul server.")
+                    .arg(file, p.password.isEmpty()
+                                   ? QStringLiteral("è vuota")
+                                   : QStringLiteral("vale ancora la password predefinita del programma"));
         else
             testo += dove;
     }

@@ -675,7 +675,8 @@ protected:
         m_amministratore.utente = qEnvironmentVariable("QUINTARIS_TEST_PG_USER", QStringLiteral("postgres"));
         m_amministratore.password = qEnvironmentVariable("QUINTARIS_TEST_PG_PASSWORD");
         m_amministratore.postazione = QStringLiteral("amministratore");
-        if (!valore(m_amministratore, QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"))
+        if (!valore(m_amministratore,
+                    QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"))
                  .toBool())
             GTEST_SKIP() << "the test server's user cannot change its access rules";
 
@@ -685,11 +686,13 @@ protected:
         esegui(m_amministratore, QStringLiteral("ALTER ROLE sa LOGIN NOCREATEDB"));
         esegui(m_amministratore, QStringLiteral("SET password_encryption = 'scram-sha-256'"));
         // ALTER ROLE takes no bound value: the password is the fixture's own constant.
-        esegui(m_amministratore, QStringLiteral("ALTER ROLE sa PASSWORD '%1'").arg(QLatin1String(PasswordRuolo)));
+        esegui(m_amministratore,
+               QStringLiteral("ALTER ROLE sa PASSWORD '%1'").arg(QLatin1String(PasswordRuolo)));
 
-        m_regole = valore(m_amministratore, QStringLiteral("SELECT pg_read_file(current_setting('hba_file'))"))
-                       .toString()
-                       .split(QLatin1Char('\n'));
+        m_regole =
+            valore(m_amministratore, QStringLiteral("SELECT pg_read_file(current_setting('hba_file'))"))
+                .toString()
+                .split(QLatin1Char('\n'));
         scriviRegole(QStringList{QStringLiteral("host all sa 127.0.0.1/32 scram-sha-256"),
                                  QStringLiteral("host all sa ::1/128 scram-sha-256")} +
                      m_regole);
@@ -716,9 +719,10 @@ protected:
         Connessioni::chiudiTutte();
         if (m_regoleCambiate) {
             try {
-                QSqlQuery q = Sql::esegui(Connessioni::apri(m_amministratore),
-                                          QStringLiteral("SELECT datname FROM pg_database d JOIN pg_roles r ON "
-                                                         "r.oid = d.datdba WHERE r.rolname = 'sa'"));
+                QSqlQuery q =
+                    Sql::esegui(Connessioni::apri(m_amministratore),
+                                QStringLiteral("SELECT datname FROM pg_database d JOIN pg_roles r ON "
+                                               "r.oid = d.datdba WHERE r.rolname = 'sa'"));
                 QStringList ditte;
                 while (q.next())
                     ditte << q.value(0).toString();
@@ -754,10 +758,12 @@ protected:
         Sql::esegui(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS righe_hba (n INTEGER, riga TEXT)"));
         Sql::esegui(db, QStringLiteral("DELETE FROM righe_hba"));
         for (int i = 0; i < righe.size(); ++i)
-            Sql::esegui(db, QStringLiteral("INSERT INTO righe_hba (n, riga) VALUES (:n, :r)"),
-                        {{QStringLiteral("n"), i}, {QStringLiteral("r"), QString(righe[i]).replace('\t', ' ')}});
-        Sql::esegui(db, QStringLiteral("DO $$ BEGIN EXECUTE format('COPY (SELECT riga FROM righe_hba ORDER BY n) "
-                                       "TO %L', current_setting('hba_file')); END $$"));
+            Sql::esegui(
+                db, QStringLiteral("INSERT INTO righe_hba (n, riga) VALUES (:n, :r)"),
+                {{QStringLiteral("n"), i}, {QStringLiteral("r"), QString(righe[i]).replace('\t', ' ')}});
+        Sql::esegui(db,
+                    QStringLiteral("DO $$ BEGIN EXECUTE format('COPY (SELECT riga FROM righe_hba ORDER BY n) "
+                                   "TO %L', current_setting('hba_file')); END $$"));
         Sql::esegui(db, QStringLiteral("SELECT pg_reload_conf()"));
     }
 
@@ -794,7 +800,8 @@ protected:
 
     // A refusal of the server as the window shows it: in its own style, never an error report, naming
     // the server, the role, the key and this workstation's settings file.
-    static void controllaRifiuto(const Messaggi::Richiesta& r, const QString& titolo, const QString& intestazione) {
+    static void controllaRifiuto(const Messaggi::Richiesta& r, const QString& titolo,
+                                 const QString& intestazione) {
         SCOPED_TRACE(r.testo.toStdString());
         EXPECT_EQ(r.tipo, Messaggi::Tipo::Box);
         EXPECT_EQ(r.titolo, titolo);
@@ -866,17 +873,18 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
     };
     const Caso casi[] = {
         {nullptr, "LOGIN", "Il server PostgreSQL ha rifiutato l'accesso:",
-         "La password del ruolo non è stata impostata: la chiave Database/PasswordSQL del file %1 vale ancora "
+         "La password del ruolo non è stata impostata: la chiave Database/PasswordSQL del file %1 vale "
+         "ancora "
          "la password predefinita del programma."},
         {"", "LOGIN", "Il server PostgreSQL ha rifiutato l'accesso:",
          "La password del ruolo non è stata impostata: la chiave Database/PasswordSQL del file %1 è vuota."},
-        {"Sbagliata", "LOGIN", "Il server PostgreSQL ha rifiutato l'accesso:",
-         "ha rifiutato la password del ruolo \"sa\""},
+        {"Sbagliata", "LOGIN",
+         "Il server PostgreSQL ha rifiutato l'accesso:", "ha rifiutato la password del ruolo \"sa\""},
         {PasswordRuolo, "NOLOGIN", "Il server PostgreSQL ha rifiutato l'accesso:",
          "il ruolo deve esistere sul server con il diritto LOGIN e le regole di accesso del server "
          "(pg_hba.conf) devono ammettere questa postazione."},
-        {PasswordRuolo, "LOGIN", "Il server PostgreSQL ha rifiutato l'operazione:",
-         "deve poter creare database (CREATEDB)"},
+        {PasswordRuolo, "LOGIN",
+         "Il server PostgreSQL ha rifiutato l'operazione:", "deve poter creare database (CREATEDB)"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(std::string(c.passwordSQL ? c.passwordSQL : "(not set)") + " " + c.ruolo);
@@ -943,7 +951,9 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
         ASSERT_FALSE(m_principale.isNull());
         EXPECT_TRUE(m_principale->windowTitle().endsWith(nome));
         EXPECT_EQ(objForm().parametri().utente, "sa");
-        EXPECT_EQ(objForm().GetValore(QStringLiteral("SELECT COUNT(*) FROM TAB_IVA"), QStringLiteral("COUNT")).toInt(),
+        EXPECT_EQ(objForm()
+                      .GetValore(QStringLiteral("SELECT COUNT(*) FROM TAB_IVA"), QStringLiteral("COUNT"))
+                      .toInt(),
                   7);
         delete m_principale.data();
     }
@@ -1004,9 +1014,10 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
     }
     EXPECT_TRUE(esisteDitta(nome));
     EXPECT_EQ(DatabaseImpostazioni::databases().size(), 1);
-    EXPECT_EQ(valore(sa(QString::fromLatin1(PasswordRuolo), nome), QStringLiteral("SELECT COUNT(*) FROM TAB_IVA"))
-                  .toInt(),
-              7);
+    EXPECT_EQ(
+        valore(sa(QString::fromLatin1(PasswordRuolo), nome), QStringLiteral("SELECT COUNT(*) FROM TAB_IVA"))
+            .toInt(),
+        7);
 }
 
 } // namespace
