@@ -826,8 +826,9 @@ protected:
         premi(&w, "Command1");
         if (chiusa)
             *chiusa = !w.isVisible();
-        if (w.isVisible())
+        if (w.isVisible()) {
             EXPECT_TRUE(w.Command2->isEnabled());
+        }
         return risposte.richieste;
     }
 
