@@ -52,12 +52,6 @@ QString testoErrore(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-ParametriConnessione amministrazione(const ParametriConnessione& p) {
-    ParametriConnessione m = p;
-    m.database = QStringLiteral("master");
-    return m;
-}
-
 ParametriConnessione conNome(const ParametriConnessione& p, const QString& nome) {
     ParametriConnessione c = p;
     c.database = nome;
@@ -225,12 +219,14 @@ void eseguiProgramma(const QString& nome, const QStringList& argomenti, const Pa
         QString errore = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();
         if (errore.isEmpty())
             errore = processo.errorString();
+        // The program's own text carries no SQLSTATE: a refused login is learnt from the server.
+        Connessioni::controllaAccesso(p, errore);
         throw ErroreApplicazione(ErroreBackup, QStringLiteral("%1: %2").arg(nome, errore));
     }
 }
 
 void eseguiSuServer(const ParametriConnessione& p, const QString& sql) {
-    Sql::esegui(Connessioni::apri(amministrazione(p)), sql);
+    CreazioneDatabase::eseguiSulServer(p, sql);
 }
 
 // Names below were checked with nomeValido (letters, digits, "_"), so quoting them is enough.
@@ -448,6 +444,9 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
         }
         rinomina(parziale, file);
         Impostazioni::proteggiFile(file);
+    } catch (const Rifiuto&) {
+        QFile::remove(parziale);
+        throw;
     } catch (const std::exception& e) {
         QFile::remove(parziale);
         throw ErroreApplicazione(
@@ -478,6 +477,10 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
     const ParametriConnessione copia = conNome(p, temporaneo);
     try {
         ripristinaCopia(copia, fileBackup);
+    } catch (const Rifiuto&) {
+        // The server refused the role (a right, a login): no fault of the file.
+        eliminaTemporaneo(p, temporaneo);
+        throw;
     } catch (const std::exception& e) {
         eliminaTemporaneo(p, temporaneo);
         const QString esito =

@@ -63,8 +63,7 @@ void crea(const ParametriConnessione& p) {
     const Motore motore = p.motore();
     if (motore == Motore::PostgreSQL) {
         // The name was checked above: letters, digits and "_" only.
-        QSqlDatabase m = Connessioni::apri(amministrazione(p));
-        Sql::esegui(m, QStringLiteral("CREATE DATABASE \"%1\"").arg(p.database));
+        eseguiSulServer(p, QStringLiteral("CREATE DATABASE \"%1\"").arg(p.database));
     }
     try {
         // The creating connection is not a company connection yet (no private scratch copies).
@@ -148,8 +147,17 @@ void elimina(const ParametriConnessione& p) {
     }
     if (!nomeValido(p.database))
         throw ErroreApplicazione(5, QStringLiteral("Nome database non valido: %1").arg(p.database));
-    QSqlDatabase m = Connessioni::apri(amministrazione(p));
-    Sql::esegui(m, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(p.database));
+    eseguiSulServer(p, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(p.database));
+}
+
+void eseguiSulServer(const ParametriConnessione& p, const QString& sql) {
+    const ParametriConnessione m = amministrazione(p);
+    try {
+        Sql::esegui(Connessioni::apri(m), sql);
+    } catch (const ErroreDatabase& e) {
+        Connessioni::controllaDiritti(m, e);
+        throw;
+    }
 }
 
 } // namespace CreazioneDatabase

@@ -27,6 +27,11 @@ void tabelleDiBase(const ParametriConnessione& p);
 // Removes a company database (file or PostgreSQL database); closes its connections first.
 void elimina(const ParametriConnessione& p);
 
+// Runs a statement on the administration database of p's PostgreSQL server (creating, renaming
+// and dropping databases); the server refusing the role a right it needs is told as
+// Connessioni::controllaDiritti says.
+void eseguiSulServer(const ParametriConnessione& p, const QString& sql);
+
 // The schema scripts, in the order they run (built into the program).
 QStringList scriptSchema();
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -20,6 +21,7 @@
 #include <libpq-fe.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -149,6 +151,104 @@ QString nomeConnessione(const ParametriConnessione& p) {
     return nome;
 }
 
+// The PostgreSQL database these fields name: "master" is the server's own "postgres".
+QString databasePostgreSQL(const ParametriConnessione& p) {
+    return p.database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ? QStringLiteral("postgres")
+                                                                                 : p.database;
+}
+
+// The SQLSTATE with which the server refuses the login of these fields ("28P01" also when it asks
+// for a password and none is given); empty when it accepts it or never answered. libpq gives the
+// code of a refused connection only in its verbose text, set before the server answers.
+QString statoAccesso(const ParametriConnessione& p) {
+    const QByteArray host = p.hostPostgreSQL().toUtf8();
+    const QByteArray porta = QByteArray::number(p.portaPostgreSQL());
+    const QByteArray database = databasePostgreSQL(p).toUtf8();
+    const QByteArray utente = p.utente.toUtf8();
+    const QByteArray password = p.password.toUtf8();
+    const char* const chiavi[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
+    const char* const valori[] = {host.constData(),
+                                  porta.constData(),
+                                  database.constData(),
+                                  utente.constData(),
+                                  password.constData(),
+                                  "10",
+                                  nullptr};
+    PGconn* c = PQconnectStartParams(chiavi, valori, 0);
+    if (!c)
+        return {};
+    QString stato;
+    if (PQstatus(c) != CONNECTION_BAD) {
+        PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+        PostgresPollingStatusType passo = PGRES_POLLING_WRITING;
+        while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
+            pollfd f{PQsocket(c), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            if (::poll(&f, 1, 10000) <= 0)
+                break;
+            passo = PQconnectPoll(c);
+        }
+        if (passo == PGRES_POLLING_FAILED) {
+            // "FATAL:  28P01: password authentication failed ...", the severity in the server's language.
+            static const QRegularExpression codice(QStringLiteral(":  ([0-9A-Z]{5}): "));
+            const QRegularExpressionMatch m = codice.match(QString::fromUtf8(PQerrorMessage(c)));
+            if (PQconnectionNeedsPassword(c))
+                stato = QStringLiteral("28P01");
+            else if (m.hasMatch())
+                stato = m.captured(1);
+        }
+    }
+    PQfinish(c);
+    return stato;
+}
+
+[[noreturn]] void lanciaRifiuto(const ParametriConnessione& p, const QString& codice,
+                                const QString& testoMotore) {
+    const QString server = QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
+    const QString ruolo = p.utente;
+    const QString file = Impostazioni::fileImpostazioni();
+    const QString dove =
+        QStringLiteral("La password del ruolo si imposta nella chiave Database/PasswordSQL del "
+                       "file %1.")
+            .arg(file);
+    QString testo;
+    QString intestazione;
+    if (codice == QLatin1String("42501")) {
+        intestazione = QStringLiteral("Il server PostgreSQL ha rifiutato l'operazione:");
+        testo =
+            QStringLiteral("Il ruolo \"%1\", con cui il programma accede al server PostgreSQL %2, non ha il "
+                           "diritto che l'operazione richiede: per creare, ripristinare ed eliminare i "
+                           "database ditta deve poter creare database (CREATEDB) ed esserne il "
+                           "proprietario.\r\n")
+                .arg(ruolo, server) +
+            dove;
+    } else {
+        intestazione = QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:");
+        testo =
+            codice == QLatin1String("28000")
+                ? QStringLiteral("Il server PostgreSQL %1 non ammette l'accesso del ruolo \"%2\", con cui il "
+                                 "programma vi accede: il ruolo deve esistere sul server con il diritto "
+                                 "LOGIN e le regole di accesso del server (pg_hba.conf) devono ammettere "
+                                 "questa postazione.\r\n")
+                      .arg(server, ruolo)
+                : QStringLiteral("Il server PostgreSQL %1 ha rifiutato la password del ruolo \"%2\", con "
+                                 "cui il programma vi accede.\r\n")
+                      .arg(server, ruolo);
+        // The built-in password (or none) is never the one an office gave its role.
+        if (p.password == Impostazioni::passwordSQLPredefinita() || p.password.isEmpty())
+            testo +=
+                QStringLiteral("La password del ruolo non è stata impostata: la chiave Database/PasswordSQL "
+                               "del file %1 %2. Impostarvi la password scelta per il ruolo sul server.")
+                    .arg(file, p.password.isEmpty()
+                                   ? QStringLiteral("è vuota")
+                                   : QStringLiteral("vale ancora la password predefinita del programma"));
+        else
+            testo += dove;
+    }
+    if (!testoMotore.trimmed().isEmpty())
+        testo += QStringLiteral("\r\n\r\nRisposta del server: ") + testoMotore.trimmed();
+    throw Rifiuto(intestazione, testo);
+}
+
 QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& blocco) {
     QSqlDatabase db;
     if (p.motore() == Motore::SQLite && p.aziendale())
@@ -163,9 +263,7 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
         db.setHostName(p.hostPostgreSQL());
         db.setPort(p.portaPostgreSQL());
-        db.setDatabaseName(p.database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
-                               ? QStringLiteral("postgres")
-                               : p.database);
+        db.setDatabaseName(databasePostgreSQL(p));
         db.setUserName(p.utente);
         db.setPassword(p.password);
     }
@@ -179,7 +277,13 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome);
         rilascia();
-        Sql::lancia(e);
+        try {
+            Sql::lancia(e);
+        } catch (const ErroreDatabase& d) {
+            if (p.motore() == Motore::PostgreSQL)
+                Connessioni::controllaAccesso(p, d.testo());
+            throw;
+        }
     }
     try {
         if (p.motore() == Motore::SQLite) {
@@ -227,6 +331,20 @@ static void rimuovi(const QString& nome);
 
 QString testoInUso() {
     return QStringLiteral("Il database è in uso da altre postazioni.");
+}
+
+void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore) {
+    if (p.motore() != Motore::PostgreSQL)
+        return;
+    const QString stato = statoAccesso(p);
+    if (stato == QLatin1String("28P01") || stato == QLatin1String("28000"))
+        lanciaRifiuto(p, stato, testoMotore);
+}
+
+void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e) {
+    const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
+    if (p.motore() == Motore::PostgreSQL && d && d->codice() == QLatin1String("42501"))
+        lanciaRifiuto(p, d->codice(), d->testo());
 }
 
 UsoEsclusivo::UsoEsclusivo(const ParametriConnessione& p, const QString& intestazione) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class ErroreApplicazione;
+
 // Connection kinds as the windows pass them.
 enum Tipo_C { ACCESS = 0, SQLServer = 1, ODBC = 2 };
 
@@ -75,6 +77,20 @@ private:
 
 // The text of that refusal, on both engines.
 QString testoInUso();
+
+// PostgreSQL refusing the program's role: its login (SQLSTATE 28P01 or 28000, or no password where
+// the server asks for one) or a right an operation needs (42501, such as creating databases). The
+// user is told, as a Rifiuto, the server, the role and where its password is set (the key
+// Database/PasswordSQL of Active/Corvella.ini; that it must be set, while it still holds the
+// built-in value), then the engine's own text.
+//
+// A failed opening reaches the program without its SQLSTATE: controllaAccesso tries the login of
+// p once more to learn it, throws the refusal when it is one, and otherwise returns (the caller
+// reports its own error). apri does so for every connection; the administration does so when a
+// client program (pg_dump, pg_restore) fails.
+void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore);
+// Throws the refusal when a statement on the server of p failed for a missing right; otherwise returns.
+void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e);
 
 // Nesting depth of the open transaction of a connection (used by Transazione).
 int& profonditaTransazione(const QString& nomeConnessione);

@@ -8,10 +8,6 @@
 
 namespace {
 QString g_cartella;
-
-QString fileImpostazioni() {
-    return Impostazioni::percorso(QStringLiteral("Active/Corvella.ini"));
-}
 } // namespace
 
 namespace Impostazioni {
@@ -34,6 +30,10 @@ QString percorso(const QString& relativo) {
     if (QDir::isAbsolutePath(r))
         return QDir::cleanPath(r);
     return QDir::cleanPath(cartellaProgramma() + QLatin1Char('/') + r);
+}
+
+QString fileImpostazioni() {
+    return percorso(QStringLiteral("Active/Corvella.ini"));
 }
 
 QVariant valore(const QString& chiave, const QVariant& predefinito) {
@@ -76,7 +76,10 @@ QString passwordImpostazioni() {
     return valore(QStringLiteral("Database/PasswordImpostazioni"), QStringLiteral("qx7#tum")).toString();
 }
 QString passwordSQL() {
-    return valore(QStringLiteral("Database/PasswordSQL"), QStringLiteral("qe9%47!mor")).toString();
+    return valore(QStringLiteral("Database/PasswordSQL"), passwordSQLPredefinita()).toString();
+}
+QString passwordSQLPredefinita() {
+    return QStringLiteral("qe9%47!mor");
 }
 int portaPostgreSQL() {
     return valore(QStringLiteral("Database/PortaPostgreSQL"), 5432).toInt();

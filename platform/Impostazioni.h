@@ -16,6 +16,9 @@ void impostaCartellaProgramma(const QString& cartella);
 // Absolute path of a path relative to the program folder.
 QString percorso(const QString& relativo);
 
+// Absolute path of the settings file, Active/Corvella.ini in the program folder.
+QString fileImpostazioni();
+
 QVariant valore(const QString& chiave, const QVariant& predefinito = {});
 void imposta(const QString& chiave, const QVariant& valore);
 
@@ -27,10 +30,11 @@ void proteggiCartella(const QString& cartella);
 // mkpath, then proteggiCartella on the folder.
 void creaCartella(const QString& cartella);
 
-QString passwordImpostazioni();  // credential of the settings database
-QString passwordSQL();           // password of the company SQL login
-int portaPostgreSQL();           // port of the PostgreSQL servers
-QString indirizzoSegnalazioni(); // error report address; empty = no report is sent
-QString indirizzoGuida();        // help site address, up to the page names
+QString passwordImpostazioni();   // credential of the settings database
+QString passwordSQL();            // password of the company SQL login
+QString passwordSQLPredefinita(); // the built-in value, used while the key is not set
+int portaPostgreSQL();            // port of the PostgreSQL servers
+QString indirizzoSegnalazioni();  // error report address; empty = no report is sent
+QString indirizzoGuida();         // help site address, up to the page names
 
 } // namespace Impostazioni

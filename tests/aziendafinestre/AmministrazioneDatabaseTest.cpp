@@ -1,6 +1,7 @@
 #include "AmbienteProva.h"
 
 #include "AmministrazioneDatabase.h"
+#include "Avvio.h"
 #include "BackupDatabase.h"
 #include "CreazioneDatabase.h"
 #include "DatabaseImpostazioni.h"
@@ -12,6 +13,7 @@
 #include "Modulo.h"
 #include "NomiServer.h"
 #include "NuovoDB.h"
+#include "Principale.h"
 #include "Restore.h"
 #include "Sql.h"
 
@@ -22,9 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -645,6 +649,376 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
     EXPECT_EQ(rimaste, (QStringList{db->parametri().database, sparita}));
     EXPECT_EQ(objForm().NomeDB, db->parametri().database);
     EXPECT_EQ(objForm().NomeServer, db->parametri().server);
+}
+
+// ---- A PostgreSQL server that asks the program's role for its password ----
+
+// The program reaches a PostgreSQL server as the role "sa" with the password of the key
+// Database/PasswordSQL. The test server trusts its own user; this fixture makes "sa" as an office
+// would (LOGIN and a password of its own, the right to create databases given later) and puts a
+// password rule for it before the server's own rules, restoring them at the end. Several program
+// folders stand for several workstations. One test only: the role and the rules are the server's,
+// shared by every process of the test run.
+class AccessoServerProva : public ::testing::Test {
+protected:
+    static constexpr const char* PasswordRuolo = "Ufficio-2024!";
+
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+            GTEST_SKIP() << "no PostgreSQL test server";
+        m_prima = Impostazioni::cartellaProgramma();
+        m_salvati = objForm().parametri();
+        NomeProdotto = QStringLiteral("Corvella");
+        m_amministratore.tipo = SQLServer;
+        m_amministratore.server = qEnvironmentVariable("QUINTARIS_TEST_PG") + QStringLiteral("\\QUINTARIS");
+        m_amministratore.database = QStringLiteral("master");
+        m_amministratore.utente = qEnvironmentVariable("QUINTARIS_TEST_PG_USER", QStringLiteral("postgres"));
+        m_amministratore.password = qEnvironmentVariable("QUINTARIS_TEST_PG_PASSWORD");
+        m_amministratore.postazione = QStringLiteral("amministratore");
+        if (!valore(m_amministratore,
+                    QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"))
+                 .toBool())
+            GTEST_SKIP() << "the test server's user cannot change its access rules";
+
+        esegui(m_amministratore,
+               QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'sa') THEN "
+                              "CREATE ROLE sa LOGIN; END IF; END $$"));
+        esegui(m_amministratore, QStringLiteral("ALTER ROLE sa LOGIN NOCREATEDB"));
+        esegui(m_amministratore, QStringLiteral("SET password_encryption = 'scram-sha-256'"));
+        // ALTER ROLE takes no bound value: the password is the fixture's own constant.
+        esegui(m_amministratore,
+               QStringLiteral("ALTER ROLE sa PASSWORD '%1'").arg(QLatin1String(PasswordRuolo)));
+
+        m_regole =
+            valore(m_amministratore, QStringLiteral("SELECT pg_read_file(current_setting('hba_file'))"))
+                .toString()
+                .split(QLatin1Char('\n'));
+        scriviRegole(QStringList{QStringLiteral("host all sa 127.0.0.1/32 scram-sha-256"),
+                                 QStringLiteral("host all sa ::1/128 scram-sha-256")} +
+                     m_regole);
+        m_regoleCambiate = true;
+        // The server reads its rules again on its own time: wait until "sa" needs its password.
+        ParametriConnessione senza = sa(QString());
+        senza.database = QStringLiteral("master");
+        senza.postazione = QStringLiteral("attesa");
+        for (int i = 0; i < 100; ++i) {
+            try {
+                Connessioni::apri(senza);
+                Connessioni::chiudi(senza);
+            } catch (const std::exception&) {
+                break;
+            }
+            QTest::qWait(50);
+        }
+    }
+
+    void TearDown() override {
+        Avvio::impostaApriPrincipale({});
+        Modulo::impostaSceltaCartella({});
+        delete m_principale.data();
+        Connessioni::chiudiTutte();
+        if (m_regoleCambiate) {
+            try {
+                QSqlQuery q =
+                    Sql::esegui(Connessioni::apri(m_amministratore),
+                                QStringLiteral("SELECT datname FROM pg_database d JOIN pg_roles r ON "
+                                               "r.oid = d.datdba WHERE r.rolname = 'sa'"));
+                QStringList ditte;
+                while (q.next())
+                    ditte << q.value(0).toString();
+                q = QSqlQuery();
+                for (const QString& d : std::as_const(ditte)) {
+                    if (CreazioneDatabase::nomeValido(d))
+                        esegui(m_amministratore, QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(d));
+                    else
+                        ADD_FAILURE() << "unexpected database of the role: " << d.toStdString();
+                }
+                esegui(m_amministratore, QStringLiteral("DROP ROLE IF EXISTS sa"));
+                scriviRegole(m_regole);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "restoring the test server: " << e.what();
+            }
+        }
+        Connessioni::chiudiTutte();
+        objForm().impostaParametri(m_salvati);
+        Impostazioni::impostaCartellaProgramma(m_prima);
+    }
+
+    static QVariant valore(const ParametriConnessione& p, const QString& sql, const Parametri& par = {}) {
+        QSqlQuery q = Sql::esegui(Connessioni::apri(p), sql, par);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    static void esegui(const ParametriConnessione& p, const QString& sql, const Parametri& par = {}) {
+        Sql::esegui(Connessioni::apri(p), sql, par);
+    }
+
+    // Writes the server's access rules (as the server's own user, through COPY) and reloads them.
+    void scriviRegole(const QStringList& righe) {
+        QSqlDatabase db = Connessioni::apri(m_amministratore);
+        Sql::esegui(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS righe_hba (n INTEGER, riga TEXT)"));
+        Sql::esegui(db, QStringLiteral("DELETE FROM righe_hba"));
+        for (int i = 0; i < righe.size(); ++i)
+            Sql::esegui(
+                db, QStringLiteral("INSERT INTO righe_hba (n, riga) VALUES (:n, :r)"),
+                {{QStringLiteral("n"), i}, {QStringLiteral("r"), QString(righe[i]).replace('\t', ' ')}});
+        Sql::esegui(db,
+                    QStringLiteral("DO $$ BEGIN EXECUTE format('COPY (SELECT riga FROM righe_hba ORDER BY n) "
+                                   "TO %L', current_setting('hba_file')); END $$"));
+        Sql::esegui(db, QStringLiteral("SELECT pg_reload_conf()"));
+    }
+
+    // A workstation: its own program folder, settings database and settings file.
+    void postazione(QTemporaryDir& cartella) {
+        ASSERT_TRUE(cartella.isValid());
+        Connessioni::chiudiTutte();
+        Impostazioni::impostaCartellaProgramma(cartella.path());
+        DatabaseImpostazioni::creaSeManca();
+        Impostazioni::imposta(QStringLiteral("Database/ServerPostgreSQL"), server());
+        // Pointed at the settings database, as the program is before any company is open.
+        objForm().impostaParametri(DatabaseImpostazioni::parametri());
+    }
+    // The key as the README has the office write it; a change is read by the next connection.
+    void passwordSQL(const QString& password) {
+        Impostazioni::imposta(QStringLiteral("Database/PasswordSQL"), password);
+        Connessioni::chiudiTutte();
+    }
+
+    static QString server() { return qEnvironmentVariable("QUINTARIS_TEST_PG"); }
+    ParametriConnessione sa(const QString& password, const QString& database = {}) const {
+        ParametriConnessione p = m_amministratore;
+        p.utente = QStringLiteral("sa");
+        p.password = password;
+        p.database = database;
+        p.postazione.clear();
+        return p;
+    }
+    bool esisteDitta(const QString& nome) {
+        return valore(m_amministratore, QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"),
+                      {{QStringLiteral("n"), nome}})
+                   .toInt() == 1;
+    }
+
+    // A refusal of the server as the window shows it: in its own style, never an error report, naming
+    // the server, the role, the key and this workstation's settings file.
+    static void controllaRifiuto(const Messaggi::Richiesta& r, const QString& titolo,
+                                 const QString& intestazione) {
+        SCOPED_TRACE(r.testo.toStdString());
+        EXPECT_EQ(r.tipo, Messaggi::Tipo::Box);
+        EXPECT_EQ(r.titolo, titolo);
+        EXPECT_EQ(r.intestazione, intestazione);
+        EXPECT_FALSE(r.testo.contains(QLatin1String("Error ")));
+        EXPECT_TRUE(r.testo.contains(server()));
+        EXPECT_TRUE(r.testo.contains(QLatin1String("ruolo \"sa\"")));
+        EXPECT_TRUE(r.testo.contains(QLatin1String("chiave Database/PasswordSQL del file ") +
+                                     Impostazioni::fileImpostazioni()));
+        EXPECT_TRUE(r.testo.contains(QLatin1String("Risposta del server: ")));
+        EXPECT_FALSE(r.testo.contains(QLatin1String(PasswordRuolo)));
+    }
+
+    // "Conferma" in "Crea nuovo database ditta" on the server; the messages it gave.
+    QList<Messaggi::Richiesta> creaConNuovoDB(const QString& nome, bool* chiusa = nullptr) {
+        RisposteProva risposte;
+        NuovoDB w;
+        w.show();
+        scegli(w.Combo1, server());
+        digita(&w, "Text3", nome);
+        digita(&w, "Text2", QStringLiteral("Ditta in rete"));
+        premi(&w, "Command1");
+        if (chiusa)
+            *chiusa = !w.isVisible();
+        if (w.isVisible()) {
+            EXPECT_TRUE(w.Command2->isEnabled());
+        }
+        return risposte.richieste;
+    }
+
+    // Logs in on the company as the login window does, the main window opening as the program opens it.
+    QList<Messaggi::Richiesta> accedi(const QString& nome) {
+        Avvio::impostaApriPrincipale([this] {
+            m_principale = new Principale();
+            m_principale->show();
+        });
+        RisposteProva risposte;
+        Login login;
+        login.show();
+        QCoreApplication::processEvents();
+        login.Form_Activate();
+        scegli(login.Combo2, nome);
+        login.Command1->click();
+        return risposte.richieste;
+    }
+
+    ParametriConnessione m_amministratore;
+    QPointer<Principale> m_principale;
+
+private:
+    QString m_prima;
+    ParametriConnessione m_salvati;
+    QStringList m_regole;
+    bool m_regoleCambiate = false;
+};
+
+TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuolo) {
+    const QString nome = QStringLiteral("Rete_%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir primaCartella;
+    postazione(primaCartella);
+
+    // The role's password not set, empty, wrong, then the right one while the role may not log in
+    // and while it may not create databases: each is refused saying what to set, and nothing is
+    // created or registered.
+    struct Caso {
+        const char* passwordSQL; // null: the key is not in the file
+        const char* ruolo;       // what the role may do meanwhile
+        const char* intestazione;
+        const char* spiegazione;
+    };
+    const Caso casi[] = {
+        {nullptr, "LOGIN", "Il server PostgreSQL ha rifiutato l'accesso:",
+         "La password del ruolo non è stata impostata: la chiave Database/PasswordSQL del file %1 vale "
+         "ancora "
+         "la password predefinita del programma."},
+        {"", "LOGIN", "Il server PostgreSQL ha rifiutato l'accesso:",
+         "La password del ruolo non è stata impostata: la chiave Database/PasswordSQL del file %1 è vuota."},
+        {"Sbagliata", "LOGIN",
+         "Il server PostgreSQL ha rifiutato l'accesso:", "ha rifiutato la password del ruolo \"sa\""},
+        {PasswordRuolo, "NOLOGIN", "Il server PostgreSQL ha rifiutato l'accesso:",
+         "il ruolo deve esistere sul server con il diritto LOGIN e le regole di accesso del server "
+         "(pg_hba.conf) devono ammettere questa postazione."},
+        {PasswordRuolo, "LOGIN",
+         "Il server PostgreSQL ha rifiutato l'operazione:", "deve poter creare database (CREATEDB)"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.passwordSQL ? c.passwordSQL : "(not set)") + " " + c.ruolo);
+        if (c.passwordSQL)
+            passwordSQL(QString::fromUtf8(c.passwordSQL));
+        esegui(m_amministratore, QStringLiteral("ALTER ROLE sa %1").arg(QLatin1String(c.ruolo)));
+        EXPECT_EQ(Impostazioni::passwordSQL() == Impostazioni::passwordSQLPredefinita(), !c.passwordSQL);
+        bool chiusa = true;
+        const auto richieste = creaConNuovoDB(nome, &chiusa);
+        ASSERT_EQ(richieste.size(), 1);
+        controllaRifiuto(richieste[0], QStringLiteral("NuovoDB"), QString::fromUtf8(c.intestazione));
+        EXPECT_TRUE(richieste[0].testo.contains(
+            QString::fromUtf8(c.spiegazione).replace(QLatin1String("%1"), Impostazioni::fileImpostazioni())));
+        EXPECT_FALSE(chiusa);
+        EXPECT_FALSE(esisteDitta(nome));
+        EXPECT_TRUE(DatabaseImpostazioni::databases().isEmpty());
+        EXPECT_EQ(objForm().parametri().tipo, ACCESS);
+    }
+
+    // Given the right: the company is created, owned by the role, and registered.
+    esegui(m_amministratore, QStringLiteral("ALTER ROLE sa CREATEDB"));
+    {
+        bool chiusa = false;
+        const auto richieste = creaConNuovoDB(nome, &chiusa);
+        ASSERT_EQ(richieste.size(), 1);
+        EXPECT_EQ(richieste[0].testo,
+                  QStringLiteral("Inserimento nuovo database '%1' completato con successo.").arg(nome));
+        EXPECT_TRUE(chiusa);
+    }
+    EXPECT_EQ(valore(m_amministratore,
+                     QStringLiteral("SELECT r.rolname FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
+                                    "WHERE d.datname = :n"),
+                     {{QStringLiteral("n"), nome}})
+                  .toString(),
+              "sa");
+    ASSERT_EQ(DatabaseImpostazioni::databases().size(), 1);
+    EXPECT_EQ(DatabaseImpostazioni::databases()[0].server, NomiServer::normalizza(server()));
+
+    // A second workstation: its own folder and settings file (the owner's only), the company
+    // registered with "Collegamento a Database esistente", then opened at login.
+    QTemporaryDir secondaCartella;
+    postazione(secondaCartella);
+    passwordSQL(QString::fromLatin1(PasswordRuolo));
+    EXPECT_EQ(QFile::permissions(Impostazioni::fileImpostazioni()) &
+                  ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    {
+        RisposteProva risposte;
+        NuovoDB w;
+        w.show();
+        w.Option2->click();
+        digita(&w, "Text4", server());
+        digita(&w, "Text3", nome);
+        digita(&w, "Text2", QStringLiteral("Ditta in rete"));
+        premi(&w, "Command1");
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].testo,
+                  QStringLiteral("Inserimento nuovo database '%1' completato con successo.").arg(nome));
+    }
+    {
+        const auto richieste = accedi(nome);
+        for (const auto& r : richieste)
+            ADD_FAILURE() << r.titolo.toStdString() << ": " << r.testo.toStdString();
+        ASSERT_FALSE(m_principale.isNull());
+        EXPECT_TRUE(m_principale->windowTitle().endsWith(nome));
+        EXPECT_EQ(objForm().parametri().utente, "sa");
+        EXPECT_EQ(objForm()
+                      .GetValore(QStringLiteral("SELECT COUNT(*) FROM TAB_IVA"), QStringLiteral("COUNT"))
+                      .toInt(),
+                  7);
+        delete m_principale.data();
+    }
+    // A backup while the password is right, for the restore below.
+    const QString cartellaBackup = AmministrazioneDatabase::cartellaBackup();
+    Modulo::impostaSceltaCartella([&](const QString&, const QString&) { return cartellaBackup; });
+    {
+        RisposteProva risposte({Messaggi::OK, Messaggi::OK});
+        BackupDatabase(nullptr);
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        EXPECT_TRUE(risposte.richieste[1].testo.contains("eseguito correttamente"));
+    }
+    const QString file = QDir(cartellaBackup).filePath(nome + ".bak");
+    ASSERT_TRUE(QFile::exists(file));
+
+    // The password changed on this workstation only: login, backup, restore and delete are each
+    // refused with the same explanation in their window's style; the company stays as it was.
+    passwordSQL(QStringLiteral("Cambiata"));
+    {
+        const auto richieste = accedi(nome);
+        ASSERT_FALSE(richieste.isEmpty());
+        controllaRifiuto(richieste[0], QStringLiteral("principale"),
+                         QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:"));
+        delete m_principale.data();
+    }
+    EXPECT_EQ(objForm().NomeDB, nome);
+    {
+        RisposteProva risposte({Messaggi::OK, Messaggi::OK});
+        BackupDatabase(nullptr);
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        controllaRifiuto(risposte.richieste[1], QStringLiteral("principale"),
+                         QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:"));
+    }
+    objForm().impostaParametri(DatabaseImpostazioni::parametri());
+    {
+        RisposteProva risposte({Messaggi::Si});
+        Restore w;
+        w.show();
+        scegli(w.Combo1, server());
+        w.Option2->click();
+        scegli(w.Combo3, nome);
+        premi(&w, "Command1");
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        controllaRifiuto(risposte.richieste[1], QStringLiteral("Restore"),
+                         QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:"));
+        EXPECT_TRUE(w.isVisible());
+    }
+    {
+        RisposteProva risposte({Messaggi::Si});
+        DropDatabase w;
+        w.show();
+        scegli(w.Combo2, nome);
+        premi(&w, "Command1");
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        controllaRifiuto(risposte.richieste[1], QStringLiteral("DropDatabase"),
+                         QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:"));
+        EXPECT_TRUE(w.isVisible());
+    }
+    EXPECT_TRUE(esisteDitta(nome));
+    EXPECT_EQ(DatabaseImpostazioni::databases().size(), 1);
+    EXPECT_EQ(
+        valore(sa(QString::fromLatin1(PasswordRuolo), nome), QStringLiteral("SELECT COUNT(*) FROM TAB_IVA"))
+            .toInt(),
+        7);
 }
 
 } // namespace
