@@ -322,8 +322,6 @@ TEST_P(Disposizione, OgniControlloComeLoDescriveLaSuaFinestra) {
             f = finestra(nome);
             f->resize(1024, 700);
             QCoreApplication::processEvents();
-            if (qEnvironmentVariableIsSet("QG_FOTO"))
-                f->grab().save(qEnvironmentVariable("QG_FOTO") + "/" + nome + ".png");
         }
         const QString controllo = QString::fromLatin1(v.controllo);
         const QString dato = QString::fromUtf8(v.dato);
