@@ -138,7 +138,7 @@ void AggiungiScadenza::importoValidate(QLineEdit* box, const char* procedura) {
         // Text that is no number is 0; a number too large to store is refused.
         const Caselle::NumeroDigitato v = Caselle::numeroDigitato(box, windowTitle());
         if (!v.rifiutato)
-            box->setText(FlexGrid::formattaNumero(v.valore.value_or(0), QStringLiteral("€ #0.00")));
+            box->setText(FlexGrid::formattaNumero(v.valore.value_or(0), QStringLiteral("€ 0#.00")));
     });
 }
 

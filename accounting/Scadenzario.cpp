@@ -37,8 +37,8 @@
 namespace {
 
 const QString FiltroAperte = QStringLiteral(" AND ImportoDare <> ImportoAvere");
-// Amounts with at least one whole digit: "€ 0,00", "€ 150,00".
-const QString FormatoImporto = QStringLiteral("€ #0.00");
+// Amounts as every amount box shows them, with at least two whole digits: "€ 05,00", "€ 150,00".
+const QString FormatoImporto = QStringLiteral("€ 0#.00");
 // The grid's amounts in cents, as the totals under it: "36,60".
 const QString FormatoImportoGriglia = QStringLiteral("#0.00");
 const QString QueryParte = QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID");

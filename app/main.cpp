@@ -107,7 +107,7 @@ int impostaPassword(const QString& utente) {
     return 0;
 }
 
-int creaAzienda(const QString& nome, const QString& descrizione) {
+int creaAzienda(const QString& nome, const QString& descrizione, bool dimostrativa) {
     if (!CreazioneDatabase::nomeValido(nome)) {
         errore(QStringLiteral(
                    "Nome database non valido: %1 (lettere, cifre e \"_\", iniziando con una lettera).")
@@ -124,6 +124,8 @@ int creaAzienda(const QString& nome, const QString& descrizione) {
         CreazioneDatabase::crea(p);
         CreazioneDatabase::tabelleDiBase(p);
     }
+    if (dimostrativa)
+        CreazioneDatabase::datiDimostrativi(p);
     DatabaseImpostazioni::registraDatabase(nome, descrizione.isEmpty() ? nome : descrizione, p.server,
                                            p.utente);
     std::cout << QStringLiteral("Database %1 pronto.").arg(nome).toLocal8Bit().constData() << std::endl;
@@ -141,12 +143,14 @@ std::optional<int> eseguiComando(const QStringList& argomenti) {
         if (i >= 0)
             esito = impostaPassword(argomenti.value(i + 1));
         else if (argomenti.value(j + 1).isEmpty() || argomenti.value(j + 1).startsWith(QLatin1String("--"))) {
-            errore(QStringLiteral("Indicare il nome del database: --crea-azienda NOME [DESCRIZIONE]"));
+            errore(QStringLiteral(
+                "Indicare il nome del database: --crea-azienda NOME [DESCRIZIONE] [--dati-dimostrativi]"));
             esito = 2;
         } else {
             const QString descrizione = argomenti.value(j + 2);
             esito = creaAzienda(argomenti.value(j + 1),
-                                descrizione.startsWith(QLatin1String("--")) ? QString() : descrizione);
+                                descrizione.startsWith(QLatin1String("--")) ? QString() : descrizione,
+                                argomenti.contains(QStringLiteral("--dati-dimostrativi")));
         }
         Connessioni::chiudiTutte();
         return esito;

@@ -135,6 +135,25 @@ void tabelleDiBase(const ParametriConnessione& p) {
     t.conferma();
 }
 
+void datiDimostrativi(const ParametriConnessione& p) {
+    QSqlDatabase db = Connessioni::apri(p);
+    Transazione t(p);
+    Sql::esegui(
+        db,
+        QStringLiteral("UPDATE TAB_ParametriAzienda SET RagioneSociale = :nome, Indirizzo = :indirizzo, "
+                       "Cap = :cap, Citta = :citta, Provincia = :provincia, PartitaIva = :piva, "
+                       "CodiceFiscale = :piva, CodIVABolli = COALESCE((SELECT CodIVA FROM TAB_IVA "
+                       "WHERE CodIVA = :iva), CodIVABolli) WHERE COALESCE(RagioneSociale, '') = ''"),
+        {{QStringLiteral("nome"), QStringLiteral("Azienda Dimostrativa Srl")},
+         {QStringLiteral("indirizzo"), QStringLiteral("Via Roma 1")},
+         {QStringLiteral("cap"), QStringLiteral("40121")},
+         {QStringLiteral("citta"), QStringLiteral("Bologna")},
+         {QStringLiteral("provincia"), QStringLiteral("BO")},
+         {QStringLiteral("piva"), QStringLiteral("12345678903")},
+         {QStringLiteral("iva"), QStringLiteral("22")}});
+    t.conferma();
+}
+
 void elimina(const ParametriConnessione& p) {
     Connessioni::chiudiDatabase(p.database);
     if (p.motore() == Motore::SQLite) {

@@ -24,6 +24,11 @@ void crea(const ParametriConnessione& p);
 // in one transaction on the company named by p.
 void tabelleDiBase(const ParametriConnessione& p);
 
+// Gives a company that has no name yet the demo company's name, address and VAT number, and the
+// VAT code "22" for its collection costs and stamp duty when the company has that code. A company
+// that has a name keeps what it holds. Runs in one transaction on the company named by p.
+void datiDimostrativi(const ParametriConnessione& p);
+
 // Removes a company database (file or PostgreSQL database); closes its connections first.
 void elimina(const ParametriConnessione& p);
 

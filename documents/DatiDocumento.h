@@ -34,7 +34,7 @@ struct TestaDocumento {
     double totImpostaMostrata = 0;       // shown VAT total (reaches the journal entry)
     double totDocumentoMostrato = 0;     // shown document total (journal, stock movement)
     double totDaPagare = 0;
-    double acconto = 0;
+    std::optional<double> acconto; // absent: the stored advance stays as it is
     bool stampaNoteArticoli = false;
     bool scadenzeInFattura = false;
     QString nostroRif;
@@ -70,7 +70,7 @@ struct ColonneDocumento {
 struct PiedeDocumento {
     std::optional<double> speseBolli;
     std::optional<double> speseIncasso;
-    double speseSped = 0;
+    std::optional<double> speseSped;
     double importoSconto = 0;
     double percSconto = 0;
     QString aspetto;

@@ -245,6 +245,14 @@ QComboBox* EditorDocumento::nuovaCombo(QFormLayout* modulo, CampoDocumento c, Ca
     l->setContentsMargins(0, 0, 0, 0);
     auto* combo = new QComboBox(riga);
     registraCampo(c, combo);
+    // A code can be typed as well as chosen, and only a choice from the list rewrites the
+    // description. Qt takes a typed text that matches an entry for a choice when the box is
+    // left, so the box's end of editing is not passed on to the list; neither is a typed text
+    // completed or added to the list.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
     combo->addItem(QString());
     combo->addItems(voci);
     segnaCampoInput(combo);
@@ -299,14 +307,37 @@ void EditorDocumento::costruisci() {
     auto* testa = new QHBoxLayout;
     auto* parte = new QFormLayout;
     auto* numero = new QFormLayout;
+    QFormLayout* data = numero;
     auto* condizioni = new QFormLayout;
-    testa->addLayout(parte, 5);
-    testa->addLayout(numero, 2);
-    testa->addLayout(condizioni, 4);
+    QFormLayout* spunte = condizioni;
+    if (m_profilo.testaOrdine) {
+        // Each label above its box: the party; date and number side by side over the terms; the
+        // flags in a column of their own.
+        data = new QFormLayout;
+        spunte = new QFormLayout;
+        for (QFormLayout* f : {parte, data, numero, condizioni})
+            f->setRowWrapPolicy(QFormLayout::WrapAllRows);
+        auto* mezzo = new QVBoxLayout;
+        auto* affiancati = new QHBoxLayout;
+        affiancati->addLayout(data, 1);
+        affiancati->addLayout(numero, 1);
+        mezzo->addLayout(affiancati);
+        mezzo->addLayout(condizioni);
+        mezzo->addStretch(1);
+        testa->addLayout(parte, 5);
+        testa->addLayout(mezzo, 4);
+        testa->addLayout(spunte, 2);
+    } else {
+        testa->addLayout(parte, 5);
+        testa->addLayout(numero, 2);
+        testa->addLayout(condizioni, 4);
+    }
     nuovaRicerca(parte, C::CodiceCliente, C::PulsanteCliente, C::NomeCliente);
     if (auto* r = ricerca(C::CodiceCliente)) {
         // The party key is set only by its look-up, loading and imports.
         r->impostaBackspace(false);
+        if (m_profilo.codiceParteNascosto)
+            r->codice()->hide();
         if (QLineEdit* nomeParte = r->descrizione()) {
             nomeParte->setEnabled(true); // reachable for F4, never typed into
             nomeParte->setToolTip(QStringLiteral("F4 per Inserimento Rapido"));
@@ -320,8 +351,8 @@ void EditorDocumento::costruisci() {
         indirizzo->setMaximumHeight(48);
         parte->addRow(nuovaEtichetta(C::IndirizzoCliente), indirizzo);
     }
-    if (CasellaData* data = nuovaData(numero, C::Data))
-        data->installEventFilter(this);
+    if (CasellaData* d = nuovaData(data, C::Data))
+        d->installEventFilter(this);
     nuovaCasella(numero, C::Numero, true, m_profilo.lunghezzaNumero);
     nuovaCasella(numero, C::Suffisso);
     nuovaCasella(numero, C::IdDocumento, false);
@@ -337,15 +368,15 @@ void EditorDocumento::costruisci() {
         nuovaRicerca(condizioni, C::Listino, C::PulsanteListino, C::DescrizioneListino);
     // The names of the party, the terms and the price list stay readable on a narrow window:
     // the long captions of the terms' column go above their boxes instead.
-    condizioni->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    if (!m_profilo.testaOrdine)
+        condizioni->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (C c : {C::CodiceCliente, C::Pagamento, C::Listino})
         if (CodeLookupField* r = ricerca(c); r && r->descrizione())
             r->descrizione()->setMinimumWidth(
                 fontMetrics().horizontalAdvance(QStringLiteral("Rimessa diretta 30")));
-    if (QCheckBox* chiuso = nuovaSpunta(condizioni, C::Chiuso);
-        chiuso && !m_profilo.domandaChiusura.isEmpty())
+    if (QCheckBox* chiuso = nuovaSpunta(spunte, C::Chiuso); chiuso && !m_profilo.domandaChiusura.isEmpty())
         chiuso->installEventFilter(this);
-    nuovaSpunta(condizioni, C::InEvidenza);
+    nuovaSpunta(spunte, C::InEvidenza);
     if (m_profilo.ha(C::IdNoteArticoli)) {
         auto* nascosta = new QLineEdit(this);
         registraCampo(C::IdNoteArticoli, nascosta);
@@ -652,21 +683,20 @@ void EditorDocumento::collega() {
             });
         });
 
-    if (auto* porto = qobject_cast<QComboBox*>(campo(C::Porto)))
-        connect(porto, &QComboBox::currentIndexChanged, this, [this] {
-            ErroreTrappola::esegui(trappola(), QStringLiteral("Combo1_Click"), [this] {
-                descrizioneCombo(C::Porto, C::DescrizionePorto,
-                                 {QStringLiteral("Franco"), QStringLiteral("Assegnato")});
-            });
-        });
-    if (auto* tr = qobject_cast<QComboBox*>(campo(C::Trasporto)))
-        connect(tr, &QComboBox::currentIndexChanged, this, [this] {
-            ErroreTrappola::esegui(trappola(), QStringLiteral("Combo2_Click"), [this] {
-                descrizioneCombo(
-                    C::Trasporto, C::DescrizioneTrasporto,
-                    {QStringLiteral("Mittente"), QStringLiteral("Destinatario"), QStringLiteral("Vettore")});
-            });
-        });
+    // Carriage and transport: a choice from the list (or by the arrow keys) shows the code's
+    // meaning; a box left empty empties it; a typed code leaves it as it is.
+    for (const auto& [c, descrizione] :
+         {std::pair{C::Porto, C::DescrizionePorto}, std::pair{C::Trasporto, C::DescrizioneTrasporto}})
+        if (auto* cb = qobject_cast<QComboBox*>(campo(c))) {
+            connect(cb, &QComboBox::activated, this, [this, c = c] { sceltaCombo(c); });
+            connect(
+                cb->lineEdit(), &QLineEdit::editingFinished, this, [this, c = c, descrizione = descrizione] {
+                    ErroreTrappola::esegui(trappola(), m_profilo.nome(c) + QStringLiteral("_Validate"), [&] {
+                        if (testo(c).isEmpty())
+                            impostaTesto(descrizione, QString());
+                    });
+                });
+        }
 
     // Amounts and percentages: checked and formatted when left, then the totals follow.
     const QList<std::pair<C, bool>> importi = {{C::SpeseBolli, false},    {C::SpeseIncasso, false},
@@ -723,6 +753,8 @@ void EditorDocumento::impostaTesto(CampoDocumento c, const QString& t) {
     } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
         const int i = cb->findText(t);
         cb->setCurrentIndex(i < 0 ? 0 : i);
+        if (cb->isEditable())
+            cb->setEditText(t);
     } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
         pt->setPlainText(t);
     }
@@ -844,14 +876,28 @@ void EditorDocumento::cambioIndirizzoMerce(const QString& chiave) {
     impostaTesto(C::DescrizioneIndirizzo, indirizzo + QStringLiteral(" - ") + citta);
 }
 
-void EditorDocumento::descrizioneCombo(CampoDocumento combo, CampoDocumento descrizione,
-                                       const QStringList& significati) {
+void EditorDocumento::sceltaCombo(CampoDocumento combo) {
     auto* cb = qobject_cast<QComboBox*>(campo(combo));
     if (!cb)
         return;
-    // Entry 0 is the empty one; the codes "01", "02", ... follow in order.
-    const int i = cb->currentIndex();
-    impostaTesto(descrizione, i >= 1 && i <= significati.size() ? significati.at(i - 1) : QString());
+    ErroreTrappola::esegui(trappola(), m_profilo.nome(combo) + QStringLiteral("_Click"), [&] {
+        const bool porto = combo == C::Porto;
+        const QStringList significati =
+            porto ? QStringList{QStringLiteral("Franco"), QStringLiteral("Assegnato")}
+                  : QStringList{QStringLiteral("Mittente"), QStringLiteral("Destinatario"),
+                                QStringLiteral("Vettore")};
+        const C descrizione = porto ? C::DescrizionePorto : C::DescrizioneTrasporto;
+        // Entry 0 is the empty one; the codes "01", "02", ... follow in order.
+        const int i = cb->findText(cb->currentText());
+        if (i >= 1 && i <= significati.size()) {
+            cb->setCurrentIndex(i);
+            impostaTesto(descrizione, significati.at(i - 1));
+        } else {
+            cb->setCurrentIndex(0);
+            cb->setEditText(QString());
+            impostaTesto(descrizione, QString());
+        }
+    });
 }
 
 void EditorDocumento::validaImporto(CampoDocumento c, bool percentuale) {
@@ -1288,7 +1334,7 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         impostaTesto(C::Commento, testoDi("Commento"));
         impostaTesto(C::SpeseBolli, importoDi("SpeseBolli", m_profilo.speseNulleVuote));
         impostaTesto(C::SpeseIncasso, importoDi("SpeseIncasso", m_profilo.speseNulleVuote));
-        impostaTesto(C::SpeseSped, importoDi("SpeseSped"));
+        impostaTesto(C::SpeseSped, importoDi("SpeseSped", m_profilo.speseNulleVuote));
         impostaTesto(C::ImportoSconto, importoDi("ImportoSconto"));
         {
             const QVariant v = campoDi("PercSconto");
@@ -1296,12 +1342,14 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         }
         impostaTesto(C::Aspetto, testoDi("aspetto"));
         impostaTesto(C::Porto, testoDi("CodPorto"));
+        sceltaCombo(C::Porto);
         impostaTesto(C::Causale, testoDi("CausaleTrasporto"));
         // The transport date and time: the receipt's columns in a purchase footer.
         const bool vendite = famiglia() == FamigliaDocumento::Vendite;
         impostaTesto(C::OraTrasporto, testoDi(vendite ? "OraTrasporto" : "OraRic"));
         data(C::DataTrasporto, vendite ? "Datatrasporto" : "DataRic");
         impostaTesto(C::Trasporto, testoDi("CodTrasporto"));
+        sceltaCombo(C::Trasporto);
         for (const auto& [c, colonna] :
              {std::pair{C::Colli, "TotNumColli"}, std::pair{C::PesoNetto, "TotPesoNetto"},
               std::pair{C::PesoLordo, "TotPesoLordo"}, std::pair{C::Cubaggio, "TotCubaggio"}}) {
@@ -1334,7 +1382,7 @@ void EditorDocumento::LOADxLettura(RecordsetPtr RS) {
         impostaTesto(C::TotDaPagare, m_profilo.daPagareNulloVuoto && campoDi("TotDaPagare").isNull()
                                          ? QString()
                                          : importoDi("TotDaPagare"));
-        impostaTesto(C::Acconto, importoDi("Acconto"));
+        impostaTesto(C::Acconto, importoDi("Acconto", m_profilo.speseNulleVuote));
         impostaTesto(C::CodiceAgente, QString());
         impostaTesto(C::Agente, testoDi("IDagente"));
         for (const auto& [c, colonna] : {std::pair{C::Perc1, "Perc1"}, std::pair{C::Perc2, "Perc2"}}) {
@@ -1766,7 +1814,9 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     t.totImpostaMostrata = numeroDi(C::TotImposta);
     t.totDocumentoMostrato = numeroDi(C::TotDocumento);
     t.totDaPagare = numeroDi(C::TotDaPagare);
-    t.acconto = numeroDi(C::Acconto);
+    // Where stored NULL expenses show empty, an empty advance box leaves the stored advance alone.
+    t.acconto =
+        m_profilo.speseNulleVuote ? opzionale(C::Acconto) : std::optional<double>(numeroDi(C::Acconto));
     t.stampaNoteArticoli = spunta(C::StampaNoteArticoli);
     t.scadenzeInFattura = spunta(C::ScadenzeInFattura);
     t.nostroRif = testo(C::NostroRif);
@@ -1786,7 +1836,7 @@ DocumentoDaSalvare EditorDocumento::documentoDaSalvare() const {
     PiedeDocumento& p = d.piede;
     p.speseBolli = opzionale(C::SpeseBolli);
     p.speseIncasso = opzionale(C::SpeseIncasso);
-    p.speseSped = numeroDi(C::SpeseSped);
+    p.speseSped = opzionale(C::SpeseSped);
     p.importoSconto = numeroDi(C::ImportoSconto);
     p.percSconto = numeroDi(C::PercSconto);
     p.aspetto = testo(C::Aspetto);

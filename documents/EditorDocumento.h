@@ -206,7 +206,10 @@ private:
     void cambioParte(const QString& chiave);
     void cambioData();
     void cambioIndirizzoMerce(const QString& chiave);
-    void descrizioneCombo(CampoDocumento combo, CampoDocumento descrizione, const QStringList& significati);
+    // The click of the carriage (Porto) or transport (Trasporto) combo, run by a choice from its
+    // list and by the load: the code in the box shows its meaning beside it; any other text
+    // empties both.
+    void sceltaCombo(CampoDocumento combo);
     void validaImporto(CampoDocumento c, bool percentuale);
     void validaProvvigione(CampoDocumento c);
     void soloNumero(CampoDocumento c);

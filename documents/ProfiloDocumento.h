@@ -243,6 +243,11 @@ struct ProfiloDocumento {
     QString filtroVettori = QStringLiteral("Vettore = 1");
     // The price list sits in the "Parametri" group of "Generale" (otherwise in the head).
     bool listinoInParametri = false;
+    // The head as the orders lay it out: each label above its box, the date and the number side
+    // by side over the payment terms, the closed and highlighted flags in a column of their own.
+    bool testaOrdine = false;
+    // The party's key box (role CodiceCliente) is out of sight: only its name and address show.
+    bool codiceParteNascosto = false;
     // The payment-terms look-up rewrites the collection costs with the terms' own.
     bool pagamentoSpeseIncasso = true;
     // The party look-up is refused while rows carried from earlier documents stand in the grid.
@@ -278,7 +283,9 @@ struct ProfiloDocumento {
     bool daPagareNulloVuoto = false;
     // Stored NULL totals (taxable, VAT, document) load as empty boxes (otherwise as zero amounts).
     bool totaliNulliVuoti = false;
-    // Stored NULL stamp and collection costs load as empty boxes (otherwise as zero amounts).
+    // Stored NULL stamp, collection and shipping costs and advance load as empty boxes (otherwise
+    // as zero amounts); an empty shipping-costs box then stores NULL (by the footer rule) and an
+    // empty advance box leaves the stored advance as it is.
     bool speseNulleVuote = false;
     // The rows carry a weight column ("Peso", PesoNetto).
     bool righeConPeso = true;

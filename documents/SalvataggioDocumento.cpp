@@ -225,7 +225,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         ivaRighe += arrotonda(x.imposta, 2);
     ivaRighe = arrotonda(ivaRighe, 2);
     const double ivaSpese = TotaliDocumento::ivaSuSpese(
-        piede.speseIncasso.value_or(0), doc.colonne.speseSped ? piede.speseSped : 0.0, aliquotaSpese(db));
+        piede.speseIncasso.value_or(0), doc.colonne.speseSped ? piede.speseSped.value_or(0) : 0.0,
+        aliquotaSpese(db));
     const double totImposta = arrotonda(ivaRighe + ivaSpese, 2);
     const double totImpostaSalvata = regole.notaCredito ? -totImposta : totImposta;
     const double totDocumento =
@@ -257,8 +258,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         colonne.append({QStringLiteral("CodDep"), testo(testa.codDep)});
     if (proprie.depositoDest)
         colonne.append({QStringLiteral("CodDepDest"), testo(testa.codDepDest)});
-    if (proprie.acconto)
-        colonne.append({QStringLiteral("Acconto"), testa.acconto});
+    if (proprie.acconto && testa.acconto)
+        colonne.append({QStringLiteral("Acconto"), *testa.acconto});
     if (proprie.dataEvasione)
         colonne.append({QStringLiteral("DataEvasione"), data(testa.dataEvasione)});
     if (proprie.dataFineVal)

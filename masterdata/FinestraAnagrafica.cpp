@@ -177,14 +177,21 @@ QLayout* FinestraAnagrafica::rigaCodice(QLineEdit* codice, QPushButton* pulsante
     return riga;
 }
 
-void FinestraAnagrafica::collegaDescrizione(QLineEdit* codice, QLineEdit* descrizione, const QString& sql) {
-    connect(codice, &QLineEdit::textChanged, this, [this, codice, descrizione, sql](const QString& testo) {
-        ErroreTrappola::esegui(nome(), codice->objectName() + QStringLiteral("_Change"), [&] {
-            descrizione->setText(testo.isEmpty() ? QString()
-                                                 : form().GetTesto(sql, QStringLiteral("Descrizione"),
-                                                                   {{QStringLiteral("c"), testo}}));
-        });
-    });
+void FinestraAnagrafica::collegaDescrizione(QLineEdit* codice, QLineEdit* descrizione, const QString& sql,
+                                            bool inAvviso) {
+    connect(codice, &QLineEdit::textChanged, this,
+            [this, codice, descrizione, sql, inAvviso](const QString& testo) {
+                const QString procedura = codice->objectName() + QStringLiteral("_Change");
+                const auto leggi = [&] {
+                    descrizione->setText(testo.isEmpty() ? QString()
+                                                         : form().GetTesto(sql, QStringLiteral("Descrizione"),
+                                                                           {{QStringLiteral("c"), testo}}));
+                };
+                if (inAvviso)
+                    ErroreTrappola::eseguiInAvviso(nome(), procedura, leggi);
+                else
+                    ErroreTrappola::esegui(nome(), procedura, leggi);
+            });
 }
 
 void FinestraAnagrafica::svuotaConBackspace(QLineEdit* casella, std::function<void()> azione) {
@@ -355,8 +362,9 @@ void FinestraAnagrafica::costruisci() {
                        QStringLiteral("SELECT Descrizione FROM TAB_Nazioni WHERE CodNazione = :c"));
     collegaDescrizione(Text20, Text19,
                        QStringLiteral("SELECT Descrizione FROM TAB_PianoDeiConti WHERE CodConto = :c"));
+    // The price list's look-up and description report a failure in the standard message box.
     collegaDescrizione(Text23, Text22,
-                       QStringLiteral("SELECT Descrizione FROM TAB_Listini WHERE CodListino = :c"));
+                       QStringLiteral("SELECT Descrizione FROM TAB_Listini WHERE CodListino = :c"), true);
     collegaDescrizione(
         Text26, Text27,
         QStringLiteral("SELECT Descrizione FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :c"));
@@ -375,7 +383,7 @@ void FinestraAnagrafica::costruisci() {
     });
     // The account is the one proposed or stored: its button has no action.
     connect(Command3, &QPushButton::clicked, this, [this] {
-        ErroreTrappola::esegui(nome(), QStringLiteral("Command3_Click"), [this] {
+        ErroreTrappola::eseguiInAvviso(nome(), QStringLiteral("Command3_Click"), [this] {
             ricerca(QStringLiteral("SELECT CodListino,Descrizione,ConIVA,ListinoBloccato,UltimaModifica FROM "
                                    "TAB_Listini WHERE TipoListino = :tipo AND ListinoBloccato <> 1 ORDER BY "
                                    "CodListino"),

@@ -139,8 +139,10 @@ protected:
     QPushButton* pulsanteRicerca(QWidget* padre, const char* nome);
     static QLayout* rigaCodice(QLineEdit* codice, QPushButton* pulsante, QLineEdit* descrizione);
     // A code box whose description box follows it: descrizione holds the "Descrizione" read by
-    // sql (binding the code as :c).
-    void collegaDescrizione(QLineEdit* codice, QLineEdit* descrizione, const QString& sql);
+    // sql (binding the code as :c). A failed read is shown by the window's trap, or with
+    // inAvviso by the plain trap in the standard message box.
+    void collegaDescrizione(QLineEdit* codice, QLineEdit* descrizione, const QString& sql,
+                            bool inAvviso = false);
     // A box that Backspace empties as a whole (and azione runs after).
     void svuotaConBackspace(QLineEdit* casella, std::function<void()> azione = {});
     // Opens the lookup window on a box.

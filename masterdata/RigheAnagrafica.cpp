@@ -63,7 +63,7 @@ RigheAnagrafica::RigheAnagrafica(FinestraRecord* finestra, int numero, QWidget* 
                 if (chiave.compare(ColNr, Qt::CaseInsensitive) == 0 ||
                     chiave.compare(ColIDAnagrafica, Qt::CaseInsensitive) == 0)
                     Cancel = true;
-                else if (chiave.compare(QLatin1String("Cap"), Qt::CaseInsensitive) == 0)
+                else if (m_capLimitato && chiave.compare(QLatin1String("Cap"), Qt::CaseInsensitive) == 0)
                     griglia->setEditMaxLength(50);
             });
         },
@@ -144,6 +144,7 @@ void RigheAnagrafica::elimina() {
 BancheAnagrafica::BancheAnagrafica(FinestraRecord* finestra, QWidget* contenitore, const QString& tabella,
                                    bool conDefault)
     : RigheAnagrafica(finestra, 1, contenitore), m_tabella(tabella), m_conDefault(conDefault) {
+    m_capLimitato = conDefault;
     griglia->setToolTip(QStringLiteral("Tasto destro per il Menù rapido / Click nel campo Descrizione per "
                                        "selezionare una banca dall'Anagrafica Banche"));
     connect(griglia, &FlexGrid::CellButtonClick, this, [this](int, int Col) {

@@ -55,14 +55,17 @@ protected:
 
     FinestraRecord* m_finestra;
     int m_numero;
+    // The cell editor of the postcode column ("Cap") takes at most 50 characters, a limit that
+    // stays for the cells edited afterwards (the customer's grids; the supplier's has none).
+    bool m_capLimitato = true;
 
 private:
     void ToolClick(Strumento* Tool);
 };
 
-// The bank accounts of a party: TAB_BancheClienti (with the default-account column "Default")
-// or TAB_BancheFornitori. A number typed in "Descrizione", or a branch chosen with its cell
-// button from the archive TAB_AbiCab, fills the bank's name, address, town, ABI and CAB.
+// The bank accounts of a party: TAB_BancheClienti (with the default-account column "Default"
+// and the postcode limit) or TAB_BancheFornitori. A number typed in "Descrizione", or a branch chosen with
+// its cell button from the archive TAB_AbiCab, fills the bank's name, address, town, ABI and CAB.
 class BancheAnagrafica : public RigheAnagrafica {
     Q_OBJECT
 

@@ -3,12 +3,20 @@
 #include "Errori.h"
 #include "Messaggi.h"
 
+#include <utility>
+
 namespace ErroreTrappola {
 
 namespace {
 constexpr int NumeroGenerico = -2147467259; // "Unspecified error"
 
 thread_local Raccolta* t_raccolta = nullptr;
+
+std::pair<int, QString> numeroEDescrizione(const std::exception& e) {
+    if (const auto* a = dynamic_cast<const ErroreApplicazione*>(&e))
+        return {a->numero(), a->testo()};
+    return {NumeroGenerico, QString::fromLocal8Bit(e.what())};
+}
 
 void mostraTesto(const QString& t, const QString& finestra) {
     Messaggi::mostra({Messaggi::Tipo::Box, finestra, t, intestazione()});
@@ -56,6 +64,21 @@ void mostra(const std::exception& e, const QString& procedura, const Mittente& f
         return;
     }
     mostraTesto(testo(e, procedura, finestra.finestra), finestra.titolo);
+}
+
+QString testoSenzaRiga(const std::exception& e, const QString& procedura, const QString& finestra) {
+    const auto [numero, descrizione] = numeroEDescrizione(e);
+    return QStringLiteral("Error %1 (%2) in procedure %3 of Form %4")
+        .arg(QString::number(numero), descrizione, procedura, finestra);
+}
+
+void mostraInAvviso(const std::exception& e, const QString& procedura, const QString& finestra) {
+    if (t_raccolta) {
+        const auto [numero, descrizione] = numeroEDescrizione(e);
+        t_raccolta->aggiungi(QStringLiteral("%1 (%2)").arg(numero).arg(descrizione));
+        return;
+    }
+    Messaggi::avviso(testoSenzaRiga(e, procedura, finestra), QString());
 }
 
 void mostraSconosciuto(const QString& procedura, const Mittente& finestra) {

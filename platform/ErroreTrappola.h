@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 // The error trap of every window procedure: a run-time error is shown in Box with the window's
@@ -33,6 +34,11 @@ QString testo(const std::exception& e, const QString& procedura, const QString& 
 void mostra(const std::exception& e, const QString& procedura, const Mittente& finestra);
 void mostraSconosciuto(const QString& procedura, const Mittente& finestra);
 
+// The plain trap a few procedures have instead: "Error <n> (<description>) in procedure
+// <procedure> of Form <window>", without the line part, in the standard message box.
+QString testoSenzaRiga(const std::exception& e, const QString& procedura, const QString& finestra);
+void mostraInAvviso(const std::exception& e, const QString& procedura, const QString& finestra);
+
 // While one is alive on this thread, errors trapped are collected instead of shown: a caller
 // that runs a step whose procedures trap their own errors learns whether it failed, and why.
 class Raccolta {
@@ -59,6 +65,19 @@ template <class F> bool esegui(const Mittente& finestra, const QString& procedur
         mostra(e, procedura, finestra);
     } catch (...) {
         mostraSconosciuto(procedura, finestra);
+    }
+    return false;
+}
+
+// Runs f under the plain trap; false when an error was trapped and shown.
+template <class F> bool eseguiInAvviso(const QString& finestra, const QString& procedura, F&& f) {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (const std::exception& e) {
+        mostraInAvviso(e, procedura, finestra);
+    } catch (...) {
+        mostraInAvviso(std::runtime_error("Unspecified error"), procedura, finestra);
     }
     return false;
 }

@@ -90,7 +90,14 @@ QLabel* FinestraStampa::riga(const QString& etichetta, QWidget* controllo, int c
 
 CodeLookupField* FinestraStampa::ricerca(const QString& etichetta, const QString& codice,
                                          const QString& pulsante, const QString& descrizione, int colonna) {
-    auto* r = new CodeLookupField(codice, pulsante, descrizione, this);
+    CodeLookupField* r = nuovaRicerca(codice, pulsante, descrizione, this);
+    riga(etichetta, r, colonna);
+    return r;
+}
+
+CodeLookupField* FinestraStampa::nuovaRicerca(const QString& codice, const QString& pulsante,
+                                              const QString& descrizione, QWidget* genitore) {
+    auto* r = new CodeLookupField(codice, pulsante, descrizione, genitore);
     // No edit mode here: the boxes take no typing, the buttons always work.
     if (r->codice())
         r->codice()->setEnabled(true);
@@ -98,7 +105,6 @@ CodeLookupField* FinestraStampa::ricerca(const QString& etichetta, const QString
         r->pulsante()->setEnabled(true);
     if (r->descrizione())
         r->descrizione()->setEnabled(true);
-    riga(etichetta, r, colonna);
     return r;
 }
 

@@ -56,6 +56,9 @@ protected:
     QLabel* riga(const QString& etichetta, QWidget* controllo, int colonna = 0);
     CodeLookupField* ricerca(const QString& etichetta, const QString& codice, const QString& pulsante,
                              const QString& descrizione, int colonna = 0);
+    // The same lookup, not placed: for a frame of the window, inside `genitore`.
+    CodeLookupField* nuovaRicerca(const QString& codice, const QString& pulsante, const QString& descrizione,
+                                  QWidget* genitore);
     CasellaData* casellaData(const QString& nome, const QString& etichetta, int colonna = 0);
     // Backspace in `box` runs `azione` (a read-only box the user empties that way).
     void backspace(QLineEdit* box, std::function<void()> azione);

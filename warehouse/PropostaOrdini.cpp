@@ -62,7 +62,7 @@ void calcola(QN7Form& form, const Selezione& s, const QDate& oggi) {
         condizioni.prepend(QStringLiteral("m.CodArt <> ''"));
         form.EseguiQuery(
             inserimento(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY m.CodArt) AS Ordine, m.CodArt AS Cod, "
-                                       "m.CodArt, NULL AS CodPadre, CAST(NULL AS NUMERIC) AS QtaDB FROM MAG_AnagArticoli m "
+                                       "m.CodArt, NULL AS CodPadre, CAST(0 AS NUMERIC) AS QtaDB FROM MAG_AnagArticoli m "
                                        "WHERE ") +
                         condizioni.join(QStringLiteral(" AND "))),
             p);

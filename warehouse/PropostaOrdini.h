@@ -24,7 +24,7 @@ struct Selezione {
 // True when no box is filled (the check box alone selects nothing).
 bool vuota(const Selezione& s);
 
-// Item mode: every item card matching the selections, by code. Bill-of-materials mode: the
+// Item mode: every item card matching the selections, by code, with QtaDB 0. Bill-of-materials mode: the
 // parent row first (CodPadre, no CodArt nor QtaDB), then the first-level components of
 // codArt in Sequenza order with their QtaDB, the other selections applied to their cards.
 void calcola(QN7Form& form, const Selezione& s, const QDate& oggi);

@@ -93,6 +93,7 @@ ProfiloDocumento FattureRicevute::profilo() {
     p.intestazioneCollegato = QStringLiteral("Non è possibile eliminare la Fattura:");
     p.testoCollegato = QStringLiteral("Esiste una Nota Credito Ricevuta collegata al documento corrente");
     p.listinoInParametri = true;
+    p.testaOrdine = false;
     p.daPagareNulloVuoto = true;
     // Rows carried from the supplier's documents keep the supplier: its look-up does nothing.
     p.parteBloccataDaImportate = true;

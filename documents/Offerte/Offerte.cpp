@@ -63,6 +63,7 @@ ProfiloDocumento Offerte::profilo() {
     p.giorniValidita = 30;
     p.colliNonNumerici.clear();
     p.listinoInParametri = true;
+    p.testaOrdine = false;
 
     // The order's controls without its highlight flag, delivery date, notes key, advance, amount to pay
     // and agent. The cash discount sits in the boxes that are the amount to pay and the advance

@@ -81,6 +81,12 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
     p.intestazioneCollegato = QStringLiteral("Non è possibile eliminare l'Ordine da Cliente:");
     p.testoCollegato = QStringLiteral("Esiste un documento collegato a quello corrente");
 
+    // The head of its own; the price list in "Parametri" beside the item notes' flag.
+    p.testaOrdine = true;
+    p.listinoInParametri = true;
+    // The party's key is held out of sight (the offer and the received documents too).
+    p.codiceParteNascosto = true;
+
     // The invoice's controls, without suffix, warehouse, company bank, instalment print and
     // shipping costs; with the order's flags, delivery date and hidden notes key.
     p.controlli = FattureEmesse::controlli();
@@ -91,5 +97,6 @@ ProfiloDocumento OrdiniDaCliente::profilo() {
     p.controlli.insert(C::InEvidenza, {QStringLiteral("Check3"), QStringLiteral("In Evidenza")});
     p.controlli.insert(C::IdNoteArticoli, {QStringLiteral("Text37"), {}});
     p.controlli.insert(C::DataEvasione, {QStringLiteral("Cal4"), QStringLiteral("Data prevista consegna")});
+    p.controlli[C::GruppoSconto].etichetta = QStringLiteral("Sconto Cassa");
     return p;
 }

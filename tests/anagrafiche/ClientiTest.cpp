@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 using Tipo = Messaggi::Tipo;
@@ -444,6 +446,32 @@ TEST_P(Clienti, ChiusuraInModifica) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche"), 1);
     EXPECT_EQ(conta("SELECT IDBanca FROM TAB_BancheClienti"), 0);
+}
+
+// A price list whose description cannot be read is reported in the standard message box, without
+// the line part of the message window's reports; the customer's and the supplier's window alike.
+TEST_P(Clienti, IlListinoIlleggibileSiSegnalaInUnMessaggioSemplice) {
+    parte(5, "Verdi", true, true);
+    form.EseguiQuery("UPDATE TAB_AnagClienti SET CodListino = 'L1' WHERE IDAnagrafica = 5");
+    form.EseguiQuery("UPDATE TAB_AnagFornitori SET CodListino = 'L1' WHERE IDAnagrafica = 5");
+    form.EseguiQuery("ALTER TABLE TAB_Listini RENAME TO TAB_ListiniAltrove");
+    for (const char* nome : {"AnagraficaClienti", "AnagraficaFornitori"}) {
+        SCOPED_TRACE(nome);
+        RisposteProva r;
+        std::unique_ptr<FinestraAnagrafica> f;
+        if (QString(nome) == "AnagraficaClienti")
+            f = std::make_unique<AnagraficaClienti>(objForm());
+        else
+            f = std::make_unique<AnagraficaFornitori>(objForm());
+        apri(*f, 5);
+        ASSERT_EQ(r.richieste.size(), 1);
+        const QString t = r.richieste[0].testo;
+        EXPECT_EQ(r.richieste[0].tipo, Tipo::Avviso);
+        EXPECT_TRUE(t.startsWith("Error ")) << t.toStdString();
+        EXPECT_TRUE(t.endsWith(QString(") in procedure Text23_Change of Form ") + nome)) << t.toStdString();
+        EXPECT_FALSE(t.contains("line:")) << t.toStdString();
+        EXPECT_EQ(f->Text22->text(), "");
+    }
 }
 
 TEST_P(Clienti, InserisciFornitoreScadenzarioEScheda) {

@@ -120,4 +120,38 @@ TEST_F(RigaDiComando, CreaAziendaUnaVoltaSolaERegistraIlDatabase) {
     EXPECT_EQ(DatabaseImpostazioni::databases().size(), 1);
 }
 
+// The demo company as scripts/run creates it (its own command line, read from the script) has a
+// name, an address, a VAT number and VAT code 22 on its collection costs; a company created
+// without --dati-dimostrativi has none of them.
+TEST_F(RigaDiComando, LAziendaDimostrativaDiScriptsRunHaIntestazioneEIvaSulleSpese) {
+    QFile script(QStringLiteral(SCRIPT_RUN));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList argomenti;
+    for (const QString& riga : QString::fromUtf8(script.readAll()).split('\n'))
+        if (!riga.trimmed().startsWith('#') && riga.contains("--crea-azienda"))
+            argomenti = QProcess::splitCommand(riga).mid(1);
+    ASSERT_EQ(argomenti.value(0), "--crea-azienda") << argomenti.join(' ').toStdString();
+    const QString nome = argomenti.value(1);
+    for (const QStringList& comando : {argomenti, argomenti, QStringList{"--crea-azienda", "Altra"}}) {
+        const Esito e = esegui(comando);
+        ASSERT_EQ(e.codice, 0) << e.uscita.toStdString();
+    }
+
+    const auto dati = [](const QString& database) {
+        QN7Form form;
+        form.TipoConn = SQLServer;
+        form.NomeServer = "(local)\\QUINTARIS";
+        form.NomeDB = database;
+        form.IDAccesso = "sa";
+        form.PasswordDB = Impostazioni::passwordSQL();
+        return form.GetTesto(
+            "SELECT RagioneSociale || '|' || Indirizzo || '|' || Cap || '|' || Citta || '|' || "
+            "PartitaIva || '|' || CodIVABolli || '|' || COALESCE(i.PercIVA, 0) AS Dati FROM "
+            "TAB_ParametriAzienda p LEFT JOIN TAB_IVA i ON i.CodIVA = p.CodIVABolli",
+            "Dati");
+    };
+    EXPECT_EQ(dati(nome), "Azienda Dimostrativa Srl|Via Roma 1|40121|Bologna|12345678903|22|22");
+    EXPECT_EQ(dati("Altra"), "||||||0");
+}
+
 } // namespace

@@ -92,7 +92,7 @@ TEST_P(Scadenzari, IncassoAutomaticoPoiRigaConTettoEDomandaOltreIlSaldo) {
     EXPECT_EQ(f.Text1->text(), "Rossi Srl");
     EXPECT_EQ(f.Fg1->Rows(), 3);
     EXPECT_EQ(f.Text2->text(), "€ 200,00");
-    EXPECT_EQ(f.Text3->text(), "€ 0,00");
+    EXPECT_EQ(f.Text3->text(), "€ 00,00");
     EXPECT_EQ(f.Text4->text(), "€ 200,00");
     EXPECT_TRUE(f.Fg1->ColHidden(f.Fg1->ColIndex("IDScadenza")));
     EXPECT_FALSE(f.Text5->isEnabled());
@@ -148,7 +148,7 @@ TEST_P(Scadenzari, IncassoAutomaticoPoiRigaConTettoEDomandaOltreIlSaldo) {
     premi(f, 3);
     EXPECT_DOUBLE_EQ(importo("SELECT ImportoAvere FROM Scadenze WHERE IDScadenza = 2"), 100);
     EXPECT_EQ(f.Fg1->Rows(), 1);
-    EXPECT_EQ(f.Text4->text(), "€ 0,00");
+    EXPECT_EQ(f.Text4->text(), "€ 00,00");
     f.Check1->click();
     EXPECT_EQ(f.Fg1->Rows(), 3) << "settled instalments shown on request";
 }
@@ -374,7 +374,7 @@ TEST_P(Scadenzari, ScadenzaManualeDateENumeriComeDigitati) {
             EXPECT_EQ(r.richieste[0].titolo, "Aggiungi scadenza");
             EXPECT_EQ(w.Text1->text(), "€ 150,00") << "the box keeps its value";
             scrivi(w, "Text2", "1e999");
-            EXPECT_EQ(w.Text2->text(), "€ 0,00") << "what is no number becomes 0";
+            EXPECT_EQ(w.Text2->text(), "€ 00,00") << "what is no number becomes 0";
             EXPECT_EQ(r.richieste.size(), 1);
         }
         // The due date emptied.

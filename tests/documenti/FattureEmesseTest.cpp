@@ -439,14 +439,21 @@ TEST_P(Fatture, ImportiEPercentualiSiControllanoEFormattanoERicalcolanoITotali) 
     EXPECT_EQ(testo(f, "Text20"), "3");
     QTest::keyClicks(casella(f, "Text20"), "x");
     EXPECT_EQ(testo(f, "Text20"), "");
-    // Carriage and transport codes show their meaning; the empty entry empties it.
+    // Carriage and transport codes chosen from the list show their meaning; the empty entry
+    // empties it.
     auto* combo1 = f.findChild<QComboBox*>("Combo1");
-    combo1->setCurrentIndex(combo1->findText("02"));
+    combo1->setFocus();
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(combo1, Qt::Key_Down);
+    EXPECT_EQ(combo1->currentText(), "02");
     EXPECT_EQ(testo(f, "Text15"), "Assegnato");
-    combo1->setCurrentIndex(0);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(combo1, Qt::Key_Up);
     EXPECT_EQ(testo(f, "Text15"), "");
     auto* combo2 = f.findChild<QComboBox*>("Combo2");
-    combo2->setCurrentIndex(combo2->findText("03"));
+    combo2->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(combo2, Qt::Key_Down);
     EXPECT_EQ(testo(f, "Text19"), "Vettore");
     // Commission boxes: a number is formatted, other text stays.
     scrivi(f, "Text40", "7");

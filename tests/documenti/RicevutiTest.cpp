@@ -8,6 +8,7 @@
 #include "Report.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 
 namespace {
 
@@ -354,6 +355,83 @@ TEST_P(Ricevuti, CaricamentoDelDocumentoMemorizzato) {
     }
 }
 
+// Shipping costs and advance never stored: both boxes empty, and "Modifica" then "Salva" stores no
+// amount in their place. Typed amounts are stored as typed.
+TEST_P(Ricevuti, SpeseDiTrasportoEAccontoNulliRestanoNulli) {
+    documento(86, {{1, 1, 0}});
+    const auto salvati = [this] {
+        return valore(
+            "SELECT COALESCE(CAST(h.Acconto AS VARCHAR(20)), 'NULL') || '|' || "
+            "COALESCE(CAST(p.SpeseSped AS VARCHAR(20)), 'NULL') FROM ACQ_Head h INNER JOIN ACQ_Footer p "
+            "ON p.IDDoc = h.IDDoc WHERE h.IDDoc = 86");
+    };
+    EditorDocumento& f = finestra();
+    apri(f, 86);
+    if (fattura()) {
+        EXPECT_EQ(testo(f, "Text36"), "");
+        EXPECT_EQ(testo(f, "Text37"), "");
+    }
+    premi(f, 1);
+    ASSERT_EQ(salva(f), QStringList());
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_EQ(salvati(), "NULL|NULL");
+    if (!fattura())
+        return;
+    EXPECT_EQ(testo(f, "Text36"), "");
+    EXPECT_EQ(testo(f, "Text37"), "");
+
+    premi(f, 1);
+    scrivi(f, "Text36", "10");
+    scrivi(f, "Text37", "7,5");
+    ASSERT_EQ(salva(f), QStringList());
+    EXPECT_EQ(valore("SELECT CAST(Acconto * 10 AS INTEGER) FROM ACQ_Head WHERE IDDoc = 86"), "100");
+    EXPECT_EQ(valore("SELECT CAST(SpeseSped * 10 AS INTEGER) FROM ACQ_Footer WHERE IDDoc = 86"), "75");
+    EXPECT_EQ(testo(f, "Text36"), "€ 10,00");
+    EXPECT_EQ(testo(f, "Text37"), "€ 07,50");
+}
+
+// A carriage or transport code typed into its box stays as typed and leaves the description as
+// it was; a choice from the list rewrites it; a box left empty empties it. The typed code is
+// stored.
+TEST_P(Ricevuti, IlCodiceDiPortoSiPuoDigitare) {
+    EditorDocumento& f = finestra();
+    nuovo(f);
+    auto* porto = f.findChild<QComboBox*>("Combo1");
+    ASSERT_NE(porto, nullptr);
+    const auto digita = [&](QComboBox* c, const QString& t) {
+        c->setFocus();
+        c->lineEdit()->selectAll();
+        QTest::keyClick(c, Qt::Key_Delete);
+        QTest::keyClicks(c, t);
+        emit c->lineEdit()->editingFinished();
+    };
+    EXPECT_TRUE(porto->isEditable());
+    // The arrow key chooses "01" from the list.
+    porto->setFocus();
+    QTest::keyClick(porto, Qt::Key_Down);
+    EXPECT_EQ(porto->currentText(), "01");
+    EXPECT_EQ(testo(f, "Text15"), "Franco");
+    digita(porto, "02");
+    EXPECT_EQ(porto->currentText(), "02");
+    EXPECT_EQ(testo(f, "Text15"), "Franco") << "a typed code rewrites no description";
+    digita(porto, "");
+    EXPECT_EQ(testo(f, "Text15"), "") << "a box left empty empties it";
+
+    auto* trasporto = f.findChild<QComboBox*>("Combo2");
+    digita(trasporto, "03");
+    EXPECT_EQ(testo(f, "Text19"), "");
+    digita(porto, "02");
+    righeEsempio(f);
+    scrivi(f, "Text3", "F-77");
+    ASSERT_EQ(salva(f), QStringList());
+    EXPECT_EQ(valore("SELECT CodPorto || '|' || CodTrasporto FROM ACQ_Footer WHERE IDDoc = :id",
+                     {{"id", f.ID.toLongLong()}}),
+              "02|03");
+    // Shown again, each code shows its meaning.
+    EXPECT_EQ(testo(f, "Text15"), "Assegnato");
+    EXPECT_EQ(testo(f, "Text19"), "Vettore");
+}
+
 TEST_P(Ricevuti, RatePagateBloccanoLaCondizioneDiPagamento) {
     // Paid amounts of supplier instalments are in ImportoDare (side 2); a customer-side amount
     // of the same key counts for nothing.
@@ -482,7 +560,8 @@ protected:
         for (auto [r, art, q] : righe) {
             const bool testo = !*art;
             sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
-                "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES "
+                "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) "
+                "VALUES "
                 "(:id, :r, :t, :a, :descr, :q, 0, 10, :iva, :conto, :i, 0, :i, 0, 0)",
                 {{"id", id},
                  {"r", r},

@@ -4,6 +4,7 @@
 
 #include "ProvaFatture.h"
 
+#include "CreazioneDatabase.h"
 #include "Report.h"
 #include "SalvataggioDocumento.h"
 
@@ -274,5 +275,66 @@ TEST_P(StampaFatture, UnFincatoMancanteOFuoriCartellaNonSiStampa) {
 }
 
 FINESTRE_FATTURE(StampaFatture);
+
+// The demo company as scripts/run creates it (--crea-azienda Demo ... --dati-dimostrativi): a
+// first invoice, typed in the window and printed, has the company's name, address and VAT number
+// in its heading and footer, and its collection costs carry VAT at 22 %.
+class AziendaDimostrativa : public Fatture {
+protected:
+    void SetUp() override {
+        Fatture::SetUp();
+        ASSERT_TRUE(copiaModello("Rpt/Fincati/FattureEmesse/Fattura.rpt"));
+        ASSERT_TRUE(copiaModello("Rpt/Fincati/FattureEmesse/FatturaAccompagnatoria.rpt"));
+    }
+    void TearDown() override {
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Fatture::TearDown();
+    }
+};
+
+TEST_P(AziendaDimostrativa, LaPrimaFatturaHaLIntestazioneEIvaSulleSpeseDIncasso) {
+    ASSERT_EQ(valore("SELECT RagioneSociale || '|' || CodIVABolli FROM TAB_ParametriAzienda"), "|")
+        << "a new company has neither";
+    CreazioneDatabase::datiDimostrativi(db->parametri());
+    EXPECT_EQ(valore("SELECT CodIVABolli FROM TAB_ParametriAzienda"), "22");
+
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    sceltaCliente(f);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    scriviCella(f.Fg1, 1, "Qta", "1");
+    scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    scrivi(f, "Text13", "2");
+    ASSERT_EQ(testo(f, "Text7"), "€ 22,44") << "22 % of the row and of the collection costs";
+    ASSERT_EQ(salva(f), QStringList());
+    const int id = int(f.ID.toLongLong());
+    EXPECT_NEAR(valore("SELECT TotImposta FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}).toDouble(), 22.44,
+                1e-9);
+
+    f.fincati->setCurrentIndex(
+        f.fincati->findText(tipo() == 22 ? "FatturaAccompagnatoria.rpt" : "Fattura.rpt"));
+    premi(f, 6);
+    ASSERT_NE(Report::aperta(), nullptr);
+    const QStringList pagine = pagineDelPdf(Report::aperta()->pdf());
+    ASSERT_EQ(pagine.size(), 1) << "pdftotext (poppler-utils) must read the PDF";
+    const QString& t = pagine[0];
+    for (const char* atteso :
+         {"Azienda Dimostrativa Srl", "Via Roma 1", "40121 Bologna (BO)", "P. IVA 12345678903",
+          "Azienda Dimostrativa Srl - Via Roma 1 40121 Bologna - P. IVA 12345678903"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
+    EXPECT_TRUE(t.contains(QRegularExpression("Totale IVA\\s+€ 22,44"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QRegularExpression("Spese incasso\\s+€ 2,00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QRegularExpression("Totale documento\\s+€ 124,44"))) << t.toStdString();
+
+    // Run again (scripts/run does it at every start), it leaves a named company as it is.
+    sql("UPDATE TAB_ParametriAzienda SET RagioneSociale = 'Mia Srl', CodIVABolli = '10'");
+    CreazioneDatabase::datiDimostrativi(db->parametri());
+    EXPECT_EQ(valore("SELECT RagioneSociale || '|' || CodIVABolli FROM TAB_ParametriAzienda"), "Mia Srl|10");
+}
+
+FINESTRE_FATTURE(AziendaDimostrativa);
 
 } // namespace

@@ -464,6 +464,8 @@ TEST_P(Stampe, PropostaOrdFornitore) {
     EXPECT_EQ(valore("SELECT CAST(Disponibilita AS INTEGER) || '|' || IDUltimoFornitore || '|' || "
                      "CAST(UltPrezzoAcquisto AS INTEGER) || '|' || DataUltAcquisto FROM Temp_PropostaOrdFor"),
               "6|20|5|2026-03-01");
+    EXPECT_EQ(valore("SELECT CAST(QtaDB AS INTEGER) FROM Temp_PropostaOrdFor"), "0")
+        << "the selection by item data has no bill-of-materials quantity: 0, not blank";
 
     // The bill-of-materials mode needs the parent's code.
     f.Text2->setText("");
