@@ -279,7 +279,6 @@ QSqlDatabase apri(const ParametriConnessione& p) {
 
 static void rimuovi(const QString& nome) {
     Sql::dimenticaConnessione(nome);
-    Dialetto::dimenticaConnessione(nome);
     {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
         if (db.isValid())
