@@ -331,6 +331,8 @@ void chiudiTutte() {
 }
 
 bool riapriSeCaduta(const ParametriConnessione& p, const ErroreDatabase& e) {
+    if (p.motore() != Motore::PostgreSQL)
+        return false;
     const QString nome = nomeConnessione(p);
     if (!QSqlDatabase::contains(nome) || profonditaTransazione(nome) != 0)
         return false;

@@ -50,9 +50,9 @@ namespace Connessioni {
 // the engine refuses it.
 QSqlDatabase apri(const ParametriConnessione& p);
 
-// After a statement on this thread's connection for these fields failed with `e`: true when the
-// server dropped the connection (it said so, or it is gone) and no transaction is open on it;
-// the connection is then closed, so the next apri opens it afresh.
+// After a statement on this thread's PostgreSQL connection for these fields failed with `e`:
+// true when the server dropped the connection (it said so, or it is gone) and no transaction is
+// open on it; the connection is then closed, so the next apri opens it afresh.
 bool riapriSeCaduta(const ParametriConnessione& p, const ErroreDatabase& e);
 
 // Closes and forgets this thread's connection for these fields.
