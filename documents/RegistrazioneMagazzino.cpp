@@ -7,8 +7,6 @@
 #include "Sql.h"
 #include "Transazione.h"
 
-#include <QMutex>
-#include <QSet>
 #include <QSqlQuery>
 
 using namespace RegistrazioniComuni;
@@ -254,22 +252,16 @@ void eliminaMovimentoManuale(QN7Form& form, qlonglong idMovMag) {
 namespace {
 
 // A company created before the flag of the one full check existed gets it, and the index of the
-// items that do not move stock, at its first activation in this process. Two workstations
-// adding them at once: the one that finds the column already added goes on.
+// items that do not move stock, at its first activation on a connection: the connection keeps
+// the check in its store, so a restore of an older copy (which closes it) is checked again. Two
+// workstations adding them at once: the one that finds the column already added goes on.
 void preparaVerifica(QN7Form& form) {
-    static QMutex mutex;
-    static QSet<QString> pronte;
     const QSqlDatabase db = connessione(form);
-    const QString chiave = QStringLiteral("%1|%2|%3|%4").arg(db.driverName(), db.hostName(),
-                                                             QString::number(db.port()), db.databaseName());
-    {
-        QMutexLocker l(&mutex);
-        if (pronte.contains(chiave))
-            return;
-    }
-    const QString colonna = QStringLiteral("RigheMagazzinoVerificate");
+    const QString chiave = QStringLiteral("RigheMagazzinoVerificate");
+    if (Sql::ricordo(db, chiave))
+        return;
     const auto presente = [&] {
-        return Dialetto::colonne(db, QStringLiteral("TAB_ParametriAzienda")).contains(colonna, Qt::CaseInsensitive);
+        return Dialetto::colonne(db, QStringLiteral("TAB_ParametriAzienda")).contains(chiave, Qt::CaseInsensitive);
     };
     if (!presente()) {
         try {
@@ -282,8 +274,7 @@ void preparaVerifica(QN7Form& form) {
         Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_MAG_AnagArticoli_NonMovimentabili ON "
                                        "MAG_AnagArticoli (CodArt) WHERE NoMovMag IS NULL OR NoMovMag <> 0"));
     }
-    QMutexLocker l(&mutex);
-    pronte.insert(chiave);
+    Sql::ricorda(db, chiave, std::make_shared<const bool>(true));
 }
 
 } // namespace

@@ -120,7 +120,10 @@ int bloccoCondiviso(const ParametriConnessione& p) {
     return fd;
 }
 
-// A PostgreSQL connection the server dropped (restart, network): it is opened afresh.
+// A PostgreSQL connection the server dropped (restart, network): it is opened afresh. An idle
+// connection is told of a restart only by what waits on its socket (the server's last notice and
+// the end of the connection): that is read first, without a round trip, so the first statement
+// after a restart does not fail on it.
 bool interrotta(const QSqlDatabase& db) {
     if (db.driverName() != QLatin1String("QPSQL"))
         return false;
@@ -128,7 +131,15 @@ bool interrotta(const QSqlDatabase& db) {
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return false;
     PGconn* pg = *static_cast<PGconn* const*>(h.constData());
-    return pg && PQstatus(pg) == CONNECTION_BAD;
+    if (!pg)
+        return false;
+    for (int i = 0; i < 4 && PQstatus(pg) == CONNECTION_OK; ++i) {
+        pollfd lettura{PQsocket(pg), POLLIN, 0};
+        if (::poll(&lettura, 1, 0) <= 0 || PQconsumeInput(pg) != 1)
+            break;
+        PQisBusy(pg); // takes in what came (a notice), so the next read finds the end
+    }
+    return PQstatus(pg) == CONNECTION_BAD;
 }
 
 QString nomeConnessione(const ParametriConnessione& p) {
@@ -397,7 +408,6 @@ QSqlDatabase apri(const ParametriConnessione& p) {
 
 static void rimuovi(const QString& nome) {
     Sql::dimenticaConnessione(nome);
-    Dialetto::dimenticaConnessione(nome);
     {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
         if (db.isValid())
@@ -435,6 +445,24 @@ void chiudiTutte() {
     for (const QString& nome : QSqlDatabase::connectionNames())
         rimuovi(nome);
     CheckpointSfondo::attendi();
+}
+
+bool riapriSeCaduta(const ParametriConnessione& p, const ErroreDatabase& e) {
+    if (p.motore() != Motore::PostgreSQL)
+        return false;
+    const QString nome = nomeConnessione(p);
+    if (!QSqlDatabase::contains(nome) || profonditaTransazione(nome) != 0)
+        return false;
+    // The server ends a connection with an error of these classes (shut down, a connection's
+    // failure), and then closes it, which the connection may not have read yet.
+    const bool detto = e.codice().startsWith(QLatin1String("57P")) || e.codice().startsWith(QLatin1String("08"));
+    {
+        const QSqlDatabase db = QSqlDatabase::database(nome, false);
+        if (!detto && !(db.isOpen() && interrotta(db)))
+            return false;
+    }
+    rimuovi(nome);
+    return true;
 }
 
 int& profonditaTransazione(const QString& nomeConnessione) {

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 class ErroreApplicazione;
+class ErroreDatabase;
 
 // Connection kinds as the windows pass them.
 enum Tipo_C { ACCESS = 0, SQLServer = 1, ODBC = 2 };
@@ -49,6 +50,11 @@ namespace Connessioni {
 // The open connection for these fields; opens it on first use. Throws ErroreDatabase when
 // the engine refuses it.
 QSqlDatabase apri(const ParametriConnessione& p);
+
+// After a statement on this thread's PostgreSQL connection for these fields failed with `e`:
+// true when the server dropped the connection (it said so, or it is gone) and no transaction is
+// open on it; the connection is then closed, so the next apri opens it afresh.
+bool riapriSeCaduta(const ParametriConnessione& p, const ErroreDatabase& e);
 
 // Closes and forgets this thread's connection for these fields.
 void chiudi(const ParametriConnessione& p);

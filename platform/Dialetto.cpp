@@ -2,8 +2,6 @@
 
 #include "Sql.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -135,53 +133,28 @@ bool esisteTabella(const QSqlDatabase& db, const QString& tabella) {
     return !colonne(db, tabella).isEmpty();
 }
 
-namespace {
-QMutex g_mutexStrutture;
-QHash<QString, QHash<QString, StrutturaTabella>> g_strutture; // connection -> table (lower case)
-} // namespace
-
 StrutturaTabella struttura(const QSqlDatabase& db, const QString& tabella) {
-    const QString connessione = db.connectionName(), t = tabella.toLower();
-    {
-        QMutexLocker l(&g_mutexStrutture);
-        const auto it = g_strutture.constFind(connessione);
-        if (it != g_strutture.constEnd() && it->contains(t))
-            return it->value(t);
-    }
+    const QString chiave = QStringLiteral("struttura|") + tabella.toLower();
+    if (const auto kept = Sql::ricordo<StrutturaTabella>(db, chiave))
+        return *kept;
     StrutturaTabella s;
     s.colonne = colonne(db, tabella);
     if (s.colonne.isEmpty())
         return s;
     s.chiavi = chiaviPrimarie(db, tabella);
-    QMutexLocker l(&g_mutexStrutture);
-    g_strutture[connessione].insert(t, s);
+    Sql::ricorda(db, chiave, std::make_shared<const StrutturaTabella>(s));
     return s;
 }
 
-void dimenticaConnessione(const QString& nomeConnessione) {
-    QMutexLocker l(&g_mutexStrutture);
-    g_strutture.remove(nomeConnessione);
-}
-
 bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna) {
-    static QMutex mutex;
-    static QHash<QString, QStringList> noti;
-    const QString chiave = QStringLiteral("%1|%2|%3|%4|%5")
-                               .arg(db.driverName(), db.hostName(), QString::number(db.port()),
-                                    db.databaseName(), tabella.toLower());
-    QStringList c;
-    {
-        QMutexLocker l(&mutex);
-        const auto it = noti.constFind(chiave);
-        if (it != noti.constEnd())
-            c = *it;
+    const QString chiave = QStringLiteral("colonne|") + tabella.toLower();
+    std::shared_ptr<const QStringList> c = Sql::ricordo<QStringList>(db, chiave);
+    if (!c) {
+        c = std::make_shared<const QStringList>(colonne(db, tabella));
+        if (!c->isEmpty())
+            Sql::ricorda(db, chiave, c);
     }
-    if (c.isEmpty()) {
-        c = colonne(db, tabella);
-        QMutexLocker l(&mutex);
-        noti.insert(chiave, c);
-    }
-    return c.contains(colonna, Qt::CaseInsensitive);
+    return c->contains(colonna, Qt::CaseInsensitive);
 }
 
 QStringList colonneData(const QSqlDatabase& db, const QString& tabella) {

@@ -30,14 +30,13 @@ QStringList chiaviPrimarie(const QSqlDatabase& db, const QString& tabella);
 QStringList colonne(const QSqlDatabase& db, const QString& tabella);
 bool esisteTabella(const QSqlDatabase& db, const QString& tabella);
 // Columns and primary key of a table as one connection sees it, read at the first use on that
-// connection and then kept (the schema stays as it is while a company is open); a table not
-// found is not kept. What a connection kept goes with it (dimenticaConnessione).
+// connection and then kept in its store (Sql::ricorda: forgotten at a schema change and with the
+// connection); a table not found is not kept.
 struct StrutturaTabella {
     QStringList colonne;
     QStringList chiavi;
 };
 StrutturaTabella struttura(const QSqlDatabase& db, const QString& tabella);
-void dimenticaConnessione(const QString& nomeConnessione);
 // Columns of a table that hold a date or a date and time.
 QStringList colonneData(const QSqlDatabase& db, const QString& tabella);
 
@@ -47,8 +46,9 @@ QString testoData(const QString& espressione, Motore m);
 // "%" and "_" escaped, so they match themselves; the caller adds the wildcards.
 QString letteraleLike(const QString& testo);
 inline constexpr const char* EscapeLike = " ESCAPE '!'";
-// Whether a table has a column (without regard to case); remembered per database, so asking
-// again costs nothing. Lets the code run on a company created before the column was added.
+// Whether a table has a column (without regard to case); the columns are kept in the
+// connection's store, as the structure above. Lets the code run on a company created before the
+// column was added.
 bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna);
 
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company

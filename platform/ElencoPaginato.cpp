@@ -196,6 +196,7 @@ public:
     }
     PostoElenco(const PostoElenco&) = delete;
     PostoElenco& operator=(const PostoElenco&) = delete;
+    const ParametriConnessione& parametri() const { return m_p; }
     QSqlDatabase db() const {
         QSqlDatabase d = Connessioni::apri(m_p);
         m_nome = d.connectionName();
@@ -214,6 +215,22 @@ private:
     QString m_chiave;
     int m_indice = 0;
 };
+
+// Runs a list's read on one of the lists' connections. The server may have dropped that
+// connection while it was idle (a restart) without the connection knowing yet: the read then
+// runs once more, on the connection opened afresh, and only a failure of that one is reported.
+template <class F> auto suConnessioneElenco(const ParametriConnessione& azienda, F leggi) {
+    for (int volta = 0;; ++volta) {
+        auto posto = std::make_unique<PostoElenco>(azienda);
+        const ParametriConnessione p = posto->parametri();
+        try {
+            return leggi(std::move(posto));
+        } catch (const ErroreDatabase& e) {
+            if (volta > 0 || !Connessioni::riapriSeCaduta(p, e))
+                throw;
+        }
+    }
+}
 
 // True when the query names one of the private scratch tables, which only the shared
 // connection sees with its rows.
@@ -572,6 +589,9 @@ private:
             chiudiTransazioneSeUltimo();
         }
         m_posto.reset();
+        // Nor does a list read to its end hold the connection, which may be closed and opened
+        // afresh for the next list.
+        m_db = QSqlDatabase();
     }
 
     void chiudiTransazioneSeUltimo() {
@@ -743,11 +763,12 @@ std::unique_ptr<ElencoPaginato::Lettore> ElencoPaginato::nuovoLettore(const QStr
         auto l = std::make_unique<LettoreQuery>(db, sql, m_parametri);
         return l;
     }
-    auto posto = std::make_unique<PostoElenco>(m_conn);
-    QSqlDatabase db = posto->db();
-    if (Dialetto::motore(db) == Motore::PostgreSQL)
-        return std::make_unique<LettoreCursore>(std::move(posto), sql, m_parametri);
-    return std::make_unique<LettoreQuery>(db, sql, m_parametri, std::move(posto));
+    return suConnessioneElenco(m_conn, [&](std::unique_ptr<PostoElenco> posto) -> std::unique_ptr<Lettore> {
+        QSqlDatabase db = posto->db();
+        if (Dialetto::motore(db) == Motore::PostgreSQL)
+            return std::make_unique<LettoreCursore>(std::move(posto), sql, m_parametri);
+        return std::make_unique<LettoreQuery>(db, sql, m_parametri, std::move(posto));
+    });
 }
 
 void ElencoPaginato::preparaConnessione(const ParametriConnessione& azienda) {
@@ -904,13 +925,12 @@ void ElencoPaginato::caricaTutto() {
 int ElencoPaginato::conteggio() {
     if (completo())
         return m_nRighe;
-    if (m_conteggio < 0) {
-        const PostoElenco posto(m_conn);
-        QSqlDatabase db = posto.db();
-        QSqlQuery q =
-            Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM (%1) elenco").arg(m_sql), m_parametri);
-        m_conteggio = q.next() ? q.value(0).toInt() : 0;
-    }
+    if (m_conteggio < 0)
+        m_conteggio = suConnessioneElenco(m_conn, [this](std::unique_ptr<PostoElenco> posto) {
+            QSqlQuery q = Sql::esegui(posto->db(), QStringLiteral("SELECT COUNT(*) FROM (%1) elenco").arg(m_sql),
+                                      m_parametri);
+            return q.next() ? q.value(0).toInt() : 0;
+        });
     return m_conteggio;
 }
 

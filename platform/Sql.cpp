@@ -59,6 +59,10 @@ QVariant valoreDaLegare(const QVariant& v) {
     return v;
 }
 
+namespace {
+void dopoCambioSchema(const QSqlDatabase& db, const QString& sql);
+} // namespace
+
 QSqlQuery eseguiUnaVolta(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti) {
     QSqlQuery q(db);
     q.setForwardOnly(soloAvanti);
@@ -66,32 +70,35 @@ QSqlQuery eseguiUnaVolta(const QSqlDatabase& db, const QString& sql, const Param
     if (p.isEmpty()) {
         if (!q.exec(sql))
             lancia(q.lastError(), sql);
-        return q;
+    } else {
+        if (!q.prepare(sql))
+            lancia(q.lastError(), sql);
+        for (auto it = p.cbegin(); it != p.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), valoreDaLegare(it.value()));
+        if (!q.exec())
+            lancia(q.lastError(), sql);
     }
-    if (!q.prepare(sql))
-        lancia(q.lastError(), sql);
-    for (auto it = p.cbegin(); it != p.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), valoreDaLegare(it.value()));
-    if (!q.exec())
-        lancia(q.lastError(), sql);
+    dopoCambioSchema(db, sql);
     return q;
 }
 
 namespace {
 
-// A statement kept prepared on a connection, with the names it was last given values for.
-struct Voce {
-    QSqlQuery query;
+// A statement kept prepared on a connection (with what a caller worked out about its result),
+// and the names it was last given values for.
+struct Voce : IstruzioneRiusata {
     QStringList nomi;
     int generazione = 0; // of its connection's schema, when it was prepared
 };
 
-// The idle statements of one connection, by form of reading and text, and the schema they were
-// prepared on: a change of it (a table made again, a column added) lets them all go.
+// What one connection keeps: its idle statements, by form of reading and text, and what callers
+// worked out about its database (ricorda), all on the schema of the moment. A change of it (a
+// table made again, a column added) lets them all go; they all go with the connection.
 struct Riserva {
     explicit Riserva(const QSqlDriver* d) : driver(d) {}
     const QSqlDriver* driver;
-    QCache<QString, Voce> libere{200};
+    QCache<QString, Voce> libere{400};
+    QHash<QString, std::shared_ptr<const void>> ricordi;
     int generazione = 0;
     qint64 versioneSchema = -1; // SQLite's schema_version when last looked at
     std::unique_ptr<QSqlQuery> leggiVersione;
@@ -115,11 +122,12 @@ void restituisci(std::unique_ptr<Voce> voce, const std::weak_ptr<Riserva>& riser
     r->libere.insert(chiave, voce.release());
 }
 
-// Lets every statement kept on the connection go (those in use go when given back).
+// Lets everything kept on the connection go (the statements in use go when given back).
 void schemaCambiato(Riserva& r) {
     QMutexLocker l(&g_mutexRiserve);
     ++r.generazione;
     r.libere.clear();
+    r.ricordi.clear();
 }
 
 // SQLite prepares a statement again by itself when it finds the schema changed as it runs,
@@ -166,6 +174,17 @@ std::shared_ptr<Riserva> riservaDi(const QSqlDatabase& db) {
     if (!r || r->driver != db.driver())
         r = std::make_shared<Riserva>(db.driver());
     return r;
+}
+
+// A statement of this connection changed the schema: what it kept goes. SQLite's new version is
+// read at once, so the next look does not take this change for another connection's.
+void dopoCambioSchema(const QSqlDatabase& db, const QString& sql) {
+    if (!cambiaSchema(sql))
+        return;
+    const std::shared_ptr<Riserva> r = riservaDi(db);
+    schemaCambiato(*r);
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        controllaSchemaSQLite(*r, db);
 }
 
 // The result the caller holds: reads through the kept statement, and gives it back when the
@@ -256,36 +275,46 @@ bool pianoScaduto(const QSqlError& e) {
 
 } // namespace
 
-QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti) {
-    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-    if (!riusabile(sql) || (p.isEmpty() && !sqlite)) {
-        QSqlQuery q = eseguiUnaVolta(db, sql, p, soloAvanti);
-        if (cambiaSchema(sql))
-            schemaCambiato(*riservaDi(db));
-        return q;
-    }
-    const QString chiave = (soloAvanti ? QLatin1Char('A') : QLatin1Char('S')) + sql;
-    const std::shared_ptr<Riserva> riserva = riservaDi(db);
-    if (sqlite)
-        controllaSchemaSQLite(*riserva, db);
+namespace {
+
+// A statement taken from its connection's store and run: the caller holds it until given back.
+struct Presa {
     std::unique_ptr<Voce> voce;
+    std::shared_ptr<Riserva> riserva;
+    QString chiave;
+};
+
+// Runs a statement kept on its connection: the idle one of this text and form of reading, or
+// one prepared now. On SQLite the schema is looked at first; on PostgreSQL a kept statement whose
+// plan no longer fits is dropped, with all the connection keeps, and run once more freshly
+// prepared when no transaction is open.
+Presa prendi(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti,
+             QSql::NumericalPrecisionPolicy precisione) {
+    Presa presa;
+    presa.chiave = QString(QLatin1Char(soloAvanti ? 'A' : 'S')) + QChar(u'0' + int(precisione)) + sql;
+    presa.riserva = riservaDi(db);
+    Riserva& riserva = *presa.riserva;
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        controllaSchemaSQLite(riserva, db);
+    std::unique_ptr<Voce>& voce = presa.voce;
     {
         QMutexLocker l(&g_mutexRiserve);
-        voce.reset(riserva->libere.take(chiave));
+        voce.reset(riserva.libere.take(presa.chiave));
     }
     for (bool riusata = voce != nullptr;; riusata = false) {
         if (!voce) {
-            voce = std::make_unique<Voce>(Voce{QSqlQuery(db), {}, 0});
+            voce = std::make_unique<Voce>();
+            voce->query = QSqlQuery(db);
             {
                 QMutexLocker l(&g_mutexRiserve);
-                voce->generazione = riserva->generazione;
+                voce->generazione = riserva.generazione;
             }
             voce->query.setForwardOnly(soloAvanti);
             if (!voce->query.prepare(sql))
                 lancia(voce->query.lastError(), sql);
         }
         QSqlQuery& q = voce->query;
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        q.setNumericalPrecisionPolicy(precisione);
         // A name given a value at the last run and none now is NULL, as on a fresh statement.
         for (const QString& nome : std::as_const(voce->nomi))
             if (!p.contains(nome))
@@ -294,22 +323,58 @@ QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p,
             q.bindValue(QLatin1Char(':') + it.key(), valoreDaLegare(it.value()));
         voce->nomi = p.keys();
         if (q.exec())
-            break;
+            return presa;
         const QSqlError e = q.lastError();
         if (pianoScaduto(e)) {
             voce.reset();
-            schemaCambiato(*riserva);
+            schemaCambiato(riserva);
             if (riusata && Connessioni::profonditaTransazione(db.connectionName()) == 0)
                 continue;
         } else {
             // The statement itself stays sound (the engine refused these values, or a
             // transaction already failed): kept for the next run. Dropping it now would
             // release it inside a failed transaction, which the server refuses.
-            restituisci(std::move(voce), riserva, chiave);
+            restituisci(std::move(voce), presa.riserva, presa.chiave);
         }
         lancia(e, sql);
     }
-    return QSqlQuery(new RisultatoRiservato(std::move(voce), riserva, chiave));
+}
+
+} // namespace
+
+QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti) {
+    if (!riusabile(sql) || (p.isEmpty() && db.driverName() != QLatin1String("QSQLITE")))
+        return eseguiUnaVolta(db, sql, p, soloAvanti);
+    Presa presa = prendi(db, sql, p, soloAvanti, QSql::LowPrecisionDouble);
+    return QSqlQuery(new RisultatoRiservato(std::move(presa.voce), presa.riserva, presa.chiave));
+}
+
+std::shared_ptr<IstruzioneRiusata> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
+                                                    QSql::NumericalPrecisionPolicy precisione) {
+    Presa presa = prendi(db, sql, p, true, precisione);
+    // Given back to the store when the caller lets it go.
+    return std::shared_ptr<IstruzioneRiusata>(
+        presa.voce.release(), [riserva = std::weak_ptr<Riserva>(presa.riserva), chiave = presa.chiave](
+                                  IstruzioneRiusata* i) {
+            try {
+                restituisci(std::unique_ptr<Voce>(static_cast<Voce*>(i)), riserva, chiave);
+            } catch (...) {
+            }
+        });
+}
+
+std::shared_ptr<const void> ricordo(const QSqlDatabase& db, const QString& chiave) {
+    const std::shared_ptr<Riserva> r = riservaDi(db);
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        controllaSchemaSQLite(*r, db);
+    QMutexLocker l(&g_mutexRiserve);
+    return r->ricordi.value(chiave);
+}
+
+void ricorda(const QSqlDatabase& db, const QString& chiave, std::shared_ptr<const void> valore) {
+    const std::shared_ptr<Riserva> r = riservaDi(db);
+    QMutexLocker l(&g_mutexRiserve);
+    r->ricordi.insert(chiave, std::move(valore));
 }
 
 QSqlQuery& Preparate::preparata(const QString& sql) {
@@ -343,59 +408,8 @@ QSqlQuery& Preparate::esegui(const QString& sql, const QStringList& segnaposto, 
     return q;
 }
 
-namespace {
-// Per connection name: the statements kept prepared, by precision and text.
-struct Riusate {
-    QHash<QString, std::shared_ptr<IstruzioneRiusata>> istruzioni;
-};
-QMutex g_mutexRiusate;
-QHash<QString, Riusate> g_riusate;
-constexpr int MassimoRiusate = 256;
-} // namespace
-
-std::shared_ptr<IstruzioneRiusata> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
-                                                    QSql::NumericalPrecisionPolicy precisione) {
-    const QString chiave = QString::number(int(precisione)) + QLatin1Char('|') + sql;
-    std::shared_ptr<IstruzioneRiusata> r;
-    {
-        QMutexLocker l(&g_mutexRiusate);
-        r = g_riusate[db.connectionName()].istruzioni.value(chiave);
-    }
-    if (!r) {
-        r = std::make_shared<IstruzioneRiusata>(IstruzioneRiusata{QSqlQuery(db), {}});
-        r->query.setForwardOnly(true);
-        r->query.setNumericalPrecisionPolicy(precisione);
-        if (!r->query.prepare(sql))
-            lancia(r->query.lastError(), sql);
-        QMutexLocker l(&g_mutexRiusate);
-        Riusate& tutte = g_riusate[db.connectionName()];
-        // Bounded: texts built from a user's choices cannot pile up.
-        if (tutte.istruzioni.size() >= MassimoRiusate)
-            tutte.istruzioni.clear();
-        tutte.istruzioni.insert(chiave, r);
-    }
-    QSqlQuery* q = &r->query;
-    for (auto v = p.cbegin(); v != p.cend(); ++v)
-        q->bindValue(QLatin1Char(':') + v.key(), valoreDaLegare(v.value()));
-    if (!q->exec()) {
-        // A failed statement is prepared afresh next time (a table dropped and made again).
-        const QSqlError e = q->lastError();
-        {
-            QMutexLocker l(&g_mutexRiusate);
-            g_riusate[db.connectionName()].istruzioni.remove(chiave);
-        }
-        lancia(e, sql);
-    }
-    return r;
-}
-
 void dimenticaConnessione(const QString& nomeConnessione) {
-    Riusate via;
     std::shared_ptr<Riserva> riserva;
-    {
-        QMutexLocker l(&g_mutexRiusate);
-        via = g_riusate.take(nomeConnessione);
-    }
     {
         QMutexLocker l(&g_mutexRiserve);
         riserva = g_riserve.take(nomeConnessione);

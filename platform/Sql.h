@@ -10,6 +10,15 @@
 
 namespace Sql {
 
+// Every connection keeps, in one store, the statements it runs again (esegui, preparataRiusata)
+// and what callers worked out about its database (ricorda). All of it goes when the schema
+// changes: a statement of this connection that creates, drops or alters (or a DO block), on
+// SQLite any change of the schema version (another connection's too, looked at before each kept
+// statement runs and before a memory is read), on PostgreSQL a kept statement whose plan no longer
+// fits ("cached plan must not change result type"), which then runs once more freshly prepared
+// when no transaction is open. All of it goes with the connection (dimenticaConnessione: a close,
+// a restore, a reopen after the server dropped it).
+
 // Runs one statement with bound values on an open connection; throws ErroreDatabase with
 // the engine's number and text when it fails.
 // A statement that reads or writes rows (SELECT, WITH, INSERT, UPDATE, DELETE) is kept prepared on
@@ -17,11 +26,9 @@ namespace Sql {
 // round trip on PostgreSQL instead of prepare, execute and release, no parsing again on SQLite.
 // While the caller holds the result, that statement is its own: the same text run again meanwhile
 // (a nested call) gets a statement of its own. When the caller's query goes (or finish()), the
-// statement is finished and kept for the next run. Each connection keeps at most 200 idle
-// statements, the least used going first; a change of the schema (a statement that creates,
-// drops or alters, or on SQLite another connection's change) lets them go, and they go with the
-// connection (dimenticaConnessione). On PostgreSQL a text without values runs once as it is (one
-// round trip either way). The query returned reads rows as usual; it cannot be prepared or
+// statement is finished and kept for the next run. Each connection keeps at most 400 idle
+// statements, the least used going first. On PostgreSQL a text without values runs once as it is
+// (one round trip either way). The query returned reads rows as usual; it cannot be prepared or
 // executed again.
 QSqlQuery esegui(const QSqlDatabase& db, const QString& sql, const Parametri& p = {}, bool soloAvanti = true);
 // Runs a statement prepared for this run only and released with its query: for texts built for
@@ -46,18 +53,28 @@ private:
     QHash<QString, QSqlQuery> m_istruzioni;
 };
 
-// A read statement kept prepared on its connection between uses (the records and look-ups a
-// window reads at every step), so each run only binds and executes it: one round trip on
-// PostgreSQL instead of prepare, execute and release. The caller reads the rows at once and
-// then calls finish(). Each connection keeps at
-// most a few hundred texts; they go with the connection (dimenticaConnessione).
+// The same store, read directly (the records and look-ups a window reads at every step): the
+// statement run with these values, held by the caller, who reads its rows and lets it go; it
+// goes back to the store then. A statement run on PostgreSQL even without values, so what a
+// caller keeps with it stays for the next run.
 struct IstruzioneRiusata {
     QSqlQuery query;
-    // What a caller worked out once about the statement's result (its columns), kept with it.
+    // What a caller worked out once about the statement's result (its columns), kept with it and
+    // gone with it.
     std::shared_ptr<const void> forma;
 };
 std::shared_ptr<IstruzioneRiusata> preparataRiusata(const QSqlDatabase& db, const QString& sql, const Parametri& p,
                                                     QSql::NumericalPrecisionPolicy precisione = QSql::LowPrecisionDouble);
+
+// What a caller worked out once about a connection's database (a table's columns, a check made
+// and what it repaired), kept under a key of its own in the connection's store: null when not
+// kept, or forgotten since (a schema change, the connection closed).
+std::shared_ptr<const void> ricordo(const QSqlDatabase& db, const QString& chiave);
+void ricorda(const QSqlDatabase& db, const QString& chiave, std::shared_ptr<const void> valore);
+template <class T> std::shared_ptr<const T> ricordo(const QSqlDatabase& db, const QString& chiave) {
+    return std::static_pointer_cast<const T>(ricordo(db, chiave));
+}
+
 // Drops what is kept for a connection that closes.
 void dimenticaConnessione(const QString& nomeConnessione);
 

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -681,6 +682,38 @@ TEST_P(Movimenti, AttivazioneInUnAziendaSenzaIlSegnoDellaVerifica) {
     MovMagazzino f(objForm());
     f.Form_Activate();
     EXPECT_EQ(conta("SELECT IDRiga FROM MAG_Rows WHERE CodArt = 'SPARITO'"), 0);
+    EXPECT_EQ(valore("SELECT RigheMagazzinoVerificate FROM TAB_ParametriAzienda"), "1");
+}
+
+// What an activation checked is forgotten with the connection: a copy of the company restored
+// from before the flag (the column and its index gone, a row of a code that is no item left)
+// is checked again at the next activation, without a message.
+TEST_P(Movimenti, AttivazioneDopoIlRipristinoDiUnaCopiaSenzaIlSegnoDellaVerifica) {
+    testa(1, "CAR", QDate(2026, 1, 10), "000001");
+    MovMagazzino f(objForm());
+    QEvent attiva(QEvent::WindowActivate);
+    {
+        RisposteProva r;
+        QCoreApplication::sendEvent(&f, &attiva);
+        EXPECT_TRUE(r.richieste.isEmpty());
+    }
+    EXPECT_EQ(valore("SELECT RigheMagazzinoVerificate FROM TAB_ParametriAzienda"), "1");
+    {
+        // The restore, from another workstation; it closes the connections to the company.
+        QN7Form ripristino;
+        ripristino.impostaParametri(db->altraPostazione("P1"));
+        ripristino.EseguiQuery("DROP INDEX ix_MAG_AnagArticoli_NonMovimentabili");
+        ripristino.EseguiQuery("ALTER TABLE TAB_ParametriAzienda DROP COLUMN RigheMagazzinoVerificate");
+        ripristino.EseguiQuery("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 2, 'SPARITO', 1)");
+        Connessioni::chiudiDatabase(form.parametri().database);
+    }
+    {
+        RisposteProva r;
+        QCoreApplication::sendEvent(&f, &attiva);
+        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+    }
+    EXPECT_EQ(conta("SELECT IDRiga FROM MAG_Rows WHERE CodArt = 'SPARITO'"), 0);
+    EXPECT_EQ(conta("SELECT IDRiga FROM MAG_Rows WHERE IDMovMag = 1"), 1);
     EXPECT_EQ(valore("SELECT RigheMagazzinoVerificate FROM TAB_ParametriAzienda"), "1");
 }
 

@@ -152,6 +152,39 @@ TEST_P(IstruzioniPreparate, ColonnaAggiuntaDaUnAltraPostazione) {
     EXPECT_EQ(q.value(prima).toInt(), 5);
 }
 
+// A table read through a recordset and GetValore, a column added to it by this connection or by
+// another workstation, the same reads again: the new column is there with its value, and the
+// recordset writes it back. Several rounds: SQLite's driver read a row past its end with the old
+// number of columns, which crashed only now and then.
+TEST_P(IstruzioniPreparate, LettureDiUnaTabellaACuiSiAggiungeUnaColonna) {
+    inserisciIVA("A", "a", 4);
+    inserisciIVA("B", "b", 10);
+    const QString tutte = QStringLiteral("SELECT * FROM TAB_IVA ORDER BY CodIVA");
+    const QString una = QStringLiteral("SELECT * FROM TAB_IVA WHERE CodIVA = :c");
+    for (const bool altraPostazione : {false, true}) {
+        for (int giro = 1; giro <= 5; ++giro) {
+            const QString colonna = QStringLiteral("Aggiunta%1%2").arg(altraPostazione ? "Altra" : "Questa").arg(giro);
+            SCOPED_TRACE(colonna.toStdString());
+            const int prima = form.GetRecordset(tutte)->FieldCount();
+            EXPECT_EQ(form.GetValore(una, QStringLiteral("CodIVA"), {{"c", "B"}}).toString(), "B");
+            QN7Form chi;
+            chi.impostaParametri(altraPostazione ? db->altraPostazione(QStringLiteral("P1")) : form.parametri());
+            chi.EseguiQuery(QStringLiteral("ALTER TABLE TAB_IVA ADD COLUMN %1 INTEGER").arg(colonna));
+            chi.EseguiQuery(QStringLiteral("UPDATE TAB_IVA SET %1 = :v").arg(colonna), {{"v", giro}});
+            if (altraPostazione)
+                Connessioni::chiudi(chi.parametri());
+            RecordsetPtr rs = form.GetRecordset(tutte);
+            ASSERT_EQ(rs->FieldCount(), prima + 1);
+            ASSERT_EQ(rs->RecordCount(), 2);
+            EXPECT_EQ(rs->Field(colonna).toInt(), giro);
+            EXPECT_EQ(form.GetValore(una, colonna, {{"c", "B"}}).toInt(), giro);
+            rs->setField(colonna, 40 + giro);
+            rs->Update();
+            EXPECT_EQ(form.GetValore(una, colonna, {{"c", "A"}}).toInt(), 40 + giro);
+        }
+    }
+}
+
 // A reading left half-way gives its statement back finished: it keeps no old snapshot of the
 // data, and the connection sees what another workstation writes afterwards.
 TEST_P(IstruzioniPreparate, UnaLetturaLasciataAMetaNonTrattieneIlDatabase) {

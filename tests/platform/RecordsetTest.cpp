@@ -192,6 +192,23 @@ TEST_P(RecordsetProva, UtilizzabileDopoIlConnettore) {
     EXPECT_EQ(form.GetValore("SELECT PercIVA FROM TAB_IVA WHERE CodIVA = '22'", "PercIVA").toDouble(), 21.0);
 }
 
+// A list whose connection the server drops as the list opens (here its query ends its own server
+// process, the first time only) opens once more on a connection opened afresh, without an error;
+// one that fails there too is reported.
+TEST_P(RecordsetProva, ElencoSuUnaConnessioneCadutaApertoDiNuovoUnaVolta) {
+    if (GetParam() != Motore::PostgreSQL)
+        GTEST_SKIP() << "only a server drops a connection";
+    form.EseguiQuery("CREATE SEQUENCE prova_caduta");
+    const QString unaVolta = "SELECT CodIVA FROM TAB_IVA WHERE CASE WHEN nextval('prova_caduta') = 1 THEN "
+                             "pg_terminate_backend(pg_backend_pid()) ELSE true END ORDER BY CodIVA";
+    ElencoPaginatoPtr e = ElencoPaginato::apri(db->parametri(), unaVolta);
+    ASSERT_EQ(e->righeCaricate(), 3);
+    EXPECT_EQ(e->valore(2, 0).toString(), "22");
+    const QString sempre = "SELECT CodIVA FROM TAB_IVA WHERE pg_terminate_backend(pg_backend_pid())";
+    EXPECT_THROW(ElencoPaginato::apri(db->parametri(), sempre), ErroreDatabase);
+    EXPECT_EQ(ElencoPaginato::apri(db->parametri(), "SELECT CodIVA FROM TAB_IVA")->righeCaricate(), 3);
+}
+
 MOTORI_PROVA(RecordsetProva);
 
 } // namespace

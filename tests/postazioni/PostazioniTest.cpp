@@ -498,6 +498,67 @@ protected:
 
 } // namespace
 
+// The server stopped and started again between two customer look-ups of a new invoice: the
+// second lists its rows as the first did, and the customer chosen fills the window, without a
+// message (the look-up's connection and the window's reopen by themselves).
+TEST(ServerFermato, DopoIlRiavvioLaRicercaElencaLeSueRighe) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    CreazioneDatabase::crea(p);
+    QN7Form form;
+    form.impostaParametri(p);
+    objForm().impostaParametri(p);
+    objTab().impostaParametri(p);
+    form.EseguiQuery(
+        "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi Srl', 1)");
+    form.EseguiQuery(
+        "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (2, 'Bianchi Spa', 1)");
+
+    auto* f = new FattureEmesse(objForm());
+    f->ActiveBar21->Tools(0).trigger();
+    ASSERT_TRUE(f->inModifica());
+    // A look-up: its rows, then the one of `scelta` chosen with Enter (none: closed).
+    const auto ricerca = [f](const QString& scelta) {
+        QStringList righe;
+        Browser::impostaAzioneModale([&](Browser& b) {
+            const int col = b.Fg1->ColIndex("RagioneSociale");
+            for (int r = 1; r < b.Fg1->Rows(); ++r) {
+                righe << b.Fg1->TextMatrix(r, col);
+                if (righe.last() == scelta) {
+                    b.Fg1->setRow(r);
+                    QTest::keyClick(b.Fg1, Qt::Key_Return);
+                    return;
+                }
+            }
+        });
+        QTest::mouseClick(f->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        Browser::impostaAzioneModale({});
+        return righe;
+    };
+    {
+        RisposteProva r;
+        EXPECT_EQ(ricerca({}), QStringList({"Bianchi Spa", "Rossi Srl"}));
+        EXPECT_TRUE(r.richieste.isEmpty());
+    }
+    server.ferma();
+    ASSERT_TRUE(server.avvia());
+    {
+        RisposteProva r;
+        EXPECT_EQ(ricerca("Rossi Srl"), QStringList({"Bianchi Spa", "Rossi Srl"}));
+        EXPECT_TRUE(r.richieste.isEmpty()) << (r.richieste.isEmpty() ? "" : r.richieste[0].testo.toStdString());
+    }
+    EXPECT_EQ(f->findChild<QLineEdit*>("Text1")->text(), "Rossi Srl");
+    EXPECT_TRUE(f->inModifica());
+    delete f;
+    objForm().impostaParametri({});
+    objTab().impostaParametri({});
+    Connessioni::chiudiTutte();
+    CreazioneDatabase::elimina(p);
+}
+
 TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraMostraLaFattura) {
     if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
         GTEST_SKIP() << "PostgreSQL tests not enabled";
