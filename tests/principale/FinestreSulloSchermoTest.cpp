@@ -1,0 +1,68 @@
+#include "ProvaFinestre.h"
+
+#include "FinestraRecord.h"
+#include "Impostazioni.h"
+#include "PosizioneFinestra.h"
+#include "RegistrazioneFinestre.h"
+#include "RegistroFinestre.h"
+#include "Report.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+class FinestreSulloSchermo : public ProvaFinestre {
+protected:
+    void SetUp() override {
+        ProvaFinestre::SetUp();
+        RegistroFinestre::azzera();
+        registraFinestre();
+        QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
+    }
+    void TearDown() override {
+        RegistroFinestre::azzera();
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
+        ProvaFinestre::TearDown();
+    }
+};
+
+// On a 1366x768 screen under a window manager that adds a title bar and borders, every record
+// window and the report viewer open with their whole frame on the screen, at a size their
+// layouts keep once shown.
+TEST_P(FinestreSulloSchermo, OgniFinestraRecordEIlViewerStannoInteriIn1366x768ConLaCornice) {
+    const QRect schermo(0, 0, 1366, 768);
+    const QMargins cornice(4, 27, 4, 6);
+    // The database tools act in their factories (a backup, a restore's choice of file).
+    const QSet<QString> strumenti{"NuovoDB", "Restore", "DropDatabase", "BackupDatabase"};
+    QList<QWidget*> finestre;
+    for (const QString& nome : RegistroFinestre::nomi()) {
+        if (strumenti.contains(nome))
+            continue;
+        QWidget* w = RegistroFinestre::finestra(nome);
+        if (qobject_cast<FinestraRecord*>(w))
+            finestre << w;
+    }
+    ASSERT_GE(finestre.size(), 30);
+    finestre << Report::istanza();
+    for (QWidget* w : finestre) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QRect r = PosizioneFinestra::collocazione(w, schermo, cornice, schermo);
+        EXPECT_TRUE(schermo.contains(r.marginsAdded(cornice)))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        w->show();
+        w->setGeometry(r);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->geometry(), r) << "shown, the window keeps the size it was placed at: " << w->width()
+                                    << "x" << w->height();
+        w->hide();
+    }
+}
+
+MOTORI_PROVA(FinestreSulloSchermo);
+
+} // namespace
