@@ -38,9 +38,11 @@ class Recordset;
 // window's caption. A refused value is dropped: the cell keeps what it held and stays current,
 // with the focus on the grid.
 //
-// Columns never move under the pointer: a row whose cells an edit wrote widens the columns too
-// narrow for it only once the row is left, and, when a click leaves it, once that click (or
-// double click) is over, so a click always acts on the cell that was under the pointer.
+// A click always acts on the cell that was under the pointer: a click while a cell is being
+// edited first ends the edit (its AfterEdit handlers run before the click moves the current
+// cell), and columns never move under the pointer: a row whose cells an edit wrote widens the
+// columns too narrow for it only once the row is left, and, when a click leaves it, once that
+// click (or double click) is over.
 //
 // Events are signals named as the windows handle them; arguments passed by reference
 // (Cancel, KeyCode, KeyAscii) may be changed by a handler connected directly.

@@ -56,10 +56,10 @@ const QScreen* schermoDi(const QRect& r, const QWidget* principale) {
 
 // Once the window manager has framed the window (its first exposure), the frame it drew is
 // known: the window is put back within the screen if the frame expected was smaller, and that
-// frame is the one expected next time.
+// frame is the one expected next time. A window the program resized meanwhile is left as it is.
 class SorveglianzaCornice : public QObject {
 public:
-    SorveglianzaCornice(QWidget* w, QObject* parent) : QObject(parent), m_w(w) {}
+    SorveglianzaCornice(QWidget* w, QObject* parent) : QObject(parent), m_w(w), m_dimensione(w->size()) {}
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -77,7 +77,8 @@ private:
         if (m.isNull() || g_cornice)
             return;
         g_corniceVista = m;
-        if (m_w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        if (m_w->size() != m_dimensione ||
+            (m_w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             return;
         if (const QScreen* s = schermoDi(m_w->frameGeometry(), principale())) {
             const QRect r = dentro(m_w->geometry(), m, s->availableGeometry());
@@ -86,6 +87,7 @@ private:
         }
     }
     QPointer<QWidget> m_w;
+    QSize m_dimensione; // as placed
 };
 
 void sorvegliaCornice(QWidget* w) {
