@@ -148,7 +148,8 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
     // The first show places the window (remembered geometry, or centred and sized to its toolbar
-    // and rows); hiding it remembers where the user left it.
+    // and rows), its frame on the screen; hiding it remembers where the user left it. Every show
+    // while the main window is open makes the window belong to it (kept above it).
     void setVisible(bool visibile) override;
     void hideEvent(QHideEvent* e) override;
 

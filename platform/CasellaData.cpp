@@ -47,14 +47,29 @@ CasellaData::CasellaData(QWidget* parent) : QLineEdit(parent) {
 }
 
 std::optional<QDate> CasellaData::leggi(const QString& testo) {
-    static const QRegularExpression forma(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    // Day, month and year apart, with one separator throughout ("/", "." or "-"), or eight
+    // digits together (ddmmyyyy); a year of two digits is of this century.
+    static const QRegularExpression separata(
+        QStringLiteral("^([0-9]{1,2})([/.-])([0-9]{1,2})\\2([0-9]{2}|[0-9]{4})$"));
+    static const QRegularExpression unita(QStringLiteral("^([0-9]{2})([0-9]{2})([0-9]{4})$"));
     const QString t = testo.trimmed();
     if (t.isEmpty())
         return QDate();
-    const QRegularExpressionMatch m = forma.match(t);
-    if (!m.hasMatch())
+    int giorno = 0;
+    int mese = 0;
+    QString anno;
+    if (const QRegularExpressionMatch m = separata.match(t); m.hasMatch()) {
+        giorno = m.captured(1).toInt();
+        mese = m.captured(3).toInt();
+        anno = m.captured(4);
+    } else if (const QRegularExpressionMatch m = unita.match(t); m.hasMatch()) {
+        giorno = m.captured(1).toInt();
+        mese = m.captured(2).toInt();
+        anno = m.captured(3);
+    } else {
         return std::nullopt;
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    }
+    const QDate d(anno.size() == 2 ? 2000 + anno.toInt() : anno.toInt(), mese, giorno);
     if (!d.isValid() || d.year() < 1900)
         return std::nullopt;
     return d;
@@ -110,8 +125,9 @@ bool CasellaData::conferma() {
     QString titolo = window()->windowTitle();
     if (titolo.isEmpty())
         titolo = QApplication::applicationDisplayName();
-    Messaggi::avviso(QStringLiteral("Data non valida: %1").arg(scritto.trimmed()), titolo,
-                     Messaggi::Tipo::Attenzione);
+    Messaggi::avviso(
+        QStringLiteral("Data non valida: %1. Scrivere la data come gg/mm/aaaa.").arg(scritto.trimmed()),
+        titolo, Messaggi::Tipo::Attenzione);
     return false;
 }
 

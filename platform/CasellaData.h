@@ -12,16 +12,19 @@ class QCalendarWidget;
 // calendar button inside its right edge, and an empty state (a date never given shows a blank
 // box and reads as an invalid QDate, so it is stored as NULL instead of a date nobody chose).
 //
-// The text is read as a whole, day/month/year separated by "/" with or without leading zeros
-// ("5/3/2025", "05/03/2025"), only when the box is confirmed or left: Enter (which confirms the
-// date and nothing else: a dialog's default button is not pressed), Tab or Shift+Tab, a click
-// anywhere else (the toolbar's tools too), a function key or a window's shortcut. Typing,
-// deleting and pasting just edit the text: no keystroke is dropped, completed or moved. A text
-// that is no date, names a day that does not exist (31/02/2025, 00/00/0000) or a year outside
-// 1900-9999 is refused with one message "Data non valida" naming the text; the box shows again
-// the date it held, keeps the focus, and the click or key that left it does nothing. An emptied
-// text empties the box. Delete empties the box at once; Up and Down move the date by a day (an
-// empty box starts from today); the button, F4 or Alt+Down open the calendar.
+// The text is read as a whole: day, month and year separated by "/", "." or "-" (the same one
+// twice), with or without leading zeros ("5/3/2025", "05.03.2025", "5-3-2025"), or eight digits
+// together ("05032025"); a year of two digits is 2000 and after ("5/3/25" is 05/03/2025). It is
+// read only when the box is confirmed or left: Enter (which confirms the date and nothing else:
+// a dialog's default button is not pressed), Tab or Shift+Tab, a click anywhere else (the
+// toolbar's tools too), a function key or a window's shortcut. Typing, deleting and pasting
+// just edit the text: no keystroke is dropped, completed or moved. A text that is no date, names
+// a day that does not exist (31/02/2025, 00/00/0000) or a year outside 1900-9999 is refused with
+// one message naming the text and the form to write ("Data non valida: 31/02/2025. Scrivere la
+// data come gg/mm/aaaa."); the box shows again the date it held, keeps the focus, and the click
+// or key that left it does nothing. An emptied text empties the box. Delete empties the box at
+// once; Up and Down move the date by a day (an empty box starts from today); the button, F4 or
+// Alt+Down open the calendar.
 //
 // valoreCambiato is emitted once per change of the date held, whichever way it came (the text
 // read, the calendar, Delete, the arrows, impostaValore), never per keystroke.
@@ -47,7 +50,7 @@ public:
     void apriCalendario();
 
     // The date a text stands for: an invalid QDate for an empty text, nothing for a text that
-    // is no date of the box's range.
+    // is no date of the box's range. The grids read their date cells through it too.
     static std::optional<QDate> leggi(const QString& testo);
 
     QSize sizeHint() const override;

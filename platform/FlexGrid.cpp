@@ -1,5 +1,6 @@
 #include "FlexGrid.h"
 
+#include "CasellaData.h"
 #include "Caselle.h"
 #include "ElencoPaginato.h"
 #include "ErroreTrappola.h"
@@ -24,6 +25,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -74,13 +76,12 @@ QString testoNumero(double d) {
     return s;
 }
 
+// A date typed in a cell is read as the date box reads it; a text set by code may also be the
+// database's own form (yyyy-mm-dd).
 QDate dataDaTesto(const QString& t) {
-    for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
-        if (d.isValid())
-            return d;
-    }
-    return {};
+    if (const std::optional<QDate> d = CasellaData::leggi(t); d && d->isValid())
+        return *d;
+    return QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
 }
 
 // A text written into a cell, as a value of the column's type.
@@ -1302,6 +1303,25 @@ void FlexGrid::AutoSize(int col1, int col2) {
     }
 }
 
+void FlexGrid::allargaRigheLasciate() {
+    m_righeDaAllargare.removeIf([](const QPersistentModelIndex& i) { return !i.isValid(); });
+    if (m_righeDaAllargare.isEmpty())
+        return;
+    // A click that left the row is being handled, or a second click of a double click may
+    // follow: the columns wait until no button is down for a double-click interval.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        if (!m_attesaClic) {
+            m_attesaClic = new QTimer(this);
+            m_attesaClic->setSingleShot(true);
+            connect(m_attesaClic, &QTimer::timeout, this, &FlexGrid::allargaRigheLasciate);
+        }
+        m_attesaClic->start(QApplication::doubleClickInterval());
+        return;
+    }
+    for (const QPersistentModelIndex& i : std::exchange(m_righeDaAllargare, {}))
+        allargaPerRiga(i.row());
+}
+
 void FlexGrid::allargaPerRiga(int riga) {
     if (riga < 0 || riga >= m_modello->rowCount())
         return;
@@ -1420,10 +1440,14 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // AfterEdit comes once the editor is closed, so its handler may reload the grid.
     if (scritta && idx.isValid())
         emit AfterEdit(idx.row() + 1, idx.column());
-    // What was typed, and what the edit wrote in its row, is shown whole: a column too narrow
-    // for it grows (it never shrinks under the user's eyes).
-    if (vivo && scritta && idx.isValid())
-        allargaPerRiga(idx.row());
+    // What was typed, and what the edit wrote in its row, is shown whole once the row is left:
+    // a column too narrow for it grows then (it never shrinks under the user's eyes). Not now:
+    // the click that closed the editor has yet to find the cell under the pointer.
+    if (vivo && scritta && idx.isValid()) {
+        const QModelIndex riga = m_modello->index(idx.row(), 0);
+        if (!m_righeDaAllargare.contains(riga))
+            m_righeDaAllargare.append(riga);
+    }
     if (!vivo || !(avanti || indietro))
         return;
     const QModelIndex prossima = moveCursor(avanti ? MoveNext : MovePrevious, Qt::NoModifier);
@@ -1470,6 +1494,8 @@ void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     // grid's own is set once they are all read.
     if (m_rilettura)
         return;
+    if (!m_righeDaAllargare.isEmpty() && current.row() != previous.row())
+        allargaRigheLasciate();
     if (current.isValid()) {
         m_suIntestazione = false;
         m_col = current.column();
@@ -1553,6 +1579,15 @@ void FlexGrid::mousePressEvent(QMouseEvent* event) {
         }
     }
     QPointer<FlexGrid> vivo(this);
+    // The edit in progress ends before the click acts, whether or not the editor lost the focus
+    // to the click: its AfterEdit handlers, which may move the current cell, run first, and the
+    // click then acts on the cell under the pointer. A value refused keeps the click from acting.
+    if (inModifica() && !FinishEditing()) {
+        event->accept();
+        return;
+    }
+    if (!vivo)
+        return;
     QTableView::mousePressEvent(event);
     if (!vivo)
         return;

@@ -17,6 +17,7 @@
 
 class ElencoPaginato;
 class QMenu;
+class QTimer;
 class Recordset;
 
 // The grid of the windows, on QTableView. Row 0 is the heading row: TextMatrix(0, c) is the
@@ -36,6 +37,12 @@ class Recordset;
 // date in a date column, is refused with one message "Valore non valido" titled with the
 // window's caption. A refused value is dropped: the cell keeps what it held and stays current,
 // with the focus on the grid.
+//
+// A click always acts on the cell that was under the pointer: a click while a cell is being
+// edited first ends the edit (its AfterEdit handlers run before the click moves the current
+// cell), and columns never move under the pointer: a row whose cells an edit wrote widens the
+// columns too narrow for it only once the row is left, and, when a click leaves it, once that
+// click (or double click) is over.
 //
 // Events are signals named as the windows handle them; arguments passed by reference
 // (Cancel, KeyCode, KeyAscii) may be changed by a handler connected directly.
@@ -159,8 +166,9 @@ public:
     void AutoSize(int col1, int col2 = -1);
     // Orders the rows by a column: a paged list asks its database again.
     void Sort(int col, bool crescente = true);
-    // Widens the columns too narrow for a data row's cells (row 0-based among the data rows), as
-    // after an edit; a window calls it when it fills a row by code.
+    // Widens the columns too narrow for a data row's cells (row 0-based among the data rows), at
+    // once; a window calls it when it fills a row by code at a moment no click is under way
+    // (after a look-up). The rows edited in the grid widen by themselves once they are left.
     void allargaPerRiga(int riga);
     // Ends the edit in progress: its value is written (AfterEdit follows), or dropped. False
     // when the value typed was refused (told to the user; the cell keeps its value).
@@ -300,6 +308,9 @@ private:
     Misura misura() const;
     // Width a data row's cell needs, its picture included (the widest picture goes to `immagine`).
     int larghezzaCella(const Misura& m, int riga, int col, int& immagine) const;
+    // Widens the columns for the rows edited and left, unless a click is under way: then once
+    // it, and the double click it may start, are over.
+    void allargaRigheLasciate();
 
     std::shared_ptr<QAbstractItemModel> m_sorgente;
     Recordset* m_rs = nullptr;
@@ -333,6 +344,10 @@ private:
         QHash<QString, int> testi;
     };
     mutable Larghezze m_larghezze[4];
+
+    // Rows an edit wrote, to widen the columns for once they are left.
+    QList<QPersistentModelIndex> m_righeDaAllargare;
+    QTimer* m_attesaClic = nullptr;
 
     QPersistentModelIndex m_inModifica;
     QPointer<QWidget> m_editor;

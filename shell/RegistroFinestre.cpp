@@ -10,6 +10,10 @@ QHash<QString, Fabbrica>& fabbriche() {
     static QHash<QString, Fabbrica> f;
     return f;
 }
+QStringList& nomiRegistrati() {
+    static QStringList n;
+    return n;
+}
 QHash<QString, QPointer<QWidget>>& istanze() {
     static QHash<QString, QPointer<QWidget>> i;
     return i;
@@ -20,7 +24,13 @@ QString chiave(const QString& nome) {
 } // namespace
 
 void registra(const QString& nome, Fabbrica f) {
+    if (!fabbriche().contains(chiave(nome)))
+        nomiRegistrati().append(nome);
     fabbriche().insert(chiave(nome), std::move(f));
+}
+
+QStringList nomi() {
+    return nomiRegistrati();
 }
 
 bool registrata(const QString& nome) {
@@ -51,6 +61,7 @@ void azzera() {
         delete w.data();
     istanze().clear();
     fabbriche().clear();
+    nomiRegistrati().clear();
 }
 
 } // namespace RegistroFinestre

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,8 @@ using Fabbrica = std::function<QWidget*()>;
 
 void registra(const QString& nome, Fabbrica f);
 bool registrata(const QString& nome);
+// The names registered, as registered.
+QStringList nomi();
 // The open instance, or a new one from the factory; nullptr for a name nobody registered.
 QWidget* finestra(const QString& nome);
 // The open instance only, without creating one.

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QPageSetupDialog>
 #include <QPdfDocument>
@@ -35,6 +36,21 @@ std::function<bool(QPrinter&)> g_dialogoStampa;
 std::function<QString(const QString&)> g_sceltaFile;
 
 const QString NomeFinestra = QStringLiteral("Report");
+
+// The folder a report was last exported to, while the program runs.
+QString g_cartellaEsportazione;
+
+// Where the file dialog of "Esporta" opens: the folder used last, while it exists, else the
+// user's documents folder, made when the desktop has none yet (the dialog would otherwise open
+// in the program's working folder), else the home folder.
+QString cartellaEsportazione() {
+    if (!g_cartellaEsportazione.isEmpty() && QDir(g_cartellaEsportazione).exists())
+        return g_cartellaEsportazione;
+    const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documenti.isEmpty() && QDir().mkpath(documenti))
+        return documenti;
+    return QDir::homePath();
+}
 
 // The hourglass for the life of the object.
 struct CursoreAttesa {
@@ -111,11 +127,19 @@ Report::Report(QWidget* parent) : QWidget(parent, Qt::Window) {
     l->addWidget(barra);
     l->addWidget(CRViewer1, 1);
     l->addWidget(Avanzamento);
+    // Escape closes the viewer, as it closes the look-up lists.
+    auto* chiudi = new QAction(this);
+    chiudi->setObjectName(QStringLiteral("Chiudi"));
+    chiudi->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(chiudi, &QAction::triggered, this, &QWidget::close);
+    addAction(chiudi);
     // The size it asks for; the first show keeps it within the screen.
     resize(860, 980);
 }
 
 void Report::setVisible(bool visibile) {
+    if (visibile && !isVisible())
+        PosizioneFinestra::appartieneAllaPrincipale(this);
     if (visibile && !m_collocata) {
         m_collocata = true;
         PosizioneFinestra::colloca(this, NomeFinestra);
@@ -221,8 +245,7 @@ void Report::esporta() {
         nome.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
         if (nome.trimmed().isEmpty())
             nome = NomeFinestra;
-        const QString proposto =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(nome + ".pdf");
+        const QString proposto = QDir(cartellaEsportazione()).filePath(nome + ".pdf");
         QString file = g_sceltaFile
                            ? g_sceltaFile(proposto)
                            : QFileDialog::getSaveFileName(this, QStringLiteral("Esporta report"), proposto,
@@ -231,6 +254,7 @@ void Report::esporta() {
             return;
         if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             file += QStringLiteral(".pdf");
+        g_cartellaEsportazione = QFileInfo(file).absolutePath();
         QSaveFile f(file);
         if (!f.open(QIODevice::WriteOnly) || f.write(m_pdf) != m_pdf.size() || !f.commit())
             throw ErroreApplicazione(

@@ -21,7 +21,9 @@ class QToolBar;
 // The report viewer: one modeless window, created by the first LoadReport and destroyed when
 // it closes. It renders a template of Rpt/ with the caller's selection formula and criterion,
 // reading through the current company connection (objForm's fields), shows the PDF, prints it
-// and saves it as a PDF file. Closing it empties the print list Report_IdFatture.
+// and saves it as a PDF file ("Esporta": the file dialog opens in the folder used last, or in
+// the user's documents folder). Escape closes it; closing it empties the print list
+// Report_IdFatture.
 class Report : public QWidget {
     Q_OBJECT
 
@@ -57,7 +59,8 @@ public:
     static void impostaSceltaFilePdf(std::function<QString(const QString& proposto)> f);
 
     // The first show places the window as the record windows are placed: the size and place
-    // remembered under its name, or its own size within the screen's available area.
+    // remembered under its name, or its own size, its frame within the screen's available area;
+    // like them, it belongs to the main window (kept above it).
     void setVisible(bool visibile) override;
 
 public slots:

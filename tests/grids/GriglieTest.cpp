@@ -655,6 +655,48 @@ TEST_P(GrigliaAssociata, DateEFlagScrittiComeTesto) {
     EXPECT_TRUE(form.GetValore("SELECT DataScadenza FROM MAG_AnagLotti", "DataScadenza").isNull());
 }
 
+// A date typed in a cell is read as the date box reads it: every form the box takes, the same
+// dates refused.
+TEST_P(GrigliaAssociata, DateScritteNelleFormeDellaCasellaData) {
+    form.EseguiQuery(
+        "INSERT INTO MAG_AnagLotti (CodArt, CodLotto, DataScadenza, Escludi) VALUES ('A01', 'L1', :d, 0)",
+        {{"d", QDate(2026, 1, 31)}});
+    Finestra f;
+    f.w.setWindowTitle("Lotti");
+    tab.caricaGriglia(f.fg1, f.adodc1, "SELECT CodArt, CodLotto, DataScadenza, Escludi FROM MAG_AnagLotti",
+                      {}, "Articolo,Lotto,Scadenza,Escludi", false);
+    FlexGrid* g = f.fg1;
+    f.w.show();
+    tab.UnlockRighe(&f.w);
+    struct Caso {
+        const char* testo;
+        QDate attesa; // invalid: refused
+    };
+    for (const Caso& c : {Caso{"28.02.2027", QDate(2027, 2, 28)}, Caso{"1-3-2027", QDate(2027, 3, 1)},
+                          Caso{"15032027", QDate(2027, 3, 15)}, Caso{"28/2/27", QDate(2027, 2, 28)},
+                          Caso{"5/4/2027", QDate(2027, 4, 5)}, Caso{"29.02.27", {}}, Caso{"31042027", {}},
+                          Caso{"28/02-2027", {}}}) {
+        SCOPED_TRACE(c.testo);
+        const QString prima = g->TextMatrix(1, 2);
+        RisposteProva risposte;
+        g->setRow(1);
+        g->setCol(2);
+        digita(g, c.testo);
+        if (c.attesa.isValid()) {
+            EXPECT_TRUE(risposte.richieste.isEmpty());
+            EXPECT_EQ(g->TextMatrix(1, 2), c.attesa.toString("dd/MM/yyyy"));
+        } else {
+            ASSERT_EQ(risposte.richieste.size(), 1);
+            EXPECT_EQ(risposte.richieste[0].testo,
+                      "Nella colonna Scadenza inserire una data esistente (gg/mm/aaaa)");
+            EXPECT_EQ(g->TextMatrix(1, 2), prima);
+        }
+    }
+    f.adodc1->UpdateBatch();
+    EXPECT_EQ(form.GetValore("SELECT DataScadenza FROM MAG_AnagLotti", "DataScadenza").toDate(),
+              QDate(2027, 4, 5));
+}
+
 MOTORI_PROVA(GrigliaAssociata);
 
 // ---------------------------------------------------------------- QN7Tab

@@ -248,7 +248,7 @@ TEST_P(Movimenti, DataDelMovimentoVuotaRifiutataEDigitataSalvata) {
         RisposteProva r;
         QTest::keyClick(f.Cal1, Qt::Key_F10);
         ASSERT_EQ(r.richieste.size(), 1) << "no save question";
-        EXPECT_EQ(r.richieste[0].testo, "Data non valida: 31/02/2025");
+        EXPECT_EQ(r.richieste[0].testo, "Data non valida: 31/02/2025. Scrivere la data come gg/mm/aaaa.");
         EXPECT_EQ(r.richieste[0].titolo, "Movimenti Magazzino");
     }
     EXPECT_TRUE(f.inModifica()) << "the save did not run";

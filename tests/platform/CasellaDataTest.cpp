@@ -98,7 +98,7 @@ TEST_F(CasellaDataProva, UnoStrumentoDellaBarraLeggeLaDataPrima) {
         QTest::keyClicks(box, "31/02/2025");
         salva->trigger();
         ASSERT_EQ(r.richieste.size(), 1);
-        EXPECT_EQ(r.richieste[0].testo, "Data non valida: 31/02/2025");
+        EXPECT_EQ(r.richieste[0].testo, "Data non valida: 31/02/2025. Scrivere la data come gg/mm/aaaa.");
     }
     EXPECT_EQ(azioni, 1);
     EXPECT_EQ(box->valore(), QDate(2025, 2, 28));

@@ -316,30 +316,90 @@ TEST_P(PrimaNota, ScostamentoSottoIlMezzoCentesimo) {
     }
 }
 
-// What is typed in a cell shows whole once the cell is left: a long description and a large
-// amount widen their columns (the journal grid is laid out for its headings only).
+// What is typed in a cell shows whole once its row is left: a long description and a large
+// amount widen their columns (the journal grid is laid out for its headings only), not before,
+// so that nothing moves under the pointer while the row is typed.
 TEST_P(PrimaNota, IlTestoScrittoInUnaCellaSiLeggeIntero) {
     PrimeNote f(objForm());
     f.show();
     premi(f, 0);
     scegli("CodiceCausale", "GIR");
     f.Command1->click();
+    f.ActiveBar22->Tools(0).trigger(); // a second row
+    ASSERT_GE(f.Fg1->Rows(), 3);
     struct Caso {
         const char* colonna;
         const char* testo;
     };
     for (const Caso& c :
          {Caso{"Descrizione", "Incasso fattura 000001 Rossi Mario Srl"}, Caso{"Dare", "1234567,89"}}) {
-        scriviCella(f.Fg1, 1, c.colonna, c.testo);
         const int col = f.Fg1->ColIndex(c.colonna);
-        // Shown as typed (not as the binary 1234567,8899999999), and whole.
+        const int prima = f.Fg1->columnWidth(col);
+        scriviCella(f.Fg1, 1, c.colonna, c.testo);
+        // Shown as typed (not as the binary 1234567,8899999999), and whole once the row is left.
         EXPECT_EQ(f.Fg1->model()->index(0, col).data().toString().toStdString(), c.testo);
+        EXPECT_EQ(f.Fg1->columnWidth(col), prima) << c.colonna << ": the row is still being typed";
+        tasto(f.Fg1, 1, c.colonna, Qt::Key_Down);
+        EXPECT_EQ(f.Fg1->Row(), 2);
         EXPECT_GE(f.Fg1->columnWidth(col), f.Fg1->fontMetrics().horizontalAdvance(c.testo)) << c.colonna;
     }
     // A shorter text later leaves the column as it is.
     const int larghezza = f.Fg1->columnWidth(f.Fg1->ColIndex("Descrizione"));
     scriviCella(f.Fg1, 1, "Descrizione", "Giro");
+    tasto(f.Fg1, 1, "Descrizione", Qt::Key_Down);
     EXPECT_EQ(f.Fg1->columnWidth(f.Fg1->ColIndex("Descrizione")), larghezza);
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
+}
+
+// A click right after typing lands on the cell that was under the pointer: typing a long
+// description moves no column, in the same row or, while the click is under way, in another.
+TEST_P(PrimaNota, UnClicDopoLaScritturaCadeSullaCellaSottoIlPuntatore) {
+    PrimeNote f(objForm());
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    premi(f, 0);
+    scegli("CodiceCausale", "GIR");
+    f.Command1->click();
+    f.ActiveBar22->Tools(0).trigger(); // a second row
+    FlexGrid* g = f.Fg1;
+    ASSERT_GE(g->Rows(), 3);
+    const int descrizione = g->ColIndex("Descrizione");
+    const int annotazioni = g->ColIndex("Annotazioni");
+    const QString lunga = "Giroconto della cassa alla banca di marzo";
+    const QString conto = cella(g, 1, "CodConto");
+    for (const int riga : {1, 2}) {
+        SCOPED_TRACE(riga);
+        g->setRow(1);
+        g->setCol(descrizione);
+        // The point of the cell aimed at, in the window, as the user sees it before typing.
+        const QRect mira = g->visualRect(g->model()->index(riga - 1, annotazioni));
+        ASSERT_TRUE(g->viewport()->rect().contains(mira.center()));
+        const QPoint clic = g->viewport()->mapTo(&f, mira.center());
+        const int larghezza = g->columnWidth(descrizione);
+        QTest::keyClick(g, lunga.at(0).toLatin1());
+        QLineEdit* editor = editorAperto(g);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, lunga.mid(1));
+        // The click as the platform delivers it, the editor still open.
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, clic);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cella(g, 1, "Descrizione"), lunga);
+        EXPECT_EQ(g->Row(), riga);
+        EXPECT_EQ(g->Col(), annotazioni) << "the column under the pointer";
+        EXPECT_EQ(g->columnWidth(descrizione), larghezza) << "nothing moved under the click";
+        // What is typed next goes into that cell.
+        QTest::keyClick(g, 'a');
+        editor = editorAperto(g);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "bc");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cella(g, riga, "Annotazioni"), "abc");
+        EXPECT_EQ(cella(g, 1, "CodConto"), conto) << "nothing went into the column beside";
+    }
+    // The first row was left by the click: its description shows whole once the click is over.
+    QTRY_VERIFY(g->columnWidth(descrizione) >= g->fontMetrics().horizontalAdvance(lunga));
     RisposteProva r({Messaggi::OK});
     premi(f, 4);
 }

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -862,6 +863,62 @@ TEST_P(ListePrincipale, DoppioClicApreIlRecordNellaSuaFinestra) {
     doppioClic("AnaVet");
     doppioClicRiga(1);
     EXPECT_TRUE(risposte.richieste.isEmpty());
+}
+
+// A record window belongs to the main window: a separate window, which the window manager keeps
+// above the main window as it keeps a dialog above its parent (its transient parent), so a click
+// on the main window does not hide it. A window shown while there is no main window stays free.
+TEST_P(ListePrincipale, UnaFinestraRecordStaSopraLaPrincipale) {
+    FinestraProva* iva = nullptr;
+    RegistroFinestre::registra("AliquoteIVA", [&] {
+        iva = new FinestraProva("AliquoteIVA", "TAB_IVA", "CodIVA");
+        return iva;
+    });
+    FinestraProva prima("CausaliTrasporto", "TAB_CausaliTrasporto", "CodCausale");
+    prima.show();
+    EXPECT_EQ(prima.windowType(), Qt::Window);
+    EXPECT_EQ(prima.windowHandle()->transientParent(), nullptr);
+    prima.hide();
+
+    RisposteProva risposte;
+    apri();
+    doppioClic("AliIva");
+    doppioClicRiga(2);
+    ASSERT_NE(iva, nullptr);
+    ASSERT_TRUE(iva->isVisible());
+    for (FinestraProva* f : {iva, &prima}) {
+        f->show();
+        SCOPED_TRACE(f->nome().toStdString());
+        EXPECT_TRUE(f->isWindow());
+        EXPECT_EQ(f->parentWidget(), nullptr) << "a window of its own";
+        ASSERT_NE(f->windowHandle(), nullptr);
+        EXPECT_EQ(f->windowHandle()->transientParent(), principale->windowHandle());
+        EXPECT_EQ(f->windowType(), Qt::Dialog);
+        for (const Qt::WindowType pulsante : {Qt::WindowTitleHint, Qt::WindowMinimizeButtonHint,
+                                              Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+            EXPECT_TRUE(f->windowFlags() & pulsante) << pulsante;
+        EXPECT_FALSE(f->isModal());
+    }
+
+    // In edit mode, a click on the main window leaves the window shown, still the main window's.
+    iva->entraInModifica();
+    QTest::mouseClick(principale->windowHandle(), Qt::LeftButton, {},
+                      principale->Text1->mapTo(principale, principale->Text1->rect().center()));
+    principale->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(iva->isVisible());
+    EXPECT_EQ(iva->windowHandle()->transientParent(), principale->windowHandle());
+    EXPECT_TRUE(iva->inModifica());
+    EXPECT_TRUE(risposte.richieste.isEmpty());
+
+    // Closed and opened again, it belongs to the main window still.
+    risposte.aggiungi(Messaggi::OK);
+    iva->close();
+    EXPECT_FALSE(iva->isVisible());
+    doppioClicRiga(1);
+    ASSERT_TRUE(iva->isVisible());
+    EXPECT_EQ(iva->windowHandle()->transientParent(), principale->windowHandle());
+    prima.hide();
 }
 
 TEST_P(ListePrincipale, EliminaPassaPerLaFinestraERicaricaLaLista) {

@@ -19,11 +19,16 @@
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPdfView>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -322,6 +327,94 @@ TEST_P(ReportProva, IlViewerSiApreNelloSchermoERicordaLaSuaMisura) {
     EXPECT_EQ(Report::aperta()->size(), scelta);
     chiudiViewer();
     QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
+}
+
+// Placed by its frame: with a title bar and borders, the whole frame lies within the screen's
+// available area, whether the viewer opens at its own size or where the user left it, partly
+// off the screen.
+TEST_P(ReportProva, LaCorniceDelViewerStaNelloSchermo) {
+    clientiScheda();
+    QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
+    const QMargins cornice(4, 27, 4, 6);
+    PosizioneFinestra::impostaCornice(cornice);
+    auto ripristina = qScopeGuard([] { PosizioneFinestra::impostaCornice(std::nullopt); });
+    Report::istanza()->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "", "");
+    Report* viewer = Report::aperta();
+    ASSERT_NE(viewer, nullptr);
+    const QRect schermo = viewer->screen()->availableGeometry();
+    EXPECT_TRUE(schermo.contains(viewer->geometry().marginsAdded(cornice))) << viewer->height();
+    EXPECT_EQ(viewer->height(), schermo.height() - cornice.top() - cornice.bottom())
+        << "as tall as there is room";
+
+    viewer->setGeometry(schermo.left() + 40, schermo.bottom() - 100, 500, 400);
+    chiudiViewer();
+    Report::istanza()->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "", "");
+    viewer = Report::aperta();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->size(), QSize(500, 400));
+    EXPECT_TRUE(schermo.contains(viewer->geometry().marginsAdded(cornice))) << viewer->y();
+    chiudiViewer();
+    QFile::remove(Impostazioni::percorso("Active/Finestre.ini"));
+}
+
+// Escape closes the viewer, as it closes the look-up lists, and the print list goes with it.
+TEST_P(ReportProva, EscChiudeIlViewer) {
+    clientiScheda();
+    Report::istanza()->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "", "");
+    Report* viewer = Report::aperta();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    objForm().EseguiQuery("INSERT INTO Report_IdFatture (IDDoc) VALUES (7)");
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        focus = viewer->CRViewer1;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Report::aperta(), nullptr);
+    EXPECT_EQ(objForm().GetValore("SELECT COUNT(*) AS N FROM Report_IdFatture", "N").toInt(), 0);
+}
+
+// "Esporta" opens the file dialog in the user's documents folder (made when the desktop has none
+// yet), then in the folder chosen last, as long as it exists.
+TEST_P(ReportProva, EsportaApreLaCartellaDeiDocumentiOLUltimaUsata) {
+    clientiScheda();
+    QTemporaryDir casa;
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configurazione = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", casa.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    auto ripristina = qScopeGuard([&] {
+        qputenv("HOME", home);
+        if (!configurazione.isEmpty())
+            qputenv("XDG_CONFIG_HOME", configurazione);
+    });
+    Report::istanza()->LoadReport("\\Rpt\\Tabelle\\SchedaCli.rpt", "Scheda Cliente", "", "");
+    Report* r = Report::aperta();
+    ASSERT_NE(r, nullptr);
+    QStringList proposti;
+    QString scelta;
+    Report::impostaSceltaFilePdf([&](const QString& p) {
+        proposti << p;
+        return scelta;
+    });
+    auto cartella = std::make_unique<QTemporaryDir>();
+    scelta = cartella->filePath("scheda.pdf");
+    r->Esporta->trigger();
+    const QString documenti = casa.filePath("Documents");
+    ASSERT_EQ(proposti.size(), 1);
+    EXPECT_EQ(proposti[0], documenti + "/Scheda Cliente.pdf");
+    EXPECT_TRUE(QFileInfo(documenti).isDir());
+    EXPECT_TRUE(QFile::exists(cartella->filePath("scheda.pdf")));
+
+    scelta.clear();
+    r->Esporta->trigger();
+    ASSERT_EQ(proposti.size(), 2);
+    EXPECT_EQ(proposti[1], cartella->filePath("Scheda Cliente.pdf"));
+
+    cartella.reset();
+    r->Esporta->trigger();
+    ASSERT_EQ(proposti.size(), 3);
+    EXPECT_EQ(proposti[2], documenti + "/Scheda Cliente.pdf");
 }
 
 TEST(Report, IlTitoloELaCaptionSenzaStampa) {
