@@ -46,7 +46,17 @@ protected:
             {{"id", id}});
     }
 
-
+    // A new invoice for customer 1 takes the first order the import window lists; the window
+    // is closed.
+    void nuovaConIlPrimoOrdine(EditorDocumento& f) {
+        premi(f, 0);
+        sceltaCliente(f);
+        premi(f, 11);
+        ASSERT_TRUE(imp);
+        doppioClic(imp->Fg1, 1);
+        imp->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 TEST_P(Importazione, OrdineApertoInFatturaUnaVoltaSolaEQuantitaRiportateEResttuite) {
@@ -448,13 +458,7 @@ TEST_P(Importazione, RigaChiusaRestaChiusaAlNuovoSalvataggio) {
 
         // The invoice takes the order's rows, 4 of each (all 10 when carried whole).
         EditorDocumento& f = finestra();
-        premi(f, 0);
-        sceltaCliente(f);
-        premi(f, 11);
-        ASSERT_TRUE(imp);
-        doppioClic(imp->Fg1, 1);
-        imp->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(nuovaConIlPrimoOrdine(f));
         ASSERT_EQ(f.Fg1->Rows(), 5) << "three rows and the reference";
         const double primo = c.chiusura == Chiusura::PerIntero ? 10 : 4;
         if (primo != 10)
@@ -530,13 +534,7 @@ TEST_P(Importazione, NuovoSalvataggioOltreIlResiduoRifiutato) {
         return numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 60 AND IDRiga = 1");
     };
     EditorDocumento& f = finestra();
-    premi(f, 0);
-    sceltaCliente(f);
-    premi(f, 11);
-    ASSERT_TRUE(imp);
-    doppioClic(imp->Fg1, 1);
-    imp->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(nuovaConIlPrimoOrdine(f));
     scriviCella(f.Fg1, 1, "Qta", "4");
     EXPECT_TRUE(salva(f).isEmpty());
     EXPECT_EQ(evasa(), 4);
