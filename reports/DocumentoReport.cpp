@@ -197,9 +197,10 @@ void uniscoSpese(Tabella& t, int collegamento, const QString& file, const QStrin
     const int imponibile = t.colonna(QStringLiteral("Imponibile"));
     const int imposta = t.colonna(QStringLiteral("Imposta"));
     if (codice < 0 || imponibile < 0 || imposta < 0)
-        errore(QStringLiteral("L'elenco %1 del report %2 restituisce AliquotaSpese senza CodIVA, Imponibile e "
-                              "Imposta.")
-                   .arg(elenco, file));
+        errore(
+            QStringLiteral("L'elenco %1 del report %2 restituisce AliquotaSpese senza CodIVA, Imponibile e "
+                           "Imposta.")
+                .arg(elenco, file));
     QStringList chiavi;
     QHash<QString, QVector<int>> perChiave;
     for (int r = 0; r < t.righe; ++r) {

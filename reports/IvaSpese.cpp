@@ -17,7 +17,8 @@ QVector<Riga> perCodice(const QVector<Voce>& voci) {
         if (v.aliquotaSpese && v.imponibile == 0)
             continue;
         const double iva = v.aliquotaSpese ? imposta(v.imponibile, *v.aliquotaSpese) : v.imposta;
-        auto r = std::find_if(righe.begin(), righe.end(), [&v](const Riga& x) { return x.codice == v.codice; });
+        auto r =
+            std::find_if(righe.begin(), righe.end(), [&v](const Riga& x) { return x.codice == v.codice; });
         if (r == righe.end()) {
             righe.append({v.codice, v.imponibile, iva, i});
         } else {

@@ -12,18 +12,29 @@
 namespace {
 
 // Every window whose print shows a VAT table, with the layout "Stampa" prints (empty: the
-// window's fixed one).
+// window's fixed one) and the tool of a further print with one (0: none).
 struct StampaConIva {
     const char* finestra;
     const char* layout;
+    int dettaglio = 0;
 };
 const StampaConIva Stampe[] = {
-    {"FattureEmesse", "Fattura.rpt"}, {"FattureAccompagnatorie", "FatturaAccompagnatoria.rpt"},
-    {"NoteCredito", "Fattura.rpt"},   {"OrdiniDaCliente", "Ordine.rpt"},
-    {"Offerte", "Offerta.rpt"},       {"OrdiniAFornitore", "Ordine.rpt"},
-    {"FattureRicevute", ""},          {"NoteCreditoRicevute", ""},
+    {"FattureEmesse", "Fattura.rpt"},
+    {"FattureAccompagnatorie", "FatturaAccompagnatoria.rpt"},
+    {"NoteCredito", "Fattura.rpt"},
+    {"OrdiniDaCliente", "Ordine.rpt"},
+    {"Offerte", "Offerta.rpt", 25},
+    {"OrdiniAFornitore", "Ordine.rpt"},
+    {"FattureRicevute", ""},
+    {"NoteCreditoRicevute", ""},
     {"DDTRicevuti", ""},
 };
+StampaConIva stampaDi(const char* finestra) {
+    for (const StampaConIva& s : Stampe)
+        if (QString(s.finestra) == finestra)
+            return s;
+    return {finestra, ""};
+}
 
 std::vector<FinestraFatture> finestreConIva() {
     std::vector<FinestraFatture> tutte = finestreFatture();
@@ -64,9 +75,11 @@ protected:
         const TabelleDocumento t = tabelle();
         const bool acquisto = t.testa.startsWith("ACQ");
         sql(QString("INSERT INTO %1 (IDDoc) VALUES (:id)").arg(t.testa), {{"id", id}});
-        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, CodUnMis, Qta, ValoreUnitario, "
-                    "PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, FattoreConversione) "
-                    "VALUES (:id, 1, 1, 'Consulenza', 'PZ', 1, 822, 0, 0, '22', :conto, 822, 180.84, 1002.84, 1)")
+        sql(QString(
+                "INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, CodUnMis, Qta, ValoreUnitario, "
+                "PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
+                "FattoreConversione) "
+                "VALUES (:id, 1, 1, 'Consulenza', 'PZ', 1, 822, 0, 0, '22', :conto, 822, 180.84, 1002.84, 1)")
                 .arg(t.righe),
             {{"id", id}, {"conto", profilo().contoRighe}});
         const ProfiloDocumento& p = profilo();
@@ -90,12 +103,10 @@ protected:
         SalvataggioDocumento::salva(form, d, p.regole);
     }
 
-    // Opens the document in its window and presses "Stampa" on the kind's layout: the PDF.
-    QByteArray stampa(int id) {
-        const char* layout = "";
-        for (const StampaConIva& s : Stampe)
-            if (QString(s.finestra) == std::get<1>(GetParam()).nome)
-                layout = s.layout;
+    // Opens the document in its window and presses the print tool `strumento` ("Stampa" on the
+    // kind's layout, or a further print): the PDF.
+    QByteArray stampa(int id, int strumento) {
+        const char* layout = stampaDi(std::get<1>(GetParam()).nome).layout;
         EditorDocumento& f = finestra();
         apri(f, id);
         if (*layout) {
@@ -104,7 +115,7 @@ protected:
             f.fincati->setCurrentIndex(i);
         }
         RisposteProva r;
-        premi(f, 6);
+        premi(f, strumento);
         EXPECT_TRUE(r.richieste.isEmpty());
         Report* viewer = Report::aperta();
         return viewer ? viewer->pdf() : QByteArray();
@@ -163,32 +174,39 @@ TEST_P(StampaRiepilogoIva, LaTabellaIvaComprendeLeSpeseEDaITotali) {
                            {{"id", id}})
                         .toDouble(),
                     827, 1e-9);
-        const TestoPdf pdf(stampa(id));
-        ASSERT_GE(pdf.pagine(), 1) << "pdftotext (poppler-utils) must read the PDF";
-        const QVector<RigaIva> righe = tabellaIva(pdf);
-        EXPECT_EQ(testo(righe).toStdString(), c.righe) << pdf.testo().toStdString();
-        EXPECT_DOUBLE_EQ(totale(pdf, "Totale imponibile"), c.imponibile);
-        EXPECT_DOUBLE_EQ(totale(pdf, "Totale IVA"), c.imposta);
-        double imponibile = 0, imposta = 0;
-        for (const RigaIva& r : righe) {
-            imponibile += r.imponibile;
-            imposta += r.imposta;
+        const int dettaglio = stampaDi(std::get<1>(GetParam()).nome).dettaglio;
+        for (const int strumento : {6, dettaglio}) {
+            if (!strumento)
+                continue;
+            SCOPED_TRACE(strumento);
+            const TestoPdf pdf(stampa(id, strumento));
+            ASSERT_GE(pdf.pagine(), 1) << "pdftotext (poppler-utils) must read the PDF";
+            const QVector<RigaIva> righe = tabellaIva(pdf);
+            EXPECT_EQ(testo(righe).toStdString(), c.righe) << pdf.testo().toStdString();
+            EXPECT_DOUBLE_EQ(totale(pdf, "Totale imponibile"), c.imponibile);
+            EXPECT_DOUBLE_EQ(totale(pdf, "Totale IVA"), c.imposta);
+            double imponibile = 0, imposta = 0;
+            for (const RigaIva& r : righe) {
+                imponibile += r.imponibile;
+                imposta += r.imposta;
+            }
+            EXPECT_NEAR(imponibile, c.imponibile, 0.001);
+            EXPECT_NEAR(imposta, c.imposta, 0.001);
+            // The costs read as part of the taxable amount, printed under it and before the VAT.
+            const QString t = pdf.testo();
+            const int parte = t.indexOf(QRegularExpression("di cui spese incasso\\s+€ 5,00"));
+            EXPECT_GT(parte, t.indexOf("Totale imponibile")) << t.toStdString();
+            EXPECT_LT(parte, t.indexOf("Totale IVA"));
+            if (Report* r = Report::aperta())
+                r->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        EXPECT_NEAR(imponibile, c.imponibile, 0.001);
-        EXPECT_NEAR(imposta, c.imposta, 0.001);
-        // The costs read as part of the taxable amount, printed under it and before the VAT.
-        const QString t = pdf.testo();
-        const int parte = t.indexOf(QRegularExpression("di cui spese incasso\\s+€ 5,00"));
-        EXPECT_GT(parte, t.indexOf("Totale imponibile")) << t.toStdString();
-        EXPECT_LT(parte, t.indexOf("Totale IVA"));
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, StampaRiepilogoIva,
-                         ::testing::Combine(::testing::ValuesIn(motoriProva()), ::testing::ValuesIn(finestreConIva())),
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::ValuesIn(finestreConIva())),
                          nomeProvaFatture);
 
 } // namespace

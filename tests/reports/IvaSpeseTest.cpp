@@ -11,7 +11,11 @@ namespace {
 QString testo(const QVector<IvaSpese::Riga>& righe) {
     QStringList l;
     for (const IvaSpese::Riga& r : righe)
-        l << QString("%1:%2/%3@%4").arg(r.codice).arg(r.imponibile, 0, 'f', 2).arg(r.imposta, 0, 'f', 2).arg(r.prima);
+        l << QString("%1:%2/%3@%4")
+                 .arg(r.codice)
+                 .arg(r.imponibile, 0, 'f', 2)
+                 .arg(r.imposta, 0, 'f', 2)
+                 .arg(r.prima);
     return l.join(' ');
 }
 
@@ -31,9 +35,7 @@ TEST(IvaSpese, LeSpeseVannoSottoIlLoroCodice) {
         {"a costs line read first still leaves the codes in the order they appear",
          {{"10", 5, 0, 10.0}, {"22", 100, 22, no}, {"10", 50, 5, no}},
          "10:55.00/5.50@0 22:100.00/22.00@1"},
-        {"costs of nothing add no line",
-         {{"22", 100, 22, no}, {"04", 0, 0, 4.0}},
-         "22:100.00/22.00@0"},
+        {"costs of nothing add no line", {{"22", 100, 22, no}, {"04", 0, 0, 4.0}}, "22:100.00/22.00@0"},
         {"the costs' VAT is rounded half up to the cent on its own",
          {{"22", 10, 2.2, no}, {"22", 2.25, 0, 22.0}},
          "22:12.25/2.70@0"},
