@@ -3,12 +3,13 @@
 #include "Arrotondamento.h"
 #include "Errori.h"
 #include "FlexGrid.h"
+#include "IvaSpese.h"
 #include "QN7Form.h"
 
 namespace TotaliDocumento {
 
 double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota) {
-    return arrotonda((speseIncasso + speseSpedizione) * aliquota / 100.0, 2);
+    return IvaSpese::imposta(speseIncasso + speseSpedizione, aliquota);
 }
 
 ParametriTotali leggiParametri(QN7Form& form) {

@@ -3,6 +3,7 @@
 #include "CorpoAFette.h"
 #include "DatiReport.h"
 #include "Errori.h"
+#include "IvaSpese.h"
 #include "Mustache.h"
 #include "QN7Form.h"
 
@@ -184,6 +185,60 @@ std::optional<QVector<QVariant>> sommeDelleRighe(const Tabella& righe, const QVe
     return risultato;
 }
 
+// A list that returns the column AliquotaSpese is a VAT breakdown: lines of CodIVA, Imponibile
+// and Imposta, and on each document's costs line the rate of their VAT (see IvaSpese). Its lines
+// are merged per code, within each value of the link column (`collegamento`; -1: the whole list
+// is one breakdown); each merged line keeps the other columns of the first line of its code.
+void uniscoSpese(Tabella& t, int collegamento, const QString& file, const QString& elenco) {
+    const int aliquota = t.colonna(QStringLiteral("AliquotaSpese"));
+    if (aliquota < 0)
+        return;
+    const int codice = t.colonna(QStringLiteral("CodIVA"));
+    const int imponibile = t.colonna(QStringLiteral("Imponibile"));
+    const int imposta = t.colonna(QStringLiteral("Imposta"));
+    if (codice < 0 || imponibile < 0 || imposta < 0)
+        errore(
+            QStringLiteral("L'elenco %1 del report %2 restituisce AliquotaSpese senza CodIVA, Imponibile e "
+                           "Imposta.")
+                .arg(elenco, file));
+    QStringList chiavi;
+    QHash<QString, QVector<int>> perChiave;
+    for (int r = 0; r < t.righe; ++r) {
+        const QString k = collegamento < 0 ? QString() : chiaveValore(t.valore(r, collegamento));
+        auto i = perChiave.find(k);
+        if (i == perChiave.end()) {
+            chiavi << k;
+            i = perChiave.insert(k, {});
+        }
+        i->append(r);
+    }
+    Tabella u;
+    u.colonne = t.colonne;
+    u.tipi = t.tipi;
+    u.tipi[imponibile] = u.tipi[imposta] = QMetaType::fromType<double>();
+    u.larghezza = t.larghezza;
+    u.perNome = t.perNome;
+    u.celle = ElencoPaginato::Celle(t.larghezza);
+    for (const QString& k : std::as_const(chiavi)) {
+        const QVector<int>& righe = perChiave[k];
+        QVector<IvaSpese::Voce> voci;
+        for (const int r : righe) {
+            const QVariant a = t.valore(r, aliquota);
+            voci.append({t.valore(r, codice).toString(), t.valore(r, imponibile).toDouble(),
+                         t.valore(r, imposta).toDouble(),
+                         a.isNull() ? std::nullopt : std::optional<double>(a.toDouble())});
+        }
+        for (const IvaSpese::Riga& x : IvaSpese::perCodice(voci)) {
+            QVector<QVariant> riga = t.riga(righe[x.prima]);
+            riga[imponibile] = x.imponibile;
+            riga[imposta] = x.imposta;
+            u.celle.aggiungiRiga(riga.constData());
+            ++u.righe;
+        }
+    }
+    t = std::move(u);
+}
+
 } // namespace
 
 DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, const QString& formula,
@@ -278,6 +333,7 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
         if (collegamento < 0)
             errore(QStringLiteral("L'elenco %1 del report %2 non restituisce la colonna %3.")
                        .arg(e.nome, m.file, e.colonna));
+        uniscoSpese(l.tabella, collegamento, m.file, e.nome);
         for (int r = 0; r < l.tabella.righe; ++r)
             l.perChiave[chiaveValore(l.tabella.valore(r, collegamento))] << r;
         d.collegati.push_back(std::move(l));
@@ -285,8 +341,10 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
 
     // The further queries of the whole report, each once with the same condition.
     d.nominate.reserve(std::size_t(m.queryNominate.size()));
-    for (const ModelloReport::QueryNominata& q : m.queryNominate)
+    for (const ModelloReport::QueryNominata& q : m.queryNominate) {
         d.nominate.push_back({q.nome, leggiTabella(db, conFiltro(q.query, selezione))});
+        uniscoSpese(d.nominate.back().tabella, -1, m.file, q.nome);
+    }
 
     // The heading names the company as its parameters do; the database name until it has one.
     QString azienda = form.GetTesto(QStringLiteral("SELECT RagioneSociale FROM TAB_ParametriAzienda"),

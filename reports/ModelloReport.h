@@ -32,6 +32,11 @@
 //              a further SELECT run once with the caller's condition in place of "{filtro}";
 //              its rows are the list {{#Nome}} of the whole report (a summary beside the
 //              document list: the VAT per code of a register).
+//              A list or query that returns the column AliquotaSpese is a VAT breakdown: rows of
+//              CodIVA, Imponibile and Imposta, and a costs row (AliquotaSpese = the rate, its
+//              Imponibile the collection and shipping costs) per document; its rows are merged per
+//              code by IvaSpese::perCodice (per link value for a list), the costs' VAT worked out
+//              at that rate, each line to the cent.
 //   [pagina]   "orientamento = verticale|orizzontale", "margine = <millimetres>",
 //              "salto = gruppo": every outermost group is a document of its own, on new pages
 //              numbered from 1, with the bands and the body filled from that group.

@@ -185,6 +185,84 @@ TEST_P(Iva, MensileFebbraioBisestileEPeriodicitaAssente) {
     EXPECT_EQ(f.Combo1->currentText(), "Gennaio");
 }
 
+// The collection and shipping costs, which the footers' slots leave out and the head totals
+// hold, are in each register's summary under the company's expense code, with their VAT as each
+// document was saved: the summary's lines add up to the period's totals. Besides the fixture's
+// documents: an invoice of 822,00 at 22 with 5,00 of collection costs, a credit note of 100,00
+// with 2,25, an accompanying invoice of 100,00 with 2,00 + 3,00 of shipping costs, and a
+// received invoice of 822,00 with 5,00.
+TEST_P(Iva, IlRiepilogoPerCodiceComprendeLeSpeseEDaITotali) {
+    for (const char* c : {"22", "10"})
+        if (conta("SELECT * FROM TAB_IVA WHERE CodIVA = :c", {{"c", c}}) == 0)
+            sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :d, :p)",
+                {{"c", c}, {"d", QString("Aliquota %1").arg(c)}, {"p", QString(c).toInt()}});
+    const struct {
+        const char* codice;
+        double ivaFattura, ivaNota, ivaAccompagnatoria; // the costs' VAT as saved at the code's rate
+        const char* vendite;
+        const char* acquisti;
+    } casi[] = {
+        {"22", 1.10, 0.50, 1.10, "22 1929,75 424,54", "22 1327,00 291,94 |  -50,00 -11,00"},
+        // At 10 %: the credit note's 0,225 is rounded half away from zero.
+        {"10", 0.50, 0.23, 0.50, "10 7,75 0,77 | 22 1922,00 422,84", "10 5,00 0,50 | 22 1322,00 290,84 |  -50,00 -11,00"},
+    };
+    const auto numero = [](QString t) { return t.remove('.').replace(',', '.').toDouble(); };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.codice);
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", c.codice}});
+        for (const char* lato : {"VEN", "ACQ"})
+            for (const char* tabella : {"_Head", "_Footer"})
+                sql(QString("DELETE FROM %1%2 WHERE IDDoc >= 6").arg(lato, tabella));
+        documento("VEN", 6, 4, {2025, 3, 15}, 822, 180.84);
+        documento("VEN", 7, 5, {2025, 3, 16}, 100, -22);
+        documento("VEN", 8, 22, {2025, 3, 17}, 100, 22);
+        documento("ACQ", 6, 13, {2025, 3, 18}, 822, 180.84);
+        const struct {
+            const char* lato;
+            int id;
+            double incasso, sped, imponibile, imposta;
+        } spese[] = {
+            {"VEN", 6, 5, 0, 827, 180.84 + c.ivaFattura},
+            {"VEN", 7, 2.25, 0, 102.25, -(22 + c.ivaNota)},
+            {"VEN", 8, 2, 3, 105, 22 + c.ivaAccompagnatoria},
+            {"ACQ", 6, 5, 0, 827, 180.84 + c.ivaFattura},
+        };
+        for (const auto& s : spese) {
+            sql(QString("UPDATE %1_Footer SET SpeseIncasso = :i, SpeseSped = :s WHERE IDDoc = :id").arg(s.lato),
+                {{"i", s.incasso}, {"s", s.sped}, {"id", s.id}});
+            sql(QString("UPDATE %1_Head SET TotImponibile = :i, TotImposta = :v WHERE IDDoc = :id").arg(s.lato),
+                {{"i", s.imponibile}, {"v", s.imposta}, {"id", s.id}});
+        }
+
+        RiepilogoIva f(objForm());
+        for (QRadioButton* registro : {f.Option2, f.Option1}) {
+            SCOPED_TRACE(registro->text().toStdString());
+            registro->setChecked(true);
+            anteprima(f);
+            const QString html = report().html();
+            // The summary's lines: code, description, taxable, VAT.
+            static const QRegularExpression riga(
+                R"(<tr><td>([^<]*)</td><td>[^<]*</td><td class="numero">([^<]*)</td><td class="numero">([^<]*)</td></tr>)");
+            QStringList righe;
+            double imponibile = 0, imposta = 0;
+            for (auto it = riga.globalMatch(html); it.hasNext();) {
+                const auto m = it.next();
+                righe << QString("%1 %2 %3").arg(m.captured(1), QString(m.captured(2)).remove('.'),
+                                                 QString(m.captured(3)).remove('.'));
+                imponibile += numero(m.captured(2));
+                imposta += numero(m.captured(3));
+            }
+            EXPECT_EQ(righe.join(" | ").toStdString(), registro == f.Option2 ? c.vendite : c.acquisti) << html.toStdString();
+            const auto totali = QRegularExpression(
+                                    R"(Totali del periodo</td><td[^>]*>([^<]*)</td><td[^>]*>([^<]*)</td>)")
+                                    .match(html);
+            ASSERT_TRUE(totali.hasMatch()) << html.toStdString();
+            EXPECT_NEAR(imponibile, numero(totali.captured(1)), 0.001);
+            EXPECT_NEAR(imposta, numero(totali.captured(2)), 0.001);
+        }
+    }
+}
+
 // Invoices 000001 (10/01, customer 12, item A), 000002 (10/02, customer 13, item B), 000003
 // (10/03, customer 12, item B) and an accompanying invoice 000001, all of 2025; a stray file
 // beside the layouts.

@@ -326,7 +326,10 @@ TEST_P(AziendaDimostrativa, LaPrimaFatturaHaLIntestazioneEIvaSulleSpeseDIncasso)
           "Azienda Dimostrativa Srl - Via Roma 1 40121 Bologna - P. IVA 12345678903"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     EXPECT_TRUE(t.contains(QRegularExpression("Totale IVA\\s+€ 22,44"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QRegularExpression("Spese incasso\\s+€ 2,00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QRegularExpression("di cui spese incasso\\s+€ 2,00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QRegularExpression("Totale imponibile\\s+€ 102,00"))) << t.toStdString();
+    // The costs are in the VAT table under the expense code, with the row's taxable and VAT.
+    EXPECT_TRUE(t.contains(QRegularExpression("\\b22\\s+22,00 %\\s+102,00\\s+22,44"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QRegularExpression("Totale documento\\s+€ 124,44"))) << t.toStdString();
 
     // Run again (scripts/run does it at every start), it leaves a named company as it is.

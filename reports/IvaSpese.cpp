@@ -1,0 +1,36 @@
+#include "IvaSpese.h"
+
+#include "Arrotondamento.h"
+
+#include <algorithm>
+
+namespace IvaSpese {
+
+double imposta(double spese, double aliquota) {
+    return arrotonda(spese * aliquota / 100.0, 2);
+}
+
+QVector<Riga> perCodice(const QVector<Voce>& voci) {
+    QVector<Riga> righe;
+    for (int i = 0; i < voci.size(); ++i) {
+        const Voce& v = voci[i];
+        if (v.aliquotaSpese && v.imponibile == 0)
+            continue;
+        const double iva = v.aliquotaSpese ? imposta(v.imponibile, *v.aliquotaSpese) : v.imposta;
+        auto r =
+            std::find_if(righe.begin(), righe.end(), [&v](const Riga& x) { return x.codice == v.codice; });
+        if (r == righe.end()) {
+            righe.append({v.codice, v.imponibile, iva, i});
+        } else {
+            r->imponibile += v.imponibile;
+            r->imposta += iva;
+        }
+    }
+    for (Riga& r : righe) {
+        r.imponibile = arrotonda(r.imponibile, 2);
+        r.imposta = arrotonda(r.imposta, 2);
+    }
+    return righe;
+}
+
+} // namespace IvaSpese
