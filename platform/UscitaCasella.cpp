@@ -103,6 +103,9 @@ bool UscitaCasella::eventFilter(QObject* o, QEvent* e) {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
         if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason)
             return false;
+        // Nor is it left for its own popup (a combo's list takes the focus once shown).
+        if (QWidget* nuovo = QApplication::focusWidget(); nuovo && !fuoriDallaCasella(nuovo))
+            return false;
         if (m_conferma()) {
             osserva(false);
         } else {

@@ -2,6 +2,9 @@
 
 #include "CasellaCodici.h"
 
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -155,6 +158,29 @@ TEST_P(CodiciTrasporto, UnTestoDigitatoELettoAllUscitaERifiutatoSeNonECodice) {
         EXPECT_EQ(testo(f, diPorto ? "Text15" : "Text19"), caso.significato);
     }
 
+    // Opening the list is not leaving the combo: a text typed before is replaced by the entry
+    // chosen there with a click.
+    {
+        RisposteProva r;
+        digita(trasporto, "xx");
+        QStyleOptionComboBox opzioni;
+        opzioni.initFrom(trasporto);
+        opzioni.editable = true;
+        opzioni.subControls = QStyle::SC_All;
+        const QRect freccia = trasporto->style()->subControlRect(QStyle::CC_ComboBox, &opzioni,
+                                                                 QStyle::SC_ComboBoxArrow, trasporto);
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, trasporto->mapTo(&f, freccia.center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return trasporto->view()->isVisible(); }));
+        // The list lets a click through once the opening click could no longer be a double one.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QAbstractItemView* lista = trasporto->view();
+        const QPoint voce = lista->visualRect(trasporto->model()->index(3, 0)).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, voce);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(r.richieste.isEmpty()) << r.richieste.value(0).testo.toStdString();
+        EXPECT_EQ(trasporto->currentText(), "03");
+        EXPECT_EQ(testo(f, "Text19"), "Vettore");
+    }
     // A code typed and not yet left is read by "Salva" and stored.
     digita(trasporto, "02");
     ASSERT_TRUE(esci(f, trasporto, Uscita::Salva).isEmpty());
