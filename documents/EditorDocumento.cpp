@@ -236,25 +236,16 @@ CodeLookupField* EditorDocumento::nuovaRicerca(QFormLayout* modulo, CampoDocumen
     return r;
 }
 
-QComboBox* EditorDocumento::nuovaCombo(QFormLayout* modulo, CampoDocumento c, CampoDocumento descrizione,
-                                       const QStringList& voci) {
+CasellaCodici* EditorDocumento::nuovaCombo(QFormLayout* modulo, CampoDocumento c, CampoDocumento descrizione,
+                                           const QList<CasellaCodici::Codice>& codici) {
     if (!m_profilo.ha(c))
         return nullptr;
     auto* riga = new QWidget(this);
     auto* l = new QHBoxLayout(riga);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* combo = new QComboBox(riga);
+    // A code can be typed as well as chosen; a typed text is read when the box is left.
+    auto* combo = new CasellaCodici(codici, riga);
     registraCampo(c, combo);
-    // A code can be typed as well as chosen, and only a choice from the list rewrites the
-    // description. Qt takes a typed text that matches an entry for a choice when the box is
-    // left, so the box's end of editing is not passed on to the list; neither is a typed text
-    // completed or added to the list.
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
-    QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
-    combo->addItem(QString());
-    combo->addItems(voci);
     segnaCampoInput(combo);
     combo->setEnabled(false);
     l->addWidget(combo);
@@ -482,9 +473,12 @@ void EditorDocumento::costruisci() {
     // "Trasporto".
     QFormLayout* trasporto = scheda(SchedaDocumento::Trasporto);
     nuovaCasella(trasporto, C::Aspetto);
-    nuovaCombo(trasporto, C::Porto, C::DescrizionePorto, {QStringLiteral("01"), QStringLiteral("02")});
+    nuovaCombo(trasporto, C::Porto, C::DescrizionePorto,
+               {{QStringLiteral("01"), QStringLiteral("Franco")}, {QStringLiteral("02"), QStringLiteral("Assegnato")}});
     nuovaCombo(trasporto, C::Trasporto, C::DescrizioneTrasporto,
-               {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+               {{QStringLiteral("01"), QStringLiteral("Mittente")},
+                {QStringLiteral("02"), QStringLiteral("Destinatario")},
+                {QStringLiteral("03"), QStringLiteral("Vettore")}});
     nuovaRicerca(trasporto, C::Causale, C::PulsanteCausale, C::DescrizioneCausale);
     nuovaCasella(trasporto, C::OraTrasporto);
     nuovaData(trasporto, C::DataTrasporto);
@@ -683,19 +677,12 @@ void EditorDocumento::collega() {
             });
         });
 
-    // Carriage and transport: a choice from the list (or by the arrow keys) shows the code's
-    // meaning; a box left empty empties it; a typed code leaves it as it is.
-    for (const auto& [c, descrizione] :
-         {std::pair{C::Porto, C::DescrizionePorto}, std::pair{C::Trasporto, C::DescrizioneTrasporto}})
-        if (auto* cb = qobject_cast<QComboBox*>(campo(c))) {
-            connect(cb, &QComboBox::activated, this, [this, c = c] { sceltaCombo(c); });
-            connect(
-                cb->lineEdit(), &QLineEdit::editingFinished, this, [this, c = c, descrizione = descrizione] {
-                    ErroreTrappola::esegui(trappola(), m_profilo.nome(c) + QStringLiteral("_Validate"), [&] {
-                        if (testo(c).isEmpty())
-                            impostaTesto(descrizione, QString());
-                    });
-                });
+    // Carriage and transport: a choice from the list (or by the arrow keys) and a typed code
+    // taken when the box is left show the code's meaning (an emptied box, none).
+    for (C c : {C::Porto, C::Trasporto})
+        if (auto* cb = qobject_cast<CasellaCodici*>(campo(c))) {
+            connect(cb, &QComboBox::activated, this, [this, c] { sceltaCombo(c); });
+            connect(cb, &CasellaCodici::codiceDigitato, this, [this, c] { sceltaCombo(c); });
         }
 
     // Amounts and percentages: checked and formatted when left, then the totals follow.
@@ -877,21 +864,16 @@ void EditorDocumento::cambioIndirizzoMerce(const QString& chiave) {
 }
 
 void EditorDocumento::sceltaCombo(CampoDocumento combo) {
-    auto* cb = qobject_cast<QComboBox*>(campo(combo));
+    auto* cb = qobject_cast<CasellaCodici*>(campo(combo));
     if (!cb)
         return;
     ErroreTrappola::esegui(trappola(), m_profilo.nome(combo) + QStringLiteral("_Click"), [&] {
-        const bool porto = combo == C::Porto;
-        const QStringList significati =
-            porto ? QStringList{QStringLiteral("Franco"), QStringLiteral("Assegnato")}
-                  : QStringList{QStringLiteral("Mittente"), QStringLiteral("Destinatario"),
-                                QStringLiteral("Vettore")};
-        const C descrizione = porto ? C::DescrizionePorto : C::DescrizioneTrasporto;
-        // Entry 0 is the empty one; the codes "01", "02", ... follow in order.
+        const C descrizione = combo == C::Porto ? C::DescrizionePorto : C::DescrizioneTrasporto;
+        // Entry 0 is the empty one; the codes follow.
         const int i = cb->findText(cb->currentText());
-        if (i >= 1 && i <= significati.size()) {
+        if (i >= 1) {
             cb->setCurrentIndex(i);
-            impostaTesto(descrizione, significati.at(i - 1));
+            impostaTesto(descrizione, cb->significato(cb->itemText(i)));
         } else {
             cb->setCurrentIndex(0);
             cb->setEditText(QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CasellaCodici.h"
 #include "DatiDocumento.h"
 #include "ErroreTrappola.h"
 #include "FinestraRecord.h"
@@ -192,8 +193,8 @@ private:
     QLineEdit* nuovaCasella(QFormLayout* modulo, CampoDocumento c, bool input = true, int massimo = 0);
     CodeLookupField* nuovaRicerca(QFormLayout* modulo, CampoDocumento codice, CampoDocumento pulsante,
                                   CampoDocumento descrizione);
-    QComboBox* nuovaCombo(QFormLayout* modulo, CampoDocumento c, CampoDocumento descrizione,
-                          const QStringList& voci);
+    CasellaCodici* nuovaCombo(QFormLayout* modulo, CampoDocumento c, CampoDocumento descrizione,
+                              const QList<CasellaCodici::Codice>& codici);
     CasellaData* nuovaData(QFormLayout* modulo, CampoDocumento c);
     QCheckBox* nuovaSpunta(QFormLayout* modulo, CampoDocumento c);
     QFormLayout* nuovoGruppo(QFormLayout* modulo, CampoDocumento c);
@@ -207,8 +208,8 @@ private:
     void cambioData();
     void cambioIndirizzoMerce(const QString& chiave);
     // The click of the carriage (Porto) or transport (Trasporto) combo, run by a choice from its
-    // list and by the load: the code in the box shows its meaning beside it; any other text
-    // empties both.
+    // list, by a typed code taken when the box is left and by the load: the code in the box
+    // shows its meaning beside it; any other text empties both.
     void sceltaCombo(CampoDocumento combo);
     void validaImporto(CampoDocumento c, bool percentuale);
     void validaProvvigione(CampoDocumento c);

@@ -1,9 +1,9 @@
 #include "ActiveBar.h"
 
-#include "CasellaData.h"
 #include "Caselle.h"
 #include "Errori.h"
 #include "FlexGrid.h"
+#include "UscitaCasella.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -62,8 +62,9 @@ bool ActiveBar::chiudiModifiche() {
             return false;
     // The tools take no focus: the box being typed into is left as a click elsewhere leaves it,
     // so its handlers read what was typed before the tool acts.
-    if (auto* data = qobject_cast<CasellaData*>(QApplication::focusWidget()))
-        return data->window() != finestra || data->conferma();
+    QWidget* fuoco = QApplication::focusWidget();
+    if (UscitaCasella* uscita = UscitaCasella::di(fuoco))
+        return fuoco->window() != finestra || uscita->conferma();
     auto* casella = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (casella && casella->window() == finestra && casella->isModified() && !casella->isReadOnly()) {
         Caselle::rifiutoSegnato(casella);

@@ -1,9 +1,9 @@
 #include "CasellaData.h"
 
 #include "Messaggi.h"
+#include "UscitaCasella.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QPainter>
@@ -33,10 +33,6 @@ QIcon frecciaCalendario(const QWidget* w) {
     return QIcon(p);
 }
 
-bool tastoFunzione(int tasto) {
-    return tasto >= Qt::Key_F1 && tasto <= Qt::Key_F35;
-}
-
 } // namespace
 
 CasellaData::CasellaData(QWidget* parent) : QLineEdit(parent) {
@@ -44,6 +40,8 @@ CasellaData::CasellaData(QWidget* parent) : QLineEdit(parent) {
     QAction* pulsante = addAction(frecciaCalendario(this), QLineEdit::TrailingPosition);
     pulsante->setToolTip(QStringLiteral("Calendario (F4)"));
     connect(pulsante, &QAction::triggered, this, &CasellaData::apriCalendario);
+    new UscitaCasella(
+        this, [this] { return inAttesa(); }, [this] { return conferma(); });
 }
 
 std::optional<QDate> CasellaData::leggi(const QString& testo) {
@@ -122,12 +120,9 @@ bool CasellaData::conferma() {
     // The date held is shown again before the message, so nothing reads the refused text.
     setText(testoDi(m_valore));
     selectAll();
-    QString titolo = window()->windowTitle();
-    if (titolo.isEmpty())
-        titolo = QApplication::applicationDisplayName();
     Messaggi::avviso(
         QStringLiteral("Data non valida: %1. Scrivere la data come gg/mm/aaaa.").arg(scritto.trimmed()),
-        titolo, Messaggi::Tipo::Attenzione);
+        UscitaCasella::titolo(this), Messaggi::Tipo::Attenzione);
     return false;
 }
 
@@ -166,37 +161,6 @@ void CasellaData::apriCalendario() {
     m_calendario->setFocus(Qt::PopupFocusReason);
 }
 
-bool CasellaData::event(QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (m_tastoRifiutato != 0 && k->key() == m_tastoRifiutato) {
-            m_tastoRifiutato = 0;
-            e->accept();
-            return true;
-        }
-        m_tastoRifiutato = 0;
-        // Tab and Shift+Tab leave the box only once its text is read.
-        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !conferma()) {
-            e->accept();
-            return true;
-        }
-    } else if (e->type() == QEvent::ShortcutOverride) {
-        // A window's shortcut (F10 "Salva", Ctrl+...) acts on the date read: the text is read
-        // first, and a refused one keeps the shortcut, and the key's press, from acting.
-        const bool r = QLineEdit::event(e);
-        const auto* k = static_cast<QKeyEvent*>(e);
-        const bool scorciatoia =
-            tastoFunzione(k->key()) || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (!e->isAccepted() && scorciatoia && inAttesa() && !conferma()) {
-            m_tastoRifiutato = k->key();
-            e->accept();
-        }
-        return r;
-    }
-    return QLineEdit::event(e);
-}
-
 void CasellaData::keyPressEvent(QKeyEvent* e) {
     const int tasto = e->key();
     const bool alt = e->modifiers() & Qt::AltModifier;
@@ -225,61 +189,7 @@ void CasellaData::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    // The window's function keys act on the date read; a refused text stops them.
-    if (tastoFunzione(tasto) && !conferma()) {
-        e->accept();
-        return;
-    }
     QLineEdit::keyPressEvent(e);
-}
-
-void CasellaData::focusInEvent(QFocusEvent* e) {
-    // While the box has the focus, a click anywhere else reads the text first (a toolbar's tool
-    // takes no focus, so the box would not be left).
-    if (!m_osservaClic) {
-        qApp->installEventFilter(this);
-        m_osservaClic = true;
-    }
-    QLineEdit::focusInEvent(e);
-}
-
-void CasellaData::focusOutEvent(QFocusEvent* e) {
-    // The calendar, or another application's window, takes the focus for a while: the box is
-    // not left.
-    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) {
-        if (conferma()) {
-            smettiDiOsservare();
-        } else {
-            // A click on a control that takes the focus moved it here before the click itself is
-            // delivered: the click does nothing, and the focus comes back to the box.
-            m_clicRifiutato = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_clicRifiutato = false;
-                    if (isVisible() && isEnabled())
-                        setFocus(Qt::OtherFocusReason);
-                    else
-                        smettiDiOsservare();
-                },
-                Qt::QueuedConnection);
-        }
-    }
-    QLineEdit::focusOutEvent(e);
-}
-
-void CasellaData::smettiDiOsservare() {
-    if (m_osservaClic) {
-        qApp->removeEventFilter(this);
-        m_osservaClic = false;
-    }
-}
-
-bool CasellaData::fuoriDallaCasella(QObject* o) const {
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w == this || isAncestorOf(w))
-        return false;
-    return !m_calendario || (w != m_calendario && !m_calendario->isAncestorOf(w));
 }
 
 bool CasellaData::eventFilter(QObject* o, QEvent* e) {
@@ -288,16 +198,6 @@ bool CasellaData::eventFilter(QObject* o, QEvent* e) {
         m_calendario->hide();
         setFocus(Qt::PopupFocusReason);
         return true;
-    }
-    if (m_osservaClic &&
-        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
-        fuoriDallaCasella(o)) {
-        if (m_clicRifiutato) {
-            m_clicRifiutato = false;
-            return true;
-        }
-        if (inAttesa() && !conferma())
-            return true;
     }
     return QLineEdit::eventFilter(o, e);
 }

@@ -24,7 +24,7 @@ class QCalendarWidget;
 // data come gg/mm/aaaa."); the box shows again the date it held, keeps the focus, and the click
 // or key that left it does nothing. An emptied text empties the box. Delete empties the box at
 // once; Up and Down move the date by a day (an empty box starts from today); the button, F4 or
-// Alt+Down open the calendar.
+// Alt+Down open the calendar. Leaving the box follows UscitaCasella.
 //
 // valoreCambiato is emitted once per change of the date held, whichever way it came (the text
 // read, the calendar, Delete, the arrows, impostaValore), never per keystroke.
@@ -60,10 +60,7 @@ signals:
     void valoreCambiato(const QDate& data);
 
 protected:
-    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -71,15 +68,7 @@ private:
     void prendi(const QDate& data);
     // The box's text differs from the date held: something was typed.
     bool inAttesa() const;
-    bool fuoriDallaCasella(QObject* o) const;
-    void smettiDiOsservare();
 
     QDate m_valore;
     QPointer<QCalendarWidget> m_calendario;
-    // A key refused while leaving the box by a shortcut: its press that follows does nothing.
-    int m_tastoRifiutato = 0;
-    // The application's clicks are watched while the box has the focus (and right after it
-    // refused a text on being left, for the click that left it).
-    bool m_osservaClic = false;
-    bool m_clicRifiutato = false;
 };

@@ -390,8 +390,8 @@ TEST_P(Ricevuti, SpeseDiTrasportoEAccontoNulliRestanoNulli) {
     EXPECT_EQ(testo(f, "Text37"), "€ 07,50");
 }
 
-// A carriage or transport code typed into its box stays as typed and leaves the description as
-// it was; a choice from the list rewrites it; a box left empty empties it. The typed code is
+// A carriage or transport code typed into its box is taken when the box is left (Tab) and shows
+// its meaning, as a choice from the list does; a box left empty empties it. The typed code is
 // stored.
 TEST_P(Ricevuti, IlCodiceDiPortoSiPuoDigitare) {
     EditorDocumento& f = finestra();
@@ -403,7 +403,7 @@ TEST_P(Ricevuti, IlCodiceDiPortoSiPuoDigitare) {
         c->lineEdit()->selectAll();
         QTest::keyClick(c, Qt::Key_Delete);
         QTest::keyClicks(c, t);
-        emit c->lineEdit()->editingFinished();
+        QTest::keyClick(c, Qt::Key_Tab);
     };
     EXPECT_TRUE(porto->isEditable());
     // The arrow key chooses "01" from the list.
@@ -413,13 +413,13 @@ TEST_P(Ricevuti, IlCodiceDiPortoSiPuoDigitare) {
     EXPECT_EQ(testo(f, "Text15"), "Franco");
     digita(porto, "02");
     EXPECT_EQ(porto->currentText(), "02");
-    EXPECT_EQ(testo(f, "Text15"), "Franco") << "a typed code rewrites no description";
+    EXPECT_EQ(testo(f, "Text15"), "Assegnato");
     digita(porto, "");
     EXPECT_EQ(testo(f, "Text15"), "") << "a box left empty empties it";
 
     auto* trasporto = f.findChild<QComboBox*>("Combo2");
     digita(trasporto, "03");
-    EXPECT_EQ(testo(f, "Text19"), "");
+    EXPECT_EQ(testo(f, "Text19"), "Vettore");
     digita(porto, "02");
     righeEsempio(f);
     scrivi(f, "Text3", "F-77");

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+// The leaving rule of a box whose typed text is read as a whole only when the box is left (the
+// date box, the code combos): Tab or Shift+Tab, a click anywhere else (a toolbar's tools too,
+// which take no focus), the focus going elsewhere, a function key or a window's shortcut read
+// the text first. A refused text keeps the focus in the box, and the key or click that left it
+// does nothing. The box's popups (a calendar, a combo's list: widgets whose parent chain leads
+// to the box) are not elsewhere, and neither is the focus going to a popup or to another
+// application's window.
+//
+// The guard is a child of the box and watches its events (and, while the box has the focus,
+// the application's clicks); the box keeps its own keys, Enter included.
+class UscitaCasella : public QObject {
+public:
+    // inAttesa: something was typed since the value was last shown. conferma: reads it; true
+    // when it is taken (or nothing was typed), false after refusing it with a message.
+    UscitaCasella(QWidget* casella, std::function<bool()> inAttesa, std::function<bool()> conferma);
+
+    // The guard of a box, or nullptr: the toolbar asks the focused box before a tool acts.
+    static UscitaCasella* di(const QWidget* casella);
+    bool conferma() const { return m_conferma(); }
+
+    // The title of a refusal: the caption of the box's window, or the program's name.
+    static QString titolo(const QWidget* casella);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    class Clic;
+    // A click on the application: true when it is stopped.
+    bool clic(QObject* o);
+    bool fuoriDallaCasella(QObject* o) const;
+    void osserva(bool si);
+
+    QWidget* m_casella;
+    std::function<bool()> m_inAttesa;
+    std::function<bool()> m_conferma;
+    QPointer<QObject> m_osservatore;
+    // A key refused while leaving the box by a shortcut: its press that follows does nothing.
+    int m_tastoRifiutato = 0;
+    // The click that took the focus away from a box that refused its text.
+    bool m_clicRifiutato = false;
+};
