@@ -321,8 +321,6 @@ void FinestraRecord::statoIniziale() {
 }
 
 void FinestraRecord::setVisible(bool visibile) {
-    if (visibile && !isVisible() && isWindow())
-        PosizioneFinestra::appartieneAllaPrincipale(this);
     if (visibile && !m_collocata && isWindow()) {
         m_collocata = true;
         PosizioneFinestra::colloca(this, nome());

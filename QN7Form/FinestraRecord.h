@@ -148,8 +148,7 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
     // The first show places the window (remembered geometry, or centred and sized to its toolbar
-    // and rows), its frame on the screen; hiding it remembers where the user left it. Every show
-    // while the main window is open makes the window belong to it (kept above it).
+    // and rows), its frame on the screen; hiding it remembers where the user left it.
     void setVisible(bool visibile) override;
     void hideEvent(QHideEvent* e) override;
 

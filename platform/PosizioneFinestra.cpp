@@ -213,19 +213,36 @@ void ricorda(const QWidget* w, const QString& nome) {
     s.setValue(chiave(nome), w->saveGeometry());
 }
 
-void appartieneAllaPrincipale(QWidget* w) {
-    // A window with a parent widget of its own already belongs to that one.
-    QWidget* p = principale();
-    if (!p || p == w || !w->isWindow() || w->parentWidget() || w->isVisible() || !p->windowHandle())
+void appartieneAllaPrincipale(QWidget* w, QWidget* principale) {
+    if (!principale || w == principale || !w->isWindow() || !principale->isVisible() ||
+        !principale->windowHandle())
         return;
+    // Menus, tips, splash and tool windows keep the ways of their kind.
+    const Qt::WindowType tipo = w->windowType();
+    if (tipo != Qt::Window && tipo != Qt::Dialog)
+        return;
+    QWindow* finestra = w->windowHandle();
+    if (!finestra)
+        return;
+    // A window with a parent widget already belongs to that one's window. A free modal window
+    // belongs to the window it is opened from, which it blocks: it must not fall behind it.
+    if (!w->parentWidget()) {
+        QWidget* proprietario = principale;
+        if (w->isModal())
+            if (QWidget* attiva = QApplication::activeWindow(); attiva && attiva != w && attiva->windowHandle())
+                proprietario = attiva;
+        finestra->setTransientParent(proprietario->windowHandle());
+    }
     // A window manager keeps a dialog above the window it belongs to, and leaves a plain window
-    // free to fall behind it: the window becomes one, with a plain window's title buttons.
-    if (w->windowType() != Qt::Dialog)
-        w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    w->winId();
-    if (QWindow* finestra = w->windowHandle())
-        finestra->setTransientParent(p->windowHandle());
+    // free to fall behind it: the window becomes one, with a plain window's title buttons. It is
+    // not yet mapped (the show event comes first), so the window system learns the type in time.
+    if (tipo == Qt::Window) {
+        const Qt::WindowFlags f = (w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                  Qt::WindowCloseButtonHint;
+        w->overrideWindowFlags(f);
+        finestra->setFlags(f);
+    }
 }
 
 } // namespace PosizioneFinestra

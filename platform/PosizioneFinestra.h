@@ -15,9 +15,9 @@ class QWidget;
 // Either way the window is placed by its frame, the title bar and borders the window manager
 // adds: the whole frame lies within the screen's available area (the screen less its panels).
 //
-// While the main window is open, such a window belongs to it: a separate window of its own that
-// the window manager keeps above the main window (a click on the main window, maximised, does
-// not hide it), as it keeps a dialog above its parent.
+// While the main window is open, every window shown belongs to it: a separate window of its own
+// that the window manager keeps above the main window (a click on the main window, maximised,
+// does not hide it), as it keeps a dialog above its parent.
 namespace PosizioneFinestra {
 
 // Rows of the grid a window opens with, at the least, when the screen has room.
@@ -29,10 +29,14 @@ void colloca(QWidget* w, const QString& nome);
 // Remembers w's size and position under `nome`.
 void ricorda(const QWidget* w, const QString& nome);
 
-// Makes w, a window about to be shown, belong to the open main window (nothing while there is
-// none: before the login, or a window opened on its own; nothing for a window with a parent
-// widget, which belongs to that one). Call it each time w is shown.
-void appartieneAllaPrincipale(QWidget* w);
+// Makes w, a window being shown while the main window `principale` is open, belong to it, so
+// that the window manager keeps it above: a free window (no parent widget) gets the main window
+// as its transient parent (a free modal window the window it is opened from, the active one); a
+// window with a parent widget keeps that one; a plain window becomes of the dialog type, with a
+// plain window's title buttons (X11 marks only dialog-type windows as transient). Menus, tips
+// and tool windows are left as they are; modality, closing and deletion are unchanged. The main
+// window calls it for every window shown while it is open (its application event filter).
+void appartieneAllaPrincipale(QWidget* w, QWidget* principale);
 
 // The frame the window manager puts around the program's windows: the main window's, or the one
 // a window placed here was last shown with; none where nothing decorates the windows.

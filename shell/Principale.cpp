@@ -16,6 +16,7 @@
 #include "Impostazioni.h"
 #include "Messaggi.h"
 #include "Modulo.h"
+#include "PosizioneFinestra.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
@@ -627,7 +628,8 @@ Principale::Principale(QWidget* parent) : QMainWindow(parent) {
             aggiorna();
         }
     });
-    // Key preview: the window's key handler sees every keystroke of its controls first.
+    // Key preview: the window's key handler sees every keystroke of its controls first; and
+    // every window shown while this one is open is made to belong to it.
     qApp->installEventFilter(this);
     Form_Load();
 }
@@ -962,6 +964,11 @@ bool Principale::eventFilter(QObject* o, QEvent* e) {
     if (o == Fg1 && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
         // The picture fills the list area while no list is shown.
         Image1->setVisible(e->type() == QEvent::HideToParent);
+    } else if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
+        // Every window shown while this one is open belongs to it, kept above it.
+        auto* w = static_cast<QWidget*>(o);
+        if (w->isWindow())
+            PosizioneFinestra::appartieneAllaPrincipale(w, this);
     } else if (e->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(o);
         auto* k = static_cast<QKeyEvent*>(e);

@@ -138,8 +138,6 @@ Report::Report(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void Report::setVisible(bool visibile) {
-    if (visibile && !isVisible())
-        PosizioneFinestra::appartieneAllaPrincipale(this);
     if (visibile && !m_collocata) {
         m_collocata = true;
         PosizioneFinestra::colloca(this, NomeFinestra);

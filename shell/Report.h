@@ -59,8 +59,7 @@ public:
     static void impostaSceltaFilePdf(std::function<QString(const QString& proposto)> f);
 
     // The first show places the window as the record windows are placed: the size and place
-    // remembered under its name, or its own size, its frame within the screen's available area;
-    // like them, it belongs to the main window (kept above it).
+    // remembered under its name, or its own size, its frame within the screen's available area.
     void setVisible(bool visibile) override;
 
 public slots:

@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -919,6 +921,88 @@ TEST_P(ListePrincipale, UnaFinestraRecordStaSopraLaPrincipale) {
     ASSERT_TRUE(iva->isVisible());
     EXPECT_EQ(iva->windowHandle()->transientParent(), principale->windowHandle());
     prima.hide();
+}
+
+// Every kind of window shown while the main window is open belongs to a window the way its kind
+// asks: a free window to the main window, a window with a parent widget to that one's window, a
+// free modal window to the window it is opened from (it blocks that one, so it must not fall
+// behind it). A plain window becomes of the dialog type with a plain window's title buttons,
+// both for the widget and for what the window system is told; a dialog keeps its flags; a menu
+// stays a menu. Modality and deletion on close are as they were.
+TEST_P(ListePrincipale, OgniGenereDiFinestraStaSopraLaFinestraACuiAppartiene) {
+    FinestraProva* iva = nullptr;
+    RegistroFinestre::registra("AliquoteIVA", [&] {
+        iva = new FinestraProva("AliquoteIVA", "TAB_IVA", "CodIVA");
+        return iva;
+    });
+    RisposteProva risposte;
+    apri();
+    doppioClic("AliIva");
+    doppioClicRiga(2);
+    ASSERT_NE(iva, nullptr);
+    ASSERT_TRUE(iva->isVisible());
+
+    enum class Di { Principale, Record, Nessuna };
+    struct Caso {
+        const char* nome;
+        std::function<QWidget*()> crea;
+        Di appartiene;
+        Qt::WindowType tipo;
+        bool pulsantiFinestra; // title, minimise, maximise and close buttons
+    };
+    auto modale = [](QWidget* w) {
+        w->setWindowModality(Qt::ApplicationModal);
+        return w;
+    };
+    const Caso casi[] = {
+        {"finestra libera", [] { return new QWidget(nullptr, Qt::Window); }, Di::Principale, Qt::Dialog, true},
+        {"finestra di una finestra record", [&] { return new QWidget(iva, Qt::Window); }, Di::Record, Qt::Dialog,
+         true},
+        {"dialogo libero", [] { return new QDialog(); }, Di::Principale, Qt::Dialog, false},
+        {"finestra modale libera", [&] { return modale(new QWidget(nullptr, Qt::Window)); }, Di::Record,
+         Qt::Dialog, true},
+        {"dialogo modale libero", [&] { return modale(new QDialog()); }, Di::Record, Qt::Dialog, false},
+        {"dialogo modale di una finestra record", [&] { return modale(new QDialog(iva)); }, Di::Record,
+         Qt::Dialog, false},
+        {"menu", [] { return new QMenu(); }, Di::Nessuna, Qt::Popup, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        // Opened from the record window, the active one.
+        iva->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == iva; }));
+        QPointer<QWidget> w = c.crea();
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        const Qt::WindowModality modalita = w->windowModality();
+        const Qt::WindowFlags primaDelDialogo = w->windowFlags();
+        w->show();
+        ASSERT_NE(w->windowHandle(), nullptr);
+        QWindow* atteso = c.appartiene == Di::Principale ? principale->windowHandle()
+                          : c.appartiene == Di::Record   ? iva->windowHandle()
+                                                         : nullptr;
+        if (atteso)
+            EXPECT_EQ(w->windowHandle()->transientParent(), atteso);
+        else
+            EXPECT_NE(w->windowHandle()->transientParent(), principale->windowHandle());
+        EXPECT_EQ(w->windowType(), c.tipo);
+        EXPECT_EQ(w->windowHandle()->type(), c.tipo);
+        if (c.pulsantiFinestra) {
+            for (const Qt::WindowType pulsante : {Qt::WindowTitleHint, Qt::WindowMinimizeButtonHint,
+                                                  Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint}) {
+                EXPECT_TRUE(w->windowFlags() & pulsante) << pulsante;
+                EXPECT_TRUE(w->windowHandle()->flags() & pulsante) << pulsante;
+            }
+        } else {
+            EXPECT_EQ(w->windowFlags(), primaDelDialogo);
+        }
+        EXPECT_EQ(w->windowModality(), modalita);
+        EXPECT_TRUE(w->isVisible());
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull()) << "deleted on close";
+        delete w.data();
+    }
+    EXPECT_TRUE(risposte.richieste.isEmpty());
 }
 
 TEST_P(ListePrincipale, EliminaPassaPerLaFinestraERicaricaLaLista) {
