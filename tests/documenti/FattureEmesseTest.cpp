@@ -602,6 +602,8 @@ TEST_P(Fatture, SalvaDopoUnaColonnaAggiuntaDaUnAltraPostazione) {
     QCoreApplication::processEvents();
 
     EXPECT_EQ(salva(f), QStringList());
+    // Counted before this test's own reads prepare theirs.
+    EXPECT_LE(istruzioniSulServer(), sulServer);
     EXPECT_FALSE(f.inModifica());
     const Parametri k{{"id", id}};
     EXPECT_EQ(conta(QString("SELECT IDDoc FROM %1").arg(tabelle().testa)), 1);
@@ -615,7 +617,6 @@ TEST_P(Fatture, SalvaDopoUnaColonnaAggiuntaDaUnAltraPostazione) {
               "Consulenza annuale");
     EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id", k), 1);
     EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDDoc = :id", k), 1);
-    EXPECT_LE(istruzioniSulServer(), sulServer);
 }
 
 TEST_P(Fatture, EliminaRifiutaConRateIncassateOCollegamentiEResttuisceIlNumero) {

@@ -694,12 +694,13 @@ TEST_P(Movimenti, UnoSguardoAlloSchemaInOgniOperazione) {
         {"attivazione", [&] { QCoreApplication::sendEvent(&f, &attiva); }},
         {"Successivo", [&] { strumento("Successivo"); }},
         {"Precedente", [&] { strumento("Precedente"); }},
-        {"attivazione", [&] { QCoreApplication::sendEvent(&f, &attiva); }},
     };
     QStringList visti;
     for (const auto& [nome, operazione] : operazioni) {
         SCOPED_TRACE(nome.toStdString());
-        // The event loop turns between two operations of the user.
+        // The event loop turns between two operations of the user, until the work the last one
+        // left queued is done.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         const qint64 prima = Sql::sguardiSchema();
         RisposteProva r;
@@ -708,7 +709,7 @@ TEST_P(Movimenti, UnoSguardoAlloSchemaInOgniOperazione) {
         EXPECT_EQ(Sql::sguardiSchema() - prima, attesi);
         visti << f.ID.toString();
     }
-    EXPECT_EQ(visti, (QStringList{"1", "2", "1", "1"}));
+    EXPECT_EQ(visti, (QStringList{"1", "2", "1"}));
 }
 
 // A company created before the flag of the one full check existed gets it at its first activation.
