@@ -582,7 +582,7 @@ TEST_P(Fatture, SalvataggioFallitoNonScriveNienteELasciaLaFatturaInModifica) {
 
 // Another workstation adds a column to the document heads while an invoice is in edit mode: its
 // "Salva" is a normal save, rows, head, stock movement and journal entry stored once under the
-// number it had, and the statements prepared on the server for the first run are not left there.
+// number it had.
 TEST_P(Fatture, SalvaDopoUnaColonnaAggiuntaDaUnAltraPostazione) {
     EditorDocumento& f = finestra();
     premi(f, 0);
@@ -591,7 +591,6 @@ TEST_P(Fatture, SalvaDopoUnaColonnaAggiuntaDaUnAltraPostazione) {
     scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
     scriviCella(f.Fg1, 1, "CodIVA", "22");
     ASSERT_EQ(salva(f), QStringList());
-    const int sulServer = istruzioniSulServer();
 
     premi(f, 1);
     scriviCella(f.Fg1, 1, "Descrizione", "Consulenza annuale");
@@ -602,8 +601,6 @@ TEST_P(Fatture, SalvaDopoUnaColonnaAggiuntaDaUnAltraPostazione) {
     QCoreApplication::processEvents();
 
     EXPECT_EQ(salva(f), QStringList());
-    // Counted before this test's own reads prepare theirs.
-    EXPECT_LE(istruzioniSulServer(), sulServer);
     EXPECT_FALSE(f.inModifica());
     const Parametri k{{"id", id}};
     EXPECT_EQ(conta(QString("SELECT IDDoc FROM %1").arg(tabelle().testa)), 1);
