@@ -545,14 +545,19 @@ void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, co
     Fotografia prima(FormDaAprire);
     const StatoGriglia griglia = passoGriglia(FormDaAprire, 0, 1);
     try {
-        Transazione t(parametri());
-        RecordsetPtr rs1 = GetRecordset(MySQL1, p1);
-        RecordsetPtr rs2;
-        if (!MySQL2.isEmpty())
-            rs2 = GetRecordset(MySQL2, p2);
-        FormDaAprire->verificaVersione();
-        FormDaAprire->SalvaDati(rs1, rs2);
-        t.conferma();
+        // Run once more, from the window as it was, when another workstation's schema change
+        // fails the first run: the same as the user's second "Salva".
+        Transazione::esegui(
+            parametri(),
+            [&] {
+                RecordsetPtr rs1 = GetRecordset(MySQL1, p1);
+                RecordsetPtr rs2;
+                if (!MySQL2.isEmpty())
+                    rs2 = GetRecordset(MySQL2, p2);
+                FormDaAprire->verificaVersione();
+                FormDaAprire->SalvaDati(rs1, rs2);
+            },
+            [&] { prima.ripristina(); });
     } catch (...) {
         prima.ripristina();
         if (griglia.griglia) {

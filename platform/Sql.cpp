@@ -6,13 +6,17 @@
 #include "Errori.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QSqlError>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 #include <cmath>
 
@@ -61,6 +65,7 @@ QVariant valoreDaLegare(const QVariant& v) {
 
 namespace {
 void dopoCambioSchema(const QSqlDatabase& db, const QString& sql);
+void rilasciaDopoLaTransazione(const QSqlDatabase& db, QSqlQuery&& q);
 } // namespace
 
 QSqlQuery eseguiUnaVolta(const QSqlDatabase& db, const QString& sql, const Parametri& p, bool soloAvanti) {
@@ -75,8 +80,11 @@ QSqlQuery eseguiUnaVolta(const QSqlDatabase& db, const QString& sql, const Param
             lancia(q.lastError(), sql);
         for (auto it = p.cbegin(); it != p.cend(); ++it)
             q.bindValue(QLatin1Char(':') + it.key(), valoreDaLegare(it.value()));
-        if (!q.exec())
-            lancia(q.lastError(), sql);
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            rilasciaDopoLaTransazione(db, std::move(q));
+            lancia(e, sql);
+        }
     }
     dopoCambioSchema(db, sql);
     return q;
@@ -95,17 +103,62 @@ struct Voce : IstruzioneRiusata {
 // worked out about its database (ricorda), all on the schema of the moment. A change of it (a
 // table made again, a column added) lets them all go; they all go with the connection.
 struct Riserva {
-    explicit Riserva(const QSqlDriver* d) : driver(d) {}
+    Riserva(const QSqlDatabase& db)
+        : driver(db.driver()), nome(db.connectionName()), postgres(db.driverName() == QLatin1String("QPSQL")) {}
     const QSqlDriver* driver;
+    QString nome;
+    bool postgres;
     QCache<QString, Voce> libere{400};
     QHash<QString, std::shared_ptr<const void>> ricordi;
     int generazione = 0;
     qint64 versioneSchema = -1; // SQLite's schema_version when last looked at
     std::unique_ptr<QSqlQuery> leggiVersione;
+    quint64 operazioneVista = 0; // the operation of the main thread it was looked at in
+    quint64 cambiVisti = 0;      // the process's schema changes known then
+    // Statements let go inside a PostgreSQL transaction, released on the server once it ends.
+    std::vector<QSqlQuery> daRilasciare;
 };
 
 QMutex g_mutexRiserve;
 QHash<QString, std::shared_ptr<Riserva>> g_riserve; // by connection name
+
+// Schema changes run through any connection of this process: every connection looks at SQLite's
+// schema again before its next kept statement.
+std::atomic<quint64> g_cambiSchema{0};
+// The main thread's operation: what runs between two turns of its event loop (a key, a click, a
+// window's activation). Another workstation's schema change is looked for once in each.
+quint64 g_operazione = 1;
+bool g_finePrenotata = false;
+std::atomic<qint64> g_sguardiSchema{0};
+
+bool threadPrincipale() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The current operation ends when the event loop turns again.
+void prenotaFineOperazione() {
+    if (g_finePrenotata)
+        return;
+    g_finePrenotata = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            g_finePrenotata = false;
+            ++g_operazione;
+        },
+        Qt::QueuedConnection);
+}
+
+// A statement let go on a PostgreSQL connection inside a transaction waits for its end: its
+// release (DEALLOCATE) is refused inside a failed transaction, and the statement would stay on the
+// server for the connection's life. Elsewhere it goes at once.
+void rilascia(Riserva& r, QSqlQuery&& q) {
+    if (!r.postgres || Connessioni::profonditaTransazione(r.nome) == 0)
+        return;
+    QMutexLocker l(&g_mutexRiserve);
+    r.daRilasciare.push_back(std::move(q));
+}
 
 // Gives a statement back to its connection's idle ones, if the connection and its schema are
 // still the same.
@@ -115,27 +168,50 @@ void restituisci(std::unique_ptr<Voce> voce, const std::weak_ptr<Riserva>& riser
     std::shared_ptr<Riserva> r = riserva.lock();
     if (!r)
         return;
-    QMutexLocker l(&g_mutexRiserve);
-    if (voce->generazione != r->generazione)
-        return;
-    // The least used idle statement goes when the connection keeps too many.
-    r->libere.insert(chiave, voce.release());
+    {
+        QMutexLocker l(&g_mutexRiserve);
+        if (voce->generazione == r->generazione) {
+            // The least used idle statement goes when the connection keeps too many.
+            r->libere.insert(chiave, voce.release());
+            return;
+        }
+    }
+    rilascia(*r, std::move(voce->query));
 }
 
 // Lets everything kept on the connection go (the statements in use go when given back).
 void schemaCambiato(Riserva& r) {
-    QMutexLocker l(&g_mutexRiserve);
-    ++r.generazione;
-    r.libere.clear();
-    r.ricordi.clear();
+    std::vector<std::unique_ptr<Voce>> libere;
+    {
+        QMutexLocker l(&g_mutexRiserve);
+        ++r.generazione;
+        const QList<QString> chiavi = r.libere.keys();
+        for (const QString& k : chiavi)
+            libere.emplace_back(r.libere.take(k));
+        r.ricordi.clear();
+    }
+    for (const std::unique_ptr<Voce>& v : libere)
+        rilascia(r, std::move(v->query));
 }
 
 // SQLite prepares a statement again by itself when it finds the schema changed as it runs,
 // but the driver then reads its row with the number of columns of the old one (and overruns
 // it when a column was added): the statements prepared on another schema (changed by this
 // connection or another one) are let go first, and the connection reads the new schema before
-// the next is prepared. One step of a kept PRAGMA.
-void controllaSchemaSQLite(Riserva& r, const QSqlDatabase& db) {
+// the next is prepared. One step of a kept PRAGMA, once in each operation of the main thread
+// (and again after a schema change run by this process), before each kept statement elsewhere
+// (no event loop marks an operation's end there).
+void controllaSchemaSQLite(Riserva& r, const QSqlDatabase& db, bool subito = false) {
+    const quint64 cambi = g_cambiSchema.load();
+    const bool principale = threadPrincipale();
+    if (!subito && principale && r.operazioneVista == g_operazione && r.cambiVisti == cambi)
+        return;
+    if (principale) {
+        r.operazioneVista = g_operazione;
+        prenotaFineOperazione();
+    }
+    r.cambiVisti = cambi;
+    ++g_sguardiSchema;
     if (!r.leggiVersione) {
         r.leggiVersione = std::make_unique<QSqlQuery>(db);
         r.leggiVersione->setForwardOnly(true);
@@ -172,19 +248,26 @@ std::shared_ptr<Riserva> riservaDi(const QSqlDatabase& db) {
     QMutexLocker l(&g_mutexRiserve);
     std::shared_ptr<Riserva>& r = g_riserve[db.connectionName()];
     if (!r || r->driver != db.driver())
-        r = std::make_shared<Riserva>(db.driver());
+        r = std::make_shared<Riserva>(db);
     return r;
 }
 
 // A statement of this connection changed the schema: what it kept goes. SQLite's new version is
-// read at once, so the next look does not take this change for another connection's.
+// read at once, so the next look does not take this change for another connection's; the other
+// connections of this process look again before their next kept statement.
 void dopoCambioSchema(const QSqlDatabase& db, const QString& sql) {
     if (!cambiaSchema(sql))
         return;
+    ++g_cambiSchema;
     const std::shared_ptr<Riserva> r = riservaDi(db);
     schemaCambiato(*r);
     if (db.driverName() == QLatin1String("QSQLITE"))
-        controllaSchemaSQLite(*r, db);
+        controllaSchemaSQLite(*r, db, true);
+}
+
+void rilasciaDopoLaTransazione(const QSqlDatabase& db, QSqlQuery&& q) {
+    if (db.driverName() == QLatin1String("QPSQL") && Connessioni::profonditaTransazione(db.connectionName()) > 0)
+        rilascia(*riservaDi(db), std::move(q));
 }
 
 // The result the caller holds: reads through the kept statement, and gives it back when the
@@ -326,6 +409,7 @@ Presa prendi(const QSqlDatabase& db, const QString& sql, const Parametri& p, boo
             return presa;
         const QSqlError e = q.lastError();
         if (pianoScaduto(e)) {
+            rilascia(riserva, std::move(voce->query));
             voce.reset();
             schemaCambiato(riserva);
             if (riusata && Connessioni::profonditaTransazione(db.connectionName()) == 0)
@@ -406,6 +490,24 @@ QSqlQuery& Preparate::esegui(const QString& sql, const QStringList& segnaposto, 
     if (!q.exec())
         lancia(q.lastError(), sql);
     return q;
+}
+
+Preparate::~Preparate() {
+    for (QSqlQuery& q : m_istruzioni)
+        rilasciaDopoLaTransazione(m_db, std::move(q));
+}
+
+void transazioneChiusa(const QSqlDatabase& db) {
+    std::vector<QSqlQuery> daRilasciare;
+    QMutexLocker l(&g_mutexRiserve);
+    if (const std::shared_ptr<Riserva> r = g_riserve.value(db.connectionName()))
+        daRilasciare.swap(r->daRilasciare);
+    l.unlock();
+    // Released now, outside the lock: one round trip each.
+}
+
+qint64 sguardiSchema() {
+    return g_sguardiSchema.load();
 }
 
 void dimenticaConnessione(const QString& nomeConnessione) {

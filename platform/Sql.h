@@ -13,11 +13,14 @@ namespace Sql {
 // Every connection keeps, in one store, the statements it runs again (esegui, preparataRiusata)
 // and what callers worked out about its database (ricorda). All of it goes when the schema
 // changes: a statement of this connection that creates, drops or alters (or a DO block), on
-// SQLite any change of the schema version (another connection's too, looked at before each kept
-// statement runs and before a memory is read), on PostgreSQL a kept statement whose plan no longer
-// fits ("cached plan must not change result type"), which then runs once more freshly prepared
-// when no transaction is open. All of it goes with the connection (dimenticaConnessione: a close,
-// a restore, a reopen after the server dropped it).
+// SQLite any change of the schema version (another connection's too: looked at once in each
+// operation of the main thread, between two turns of its event loop, and again after a schema
+// change run by any connection of this process; before each kept statement on other threads), on
+// PostgreSQL a kept statement whose plan no longer fits ("cached plan must not change result
+// type"), which then runs once more freshly prepared when no transaction is open (inside one,
+// Transazione::esegui runs the whole transaction once more). A statement let go inside a
+// PostgreSQL transaction is released on the server when it ends. All of it goes with the
+// connection (dimenticaConnessione: a close, a restore, a reopen after the server dropped it).
 
 // Runs one statement with bound values on an open connection; throws ErroreDatabase with
 // the engine's number and text when it fails.
@@ -41,6 +44,9 @@ QSqlQuery eseguiUnaVolta(const QSqlDatabase& db, const QString& sql, const Param
 class Preparate {
 public:
     explicit Preparate(const QSqlDatabase& db) : m_db(db) {}
+    ~Preparate();
+    Preparate(const Preparate&) = delete;
+    Preparate& operator=(const Preparate&) = delete;
     QSqlQuery& esegui(const QString& sql, const Parametri& p);
     // The same with the placeholders (":v1") named once beside the text and the values in
     // their order: no name is built for each row.
@@ -77,6 +83,13 @@ template <class T> std::shared_ptr<const T> ricordo(const QSqlDatabase& db, cons
 
 // Drops what is kept for a connection that closes.
 void dimenticaConnessione(const QString& nomeConnessione);
+
+// The outermost transaction on the connection has ended (committed or rolled back): the statements
+// let go meanwhile are released on the server now (inside a failed transaction it refuses that).
+void transazioneChiusa(const QSqlDatabase& db);
+
+// How many times, since the program started, a connection looked at SQLite's schema version (tests).
+qint64 sguardiSchema();
 
 // The error of a failed query or connection as the exception the callers catch.
 [[noreturn]] void lancia(const class QSqlError& e, const QString& sql = {});

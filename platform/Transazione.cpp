@@ -19,6 +19,23 @@ QList<std::function<void()>> prendiDopoConferma(const QString& nome) {
     return g_dopoConferma.take(nome);
 }
 
+// Ends the outermost transaction with COMMIT or ROLLBACK; the statements let go inside it are
+// released on the server then, whether it worked or not.
+void termina(const QSqlDatabase& db, const QString& istruzione) {
+    try {
+        Sql::esegui(db, istruzione);
+    } catch (...) {
+        Sql::transazioneChiusa(db);
+        throw;
+    }
+    Sql::transazioneChiusa(db);
+}
+
+// A kept statement whose plan no longer fits a table another workstation changed.
+bool pianoScaduto(const ErroreDatabase& e) {
+    return e.codice() == QLatin1String("0A000");
+}
+
 } // namespace
 
 void Transazione::dopoConferma(const ParametriConnessione& conn, std::function<void()> f) {
@@ -56,15 +73,15 @@ void Transazione::conferma() {
     QSqlDatabase db = QSqlDatabase::database(m_nome, false);
     if (Connessioni::transazioneFallita(m_nome)) {
         prendiDopoConferma(m_nome);
-        Sql::esegui(db, QStringLiteral("ROLLBACK"));
+        termina(db, QStringLiteral("ROLLBACK"));
         throw ErroreApplicazione(-2147168242, QStringLiteral("Transaction aborted: an inner step failed."));
     }
     try {
-        Sql::esegui(db, QStringLiteral("COMMIT"));
+        termina(db, QStringLiteral("COMMIT"));
     } catch (...) {
         prendiDopoConferma(m_nome);
         try {
-            Sql::esegui(db, QStringLiteral("ROLLBACK"));
+            termina(db, QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
         throw;
@@ -86,8 +103,28 @@ Transazione::~Transazione() {
     QSqlDatabase db = QSqlDatabase::database(m_nome, false);
     if (db.isOpen()) {
         try {
-            Sql::esegui(db, QStringLiteral("ROLLBACK"));
+            termina(db, QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
+    }
+}
+
+void Transazione::esegui(const ParametriConnessione& conn, const std::function<void()>& corpo,
+                         const std::function<void()>& ripristina) {
+    const bool esterna =
+        Connessioni::profonditaTransazione(Connessioni::apri(conn).connectionName()) == 0;
+    for (int tentativo = 1;; ++tentativo) {
+        try {
+            Transazione t(conn);
+            corpo();
+            t.conferma();
+            return;
+        } catch (const ErroreDatabase& e) {
+            // Rolled back by now, and the connection's kept statements gone with the store.
+            if (!esterna || tentativo > 1 || !pianoScaduto(e))
+                throw;
+        }
+        if (ripristina)
+            ripristina();
     }
 }

@@ -17,6 +17,14 @@ public:
 
     void conferma();
 
+    // Runs corpo in a transaction on these fields and commits it (as part of the one already
+    // open, if any). When the outermost one fails because a kept statement's plan no longer fits
+    // a table another workstation changed (PostgreSQL: "cached plan must not change result
+    // type"), it is rolled back, ripristina puts back what corpo changed outside the database,
+    // and corpo runs once more on freshly prepared statements.
+    static void esegui(const ParametriConnessione& conn, const std::function<void()>& corpo,
+                       const std::function<void()>& ripristina = {});
+
     // Runs f once the outermost transaction open on these connection fields commits (at once
     // when none is open); dropped if it rolls back. Lets in-memory state follow the database.
     static void dopoConferma(const ParametriConnessione& conn, std::function<void()> f);

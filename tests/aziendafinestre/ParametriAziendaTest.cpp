@@ -385,6 +385,56 @@ TEST_P(ParametriAziendaProva, UnErroreNelleBancheNonSalvaNullaEConservaIlDigitat
     EXPECT_EQ(banche(), (QStringList{"1|Modificata|||||||0", "2|Nuova|||||||0"}));
 }
 
+// Another workstation adds a column to the company parameters (as its first stock activation does)
+// while this window is in edit mode: "Salva" is a normal save, everything stored once, and the
+// statements prepared on the server for the first run are not left behind there.
+TEST_P(ParametriAziendaProva, SalvaDopoUnaColonnaAggiuntaDaUnAltraPostazione) {
+    banca(1, "Prima");
+    apri();
+    // A first save of the same kind: the statements it leaves prepared.
+    premi(1);
+    scrivi("Text2", "Divisione");
+    f->SSTab1->setCurrentIndex(ParametriAzienda::BancheDitta);
+    strumentoGriglia("Aggiungi");
+    digita(2, "Descrizione", "Seconda");
+    {
+        RisposteProva risposte;
+        premi(3);
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        ASSERT_EQ(risposte.richieste[0].testo, Confermato);
+    }
+    const int sulServer = istruzioniSulServer();
+
+    premi(1);
+    f->SSTab1->setCurrentIndex(ParametriAzienda::SedeLegale);
+    scrivi("Text1", "Nuovo nome");
+    clicca(f->Option1);
+    f->SSTab1->setCurrentIndex(ParametriAzienda::BancheDitta);
+    strumentoGriglia("Aggiungi");
+    digita(3, "Descrizione", "Nuova");
+    QN7Form altra;
+    altra.impostaParametri(db->altraPostazione("seconda"));
+    altra.EseguiQuery("ALTER TABLE TAB_ParametriAzienda ADD COLUMN ColonnaAltrui SMALLINT NOT NULL DEFAULT 0");
+    Connessioni::chiudi(altra.parametri());
+    QCoreApplication::processEvents();
+
+    {
+        RisposteProva risposte;
+        premi(3);
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].testo, Confermato);
+    }
+    // Counted before this test's own reads prepare theirs.
+    EXPECT_LE(istruzioniSulServer(), sulServer);
+    EXPECT_FALSE(f->inModifica());
+    EXPECT_EQ(parametro("RagioneSociale"), "Nuovo nome");
+    EXPECT_EQ(parametro("RagioneSociale2"), "Divisione");
+    EXPECT_EQ(conta("SELECT RagioneSociale FROM TAB_ParametriAzienda"), 1);
+    EXPECT_EQ(trimestrale(), 1);
+    EXPECT_EQ(banche(), (QStringList{"1|Prima|||||||0", "2|Seconda|||||||0", "3|Nuova|||||||0"}));
+    EXPECT_EQ(aggiornamentiLista, 2);
+}
+
 TEST_P(ParametriAziendaProva, StrutturaCodiceConto) {
     // The template's chart of accounts already holds accounts: the mask stays locked.
     apri();

@@ -580,6 +580,42 @@ TEST_P(Fatture, SalvataggioFallitoNonScriveNienteELasciaLaFatturaInModifica) {
     EXPECT_EQ(aggiornamentiLista, 1);
 }
 
+// Another workstation adds a column to the document heads while an invoice is in edit mode: its
+// "Salva" is a normal save, rows, head, stock movement and journal entry stored once under the
+// number it had.
+TEST_P(Fatture, SalvaDopoUnaColonnaAggiuntaDaUnAltraPostazione) {
+    EditorDocumento& f = finestra();
+    premi(f, 0);
+    const int id = int(f.ID.toLongLong());
+    sceltaCliente(f);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    ASSERT_EQ(salva(f), QStringList());
+
+    premi(f, 1);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza annuale");
+    QN7Form altra;
+    altra.impostaParametri(db->altraPostazione("seconda"));
+    altra.EseguiQuery(QString("ALTER TABLE %1 ADD COLUMN ColonnaAltrui SMALLINT").arg(tabelle().testa));
+    Connessioni::chiudi(altra.parametri());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(salva(f), QStringList());
+    EXPECT_FALSE(f.inModifica());
+    const Parametri k{{"id", id}};
+    EXPECT_EQ(conta(QString("SELECT IDDoc FROM %1").arg(tabelle().testa)), 1);
+    EXPECT_EQ(conta(QString("SELECT IDDoc FROM %1").arg(tabelle().piede)), 1);
+    EXPECT_EQ(valore(QString("SELECT NumeroDocumento FROM %1 WHERE IDDoc = :id").arg(tabelle().testa), k), "000001");
+    EXPECT_EQ(casella(f, "Text3")->text(), "000001");
+    EXPECT_EQ(contatore(QDate::currentDate().year()), "1");
+    EXPECT_EQ(righeGriglia(f.Fg1), QStringList{"1:Consulenza annuale"});
+    EXPECT_EQ(conta(QString("SELECT IDRiga FROM %1 WHERE IDDoc = :id").arg(tabelle().righe), k), 1);
+    EXPECT_EQ(valore(QString("SELECT Descrizione FROM %1 WHERE IDDoc = :id").arg(tabelle().righe), k),
+              "Consulenza annuale");
+    EXPECT_EQ(conta("SELECT IDMovMag FROM MAG_Head WHERE IDDoc = :id", k), 1);
+    EXPECT_EQ(conta("SELECT IDPrimaNota FROM PrimaNota_Head WHERE IDDoc = :id", k), 1);
+}
+
 TEST_P(Fatture, EliminaRifiutaConRateIncassateOCollegamentiEResttuisceIlNumero) {
     const int anno = QDate::currentDate().year();
     fattura(1, QDate(anno, 1, 10), "000001");

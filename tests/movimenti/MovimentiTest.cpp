@@ -15,6 +15,7 @@
 #include "RegistrazioneMagazzino.h"
 #include "RegistroFinestre.h"
 #include "RegoleMovimenti.h"
+#include "Sql.h"
 #include "StampaEtichette.h"
 
 #include <QApplication>
@@ -671,6 +672,44 @@ TEST_P(Movimenti, AttivazioneTogliLeRigheDiArticoliNonMovimentabili) {
     // An item cannot be stored without the flag, so none is movable by default.
     EXPECT_THROW(sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, NoMovMag) VALUES ('NUL', 1, NULL)"),
                  ErroreDatabase);
+}
+
+// Another program's change of the schema is looked for once in each window operation, however
+// many statements it runs: one step of SQLite's schema version in the window's activation and in a
+// step to another movement (none on PostgreSQL, which reports a changed table itself).
+TEST_P(Movimenti, UnoSguardoAlloSchemaInOgniOperazione) {
+    testa(1, "CAR", QDate(2026, 1, 10), "000001");
+    testa(2, "CAR", QDate(2026, 1, 11), "000002");
+    MovMagazzino f(objForm());
+    QEvent attiva(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&f, &attiva); // the company's one full check
+    apri(f, 1);
+    auto strumento = [&f](const QString& nome) {
+        for (int id : f.ActiveBar21->identificativi())
+            if (f.ActiveBar21->Tools(id).Name() == nome)
+                f.ActiveBar21->Tools(id).trigger();
+    };
+    const int attesi = db->parametri().motore() == Motore::SQLite ? 1 : 0;
+    const std::vector<std::pair<QString, std::function<void()>>> operazioni = {
+        {"attivazione", [&] { QCoreApplication::sendEvent(&f, &attiva); }},
+        {"Successivo", [&] { strumento("Successivo"); }},
+        {"Precedente", [&] { strumento("Precedente"); }},
+    };
+    QStringList visti;
+    for (const auto& [nome, operazione] : operazioni) {
+        SCOPED_TRACE(nome.toStdString());
+        // The event loop turns between two operations of the user, until the work the last one
+        // left queued is done.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const qint64 prima = Sql::sguardiSchema();
+        RisposteProva r;
+        operazione();
+        EXPECT_TRUE(r.richieste.isEmpty());
+        EXPECT_EQ(Sql::sguardiSchema() - prima, attesi);
+        visti << f.ID.toString();
+    }
+    EXPECT_EQ(visti, (QStringList{"1", "2", "1"}));
 }
 
 // A company created before the flag of the one full check existed gets it at its first activation.

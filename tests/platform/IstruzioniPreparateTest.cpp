@@ -5,6 +5,8 @@
 #include "Sql.h"
 #include "Transazione.h"
 
+#include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -26,11 +28,6 @@ protected:
             c << q.value(0).toString();
         return c;
     }
-    int preparateSulServer() {
-        QSqlQuery q = Sql::esegui(conn(), QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE 1 = :uno"),
-                                  {{"uno", 1}});
-        return q.next() ? q.value(0).toInt() : -1;
-    }
 };
 
 const QString PerAliquota = QStringLiteral("SELECT CodIVA FROM TAB_IVA WHERE PercIVA >= :p ORDER BY CodIVA");
@@ -42,7 +39,7 @@ TEST_P(IstruzioniPreparate, UnaSecondaEsecuzioneRiusaLaStessaIstruzione) {
     inserisciIVA("B", "b", 10);
     inserisciIVA("C", "c", 22);
     EXPECT_EQ(codici(Sql::esegui(conn(), PerAliquota, {{"p", 0}})), QStringList({"A", "B", "C"}));
-    const int primaSulServer = postgres() ? preparateSulServer() : 0;
+    const int primaSulServer = postgres() ? istruzioniSulServer() : 0;
     QVariant maniglia;
     for (const auto& [aliquota, attesi] :
          {std::pair{10, QStringList{"B", "C"}}, {22, {"C"}}, {30, {}}, {0, {"A", "B", "C"}}}) {
@@ -57,7 +54,7 @@ TEST_P(IstruzioniPreparate, UnaSecondaEsecuzioneRiusaLaStessaIstruzione) {
         EXPECT_EQ(codici(std::move(q)), attesi) << aliquota;
     }
     if (postgres())
-        EXPECT_EQ(preparateSulServer(), primaSulServer);
+        EXPECT_EQ(istruzioniSulServer(), primaSulServer);
     // Rows touched, as before.
     EXPECT_EQ(Sql::esegui(conn(), QStringLiteral("UPDATE TAB_IVA SET Descrizione = :d WHERE PercIVA >= :p"),
                           {{"d", "x"}, {"p", 10}})
@@ -150,6 +147,59 @@ TEST_P(IstruzioniPreparate, ColonnaAggiuntaDaUnAltraPostazione) {
     EXPECT_EQ(q.record().count(), prima + 1);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(prima).toInt(), 5);
+}
+
+// A column added by another program, whose statement never passes through this one's data layer:
+// the next operation, once the event loop has turned, reads the new column with its value.
+TEST_P(IstruzioniPreparate, ColonnaAggiuntaDaUnAltroProgrammaLettaAllOperazioneSeguente) {
+    inserisciIVA("A", "a", 4);
+    const QString sql = QStringLiteral("SELECT * FROM TAB_IVA WHERE CodIVA = :c");
+    const int prima = Sql::esegui(conn(), sql, {{"c", "A"}}).record().count();
+    const ParametriConnessione altra = db->altraPostazione(QStringLiteral("P1"));
+    {
+        QSqlQuery q(Connessioni::apri(altra));
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE TAB_IVA ADD COLUMN ProvaAltrove INTEGER DEFAULT 5")))
+            << q.lastError().text().toStdString();
+    }
+    Connessioni::chiudi(altra);
+    QCoreApplication::processEvents();
+    QSqlQuery q = Sql::esegui(conn(), sql, {{"c", "A"}});
+    EXPECT_EQ(q.record().count(), prima + 1);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(prima).toInt(), 5);
+}
+
+// Inside a transaction a kept statement meets a table another workstation changed (PostgreSQL
+// refuses its plan, and the transaction with it): the transaction is rolled back and runs once
+// more from the start on fresh statements, so its writes are stored once; the statements of the
+// failed run are released on the server. SQLite sees the change before the statement runs.
+TEST_P(IstruzioniPreparate, TransazioneRipetutaDopoUnaColonnaAggiuntaDaUnAltraPostazione) {
+    inserisciIVA("A", "a", 4);
+    const QString sql = QStringLiteral("SELECT * FROM TAB_IVA WHERE CodIVA = :c");
+    const int prima = Sql::esegui(conn(), sql, {{"c", "A"}}).record().count();
+    const int primaSulServer = postgres() ? istruzioniSulServer() : 0;
+    QN7Form altra;
+    altra.impostaParametri(db->altraPostazione(QStringLiteral("P1")));
+    altra.EseguiQuery(QStringLiteral("ALTER TABLE TAB_IVA ADD COLUMN ProvaRiserva INTEGER"));
+    Connessioni::chiudi(altra.parametri());
+
+    int corse = 0;
+    int ripristini = 0;
+    int colonne = 0;
+    Transazione::esegui(
+        form.parametri(),
+        [&] {
+            ++corse;
+            inserisciIVA("B", "b", 10);
+            colonne = Sql::esegui(conn(), sql, {{"c", "A"}}).record().count();
+        },
+        [&] { ++ripristini; });
+    EXPECT_EQ(corse, postgres() ? 2 : 1);
+    EXPECT_EQ(ripristini, corse - 1);
+    EXPECT_EQ(colonne, prima + 1);
+    EXPECT_EQ(codici(Sql::esegui(conn(), PerAliquota, {{"p", 0}})), QStringList({"A", "B"}));
+    if (postgres())
+        EXPECT_LE(istruzioniSulServer(), primaSulServer + 1); // the one list read added
 }
 
 // A table read through a recordset and GetValore, a column added to it by this connection or by
