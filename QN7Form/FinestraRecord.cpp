@@ -1,5 +1,6 @@
 #include "FinestraRecord.h"
 
+#include "Connessioni.h"
 #include "Dialetto.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -273,7 +274,20 @@ void FinestraRecord::Modifica() {
     QN7Form::AbilitaControlli(this, true);
 }
 
+bool FinestraRecord::serverRaggiungibile(const QString& titolo, const QString& finestra) {
+    return ErroreTrappola::esegui({titolo, finestra}, QStringLiteral("SalvaDati"), [this] {
+        try {
+            Connessioni::apri(m_form.parametri());
+        } catch (const std::exception& e) {
+            Connessioni::controllaSalvataggio(m_form.parametri(), e);
+            throw;
+        }
+    });
+}
+
 void FinestraRecord::Salva() {
+    if (!serverRaggiungibile(nome(), nome()))
+        return;
     bool valido = false;
     ErroreTrappola::esegui(nome(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
     if (!valido)

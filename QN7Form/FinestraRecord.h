@@ -140,6 +140,9 @@ protected:
     // possibile rileggerlo: <error>" and the window reloads by itself once it can, every few
     // seconds while it stays in browse mode. False when the reload failed.
     bool rileggiDopoSalvataggio(const std::function<void()>& ricarica, const QString& salvato);
+    // Before a save's steps, which each read the company: a server out of reach is told once, as a
+    // save that stored nothing and can be repeated, under the trap of `finestra`. False then.
+    bool serverRaggiungibile(const QString& titolo, const QString& finestra);
 
     bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
     Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }

@@ -564,6 +564,13 @@ void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, co
             griglia.griglia->setProperty("Editable", griglia.editable);
             griglia.griglia->setProperty("SelectionMode", griglia.selectionMode);
         }
+        // A server out of reach, or a connection dropped before the commit, is told as a save
+        // that stored nothing and can be repeated.
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            Connessioni::controllaSalvataggio(parametri(), e);
+        }
         throw;
     }
 }

@@ -168,9 +168,14 @@ QString databasePostgreSQL(const ParametriConnessione& p) {
                                                                                  : p.database;
 }
 
+// What keeps the server from being reached: libpq's own failures, which come without SQLSTATE.
+const QString Irraggiungibile = QStringLiteral("08001");
+
 // The SQLSTATE with which the server refuses the login of these fields ("28P01" also when it asks
-// for a password and none is given); empty when it accepts it or never answered. libpq gives the
-// code of a refused connection only in its verbose text, set before the server answers.
+// for a password and none is given); "08001" when the server never answered (nothing listens on
+// its port, an unknown host, no route, no answer within the timeout); empty when it accepts the
+// login. libpq gives the code of a refused connection only in its verbose text, set before the
+// server answers; a failure of its own (the server never reached) carries none.
 QString statoAccesso(const ParametriConnessione& p) {
     const QByteArray host = p.hostPostgreSQL().toUtf8();
     const QByteArray porta = QByteArray::number(p.portaPostgreSQL());
@@ -189,32 +194,69 @@ QString statoAccesso(const ParametriConnessione& p) {
     if (!c)
         return {};
     QString stato;
-    if (PQstatus(c) != CONNECTION_BAD) {
-        PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
-        PostgresPollingStatusType passo = PGRES_POLLING_WRITING;
-        while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
-            pollfd f{PQsocket(c), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-            if (::poll(&f, 1, 10000) <= 0)
-                break;
-            passo = PQconnectPoll(c);
+    // A host name libpq cannot resolve, or a refused connection, may fail at once.
+    PostgresPollingStatusType passo =
+        PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
+        pollfd f{PQsocket(c), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (::poll(&f, 1, 10000) <= 0) {
+            stato = Irraggiungibile; // no answer in time
+            break;
         }
-        if (passo == PGRES_POLLING_FAILED) {
-            // "FATAL:  28P01: password authentication failed ...", the severity in the server's language.
-            static const QRegularExpression codice(QStringLiteral(":  ([0-9A-Z]{5}): "));
-            const QRegularExpressionMatch m = codice.match(QString::fromUtf8(PQerrorMessage(c)));
-            if (PQconnectionNeedsPassword(c))
-                stato = QStringLiteral("28P01");
-            else if (m.hasMatch())
-                stato = m.captured(1);
-        }
+        passo = PQconnectPoll(c);
+    }
+    if (passo == PGRES_POLLING_FAILED) {
+        // "FATAL:  28P01: password authentication failed ...", the severity in the server's language.
+        static const QRegularExpression codice(QStringLiteral(":  ([0-9A-Z]{5}): "));
+        const QRegularExpressionMatch m = codice.match(QString::fromUtf8(PQerrorMessage(c)));
+        if (PQconnectionNeedsPassword(c))
+            stato = QStringLiteral("28P01");
+        else if (m.hasMatch())
+            stato = m.captured(1);
+        else
+            stato = Irraggiungibile;
     }
     PQfinish(c);
     return stato;
 }
 
+QString indirizzo(const ParametriConnessione& p) {
+    return QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
+}
+
+// Where the server of these fields is set: the company's row in the settings database (the
+// login window's "Server"), or, for the administration's own database, the servers listed in the
+// settings file; and, when the server names no port, the key that gives it.
+QString doveServer(const ParametriConnessione& p) {
+    const QString file = Impostazioni::fileImpostazioni();
+    QString dove = p.aziendale()
+                       ? QStringLiteral("Il server è quello registrato per la ditta \"%1\" (\"Server\" nella "
+                                        "finestra di accesso).")
+                             .arg(p.database)
+                       : QStringLiteral("Il server è uno di quelli elencati nella chiave "
+                                        "Database/ServerPostgreSQL del file %1.")
+                             .arg(file);
+    if (!p.server.trimmed().section(QLatin1Char('\\'), 0, 0).contains(QLatin1Char(':')))
+        dove += QStringLiteral(" La porta, che il server non indica, è quella della chiave "
+                               "Database/PortaPostgreSQL del file %1 (5432 se manca).")
+                    .arg(file);
+    return dove;
+}
+
+[[noreturn]] void lanciaIrraggiungibile(const ParametriConnessione& p) {
+    throw ServerIrraggiungibile(
+        QStringLiteral("Il server PostgreSQL non risponde:"),
+        QStringLiteral("Non è possibile collegarsi al server PostgreSQL %1: il server è spento, oppure "
+                       "l'indirizzo o la porta sono errati, oppure questa postazione non lo raggiunge in "
+                       "rete.\r\n")
+                .arg(indirizzo(p)) +
+            doveServer(p));
+}
+
 [[noreturn]] void lanciaRifiuto(const ParametriConnessione& p, const QString& codice,
                                 const QString& testoMotore) {
-    const QString server = QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
+    const QString server = indirizzo(p);
     const QString ruolo = p.utente;
     const QString file = Impostazioni::fileImpostazioni();
     const QString dove =
@@ -277,6 +319,8 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
         db.setDatabaseName(databasePostgreSQL(p));
         db.setUserName(p.utente);
         db.setPassword(p.password);
+        // A server that never answers is told within seconds, not after the system's long wait.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     }
     auto rilascia = [&blocco] {
         if (blocco >= 0)
@@ -350,6 +394,50 @@ void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore)
     const QString stato = statoAccesso(p);
     if (stato == QLatin1String("28P01") || stato == QLatin1String("28000"))
         lanciaRifiuto(p, stato, testoMotore);
+    if (stato == Irraggiungibile)
+        lanciaIrraggiungibile(p);
+}
+
+bool caduta(const ParametriConnessione& p, const ErroreDatabase& e) {
+    if (p.motore() != Motore::PostgreSQL)
+        return false;
+    // The server ends a connection with an error of these classes (shut down, a connection's
+    // failure), and then closes it, which the connection may not have read yet.
+    if (e.codice().startsWith(QLatin1String("57P")) || e.codice().startsWith(QLatin1String("08")))
+        return true;
+    const QString nome = nomeConnessione(p);
+    if (!QSqlDatabase::contains(nome))
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(nome, false);
+    return db.isOpen() && interrotta(db);
+}
+
+void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e) {
+    if (p.motore() != Motore::PostgreSQL || dynamic_cast<const EsitoIgnoto*>(&e))
+        return;
+    QString causa;
+    if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e))
+        causa = s->testo();
+    else if (const auto* d = dynamic_cast<const ErroreDatabase*>(&e); d && caduta(p, *d))
+        causa = QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto durante il "
+                               "salvataggio, prima della sua conferma.")
+                    .arg(indirizzo(p));
+    else
+        return;
+    throw ServerIrraggiungibile(
+        QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:"),
+        causa + QStringLiteral("\r\n\r\nNulla è stato salvato: i dati restano nella finestra e il "
+                               "salvataggio si può ripetere quando il server risponde di nuovo."));
+}
+
+void lanciaEsitoIgnoto(const ParametriConnessione& p) {
+    throw EsitoIgnoto(
+        QStringLiteral("Esito dell'operazione sconosciuto:"),
+        QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto dopo l'invio della "
+                       "conferma, prima della risposta: non è possibile sapere se l'operazione è stata "
+                       "registrata. Quando il server risponde di nuovo, controllare i dati (ad esempio "
+                       "riaprendo il documento) prima di ripeterla.")
+            .arg(indirizzo(p)));
 }
 
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e) {
@@ -453,14 +541,8 @@ bool riapriSeCaduta(const ParametriConnessione& p, const ErroreDatabase& e) {
     const QString nome = nomeConnessione(p);
     if (!QSqlDatabase::contains(nome) || profonditaTransazione(nome) != 0)
         return false;
-    // The server ends a connection with an error of these classes (shut down, a connection's
-    // failure), and then closes it, which the connection may not have read yet.
-    const bool detto = e.codice().startsWith(QLatin1String("57P")) || e.codice().startsWith(QLatin1String("08"));
-    {
-        const QSqlDatabase db = QSqlDatabase::database(nome, false);
-        if (!detto && !(db.isOpen() && interrotta(db)))
-            return false;
-    }
+    if (!caduta(p, e))
+        return false;
     rimuovi(nome);
     return true;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <exception>
+
 class ErroreApplicazione;
 class ErroreDatabase;
 
@@ -84,6 +86,12 @@ private:
 // The text of that refusal, on both engines.
 QString testoInUso();
 
+// A server that cannot be reached (nothing listens on its port, an unknown host, no route, no
+// answer within the timeout) is told as a ServerIrraggiungibile that names the server (host:port)
+// and where it is set: the company's row in the settings database, or, for the administration's
+// own database ("master"), the key Database/ServerPostgreSQL of the settings file. controllaAccesso
+// tells it for a failed opening.
+//
 // PostgreSQL refusing the program's role: its login (SQLSTATE 28P01 or 28000, or no password where
 // the server asks for one) or a right an operation needs (42501, such as creating databases). The
 // user is told, as a Rifiuto, the server, the role and where its password is set (the key
@@ -97,6 +105,16 @@ QString testoInUso();
 void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore);
 // Throws the refusal when a statement on the server of p failed for a missing right; otherwise returns.
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e);
+
+// True when the failure `e` of a statement on this thread's PostgreSQL connection for p shows the
+// connection gone (the server said so, SQLSTATE 57P.. or 08..., or its socket is closed).
+bool caduta(const ParametriConnessione& p, const ErroreDatabase& e);
+// A save on p that failed with `e` because its server is out of reach, or dropped the connection
+// before the commit was sent: throws one refusal saying so, that nothing was saved and that the
+// save can be repeated. Otherwise returns (the caller reports `e`).
+void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e);
+// Throws the EsitoIgnoto of a commit on p whose connection dropped before its answer.
+[[noreturn]] void lanciaEsitoIgnoto(const ParametriConnessione& p);
 
 // Nesting depth of the open transaction of a connection (used by Transazione).
 int& profonditaTransazione(const QString& nomeConnessione);

@@ -46,3 +46,17 @@ public:
 private:
     QString m_intestazione;
 };
+
+// The server of a connection cannot be reached (stopped, a wrong address or port, no route to it):
+// told in plain words, naming the server and where it is set.
+class ServerIrraggiungibile : public Rifiuto {
+public:
+    using Rifiuto::Rifiuto;
+};
+
+// The connection dropped after a commit was sent and before its answer: whether it took effect
+// cannot be known.
+class EsitoIgnoto : public Rifiuto {
+public:
+    using Rifiuto::Rifiuto;
+};

@@ -78,8 +78,13 @@ void Transazione::conferma() {
     }
     try {
         termina(db, QStringLiteral("COMMIT"));
-    } catch (...) {
+    } catch (const std::exception& e) {
         prendiDopoConferma(m_nome);
+        // The commit was sent and the connection dropped before its answer: the server may have
+        // stored it or not.
+        const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
+        if (d && Connessioni::caduta(m_conn, *d))
+            Connessioni::lanciaEsitoIgnoto(m_conn);
         try {
             termina(db, QStringLiteral("ROLLBACK"));
         } catch (...) {

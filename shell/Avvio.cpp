@@ -1,6 +1,7 @@
 #include "Avvio.h"
 
 #include "Box.h"
+#include "Connessioni.h"
 #include "DatabaseImpostazioni.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -319,6 +320,7 @@ void Login::Combo2_Click() {
 
 void Login::Command1_Click() {
     bool errata = false;
+    bool rifiutata = false;
     ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Command1_Click"), [&] {
         // What the user chose, read before pending events may reload the lists.
         const QString utente = Combo1->currentText();
@@ -333,6 +335,14 @@ void Login::Command1_Click() {
         QCoreApplication::processEvents();
         if (DatabaseImpostazioni::verificaPassword(utente, password)) {
             GETVarConn(SQLServer, server, database, uid, passwordSQL);
+            // The company is opened before the main window: a server that refuses the program
+            // or cannot be reached is told once here, and the login stays open.
+            try {
+                Connessioni::apri(objForm().parametri());
+            } catch (...) {
+                rifiutata = true;
+                throw;
+            }
             Avvio::apriPrincipale();
             close();
             QCoreApplication::processEvents();
@@ -340,6 +350,11 @@ void Login::Command1_Click() {
             errata = true;
         }
     });
+    if (rifiutata) {
+        // Back from the message window the login reloads its lists, as on every activation.
+        Form_Activate();
+        return;
+    }
     if (errata) {
         Box::ShowMe(QStringLiteral("Login Applicazione"),
                     QStringLiteral("Non è possibile effettuare l'accesso:"),

@@ -44,7 +44,7 @@ protected:
     void dueDatabase() {
         DatabaseImpostazioni::impostaPassword("mario", "Segreta1");
         DatabaseImpostazioni::registraDatabase("Alfa", "Ditta Alfa", "(local)\\QUINTARIS", "sa");
-        DatabaseImpostazioni::registraDatabase("Beta", "Ditta Beta", "srv1\\QUINTARIS", "utbeta");
+        DatabaseImpostazioni::registraDatabase("Beta", "Ditta Beta", "(local)\\BETA", "utbeta");
     }
     void scegli(QComboBox* c, const QString& testo) {
         const int i = c->findText(testo);
@@ -87,7 +87,7 @@ TEST_F(AvvioProva, PasswordErrataAvvisaERiproponeIlDatabaseScelto) {
     scegli(login.Combo1, "mario");
     scegli(login.Combo2, "Beta");
     EXPECT_EQ(login.Text2->text(), "Ditta Beta");
-    EXPECT_EQ(login.Text4->text(), "srv1\\QUINTARIS");
+    EXPECT_EQ(login.Text4->text(), "(local)\\BETA");
     login.Text3->setText("segreta1"); // case matters
     login.Command1->click();
 
@@ -122,7 +122,7 @@ TEST_F(AvvioProva, PasswordGiustaPuntaEntrambeLeLibrerieSullAzienda) {
     EXPECT_EQ(principaleAperta, 1);
     for (const ParametriConnessione& p : {objForm().parametri(), objTab().parametri()}) {
         EXPECT_EQ(p.tipo, SQLServer);
-        EXPECT_EQ(p.server, "srv1\\QUINTARIS");
+        EXPECT_EQ(p.server, "(local)\\BETA");
         EXPECT_EQ(p.database, "Beta");
         EXPECT_EQ(p.utente, "utbeta");
         EXPECT_EQ(p.password, Impostazioni::passwordSQL());
@@ -130,6 +130,48 @@ TEST_F(AvvioProva, PasswordGiustaPuntaEntrambeLeLibrerieSullAzienda) {
     QCoreApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), "Login");
+}
+
+// The company's PostgreSQL server does not answer (nothing listens on its port): "Conferma" tells
+// it once, in plain words, naming the server and where it is set, and the login stays open
+// without opening the main window; so for each way the port is given.
+TEST_F(AvvioProva, UnServerCheNonRispondeLoDiceUnaVoltaELAccessoRestaAperto) {
+    const int porta = portaChiusa();
+    ASSERT_GT(porta, 0);
+    struct Caso {
+        QString server;
+        bool portaNelFile; // the server names no port: the settings file gives it
+    };
+    const Caso casi[] = {
+        {QStringLiteral("127.0.0.1:%1\\QUINTARIS").arg(porta), false},
+        {QStringLiteral("127.0.0.1\\QUINTARIS"), true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.server.toStdString());
+        DatabaseImpostazioni::registraDatabase("Gamma", "Ditta Gamma", c.server, "sa");
+        if (c.portaNelFile)
+            Impostazioni::imposta("Database/PortaPostgreSQL", porta);
+        Login login;
+        attiva(login);
+        scegli(login.Combo2, "Gamma");
+        RisposteProva risposte;
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        const Messaggi::Richiesta& r = risposte.richieste[0];
+        SCOPED_TRACE(r.testo.toStdString());
+        EXPECT_EQ(r.titolo, "Login");
+        EXPECT_EQ(r.intestazione, "Il server PostgreSQL non risponde:");
+        EXPECT_TRUE(r.testo.contains(QStringLiteral("server PostgreSQL 127.0.0.1:%1:").arg(porta)));
+        EXPECT_TRUE(r.testo.contains("registrato per la ditta \"Gamma\""));
+        EXPECT_EQ(r.testo.contains("chiave Database/PortaPostgreSQL del file " + Impostazioni::fileImpostazioni()),
+                  c.portaNelFile);
+        EXPECT_FALSE(r.testo.contains("Error "));
+        EXPECT_EQ(principaleAperta, 0);
+        EXPECT_TRUE(login.isVisible());
+        // Back from the message the login shows the company chosen, ready for another try.
+        EXPECT_EQ(login.Combo2->currentText(), "Gamma");
+        DatabaseImpostazioni::rimuoviDatabase("Gamma");
+    }
 }
 
 TEST_F(AvvioProva, UtenteSenzaPasswordEntraConLaCasellaVuota) {

@@ -832,8 +832,9 @@ protected:
         return risposte.richieste;
     }
 
-    // Logs in on the company as the login window does, the main window opening as the program opens it.
-    QList<Messaggi::Richiesta> accedi(const QString& nome) {
+    // Logs in on the company as the login window does, the main window opening as the program opens
+    // it; `aperto`: whether the login window stayed open.
+    QList<Messaggi::Richiesta> accedi(const QString& nome, bool* aperto = nullptr) {
         Avvio::impostaApriPrincipale([this] {
             m_principale = new Principale();
             m_principale->show();
@@ -844,7 +845,9 @@ protected:
         QCoreApplication::processEvents();
         login.Form_Activate();
         scegli(login.Combo2, nome);
-        login.Command1->click();
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        if (aperto)
+            *aperto = login.isVisible();
         return risposte.richieste;
     }
 
@@ -971,14 +974,17 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
     ASSERT_TRUE(QFile::exists(file));
 
     // The password changed on this workstation only: login, backup, restore and delete are each
-    // refused with the same explanation in their window's style; the company stays as it was.
+    // refused with the same explanation in their window's style; the company stays as it was. The
+    // login tells it once and stays open, without a main window on a company it cannot read.
     passwordSQL(QStringLiteral("Cambiata"));
     {
-        const auto richieste = accedi(nome);
-        ASSERT_FALSE(richieste.isEmpty());
-        controllaRifiuto(richieste[0], QStringLiteral("principale"),
+        bool aperto = false;
+        const auto richieste = accedi(nome, &aperto);
+        ASSERT_EQ(richieste.size(), 1);
+        controllaRifiuto(richieste[0], QStringLiteral("Login"),
                          QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:"));
-        delete m_principale.data();
+        EXPECT_TRUE(m_principale.isNull());
+        EXPECT_TRUE(aperto);
     }
     EXPECT_EQ(objForm().NomeDB, nome);
     {
@@ -1019,6 +1025,48 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
         valore(sa(QString::fromLatin1(PasswordRuolo), nome), QStringLiteral("SELECT COUNT(*) FROM TAB_IVA"))
             .toInt(),
         7);
+}
+
+// "Crea nuovo database ditta" on a listed PostgreSQL server that does not answer (nothing listens
+// on its port): one message in plain words, naming the server and the key that lists it; the
+// window stays open and nothing is registered.
+TEST(ServerSpento, CreaNuovoDatabaseDittaDiceCheIlServerNonRisponde) {
+    const int porta = portaChiusa();
+    ASSERT_GT(porta, 0);
+    const QString prima = Impostazioni::cartellaProgramma();
+    const ParametriConnessione salvati = objForm().parametri();
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    Impostazioni::impostaCartellaProgramma(cartella.path());
+    DatabaseImpostazioni::creaSeManca();
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(porta);
+    Impostazioni::imposta(QStringLiteral("Database/ServerPostgreSQL"), server);
+    objForm().impostaParametri(DatabaseImpostazioni::parametri());
+    {
+        RisposteProva risposte;
+        NuovoDB w;
+        w.show();
+        scegli(w.Combo1, server);
+        digita(&w, "Text3", QStringLiteral("Spenta"));
+        digita(&w, "Text2", QStringLiteral("Ditta sul server spento"));
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        const Messaggi::Richiesta& r = risposte.richieste[0];
+        SCOPED_TRACE(r.testo.toStdString());
+        EXPECT_EQ(r.titolo, QStringLiteral("NuovoDB"));
+        EXPECT_EQ(r.intestazione, QStringLiteral("Il server PostgreSQL non risponde:"));
+        EXPECT_TRUE(r.testo.contains(QStringLiteral("server PostgreSQL %1:").arg(server)));
+        EXPECT_TRUE(r.testo.contains(QStringLiteral("chiave Database/ServerPostgreSQL del file ") +
+                                     Impostazioni::fileImpostazioni()));
+        EXPECT_FALSE(r.testo.contains(QLatin1String("Error ")));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Command2->isEnabled());
+    }
+    EXPECT_TRUE(DatabaseImpostazioni::databases().isEmpty());
+    EXPECT_EQ(objForm().parametri().tipo, ACCESS);
+    Connessioni::chiudiTutte();
+    objForm().impostaParametri(salvati);
+    Impostazioni::impostaCartellaProgramma(prima);
 }
 
 } // namespace

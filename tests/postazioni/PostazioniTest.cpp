@@ -559,14 +559,12 @@ TEST(ServerFermato, DopoIlRiavvioLaRicercaElencaLeSueRighe) {
     CreazioneDatabase::elimina(p);
 }
 
-TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraMostraLaFattura) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
-    const ParametriConnessione p = server.parametri();
+namespace {
+
+// A company on the test's own server with a customer, a payment term and a VAT code, and the
+// invoice window on a new invoice for that customer with one row typed, not saved yet.
+FatturaConPassoDopoIlSalvataggio* fatturaDaSalvare(QN7Form& form, const ParametriConnessione& p) {
     CreazioneDatabase::crea(p);
-    QN7Form form;
     form.impostaParametri(p);
     objForm().impostaParametri(p);
     objTab().impostaParametri(p);
@@ -582,7 +580,7 @@ TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraM
 
     auto* f = new FatturaConPassoDopoIlSalvataggio(objForm());
     f->ActiveBar21->Tools(0).trigger();
-    ASSERT_TRUE(f->inModifica());
+    EXPECT_TRUE(f->inModifica());
     Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
     f->findChild<QPushButton*>("Command1")->click();
     Browser::impostaAzioneModale({});
@@ -595,6 +593,40 @@ TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraM
                                           {"Totale", "122"}})
         f->Fg1->setTextMatrix(1, f->Fg1->ColIndex(colonna), valore);
     f->Totali();
+    return f;
+}
+
+void chiudiAzienda(const ParametriConnessione& p) {
+    objForm().impostaParametri({});
+    objTab().impostaParametri({});
+    Connessioni::chiudiTutte();
+    CreazioneDatabase::elimina(p);
+}
+
+// The messages shown, for a failure's report.
+std::string testi(const QList<Messaggi::Richiesta>& richieste) {
+    QStringList t;
+    for (const auto& r : richieste)
+        t << r.titolo + " | " + r.intestazione + " | " + r.testo;
+    return t.join("\n").toStdString();
+}
+
+// Invoices stored with a customer (a new invoice's reserved head has none until its save).
+int fattureSalvate(QN7Form& form) {
+    return form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IDAnagrafica IS NOT NULL", "n").toInt();
+}
+
+} // namespace
+
+TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraMostraLaFattura) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    auto* f = fatturaDaSalvare(form, p);
+    ASSERT_TRUE(f->inModifica());
     f->dopoIlSalvataggio = [&server] { server.ferma(); };
     {
         RisposteProva r;
@@ -625,10 +657,91 @@ TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraM
     EXPECT_EQ(form.GetTesto("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", "NumeroDocumento",
                             {{"id", id}}),
               "000001");
-    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IDAnagrafica IS NOT NULL", "n"), "1");
+    EXPECT_EQ(fattureSalvate(form), 1);
     delete f;
-    objForm().impostaParametri({});
-    objTab().impostaParametri({});
-    Connessioni::chiudiTutte();
-    CreazioneDatabase::elimina(p);
+    chiudiAzienda(p);
+}
+
+// "Salva" while the company's server is stopped: one message, naming the server, says that
+// nothing was saved and that the save can be repeated; the window keeps the edit and what was
+// typed, and once the server is back the same "Salva" stores the invoice.
+TEST(ServerFermato, UnSalvataggioASpentoLoDiceUnaVoltaETieneIDatiPerRiprovare) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    auto* f = fatturaDaSalvare(form, p);
+    ASSERT_TRUE(f->inModifica());
+    const int colDescrizione = f->Fg1->ColIndex("Descrizione");
+    server.ferma();
+    {
+        RisposteProva r;
+        f->ActiveBar21->Tools(3).trigger();
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        const Messaggi::Richiesta& m = r.richieste[0];
+        SCOPED_TRACE(m.testo.toStdString());
+        EXPECT_EQ(m.tipo, Messaggi::Tipo::Box);
+        EXPECT_EQ(m.intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+        EXPECT_TRUE(m.testo.contains(QString("server PostgreSQL %1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL())));
+        EXPECT_TRUE(m.testo.contains("Nulla è stato salvato"));
+        EXPECT_TRUE(m.testo.contains("il salvataggio si può ripetere"));
+        EXPECT_FALSE(m.testo.contains("Error "));
+    }
+    EXPECT_TRUE(f->inModifica());
+    EXPECT_EQ(f->findChild<QLineEdit*>("Text1")->text(), "Rossi Srl");
+    EXPECT_EQ(f->Fg1->TextMatrix(1, colDescrizione), "Consulenza");
+
+    ASSERT_TRUE(server.avvia());
+    EXPECT_EQ(fattureSalvate(form), 0);
+    {
+        RisposteProva r;
+        f->ActiveBar21->Tools(3).trigger();
+        for (const auto& m : r.richieste)
+            ADD_FAILURE() << m.testo.toStdString();
+    }
+    EXPECT_FALSE(f->inModifica());
+    EXPECT_EQ(fattureSalvate(form), 1);
+    EXPECT_EQ(form.GetTesto("SELECT Descrizione FROM VEN_Rows WHERE IDDoc = :id", "Descrizione",
+                            {{"id", f->ID}}),
+              "Consulenza");
+    delete f;
+    chiudiAzienda(p);
+}
+
+// The connection drops once COMMIT is sent, before its answer (the server ends the session at
+// the commit, from a deferred trigger): the save says that its outcome cannot be known and what
+// to do, once; the window keeps the edit.
+TEST(ServerFermato, UnaConfermaSenzaRispostaDiceCheLEsitoNonSiConosce) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    auto* f = fatturaDaSalvare(form, p);
+    ASSERT_TRUE(f->inModifica());
+    form.EseguiQuery("CREATE FUNCTION chiudi_alla_conferma() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                     "BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$");
+    form.EseguiQuery("CREATE CONSTRAINT TRIGGER alla_conferma AFTER INSERT ON VEN_Rows DEFERRABLE INITIALLY "
+                     "DEFERRED FOR EACH ROW EXECUTE FUNCTION chiudi_alla_conferma()");
+    {
+        RisposteProva r;
+        f->ActiveBar21->Tools(3).trigger();
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        const Messaggi::Richiesta& m = r.richieste[0];
+        SCOPED_TRACE(m.testo.toStdString());
+        EXPECT_EQ(m.intestazione, "Esito dell'operazione sconosciuto:");
+        EXPECT_TRUE(m.testo.contains(QString("server PostgreSQL %1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL())));
+        EXPECT_TRUE(m.testo.contains("non è possibile sapere se l'operazione è stata registrata"));
+        EXPECT_FALSE(m.testo.contains("Nulla è stato salvato"));
+        EXPECT_FALSE(m.testo.contains("Error "));
+    }
+    EXPECT_TRUE(f->inModifica());
+    EXPECT_EQ(f->findChild<QLineEdit*>("Text1")->text(), "Rossi Srl");
+    // The server ended the session inside the commit: nothing was stored.
+    EXPECT_EQ(fattureSalvate(form), 0);
+    delete f;
+    chiudiAzienda(p);
 }
