@@ -609,15 +609,8 @@ protected:
     QStringList offerti(int strumento) {
         EditorDocumento& g = finestra();
         nuovo(g);
-        QStringList l;
-        if (apriImporta(g, strumento)) {
-            if (imp->Fg1->Rows() > 1)
-                for (int r = 1; r < imp->Fg2->Rows(); ++r)
-                    l << QString::number(double(imp->Fg2->ValueMatrix(r, imp->Fg2->ColIndex("Qta"))) -
-                                         double(imp->Fg2->ValueMatrix(r, imp->Fg2->ColIndex("QtaImportata"))));
-            imp->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        apriImporta(g, strumento);
+        const QStringList l = aperteInImportazione();
         RisposteProva r({Messaggi::OK});
         premi(g, 4);
         return l;
@@ -1038,15 +1031,6 @@ TEST_P(RicevutiSalvati, OgniDocumentoRestituisceCiòCheNonTienePiù) {
         scrivi(f, "Text3", numero);
         importa(f, strumento);
     };
-    auto elimina = [](EditorDocumento& f) {
-        RisposteProva r({Messaggi::OK});
-        premi(f, 2);
-    };
-    auto correggi = [](EditorDocumento& f, const char* qta) {
-        premi(f, 1);
-        scriviCella(f.Fg1, 1, "Qta", qta);
-        return salva(f);
-    };
     for (const Fonte& fonte : fonti) {
         SCOPED_TRACE(fonte.nome);
         sql("DELETE FROM ACQ_Rows WHERE IDDoc = 40");
@@ -1064,22 +1048,22 @@ TEST_P(RicevutiSalvati, OgniDocumentoRestituisceCiòCheNonTienePiù) {
         ASSERT_EQ(salva(b), QStringList());
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10);
         EXPECT_EQ(offerti(fonte.strumento), QStringList());
-        EXPECT_EQ(correggi(a, "2"), QStringList());
+        EXPECT_EQ(correggiQuantita(a, "2"), QStringList());
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 8);
         EXPECT_EQ(offerti(fonte.strumento), QStringList{"2"});
-        elimina(b);
+        eliminaConfermato(b);
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 2);
-        elimina(a);
+        eliminaConfermato(a);
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 0);
 
         EditorDocumento& c = finestra();
         ASSERT_NO_FATAL_FAILURE(nuovoDa(c, "C-1", fonte.strumento));
         ASSERT_EQ(salva(c), QStringList());
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10);
-        EXPECT_EQ(correggi(c, "3"), QStringList());
+        EXPECT_EQ(correggiQuantita(c, "3"), QStringList());
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 3);
         EXPECT_EQ(offerti(fonte.strumento), QStringList{"7"});
-        elimina(c);
+        eliminaConfermato(c);
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 0);
     }
 }
@@ -1125,18 +1109,13 @@ TEST_P(RicevutiSalvati, RigaDellOrdineChiusaRestaChiusaAlNuovoSalvataggio) {
         }
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10);
 
-        premi(a, 1);
-        scriviCella(a.Fg1, 1, "Qta", "2");
-        ASSERT_EQ(salva(a), QStringList());
+        ASSERT_EQ(correggiQuantita(a, "2"), QStringList());
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10) << "closed";
         premi(a, 1);
         ASSERT_EQ(salva(a), QStringList());
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10) << "still closed";
         EXPECT_EQ(offerti(strumento), QStringList());
-        {
-            RisposteProva r({Messaggi::OK});
-            premi(a, 2);
-        }
+        eliminaConfermato(a);
         EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 8);
     }
 }

@@ -66,15 +66,7 @@ protected:
         premi(g, 0);
         sceltaCliente(g);
         premi(g, strumento);
-        QStringList l;
-        if (imp) {
-            if (imp->Fg1->Rows() > 1)
-                for (int r = 1; r < imp->Fg2->Rows(); ++r)
-                    l << QString::number(double(imp->Fg2->ValueMatrix(r, imp->Fg2->ColIndex("Qta"))) -
-                                         double(imp->Fg2->ValueMatrix(r, imp->Fg2->ColIndex("QtaImportata"))));
-            imp->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        const QStringList l = aperteInImportazione();
         RisposteProva r({Messaggi::OK});
         premi(g, 4);
         return l;
@@ -561,15 +553,6 @@ TEST_P(Importazione, OgniFatturaRestituisceCiòCheNonTienePiù) {
     auto evasa = [this] {
         return numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 60 AND IDRiga = 1");
     };
-    auto elimina = [](EditorDocumento& f) {
-        RisposteProva r({Messaggi::OK});
-        premi(f, 2);
-    };
-    auto correggi = [](EditorDocumento& f, const char* qta) {
-        premi(f, 1);
-        scriviCella(f.Fg1, 1, "Qta", qta);
-        return salva(f);
-    };
     for (const auto& fonte : fonti) {
         SCOPED_TRACE(fonte.nome);
         sql("DELETE FROM VEN_Rows WHERE IDDoc = 60");
@@ -596,15 +579,15 @@ TEST_P(Importazione, OgniFatturaRestituisceCiòCheNonTienePiù) {
         EXPECT_EQ(salva(b), QStringList());
         EXPECT_EQ(evasa(), 10);
         EXPECT_EQ(offerti(fonte.strumento), QStringList());
-        EXPECT_EQ(correggi(a, "2"), QStringList());
+        EXPECT_EQ(correggiQuantita(a, "2"), QStringList());
         EXPECT_EQ(evasa(), 8);
         EXPECT_EQ(offerti(fonte.strumento), QStringList{"2"});
         premi(b, 1);
         EXPECT_EQ(salva(b), QStringList());
         EXPECT_EQ(evasa(), 8) << "an unchanged re-save moves nothing";
-        elimina(b);
+        eliminaConfermato(b);
         EXPECT_EQ(evasa(), 2);
-        elimina(a);
+        eliminaConfermato(a);
         EXPECT_EQ(evasa(), 0);
 
         // One invoice takes it all.
@@ -612,10 +595,10 @@ TEST_P(Importazione, OgniFatturaRestituisceCiòCheNonTienePiù) {
         ASSERT_NO_FATAL_FAILURE(nuovaConIlPrimoOrdine(c, fonte.strumento));
         EXPECT_EQ(salva(c), QStringList());
         EXPECT_EQ(evasa(), 10);
-        EXPECT_EQ(correggi(c, "3"), QStringList());
+        EXPECT_EQ(correggiQuantita(c, "3"), QStringList());
         EXPECT_EQ(evasa(), 3);
         EXPECT_EQ(offerti(fonte.strumento), QStringList{"7"});
-        elimina(c);
+        eliminaConfermato(c);
         EXPECT_EQ(evasa(), 0);
         EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE LinkDocHead = 60"), 0);
     }

@@ -64,17 +64,26 @@ protected:
                 .arg(m_tab.testa),
             {{"id", id}, {"t", tipo}, {"n", QString("%1").arg(id, 6, 10, QChar('0'))}});
     }
+    // Row `nr` of document `id`: an item row of `qta`, or a text row (kind 3), linked to row
+    // `rigaSorgente` of the source (0: not linked).
+    void riga(int id, int nr, bool testo, double qta, int rigaSorgente = 0) {
+        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, LinkDocHead, "
+                    "LinkDocRow) VALUES (:id, :r, :t, :c, :d, :q, 0, :s, :sr)")
+                .arg(m_tab.righe),
+            {{"id", id},
+             {"r", nr},
+             {"t", testo ? 3 : 1},
+             {"c", testo ? QVariant() : QVariant("A1")},
+             {"d", testo ? "Consegna" : "Articolo"},
+             {"q", qta},
+             {"s", rigaSorgente ? Sorgente : 0},
+             {"sr", rigaSorgente}});
+    }
     // The source: one row of 10 and a text row.
     void sorgente() {
         testa(Sorgente, fonte().tipo);
-        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Qta, QtaFatturata, LinkDocHead, "
-                    "LinkDocRow) VALUES (:id, 1, 1, 'A1', 10, 0, 0, 0)")
-                .arg(m_tab.righe),
-            {{"id", Sorgente}});
-        sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, Qta, QtaFatturata, LinkDocHead, "
-                    "LinkDocRow) VALUES (:id, 2, 3, 'Consegna', 0, 0, 0, 0)")
-                .arg(m_tab.righe),
-            {{"id", Sorgente}});
+        riga(Sorgente, 1, false, 10);
+        riga(Sorgente, 2, true, 0);
     }
     double evasa() {
         return valore(QString("SELECT QtaFatturata FROM %1 WHERE IDDoc = :id AND IDRiga = 1").arg(m_tab.righe),
@@ -87,22 +96,14 @@ protected:
     void salva(int id, double qta) {
         Transazione t(form.parametri());
         const RigheEvase prima = QuantitaEvase::righeEvase(form, id, fonte().famiglia);
-        const Parametri p{{"id", id}, {"q", qta}, {"s", Sorgente}};
         if (valore(QString("SELECT COUNT(*) FROM %1 WHERE IDDoc = :id").arg(m_tab.testa), {{"id", id}}).toInt() ==
             0) {
             testa(id, fonte().tipoDestinazione);
-            sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Qta, QtaFatturata, LinkDocHead, "
-                        "LinkDocRow) VALUES (:id, 1, 1, 'A1', :q, 0, :s, 1)")
-                    .arg(m_tab.righe),
-                p);
-            sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, Qta, QtaFatturata, LinkDocHead, "
-                        "LinkDocRow) VALUES (:id, 2, 3, 'Consegna', 4, 0, :s, 2)")
-                    .arg(m_tab.righe),
-                p);
+            riga(id, 1, false, qta, 1);
+            riga(id, 2, true, 4, 2);
         } else {
-            sql(QString("UPDATE %1 SET Qta = :q WHERE IDDoc = :id AND IDRiga = 1 AND LinkDocHead = :s")
-                    .arg(m_tab.righe),
-                p);
+            sql(QString("UPDATE %1 SET Qta = :q WHERE IDDoc = :id AND IDRiga = 1").arg(m_tab.righe),
+                {{"id", id}, {"q", qta}});
         }
         QuantitaEvase::aggiorna(form, id, prima, fonte().famiglia);
         t.conferma();
