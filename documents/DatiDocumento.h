@@ -103,7 +103,7 @@ struct PiedeDocumento {
 };
 
 // What the stored rows of a document carried into one source row, and whether that row was
-// closed (nothing of it left open: closed by F12, by its document's close flag, or carried whole).
+// closed explicitly (by F12 or by its document's close flag; a row carried whole is not closed).
 struct RigaEvasa {
     double qta = 0;
     bool chiusa = false;
@@ -116,8 +116,8 @@ struct DocumentoDaSalvare {
     PiedeDocumento piede;
     ColonneDocumento colonne;
     // What the stored rows carried, by source row, read before this edit's rows were written
-    // (QuantitaEvase::righeEvase), as the window passes it: the save moves each source row that
-    // was open by what changed and leaves a closed one as it is. Absent: documentiGiaEvasi rules.
+    // (QuantitaEvase::righeEvase), as the window passes it: the save moves each source row not
+    // closed by what changed and leaves a closed one as it is. Absent: documentiGiaEvasi rules.
     std::optional<RigheEvase> righeEvase;
     // Without righeEvase: the source documents whose quantities the stored rows had already
     // carried before this edit's rows were written (QuantitaEvase::documentiEvasi), skipped.

@@ -1555,8 +1555,8 @@ void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
             Fg1->setValueMatrix(r, colDoc, k);
     DocumentoDaSalvare doc = documentoDaSalvare();
     // What the stored rows carried, read before this edit's rows are written: the save moves each
-    // open source row by what changed, whatever the kind of the linked rows, and leaves a closed
-    // one (F12, its document's close flag, carried whole) closed.
+    // source row by what changed, whatever the kind of the linked rows, and leaves one closed by
+    // F12 or its document's close flag closed (a row carried whole is not closed).
     doc.righeEvase = QuantitaEvase::righeEvase(form(), int(k), famiglia());
     Adodc1->UpdateBatch();
     impostaTesto(C::Numero, registraDocumento(doc));

@@ -22,12 +22,13 @@ void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi,
               FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // What the stored linked rows of the document (text rows aside) carried, by source row, with
-// whether each source row is closed now. Read it before the rows of an edit are written.
+// whether each source row is closed now (by F12 or its document's close flag, not by being
+// carried whole). Read it before the rows of an edit are written.
 RigheEvase righeEvase(QN7Form& form, int idDoc, FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // Moves each source row of the stored linked rows (text rows aside) by what changed since
-// `prima` (righeEvase before the edit's rows were written): a source row open then moves by the
-// difference, a row closed then stays as it is, whatever the rows now hold; a source new to the
+// `prima` (righeEvase before the edit's rows were written): a source row not closed then moves by
+// the difference, a row closed then stays as it is, whatever the rows now hold; a source new to the
 // document is carried whole. Throws, naming the source document, when a source row would carry
 // more than its own quantity.
 void aggiorna(QN7Form& form, int idDoc, const RigheEvase& prima,

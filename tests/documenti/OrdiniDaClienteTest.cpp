@@ -328,8 +328,9 @@ TEST_P(Ordini, RigheSenzaCodiceRiportateUnaVoltaERestituite) {
 }
 
 // An offer's service row of 10: the order keeps 4 and is saved; the offer is then closed by "Non
-// Fatturare" in its window (or the order carried all 10); the order lowered to 3 and saved
-// again leaves the row closed, and the order's delete gives back its 3.
+// Fatturare" in its window; the order lowered to 3 and saved again leaves the row closed, and
+// the order's delete gives back its 3. An order that carried all 10 closed nothing: lowered to
+// 3 it leaves 7 open, and its delete gives back the 3.
 TEST_P(Ordini, RigaDellOffertaChiusaNonSiRiapreAlNuovoSalvataggio) {
     for (const bool nonFatturare : {true, false}) {
         SCOPED_TRACE(nonFatturare ? "Non Fatturare" : "carried whole");
@@ -374,13 +375,18 @@ TEST_P(Ordini, RigaDellOffertaChiusaNonSiRiapreAlNuovoSalvataggio) {
         premi(f, 1);
         scriviCella(f.Fg1, 1, "Qta", "3");
         salva(f);
-        EXPECT_EQ(presa(), 10) << "the closed row stays closed";
-        EXPECT_EQ(conta(ImportazioneRighe::queryRigheAperte(ImportazioneRighe::fonte(1)), {{"ID", 42}}), 0);
+        if (nonFatturare) {
+            EXPECT_EQ(presa(), 10) << "the closed row stays closed";
+            EXPECT_EQ(conta(ImportazioneRighe::queryRigheAperte(ImportazioneRighe::fonte(1)), {{"ID", 42}}), 0);
+        } else {
+            EXPECT_EQ(presa(), 3) << "the row carried whole moves by the change";
+            EXPECT_EQ(conta(ImportazioneRighe::queryRigheAperte(ImportazioneRighe::fonte(1)), {{"ID", 42}}), 1);
+        }
         {
             RisposteProva r({Messaggi::OK});
             premi(f, 2);
         }
-        EXPECT_EQ(presa(), 7) << "the order's 3 given back";
+        EXPECT_EQ(presa(), nonFatturare ? 7 : 0) << "the order's 3 given back";
     }
 }
 

@@ -241,6 +241,32 @@ protected:
         return testi;
     }
 
+    // "Modifica", the first row's quantity typed, "Salva": the texts of the messages shown.
+    static QStringList correggiQuantita(EditorDocumento& f, const char* qta) {
+        premi(f, 1);
+        scriviCella(f.Fg1, 1, "Qta", qta);
+        return salva(f);
+    }
+    // "Elimina", confirmed.
+    static void eliminaConfermato(EditorDocumento& f) {
+        RisposteProva r({Messaggi::OK});
+        premi(f, 2);
+    }
+    // The open quantity of each row the import window shows for the first document it lists
+    // (none when it lists none); the window is then closed.
+    QStringList aperteInImportazione() {
+        QStringList l;
+        if (!imp)
+            return l;
+        if (imp->Fg1->Rows() > 1)
+            for (int r = 1; r < imp->Fg2->Rows(); ++r)
+                l << QString::number(double(imp->Fg2->ValueMatrix(r, imp->Fg2->ColIndex("Qta"))) -
+                                     double(imp->Fg2->ValueMatrix(r, imp->Fg2->ColIndex("QtaImportata"))));
+        imp->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return l;
+    }
+
     // The window of the test's kind, new and not shown; the fixture deletes it at the end
     // unless it went before.
     EditorDocumento& finestra() { return *nuovaFinestra(); }

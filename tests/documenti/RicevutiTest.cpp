@@ -552,11 +552,15 @@ protected:
           << valore("SELECT SUM(QtaFatturata) FROM ACQ_Rows WHERE IDDoc <> :id", p);
         return v.join(',');
     }
-    // Supplier 7's order `id` of 05/01/2025 with rows (IDRiga, code, Qta): an empty code is a text row.
-    void ordine(int id, const QList<std::tuple<int, const char*, int>>& righe) {
+    // Supplier 7's order `id` of 05/01/2025 with rows (IDRiga, code, Qta): an empty code is a text
+    // row. `tipo` another kind of source (12: a received delivery note).
+    void ordine(int id, const QList<std::tuple<int, const char*, int>>& righe, int tipo = 11) {
         sql("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
-            "CodPagamento, Chiuso) VALUES (:id, 11, 7, :d, :n, 'RB60', 0)",
-            {{"id", id}, {"d", QDate(2025, 1, 5)}, {"n", QString("%1").arg(id, 6, 10, QChar('0'))}});
+            "CodPagamento, Chiuso) VALUES (:id, :t, 7, :d, :n, 'RB60', 0)",
+            {{"id", id},
+             {"t", tipo},
+             {"d", QDate(2025, 1, 5)},
+             {"n", QString("%1").arg(id, 6, 10, QChar('0'))}});
         for (auto [r, art, q] : righe) {
             const bool testo = !*art;
             sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, QtaFatturata, "
@@ -598,6 +602,26 @@ protected:
         riga(f, 1, "A001");
         scriviCella(f.Fg1, 1, "Qta", "10");
         scriviCella(f.Fg1, 1, "ValoreUnitario", "100");
+    }
+    // What the import tool `strumento` offers a new document of supplier 7: the open quantity
+    // of each row of the first document it lists (none when it lists none). The new document
+    // is then cancelled.
+    QStringList offerti(int strumento) {
+        EditorDocumento& g = finestra();
+        nuovo(g);
+        apriImporta(g, strumento);
+        const QStringList l = aperteInImportazione();
+        RisposteProva r({Messaggi::OK});
+        premi(g, 4);
+        return l;
+    }
+    // Supplier 7's document 40 of kind `tipo` (an order or a delivery note) with one row of 10
+    // without item code: its quantity stays editable in an edit after the row was carried.
+    void sopralluogo(int tipo) {
+        ordine(40, {}, tipo);
+        sql("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, Descrizione, Qta, QtaFatturata, ValoreUnitario, "
+            "CodIVA, CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES (40, 1, 1, "
+            "'Sopralluogo', 10, 0, 10, '22', '2.001', 100, 22, 122, 0, 0)");
     }
     double qtaPresa(int doc, int r) {
         return valore("SELECT QtaFatturata FROM ACQ_Rows WHERE IDDoc = :d AND IDRiga = :r", {{"d", doc}, {"r", r}})
@@ -986,6 +1010,114 @@ TEST_P(RicevutiSalvati, CatenaOrdineDDTFattura) {
     for (const char* t : {"ACQ_Head", "ACQ_Rows", "MAG_Head", "PrimaNota_Head"})
         EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = :d").arg(t), {{"d", fatt}}), 0) << t;
     EXPECT_EQ(conta("SELECT * FROM Scadenze WHERE IDDoc = :d AND TipoAnagrafica = 2", {{"d", fatt}}), 0);
+}
+
+// A source row's carried quantity is a count, from the supplier's order or delivery note: each
+// document moves it by what it changed, the delete gives back what the document holds.
+// Document A takes 4 of a row of 10 and B the 6 left; A corrected to 2 leaves 2 open and the
+// source offered again; deleting B leaves 2 carried, deleting A none. One document taking all 10,
+// corrected to 3, leaves 7 open.
+TEST_P(RicevutiSalvati, OgniDocumentoRestituisceCiòCheNonTienePiù) {
+    struct Fonte {
+        const char* nome;
+        int tipo;
+        int strumento;
+    };
+    QList<Fonte> fonti{{"order", 11, fattura() ? 11 : 9}};
+    if (fattura())
+        fonti.append({"delivery note", 12, 9});
+    auto nuovoDa = [this](EditorDocumento& f, const char* numero, int strumento) {
+        nuovo(f);
+        scrivi(f, "Text3", numero);
+        importa(f, strumento);
+    };
+    for (const Fonte& fonte : fonti) {
+        SCOPED_TRACE(fonte.nome);
+        sql("DELETE FROM ACQ_Rows WHERE IDDoc = 40");
+        sql("DELETE FROM ACQ_Head WHERE IDDoc = 40");
+        sopralluogo(fonte.tipo);
+
+        EditorDocumento& a = finestra();
+        ASSERT_NO_FATAL_FAILURE(nuovoDa(a, "A-1", fonte.strumento));
+        scriviCella(a.Fg1, 1, "Qta", "4");
+        ASSERT_EQ(salva(a), QStringList());
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 4);
+        EditorDocumento& b = finestra();
+        ASSERT_NO_FATAL_FAILURE(nuovoDa(b, "B-1", fonte.strumento));
+        EXPECT_EQ(cella(b.Fg1, 1, "Qta"), "6");
+        ASSERT_EQ(salva(b), QStringList());
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10);
+        EXPECT_EQ(offerti(fonte.strumento), QStringList());
+        EXPECT_EQ(correggiQuantita(a, "2"), QStringList());
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 8);
+        EXPECT_EQ(offerti(fonte.strumento), QStringList{"2"});
+        eliminaConfermato(b);
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 2);
+        eliminaConfermato(a);
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 0);
+
+        EditorDocumento& c = finestra();
+        ASSERT_NO_FATAL_FAILURE(nuovoDa(c, "C-1", fonte.strumento));
+        ASSERT_EQ(salva(c), QStringList());
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10);
+        EXPECT_EQ(correggiQuantita(c, "3"), QStringList());
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 3);
+        EXPECT_EQ(offerti(fonte.strumento), QStringList{"7"});
+        eliminaConfermato(c);
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 0);
+    }
+}
+
+// The supplier's order row closed in its window, by F12 or by "Chiudi Ordine", after a document
+// took 4 of its 10: the document corrected to 2 leaves it closed at every re-save; the delete
+// gives back the 2 the document holds.
+TEST_P(RicevutiSalvati, RigaDellOrdineChiusaRestaChiusaAlNuovoSalvataggio) {
+    const int strumento = fattura() ? 11 : 9;
+    for (const bool f12 : {true, false}) {
+        SCOPED_TRACE(f12 ? "F12" : "Chiudi Ordine");
+        sql("DELETE FROM ACQ_Rows WHERE IDDoc = 40");
+        sql("DELETE FROM ACQ_Head WHERE IDDoc = 40");
+        sopralluogo(11);
+
+        EditorDocumento& a = finestra();
+        nuovo(a);
+        scrivi(a, "Text3", f12 ? "A-1" : "A-2");
+        ASSERT_NO_FATAL_FAILURE(importa(a, strumento));
+        scriviCella(a.Fg1, 1, "Qta", "4");
+        ASSERT_EQ(salva(a), QStringList());
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 4);
+
+        std::unique_ptr<EditorDocumento> ordine(finestraOrdiniFornitore().crea());
+        ordine->ID = "40";
+        objForm().RSxModifica(ordine.get(), DocumentiVendita::queryDocumento(FamigliaDocumento::Acquisti),
+                              {{"ID", 40}});
+        if (f12) {
+            RisposteProva r;
+            tasto(ordine->Fg1, 1, "Qta", Qt::Key_F12);
+            ASSERT_EQ(r.richieste.size(), 1);
+            EXPECT_EQ(r.richieste[0].titolo, "Chiusura riga");
+        } else {
+            {
+                RisposteProva r; // the order was imported: the notice, and the edit goes on
+                premi(*ordine, 1);
+            }
+            {
+                RisposteProva r({Messaggi::Si});
+                QTest::mouseClick(ordine->findChild<QCheckBox*>("Check2"), Qt::LeftButton);
+            }
+            ASSERT_EQ(salva(*ordine), QStringList());
+        }
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10);
+
+        ASSERT_EQ(correggiQuantita(a, "2"), QStringList());
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10) << "closed";
+        premi(a, 1);
+        ASSERT_EQ(salva(a), QStringList());
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 10) << "still closed";
+        EXPECT_EQ(offerti(strumento), QStringList());
+        eliminaConfermato(a);
+        EXPECT_DOUBLE_EQ(qtaPresa(40, 1), 8);
+    }
 }
 
 // A source whose first row is a text row is carried once, however often the document is saved.

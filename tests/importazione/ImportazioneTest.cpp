@@ -46,16 +46,30 @@ protected:
             {{"id", id}});
     }
 
-    // A new invoice for customer 1 takes the first order the import window lists; the window
-    // is closed.
-    void nuovaConIlPrimoOrdine(EditorDocumento& f) {
+    // A new invoice for customer 1 takes the first document the import tool `strumento` lists
+    // (orders by default); the window is closed.
+    void nuovaConIlPrimoOrdine(EditorDocumento& f, int strumento = 11) {
         premi(f, 0);
         sceltaCliente(f);
-        premi(f, 11);
+        premi(f, strumento);
         ASSERT_TRUE(imp);
         doppioClic(imp->Fg1, 1);
         imp->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // What the import tool `strumento` offers a new invoice of customer 1: the open quantity of
+    // each row of the first document it lists (none when it lists none). The new invoice is
+    // then cancelled.
+    QStringList offerti(int strumento = 11) {
+        EditorDocumento& g = finestra();
+        premi(g, 0);
+        sceltaCliente(g);
+        premi(g, strumento);
+        const QStringList l = aperteInImportazione();
+        RisposteProva r({Messaggi::OK});
+        premi(g, 4);
+        return l;
     }
 };
 
@@ -407,11 +421,11 @@ struct CasoRiportate {
     QList<int> chiuse; // the order's rows closed before the re-save
 };
 
-// A source row closed by F12, by the order's "Chiudi Ordine" or by being carried whole stays
-// closed when the invoice that imported it is saved again with less; an open row moves by what
-// changed; the delete gives back what the invoice's rows hold. Each kind of linked row: a row
-// with a description only (first, so that every row of the order stays editable), a service and
-// an item.
+// A source row closed by F12 or by the order's "Chiudi Ordine" stays closed when the invoice
+// that imported it is saved again with less; any other row, also one carried whole, moves by
+// what changed and is offered again; the delete gives back what the invoice's rows hold. Each
+// kind of linked row: a row with a description only (first, so that every row of the order
+// stays editable), a service and an item.
 TEST_P(Importazione, RigaChiusaRestaChiusaAlNuovoSalvataggio) {
     sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag) VALUES ('A1', 1, "
         "'Articolo', 1)");
@@ -422,7 +436,7 @@ TEST_P(Importazione, RigaChiusaRestaChiusaAlNuovoSalvataggio) {
         {"F12", Chiusura::F12, {1, 2, 3}},
         {"F12 on the service only", Chiusura::F12, {2}},
         {"Chiudi Ordine", Chiusura::ChiudiOrdine, {1, 2, 3}},
-        {"carried whole", Chiusura::PerIntero, {1, 2, 3}},
+        {"carried whole", Chiusura::PerIntero, {}},
     };
     const struct {
         int tipo;
@@ -496,13 +510,19 @@ TEST_P(Importazione, RigaChiusaRestaChiusaAlNuovoSalvataggio) {
         for (int riga = 1; riga <= 3; ++riga)
             EXPECT_EQ(evasa(riga), c.chiuse.contains(riga) ? 10 : primo) << "row " << riga;
 
-        // Saved again with 3 of each: a closed row stays closed, an open one moves by the change.
+        // Saved again with 3 of each: a closed row stays closed, any other moves by the change
+        // and the order offers what it has open again.
         premi(f, 1);
         quantita(f, "3");
         EXPECT_TRUE(salva(f).isEmpty());
         ASSERT_FALSE(f.inModifica());
-        for (int riga = 1; riga <= 3; ++riga)
+        QStringList aperte;
+        for (int riga = 1; riga <= 3; ++riga) {
             EXPECT_EQ(evasa(riga), c.chiuse.contains(riga) ? 10 : 3) << "row " << riga;
+            if (!c.chiuse.contains(riga))
+                aperte << "7";
+        }
+        EXPECT_EQ(offerti(), aperte);
         // Saved again unchanged: nothing moves.
         premi(f, 1);
         EXPECT_TRUE(salva(f).isEmpty());
@@ -517,6 +537,70 @@ TEST_P(Importazione, RigaChiusaRestaChiusaAlNuovoSalvataggio) {
         EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE LinkDocHead = 60"), 0);
         for (int riga = 1; riga <= 3; ++riga)
             EXPECT_EQ(evasa(riga), c.chiuse.contains(riga) ? 7 : 0) << "row " << riga;
+    }
+}
+
+// A source row's carried quantity is a count, whatever the source: each invoice moves it by what
+// it changed, and the delete gives back what the invoice holds. Invoice A takes 4 of a row of
+// 10 and B the 6 left; A corrected to 2 leaves 2 open and the source offered again; deleting B
+// leaves 2 carried, deleting A none. One invoice taking all 10, corrected to 3, leaves 7 open.
+TEST_P(Importazione, OgniFatturaRestituisceCiòCheNonTienePiù) {
+    const struct {
+        const char* nome;
+        int tipo;
+        int strumento;
+    } fonti[] = {{"offer", 1, 31}, {"order", 2, 11}, {"delivery note", 3, 9}};
+    auto evasa = [this] {
+        return numero("SELECT QtaFatturata AS v FROM VEN_Rows WHERE IDDoc = 60 AND IDRiga = 1");
+    };
+    for (const auto& fonte : fonti) {
+        SCOPED_TRACE(fonte.nome);
+        sql("DELETE FROM VEN_Rows WHERE IDDoc = 60");
+        sql("DELETE FROM VEN_Footer WHERE IDDoc = 60");
+        sql("DELETE FROM VEN_Head WHERE IDDoc = 60");
+        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+            "CodPagamento, Chiuso) VALUES (60, :t, 1, :d, '000020', 'RD', 0)",
+            {{"t", fonte.tipo}, {"d", QDate(2026, 3, 15)}});
+        sql("INSERT INTO VEN_Footer (IDDoc) VALUES (60)");
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, Descrizione, Qta, QtaFatturata, ValoreUnitario, "
+            "CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES (60, 1, 1, 'Sopralluogo', 10, 0, 10, '22', "
+            "'1.001', 100, 22, 122)");
+
+        // Two invoices share the row.
+        EditorDocumento& a = finestra();
+        ASSERT_NO_FATAL_FAILURE(nuovaConIlPrimoOrdine(a, fonte.strumento));
+        scriviCella(a.Fg1, 1, "Qta", "4");
+        EXPECT_EQ(salva(a), QStringList());
+        EXPECT_EQ(evasa(), 4);
+        EXPECT_EQ(offerti(fonte.strumento), QStringList{"6"});
+        EditorDocumento& b = finestra();
+        ASSERT_NO_FATAL_FAILURE(nuovaConIlPrimoOrdine(b, fonte.strumento));
+        EXPECT_EQ(cella(b.Fg1, 1, "Qta"), "6");
+        EXPECT_EQ(salva(b), QStringList());
+        EXPECT_EQ(evasa(), 10);
+        EXPECT_EQ(offerti(fonte.strumento), QStringList());
+        EXPECT_EQ(correggiQuantita(a, "2"), QStringList());
+        EXPECT_EQ(evasa(), 8);
+        EXPECT_EQ(offerti(fonte.strumento), QStringList{"2"});
+        premi(b, 1);
+        EXPECT_EQ(salva(b), QStringList());
+        EXPECT_EQ(evasa(), 8) << "an unchanged re-save moves nothing";
+        eliminaConfermato(b);
+        EXPECT_EQ(evasa(), 2);
+        eliminaConfermato(a);
+        EXPECT_EQ(evasa(), 0);
+
+        // One invoice takes it all.
+        EditorDocumento& c = finestra();
+        ASSERT_NO_FATAL_FAILURE(nuovaConIlPrimoOrdine(c, fonte.strumento));
+        EXPECT_EQ(salva(c), QStringList());
+        EXPECT_EQ(evasa(), 10);
+        EXPECT_EQ(correggiQuantita(c, "3"), QStringList());
+        EXPECT_EQ(evasa(), 3);
+        EXPECT_EQ(offerti(fonte.strumento), QStringList{"7"});
+        eliminaConfermato(c);
+        EXPECT_EQ(evasa(), 0);
+        EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE LinkDocHead = 60"), 0);
     }
 }
 
