@@ -135,6 +135,8 @@ PrimeNote::PrimeNote(QN7Form& form, QWidget* parent) : FinestraRecord(form, QStr
     auto* lFrame = new QVBoxLayout(frame);
     Fg1 = new FlexGrid(frame);
     Fg1->setObjectName(QStringLiteral("Fg1"));
+    // A line is typed cell after cell: Enter goes on to the next one.
+    Fg1->setInvioAvanti(true);
     lFrame->addWidget(Fg1);
     layoutFinestra->addWidget(frame, 1);
     Adodc1 = new DatiGriglia(this, DatiGriglia::Tipo::Modifica);
@@ -253,7 +255,6 @@ void PrimeNote::FormatGRID() {
         if (tipo < 0)
             return;
         Fg1->setColComboList(tipo, QStringLiteral("#1;Cliente|#2;Fornitore|#3;Altro"));
-        Fg1->setCol(tipo);
         for (int r = 1; r < Fg1->Rows(); ++r) {
             switch (tipoRiga(r)) {
             case Cliente:
@@ -270,6 +271,11 @@ void PrimeNote::FormatGRID() {
             }
         }
     });
+}
+
+void PrimeNote::cursoreSulTipo() {
+    if (colonna("Tipo") >= 0)
+        Fg1->setCol(colonna("Tipo"));
 }
 
 void PrimeNote::NumeraRighe() {
@@ -336,6 +342,7 @@ void PrimeNote::aggiungiRiga() {
     Totali();
     FormatGRID();
     NumeraRighe();
+    cursoreSulTipo();
 }
 
 void PrimeNote::eliminaRiga() {
@@ -347,9 +354,12 @@ void PrimeNote::eliminaRiga() {
     Totali();
     FormatGRID();
     NumeraRighe();
+    cursoreSulTipo();
 }
 
 void PrimeNote::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
+    if (Col == colonna("Tipo"))
+        m_tipoPrima = Fg1->TextMatrix(Row, Col);
     if (Col == colonna("Descrizione")) {
         Fg1->setEditMaxLength(50);
         return;
@@ -372,8 +382,9 @@ void PrimeNote::Fg1_BeforeEdit(int Row, int Col, bool& Cancel) {
 }
 
 void PrimeNote::Fg1_AfterEdit(int Row, int Col) {
-    // A new kind starts the line's description and account afresh.
-    if (Col == colonna("Tipo") && Row >= 1) {
+    // A new kind starts the line's description and account afresh; the same kind confirmed
+    // leaves them as they are.
+    if (Col == colonna("Tipo") && Row >= 1 && Fg1->TextMatrix(Row, Col) != m_tipoPrima) {
         Fg1->setTextMatrix(Row, colonna("Descrizione"), QString());
         Fg1->setTextMatrix(Row, colonna("CodConto"), QString());
     }
@@ -498,6 +509,7 @@ void PrimeNote::LOADxLettura(RecordsetPtr RS) {
         caricaRighe(ID);
         bloccaRighe(true);
         FormatGRID();
+        cursoreSulTipo();
         Totali();
     });
     m_caricamento = false;
@@ -540,8 +552,7 @@ void PrimeNote::Salva() {
     // What is being typed counts, as when the cell is left; a value the cell refuses stops here.
     if (!Fg1->FinishEditing())
         return;
-    if (colonna("Tipo") >= 0)
-        Fg1->setCol(colonna("Tipo"));
+    cursoreSulTipo();
     FinestraRecord::Salva();
     // A refused save leaves the edit going on with every tool as it was; a saved entry can be
     // printed.

@@ -83,6 +83,8 @@ private:
     void Totali();
     RegolePrimaNota::Totali totali() const;
     void ProponiSaldo(int riga);
+    // The cursor to the kind of the current line, where a line starts.
+    void cursoreSulTipo();
     void Fg1_BeforeEdit(int Row, int Col, bool& Cancel);
     void Fg1_AfterEdit(int Row, int Col);
     void Fg1_CellButtonClick(int Row, int Col);
@@ -97,4 +99,6 @@ private:
     bool m_caricamento = false;
     RegolePrimaNota::ProtocolloSalvato m_salvato;
     QString m_proposto;
+    // The kind of the line whose kind is being edited, as it was.
+    QString m_tipoPrima;
 };

@@ -476,7 +476,12 @@ public:
         const Colonna* c = m_g->colonna(idx.column());
         QWidget* w = nullptr;
         if (c && !c->voci.isEmpty()) {
+            // A name or a code may be typed as well as chosen; what is not on the list is refused
+            // when the editor closes (scriviDaEditor).
             auto* cb = new QComboBox(parent);
+            cb->setEditable(true);
+            cb->setInsertPolicy(QComboBox::NoInsert);
+            cb->setFrame(false);
             for (const auto& v : c->voci)
                 cb->addItem(v.second, v.first);
             auto* io = const_cast<Delegato*>(this);
@@ -484,6 +489,8 @@ public:
                 emit io->commitData(cb);
                 emit io->closeEditor(cb, QAbstractItemDelegate::SubmitModelCache);
             });
+            // Enter is taken before the box acts on it (eventFilter).
+            cb->lineEdit()->installEventFilter(io);
             w = cb;
         } else {
             auto* le = new QLineEdit(parent);
@@ -504,6 +511,9 @@ public:
                 if (cb->itemData(k).toString().compare(t, Qt::CaseInsensitive) == 0)
                     i = k;
             cb->setCurrentIndex(i);
+            if (i < 0)
+                cb->setEditText(m_g->testoVisualizzato(idx.row(), idx.column()));
+            cb->lineEdit()->selectAll(); // the first key typed replaces what is shown
         } else if (auto* le = qobject_cast<QLineEdit*>(editor)) {
             le->setText(t);
         }
@@ -512,7 +522,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& idx) const override {
         QString t;
         if (auto* cb = qobject_cast<QComboBox*>(editor))
-            t = cb->currentIndex() >= 0 ? cb->currentData().toString() : QString();
+            t = cb->currentText(); // read against the list by scriviDaEditor
         else if (auto* le = qobject_cast<QLineEdit*>(editor))
             t = le->text();
         m_g->scriviDaEditor(idx, t);
@@ -540,9 +550,25 @@ public:
     }
 
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) {
+        auto* ke = e->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(e) : nullptr;
+        // A list cell's editor, or the text box within it: Enter ends the edit at once, as a
+        // choice in the list does, before the box would take the text for a choice of its own.
+        auto* cb = qobject_cast<QComboBox*>(o);
+        auto* contenitore = qobject_cast<QComboBox*>(o->parent());
+        const bool testoLista = !cb && contenitore && contenitore->lineEdit() == o;
+        if (testoLista)
+            cb = contenitore;
+        if (cb && ke && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
+            if (cb == m_g->m_editor && m_g->inModifica()) {
+                emit commitData(cb);
+                emit closeEditor(cb, QAbstractItemDelegate::SubmitModelCache);
+            }
+            return true;
+        }
+        if (testoLista)
+            return false; // the rest is the box's own
+        if (ke) {
             auto* le = qobject_cast<QLineEdit*>(o);
-            auto* ke = static_cast<QKeyEvent*>(e);
             const QString t = ke->text();
             if (le && !t.isEmpty() && t.at(0).isPrint()) {
                 const QModelIndex idx = m_g->m_inModifica;
@@ -970,15 +996,46 @@ QString FlexGrid::motivoRifiuto(int col, const QString& testo) const {
     return {};
 }
 
+std::optional<QString> FlexGrid::voceLista(int col, const QString& testo) const {
+    const Colonna* c = colonna(col);
+    if (!c)
+        return std::nullopt;
+    const QString t = testo.trimmed();
+    // The name as the list shows it first, then the code it stores.
+    for (const auto& v : c->voci)
+        if (v.second.trimmed().compare(t, Qt::CaseInsensitive) == 0)
+            return v.first;
+    for (const auto& v : c->voci)
+        if (v.first.trimmed().compare(t, Qt::CaseInsensitive) == 0)
+            return v.first;
+    return std::nullopt;
+}
+
 void FlexGrid::scriviDaEditor(const QModelIndex& index, const QString& testo) {
+    QString valore = testo;
+    const Colonna* c = colonna(index.column());
+    if (c && !c->voci.isEmpty()) {
+        // A list cell takes one of its entries, by name or code; the text it showed, left as it
+        // was, keeps the cell's value (also one off the list). Anything else is refused.
+        if (const std::optional<QString> voce = voceLista(index.column(), testo))
+            valore = *voce;
+        else if (testo.trimmed() == testoVisualizzato(index.row(), index.column()).trimmed())
+            valore = testoValore(valoreSorgente(index.row(), index.column()));
+        else {
+            m_motivoRifiuto = QStringLiteral("Nella colonna %1 scegliere una voce dell'elenco")
+                                  .arg(intestazione(index.column()));
+            m_modificaRifiutata = true;
+            return;
+        }
+    }
     // What does not fit the column is refused in plain words once the editor has closed.
-    m_motivoRifiuto = motivoRifiuto(index.column(), testo);
+    m_motivoRifiuto = motivoRifiuto(index.column(), valore);
     if (!m_motivoRifiuto.isEmpty()) {
         m_modificaRifiutata = true;
         return;
     }
     try {
-        scriviTesto(index.row(), index.column(), testo);
+        scriviTesto(index.row(), index.column(), valore);
         m_modificaScritta = true;
     } catch (const std::exception& e) {
         ErroreTrappola::mostra(e, objectName() + QStringLiteral("_ValidateEdit"),
@@ -1447,6 +1504,14 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         const QModelIndex riga = m_modello->index(idx.row(), 0);
         if (!m_righeDaAllargare.contains(riga))
             m_righeDaAllargare.append(riga);
+    }
+    // Enter (or a choice in the cell's list) goes on to the next cell of the row, unless the
+    // AfterEdit handlers took the cursor elsewhere.
+    if (vivo && m_invioAvanti && hint == QAbstractItemDelegate::SubmitModelCache && idx.isValid() &&
+        currentIndex() == idx) {
+        const QModelIndex prossima = moveCursor(MoveRight, Qt::NoModifier);
+        if (prossima.isValid() && prossima.row() == idx.row())
+            setCurrentIndex(prossima);
     }
     if (!vivo || !(avanti || indietro))
         return;

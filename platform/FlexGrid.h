@@ -176,6 +176,10 @@ public:
     // Opens the editor on the current cell (BeforeEdit may refuse it).
     void EditCell();
     bool inModifica() const { return state() == EditingState; }
+    // Whether Enter ending an edit (or a choice in a list cell) moves the cursor on to the next
+    // visible cell of the row (false: it stays on the cell).
+    bool InvioAvanti() const { return m_invioAvanti; }
+    void setInvioAvanti(bool avanti) { m_invioAvanti = avanti; }
     // The text in the cell editor while a cell is being edited ("" otherwise).
     QString EditText() const;
 
@@ -286,6 +290,8 @@ private:
     void scriviValore(int riga, int col, const QVariant& valore);
     void scriviTesto(int riga, int col, const QString& testo);
     void scriviDaEditor(const QModelIndex& index, const QString& testo);
+    // The code of a list column's entry named by a typed text (its name or its code).
+    std::optional<QString> voceLista(int col, const QString& testo) const;
     // Why a typed text does not fit a bound column (empty: it fits).
     QString motivoRifiuto(int col, const QString& testo) const;
     bool pulsanteVisibile(const QModelIndex& index) const;
@@ -355,4 +361,5 @@ private:
     bool m_modificaScritta = false;
     bool m_convalida = false; // a typed value is being checked and written
     QString m_motivoRifiuto;  // the grid's own reason for the value refused, told at closing
+    bool m_invioAvanti = false;
 };

@@ -194,6 +194,95 @@ TEST(FlexGridLibera, ListaCodificataConservaIlPrimoMostraIlSecondo) {
     EXPECT_EQ(g->TextMatrix(3, 0), "2");
 }
 
+// The list of the cell being edited (those closed before wait to be deleted).
+QComboBox* listaAperta(FlexGrid* g) {
+    for (QComboBox* c : g->viewport()->findChildren<QComboBox*>())
+        if (c->isVisible())
+            return c;
+    return nullptr;
+}
+
+// A list cell takes what is typed in it when it names an entry, by the name shown or by the
+// code stored, and refuses anything else in plain words, keeping its value.
+TEST(FlexGridLibera, CellaDiListaPrendeSoloUnaVoceScrittaPerNomeOCodice) {
+    QWidget w;
+    w.setWindowTitle("Pagamenti");
+    FlexGrid* g = grigliaLibera(&w, 2, 1);
+    g->setTextMatrix(0, 0, "Pagamento");
+    g->setColComboList(0, "#1;Contanti|#2;Bonifico|");
+    w.show();
+    g->setEditable(FlexGrid::flexEDKbdMouse);
+    struct Caso {
+        const char* prima;
+        const char* scritto; // typed over what the cell shows; "" empties it; null: only Enter
+        const char* dopo;
+        bool rifiutato;
+    };
+    for (const Caso& c : {Caso{"2", "contanti", "1", false}, Caso{"2", "1", "1", false},
+                          Caso{"1", " Bonifico ", "2", false}, Caso{"1", "Assegno", "1", true},
+                          Caso{"1", "3", "1", true}, Caso{"2", "", "2", true}, Caso{"1", nullptr, "1", false},
+                          // A value off the list, left as it shows, stays; typed over, it is refused.
+                          Caso{"9", nullptr, "9", false}, Caso{"", nullptr, "", false}, Caso{"9", "x", "9", true}}) {
+        SCOPED_TRACE(std::string(c.prima) + " <- " + (c.scritto ? c.scritto : "(Enter)"));
+        g->setTextMatrix(1, 0, c.prima);
+        g->setRow(1);
+        g->setCol(0);
+        RisposteProva risposte;
+        QTest::keyClick(g, Qt::Key_F2);
+        QComboBox* lista = listaAperta(g);
+        ASSERT_NE(lista, nullptr);
+        if (c.scritto && !*c.scritto)
+            QTest::keyClick(lista, Qt::Key_Delete);
+        else if (c.scritto)
+            QTest::keyClicks(lista, c.scritto);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(g->inModifica());
+        EXPECT_EQ(g->TextMatrix(1, 0), c.dopo);
+        EXPECT_EQ(g->Col(), 0);
+        if (!c.rifiutato) {
+            EXPECT_TRUE(risposte.richieste.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].titolo, "Pagamenti");
+        EXPECT_EQ(risposte.richieste[0].intestazione, "Valore non valido");
+        EXPECT_EQ(risposte.richieste[0].testo, "Nella colonna Pagamento scegliere una voce dell'elenco");
+    }
+}
+
+// Enter moves on to the next shown cell of the row only where the grid is told so; a refused
+// value keeps the cursor on its cell.
+TEST(FlexGridLibera, InvioPassaAllaCellaSeguenteDellaRiga) {
+    QWidget w;
+    FlexGrid* g = grigliaLibera(&w, 3, 4);
+    g->setColHidden(1, true);
+    g->setColComboList(2, "#1;Cliente|#2;Fornitore");
+    w.show();
+    g->setEditable(FlexGrid::flexEDKbdMouse);
+    struct Caso {
+        bool avanti;
+        int colonna;
+        const char* testo;
+        int dopo;
+    };
+    for (const Caso& c : {Caso{false, 0, "a", 0}, Caso{true, 0, "a", 2}, Caso{true, 2, "fornitore", 3},
+                          Caso{true, 3, "b", 3}, Caso{true, 2, "Banca", 2}}) {
+        SCOPED_TRACE(std::to_string(c.colonna) + " " + c.testo);
+        g->setInvioAvanti(c.avanti);
+        g->setRow(2);
+        g->setCol(c.colonna);
+        RisposteProva risposte;
+        digita(g, c.testo);
+        EXPECT_FALSE(g->inModifica());
+        EXPECT_EQ(g->Row(), 2);
+        EXPECT_EQ(g->Col(), c.dopo);
+    }
+    EXPECT_EQ(g->TextMatrix(2, 0), "a");
+    EXPECT_EQ(g->TextMatrix(2, 2), "2");
+    EXPECT_EQ(g->TextMatrix(2, 3), "b");
+}
+
 TEST(FlexGridLibera, FormatiDeiNumeri) {
     struct Caso {
         double n;

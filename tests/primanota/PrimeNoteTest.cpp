@@ -404,6 +404,123 @@ TEST_P(PrimaNota, UnClicDopoLaScritturaCadeSullaCellaSottoIlPuntatore) {
     premi(f, 4);
 }
 
+// A line typed as a user types it, one cell after the other with Enter: every text lands in the
+// cell the cursor went on to, and the entry is saved as typed.
+TEST_P(PrimaNota, UnaRigaSiScriveCellaDopoCellaConInvio) {
+    PrimeNote f(objForm());
+    f.show();
+    premi(f, 0);
+    scegli("CodiceCausale", "GIR");
+    f.Command1->click();
+    // The keys go to the window, active again once the look-up is closed.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    FlexGrid* g = f.Fg1;
+    struct Battuta {
+        const char* testo;
+        const char* colonnaDopo; // where Enter took the cursor
+    };
+    const auto scriviRiga = [&](int riga, std::initializer_list<Battuta> battute) {
+        const QRect tipo = g->visualRect(g->model()->index(riga - 1, g->ColIndex("Tipo")));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, tipo.center());
+        ASSERT_EQ(g->Row(), riga);
+        for (const Battuta& b : battute) {
+            SCOPED_TRACE(b.testo);
+            digitaCella(g, b.testo);
+            EXPECT_EQ(editorAperto(g), nullptr);
+            EXPECT_EQ(g->Row(), riga);
+            EXPECT_EQ(g->Col(), g->ColIndex(b.colonnaDopo));
+        }
+    };
+    scriviRiga(1, {{"Altro", "Descrizione"},
+                   {"Versamento in banca", "CodConto"},
+                   {"2.001", "Dare"},
+                   {"100", "Avere"},
+                   {"0", "Annotazioni"},
+                   {"distinta 7", "Annotazioni"}});
+    // Down on the last line adds the balancing one.
+    QTest::keyClick(g, Qt::Key_Down);
+    ASSERT_EQ(g->Rows(), 3);
+    scriviRiga(2, {{"altro", "Descrizione"},
+                   {"Cassa", "CodConto"},
+                   {"5.001", "Dare"},
+                   {"0", "Avere"},
+                   {"100", "Annotazioni"}});
+    const auto riga = [&](int r) {
+        QStringList celle;
+        for (const char* c : {"Tipo", "Descrizione", "CodConto", "Dare", "Avere", "Annotazioni"})
+            celle << cella(g, r, c);
+        return celle.join('|').toStdString();
+    };
+    EXPECT_EQ(riga(1), "3|Versamento in banca|2.001|100|0|distinta 7");
+    EXPECT_EQ(riga(2), "3|Cassa|5.001|0|100|");
+
+    RisposteProva r;
+    premi(f, 3);
+    EXPECT_TRUE(r.richieste.isEmpty());
+    ASSERT_FALSE(f.inModifica());
+    EXPECT_EQ(valore("SELECT TipoRiga || '|' || Descrizione || '|' || CodConto || '|' || CAST(ImportoDare AS "
+                     "INTEGER) || '|' || CAST(ImportoAvere AS INTEGER) || '|' || COALESCE(Annotazioni, '') FROM "
+                     "PrimaNota_Cont WHERE IDPrimaNota = :id AND IDRiga = 1",
+                     {{"id", f.ID}}),
+              "3|Versamento in banca|2.001|100|0|distinta 7");
+    EXPECT_EQ(valore("SELECT TipoRiga || '|' || Descrizione || '|' || CodConto || '|' || CAST(ImportoDare AS "
+                     "INTEGER) || '|' || CAST(ImportoAvere AS INTEGER) FROM PrimaNota_Cont WHERE IDPrimaNota = :id "
+                     "AND IDRiga = 2",
+                     {{"id", f.ID}}),
+              "3|Cassa|5.001|0|100");
+}
+
+// The kind of a line takes one of its three entries, typed by name or code; a word that is none
+// of them is refused in plain words and the line stays as it was. Only a new kind empties the
+// description and the account.
+TEST_P(PrimaNota, NelTipoSoloUnaVoceDellElenco) {
+    PrimeNote f(objForm());
+    f.show();
+    premi(f, 0);
+    scegli("CodiceCausale", "GIR");
+    f.Command1->click();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    FlexGrid* g = f.Fg1;
+    struct Caso {
+        const char* scritto;
+        const char* tipo; // the kind after Enter
+        bool rifiutato;
+        bool svuota; // description and account emptied
+    };
+    for (const Caso& c : {Caso{"Banca", "3", true, false}, Caso{"5.001", "3", true, false},
+                          Caso{"altro", "3", false, false}, Caso{"3", "3", false, false},
+                          Caso{"Fornitore", "2", false, true}, Caso{"1", "1", false, true}}) {
+        SCOPED_TRACE(c.scritto);
+        g->setTextMatrix(1, g->ColIndex("Tipo"), "3");
+        g->setTextMatrix(1, g->ColIndex("Descrizione"), "Versamento in banca");
+        g->setTextMatrix(1, g->ColIndex("CodConto"), "2.001");
+        const QRect tipo = g->visualRect(g->model()->index(0, g->ColIndex("Tipo")));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, tipo.center());
+        RisposteProva r;
+        digitaCella(g, c.scritto);
+        EXPECT_EQ(editorAperto(g), nullptr);
+        EXPECT_EQ(cella(g, 1, "Tipo"), c.tipo);
+        EXPECT_EQ(cella(g, 1, "Descrizione"), c.svuota ? "" : "Versamento in banca");
+        EXPECT_EQ(cella(g, 1, "CodConto"), c.svuota ? "" : "2.001");
+        if (c.rifiutato) {
+            ASSERT_EQ(r.richieste.size(), 1);
+            EXPECT_EQ(r.richieste[0].titolo, f.windowTitle());
+            EXPECT_EQ(r.richieste[0].intestazione, "Valore non valido");
+            EXPECT_EQ(r.richieste[0].testo, "Nella colonna Tipo scegliere una voce dell'elenco");
+            // The cursor stays on the kind, the focus on the grid.
+            EXPECT_EQ(g->Col(), g->ColIndex("Tipo"));
+            EXPECT_TRUE(g->hasFocus());
+        } else {
+            EXPECT_TRUE(r.richieste.isEmpty());
+            EXPECT_EQ(g->Col(), g->ColIndex("Descrizione"));
+        }
+    }
+    RisposteProva r({Messaggi::OK});
+    premi(f, 4);
+}
+
 TEST_P(PrimaNota, RegistrazioneCambiataOEliminataAltroveNonSiSalva) {
     for (const char* altrove : {"UPDATE PrimaNota_Head SET Versione = Versione + 1, Commento = 'B' WHERE IDPrimaNota = 1",
                                 "DELETE FROM PrimaNota_Head WHERE IDPrimaNota = 1"}) {
