@@ -257,7 +257,7 @@ bool FinestraRecord::strumentoRecord(const QString& n) {
     else if (n == QLatin1String("Elimina"))
         ELIMINA();
     else if (n == QLatin1String("Salva"))
-        Salva();
+        salvaDallaBarra();
     else if (n == QLatin1String("Annulla"))
         Annulla();
     else if (n == QLatin1String("Precedente"))
@@ -306,6 +306,22 @@ void FinestraRecord::Salva() {
         casellaChiave->setEnabled(false);
     if (rileggiDopoSalvataggio([this] { ricarica(); }, QStringLiteral("Record salvato")))
         EVENTITreeView();
+}
+
+void FinestraRecord::salvaDallaBarra() {
+    const ActiveBar::Stato prima = ActiveBar21->stato();
+    try {
+        Salva();
+    } catch (...) {
+        // Past the save's own traps: the caller's trap reports it.
+        if (inModifica())
+            ActiveBar21->ripristina(prima);
+        throw;
+    }
+    if (inModifica())
+        ActiveBar21->ripristina(prima);
+    else
+        strumentiDopoSalvataggio();
 }
 
 void FinestraRecord::Annulla() {

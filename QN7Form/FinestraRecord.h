@@ -114,7 +114,16 @@ protected:
     // Runs the record tool of that name (Nuovo ... Successivo); false for any other tool.
     bool strumentoRecord(const QString& nomeStrumento);
     virtual void Modifica();
+    // The save: validation, then the record stored in one transaction and the window back in
+    // browse mode; a refusal leaves the window in edit mode with what was typed.
     virtual void Salva();
+    // "Salva" as the toolbar and its keys run it: Salva, then the toolbar by its outcome. A stored
+    // record (the window back in browse mode) gets strumentiDopoSalvataggio; a refusal, by the
+    // validation or by the database, leaves every tool enabled and shown exactly as it was.
+    void salvaDallaBarra();
+    // The tools a stored record switches beyond the record tools ButtonDefault sets (the
+    // window's "Stampa", ...); never run after a refused save.
+    virtual void strumentiDopoSalvataggio() {}
     virtual void Annulla();
     virtual void Naviga(const QString& direzione);
     // Discards pending changes of rows grids ("Annulla", confirmed close).

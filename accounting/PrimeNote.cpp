@@ -554,11 +554,12 @@ void PrimeNote::Salva() {
         return;
     cursoreSulTipo();
     FinestraRecord::Salva();
-    // A refused save leaves the edit going on with every tool as it was; a saved entry can be
-    // printed.
-    if (inModifica())
-        return;
-    bloccaRighe(true);
+    if (!inModifica())
+        bloccaRighe(true);
+}
+
+void PrimeNote::strumentiDopoSalvataggio() {
+    // A saved entry can be printed.
     ActiveBar21->Tools(6).setEnabled(true);
 }
 

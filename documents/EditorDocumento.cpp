@@ -1516,9 +1516,6 @@ void EditorDocumento::Salva() {
         if (campo(C::Colli))
             impostaTesto(C::Colli, colli);
     }
-    // A refused save, by the validation or by the database, leaves the edit going on with every
-    // tool as it was: nothing was stored, so there is nothing to print or duplicate yet, and the
-    // imports stay on.
     bool valido = false;
     ErroreTrappola::esegui(trappola(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
     if (!valido)
@@ -1539,6 +1536,10 @@ void EditorDocumento::Salva() {
     if (rileggiDopoSalvataggio([this] { ricaricaDocumento(); },
                                QStringLiteral("Documento salvato con il numero %1").arg(testo(C::Numero))))
         EVENTITreeView();
+}
+
+void EditorDocumento::strumentiDopoSalvataggio() {
+    // Only a stored document can be printed or duplicated; the edit-only imports go off.
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
     abilitaDuplica(true);

@@ -165,6 +165,9 @@ void AnagraficaAgenti::Salva() {
         for (QLineEdit* c : {Text3, Text4})
             percentuale_Validate(c);
     FinestraTabella::Salva();
+}
+
+void AnagraficaAgenti::strumentiDopoSalvataggio() {
     ActiveBar21->Tools(6).setEnabled(true);
 }
 

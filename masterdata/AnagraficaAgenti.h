@@ -33,6 +33,7 @@ protected:
     void ActiveBar21_ToolClick(Strumento* Tool) override;
     void Modifica() override;
     void Salva() override;
+    void strumentiDopoSalvataggio() override;
     void Annulla() override;
     void statoIniziale() override;
 

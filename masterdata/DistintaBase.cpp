@@ -551,6 +551,9 @@ void DistintaBase::Salva() {
     Fg1->FinishEditing();
     ricalcolaTotale();
     FinestraTabella::Salva();
+}
+
+void DistintaBase::strumentiDopoSalvataggio() {
     strumentiConsultazione();
 }
 

@@ -66,6 +66,7 @@ protected:
     void ActiveBar21_ToolClick(Strumento* Tool) override;
     void Modifica() override;
     void Salva() override;
+    void strumentiDopoSalvataggio() override;
     void Annulla() override;
     void scartaModificheRighe() override;
     void statoIniziale() override;

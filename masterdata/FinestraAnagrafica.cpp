@@ -584,8 +584,7 @@ void FinestraAnagrafica::Modifica() {
         r->blocca(false);
 }
 
-void FinestraAnagrafica::Salva() {
-    FinestraRecord::Salva();
+void FinestraAnagrafica::strumentiDopoSalvataggio() {
     ActiveBar21->Tools(6).setEnabled(true);
 }
 

@@ -125,7 +125,7 @@ protected:
 
     void ActiveBar21_ToolClick(Strumento* Tool) override;
     void Modifica() override;
-    void Salva() override;
+    void strumentiDopoSalvataggio() override;
     void scartaModificheRighe() override;
     void statoIniziale() override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -503,6 +503,9 @@ void Listini::Salva() {
         if (!inModifica())
             bloccaRighe(true);
     }
+}
+
+void Listini::strumentiDopoSalvataggio() {
     ActiveBar21->Tools(6).setEnabled(true);
 }
 

@@ -220,7 +220,7 @@ void ListiniArticolo::ActiveBar21_ToolClick(Strumento* Tool) {
         if (n == QLatin1String("Modifica"))
             modifica();
         else if (n == QLatin1String("Salva"))
-            salva();
+            salvaDallaBarra();
         else if (n == QLatin1String("Annulla"))
             formatta = annulla();
         if (formatta)
@@ -233,7 +233,7 @@ void ListiniArticolo::modifica() {
     bloccaRighe(false);
 }
 
-void ListiniArticolo::salva() {
+void ListiniArticolo::Salva() {
     if (!Fg1->FinishEditing())
         return; // the cell refused what was typed (it has told why)
     // A price or discount is a number: nothing is written otherwise.
@@ -266,6 +266,9 @@ void ListiniArticolo::salva() {
     QN7Form::ButtonDefault(this);
     bloccaRighe(true);
     Adodc1->Refresh();
+}
+
+void ListiniArticolo::strumentiDopoSalvataggio() {
     strumentiRecordSpenti();
 }
 

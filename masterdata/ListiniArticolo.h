@@ -59,6 +59,9 @@ protected:
     void ActiveBar21_ToolClick(Strumento* Tool) override;
     void scartaModificheRighe() override;
     void statoIniziale() override;
+    // Writes the rows in one transaction; a price or discount that is no number refuses it.
+    void Salva() override;
+    void strumentiDopoSalvataggio() override;
 
 private:
     // "TipoListino IN (...)" over the kinds asked for, their values bound in p.
@@ -66,7 +69,6 @@ private:
     void bloccaRighe(bool bloccata);
     void strumentiRecordSpenti();
     void modifica();
-    void salva();
     bool annulla();
     void aggiungiRiga();
     void eliminaRiga();

@@ -37,6 +37,21 @@ Strumento& ActiveBar::Tools(int id) const {
     return *s;
 }
 
+ActiveBar::Stato ActiveBar::stato() const {
+    Stato s;
+    for (auto i = m_strumenti.cbegin(); i != m_strumenti.cend(); ++i)
+        s.insert(i.key(), {i.value()->isEnabled(), i.value()->isVisible()});
+    return s;
+}
+
+void ActiveBar::ripristina(const Stato& s) {
+    for (auto i = s.cbegin(); i != s.cend(); ++i)
+        if (Strumento* t = m_strumenti.value(i.key(), nullptr)) {
+            t->setEnabled(i.value().abilitato);
+            t->setVisible(i.value().visibile);
+        }
+}
+
 Strumento* ActiveBar::creaStrumento(int id, const QString& nome, const QString& caption,
                                     const QString& tooltip) {
     if (m_strumenti.contains(id))

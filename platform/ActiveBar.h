@@ -48,6 +48,17 @@ public:
     bool esiste(int id) const { return m_strumenti.contains(id); }
     QList<int> identificativi() const { return m_strumenti.keys(); }
 
+    // Whether each tool is enabled and visible, by identifier: taken before an operation and put
+    // back with ripristina when the operation must leave the toolbar as it was.
+    struct StatoStrumento {
+        bool abilitato;
+        bool visibile;
+        bool operator==(const StatoStrumento&) const = default;
+    };
+    using Stato = QMap<int, StatoStrumento>;
+    Stato stato() const;
+    void ripristina(const Stato& s);
+
     // Creates a tool and puts it at the end of the band (or of the menu of `menu`).
     Strumento* aggiungiStrumento(int id, const QString& nome, const QString& caption, const QString& tooltip,
                                  Strumento* menu = nullptr);

@@ -10,7 +10,7 @@ void FinestraRecordSingolo::ActiveBar21_ToolClick(Strumento* Tool) {
         if (n == QLatin1String("Modifica"))
             Modifica();
         else if (n == QLatin1String("Salva"))
-            Salva();
+            salvaDallaBarra();
         else if (n == QLatin1String("Annulla"))
             Annulla();
         else if (n == QLatin1String("Stampa"))

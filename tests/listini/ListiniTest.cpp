@@ -327,7 +327,7 @@ TEST_P(ProvaListini, MotiviDelRifiutoInOrdine) {
         EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
         EXPECT_EQ(r.richieste[0].testo, c.motivi);
         EXPECT_TRUE(f.inModifica());
-        EXPECT_TRUE(f.ActiveBar21->Tools(6).isEnabled()) << "a refused save leaves Stampa on";
+        EXPECT_FALSE(f.ActiveBar21->Tools(6).isEnabled()) << "a refused save leaves Stampa off, as in edit mode";
         r.aggiungi(Messaggi::OK);
         premi(f, 4);
     }

@@ -107,7 +107,7 @@ TEST_P(Agenti, CodiceGiaPresenteInQualsiasiMaiuscolo) {
         EXPECT_EQ(r.richieste[0].testo,
                   *codice ? "Il Codice Agente inserito esiste già.\r\n" : "Necessario il Codice agente\r\n");
         EXPECT_TRUE(f.inModifica());
-        EXPECT_TRUE(stampa(f)); // after a refused save, as the window always did
+        EXPECT_FALSE(stampa(f)); // a refused save leaves it off, as in edit mode
     }
     EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_AnagAgenti"), 1);
 

@@ -536,6 +536,9 @@ void MovMagazzino::Salva() {
     if (Fg1->Cols() > 1)
         Fg1->setCol(1);
     FinestraRecord::Salva();
+}
+
+void MovMagazzino::strumentiDopoSalvataggio() {
     strumentiConsultazione();
 }
 
