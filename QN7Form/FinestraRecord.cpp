@@ -309,6 +309,10 @@ void FinestraRecord::Salva() {
 }
 
 void FinestraRecord::salvaDallaBarra() {
+    // Every window's save reads the company in its own steps: a server out of reach is told once,
+    // before any of them.
+    if (!serverRaggiungibile(nome(), nome()))
+        return;
     const ActiveBar::Stato prima = ActiveBar21->stato();
     try {
         Salva();

@@ -117,7 +117,8 @@ protected:
     // The save: validation, then the record stored in one transaction and the window back in
     // browse mode; a refusal leaves the window in edit mode with what was typed.
     virtual void Salva();
-    // "Salva" as the toolbar and its keys run it: Salva, then the toolbar by its outcome. A stored
+    // "Salva" as the toolbar and its keys run it: a server out of reach is told once and nothing
+    // else runs; otherwise Salva, then the toolbar by its outcome. A stored
     // record (the window back in browse mode) gets strumentiDopoSalvataggio; a refusal, by the
     // validation or by the database, leaves every tool enabled and shown exactly as it was.
     void salvaDallaBarra();

@@ -7,6 +7,7 @@
 
 #include "AmministrazioneDatabase.h"
 #include "Box.h"
+#include "CoPagamento.h"
 #include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
 #include "DatiDocumento.h"
@@ -706,6 +707,57 @@ TEST(ServerFermato, UnSalvataggioASpentoLoDiceUnaVoltaETieneIDatiPerRiprovare) {
     EXPECT_EQ(form.GetTesto("SELECT Descrizione FROM VEN_Rows WHERE IDDoc = :id", "Descrizione",
                             {{"id", f->ID}}),
               "Consulenza");
+    delete f;
+    chiudiAzienda(p);
+}
+
+// A window with a save of its own (the payment terms: head and instalment rows) tells a stopped
+// server once too, before any of its steps reads the company, and keeps what was typed.
+TEST(ServerFermato, UnaFinestraConIlSuoSalvataggioLoDiceUnaVolta) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    CreazioneDatabase::crea(p);
+    QN7Form form;
+    form.impostaParametri(p);
+    objForm().impostaParametri(p);
+    objTab().impostaParametri(p);
+    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES ('RD', "
+                     "'Rimessa diretta', 1)");
+    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+                     "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 1)");
+    auto* f = new CoPagamento(objForm());
+    f->ID = "RD";
+    objForm().RSxModifica(f, "SELECT * FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID", {{"ID", f->ID}});
+    f->ActiveBar21->Tools(1).trigger();
+    ASSERT_TRUE(f->inModifica());
+    auto* descrizione = f->findChild<QLineEdit*>("Text2");
+    descrizione->setFocus();
+    descrizione->selectAll();
+    QTest::keyClicks(descrizione, "Rimessa diretta 30");
+    server.ferma();
+    {
+        RisposteProva r;
+        f->ActiveBar21->Tools(3).trigger();
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+        EXPECT_TRUE(r.richieste[0].testo.contains("Nulla è stato salvato"));
+    }
+    EXPECT_TRUE(f->inModifica());
+    EXPECT_EQ(descrizione->text(), "Rimessa diretta 30");
+    ASSERT_TRUE(server.avvia());
+    {
+        RisposteProva r;
+        f->ActiveBar21->Tools(3).trigger();
+        for (const auto& m : r.richieste)
+            ADD_FAILURE() << m.testo.toStdString();
+    }
+    EXPECT_FALSE(f->inModifica());
+    EXPECT_EQ(form.GetTesto("SELECT Descrizione FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = 'RD'",
+                            "Descrizione"),
+              "Rimessa diretta 30");
     delete f;
     chiudiAzienda(p);
 }
