@@ -274,8 +274,8 @@ void FinestraRecord::Modifica() {
     QN7Form::AbilitaControlli(this, true);
 }
 
-bool FinestraRecord::serverRaggiungibile(const QString& titolo, const QString& finestra) {
-    return ErroreTrappola::esegui({titolo, finestra}, QStringLiteral("SalvaDati"), [this] {
+bool FinestraRecord::serverRaggiungibile() {
+    return ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] {
         try {
             Connessioni::apri(m_form.parametri());
         } catch (const std::exception& e) {
@@ -286,8 +286,6 @@ bool FinestraRecord::serverRaggiungibile(const QString& titolo, const QString& f
 }
 
 void FinestraRecord::Salva() {
-    if (!serverRaggiungibile(nome(), nome()))
-        return;
     bool valido = false;
     ErroreTrappola::esegui(nome(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
     if (!valido)
@@ -311,7 +309,7 @@ void FinestraRecord::Salva() {
 void FinestraRecord::salvaDallaBarra() {
     // Every window's save reads the company in its own steps: a server out of reach is told once,
     // before any of them.
-    if (!serverRaggiungibile(nome(), nome()))
+    if (!serverRaggiungibile())
         return;
     const ActiveBar::Stato prima = ActiveBar21->stato();
     try {

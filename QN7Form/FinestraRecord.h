@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActiveBar.h"
+#include "ErroreTrappola.h"
 #include "Recordset.h"
 
 #include <QString>
@@ -150,9 +151,11 @@ protected:
     // possibile rileggerlo: <error>" and the window reloads by itself once it can, every few
     // seconds while it stays in browse mode. False when the reload failed.
     bool rileggiDopoSalvataggio(const std::function<void()>& ricarica, const QString& salvato);
+    // Title and window name of the save's error reports (the window's name for both).
+    virtual ErroreTrappola::Mittente trappola() const { return nome(); }
     // Before a save's steps, which each read the company: a server out of reach is told once, as a
-    // save that stored nothing and can be repeated, under the trap of `finestra`. False then.
-    bool serverRaggiungibile(const QString& titolo, const QString& finestra);
+    // save that stored nothing and can be repeated, under the window's trap. False then.
+    bool serverRaggiungibile();
 
     bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
     Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }

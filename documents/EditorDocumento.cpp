@@ -1503,8 +1503,6 @@ void EditorDocumento::Salva() {
     // A value the open cell refuses stops the save (the grid has told why).
     if (!Fg1->FinishEditing())
         return;
-    if (!serverRaggiungibile(trappola().titolo, trappola().finestra))
-        return;
     if (Fg1->Cols() > 1)
         Fg1->setCol(1);
     // The totals the save stores, the journal line and the instalments read the boxes: they

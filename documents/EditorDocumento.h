@@ -171,7 +171,7 @@ protected:
     QVariant chiaveRecord() const override;
     QString soggettoRecord() const override { return QStringLiteral("Il documento"); }
     // Title and window name of the error reports.
-    ErroreTrappola::Mittente trappola() const;
+    ErroreTrappola::Mittente trappola() const override;
 
     // Adds an item row at the end of the grid (number, key, kind, account).
     void aggiungiRiga();

@@ -482,6 +482,14 @@ private:
     int m_porta = 0;
 };
 
+// A new company on the server of `p`, which the form and the windows' globals work on.
+void apriAzienda(QN7Form& form, const ParametriConnessione& p) {
+    CreazioneDatabase::crea(p);
+    form.impostaParametri(p);
+    objForm().impostaParametri(p);
+    objTab().impostaParametri(p);
+}
+
 // The invoice window with a step run right after its save commits.
 class FatturaConPassoDopoIlSalvataggio : public FattureEmesse {
 public:
@@ -508,11 +516,8 @@ TEST(ServerFermato, DopoIlRiavvioLaRicercaElencaLeSueRighe) {
     ServerProprio server;
     ASSERT_TRUE(server.pronto());
     const ParametriConnessione p = server.parametri();
-    CreazioneDatabase::crea(p);
     QN7Form form;
-    form.impostaParametri(p);
-    objForm().impostaParametri(p);
-    objTab().impostaParametri(p);
+    apriAzienda(form, p);
     form.EseguiQuery(
         "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi Srl', 1)");
     form.EseguiQuery(
@@ -565,10 +570,7 @@ namespace {
 // A company on the test's own server with a customer, a payment term and a VAT code, and the
 // invoice window on a new invoice for that customer with one row typed, not saved yet.
 FatturaConPassoDopoIlSalvataggio* fatturaDaSalvare(QN7Form& form, const ParametriConnessione& p) {
-    CreazioneDatabase::crea(p);
-    form.impostaParametri(p);
-    objForm().impostaParametri(p);
-    objTab().impostaParametri(p);
+    apriAzienda(form, p);
     form.EseguiQuery(
         "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi Srl', 1)");
     form.EseguiQuery(
@@ -719,11 +721,8 @@ TEST(ServerFermato, UnaFinestraConIlSuoSalvataggioLoDiceUnaVolta) {
     ServerProprio server;
     ASSERT_TRUE(server.pronto());
     const ParametriConnessione p = server.parametri();
-    CreazioneDatabase::crea(p);
     QN7Form form;
-    form.impostaParametri(p);
-    objForm().impostaParametri(p);
-    objTab().impostaParametri(p);
+    apriAzienda(form, p);
     form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES ('RD', "
                      "'Rimessa diretta', 1)");
     form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "

@@ -62,6 +62,16 @@ protected:
         ProvaFinestre::TearDown();
     }
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
+    // A shown window on a new entry with the reason GIR chosen, active again once the look-up is
+    // closed, so that the keys typed next go to it.
+    static void nuovaGiroconto(PrimeNote& f) {
+        f.show();
+        premi(f, 0);
+        scegli("CodiceCausale", "GIR");
+        f.Command1->click();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    }
     QString contatore(int anno) {
         return valore("SELECT Protocollo FROM TAB_Numerazioni WHERE Anno = :a", {{"a", anno}});
     }
@@ -408,13 +418,9 @@ TEST_P(PrimaNota, UnClicDopoLaScritturaCadeSullaCellaSottoIlPuntatore) {
 // cell the cursor went on to, and the entry is saved as typed.
 TEST_P(PrimaNota, UnaRigaSiScriveCellaDopoCellaConInvio) {
     PrimeNote f(objForm());
-    f.show();
-    premi(f, 0);
-    scegli("CodiceCausale", "GIR");
-    f.Command1->click();
-    // The keys go to the window, active again once the look-up is closed.
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    nuovaGiroconto(f);
+    if (HasFatalFailure())
+        return;
     FlexGrid* g = f.Fg1;
     struct Battuta {
         const char* testo;
@@ -476,12 +482,9 @@ TEST_P(PrimaNota, UnaRigaSiScriveCellaDopoCellaConInvio) {
 // description and the account.
 TEST_P(PrimaNota, NelTipoSoloUnaVoceDellElenco) {
     PrimeNote f(objForm());
-    f.show();
-    premi(f, 0);
-    scegli("CodiceCausale", "GIR");
-    f.Command1->click();
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    nuovaGiroconto(f);
+    if (HasFatalFailure())
+        return;
     FlexGrid* g = f.Fg1;
     struct Caso {
         const char* scritto;
