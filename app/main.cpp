@@ -1,6 +1,7 @@
 #include "Avvio.h"
 #include "Box.h"
 #include "Globali.h"
+#include "NuovoDB.h"
 #include "Principale.h"
 #include "RegistrazioneFinestre.h"
 #include "RegistroFinestre.h"
@@ -214,11 +215,9 @@ int main(int argc, char* argv[]) {
         principale->setAttribute(Qt::WA_DeleteOnClose);
         principale->show();
     });
-    // First start without company databases: the login opens the new-database window.
-    Avvio::impostaApriNuovoDB([] {
-        if (QWidget* w = RegistroFinestre::finestra(QStringLiteral("NuovoDB")))
-            w->show();
-    });
+    // First start without company databases, or a company to link again with another server: the
+    // login opens the new-database window.
+    Avvio::impostaApriNuovoDB(&NuovoDB::apri);
     Splash splash;
     splash.show();
     const int esito = app.exec();

@@ -156,6 +156,42 @@ bool registraDatabase(const QString& nome, const QString& descrizione, const QSt
     return true;
 }
 
+std::optional<QString> registraOAggiorna(const QString& nome, const QString& descrizione,
+                                         const QString& server, const QString& uid) {
+    creaSeManca();
+    QSqlDatabase db = apri();
+    Transazione t(parametri());
+    QSqlQuery q = Sql::esegui(
+        db, QStringLiteral("SELECT Server FROM Databases WHERE DataBaseName = :n ORDER BY rowid LIMIT 1"),
+        {{QStringLiteral("n"), nome}});
+    if (!q.next()) {
+        q.finish();
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO Databases (DataBaseName, DBDescrizione, Server, UID) "
+                                   "VALUES (:n, :d, :s, :u)"),
+                    {{QStringLiteral("n"), nome},
+                     {QStringLiteral("d"), descrizione},
+                     {QStringLiteral("s"), server},
+                     {QStringLiteral("u"), uid}});
+        t.conferma();
+        return std::nullopt;
+    }
+    const QString precedente = testo(q.value(0));
+    q.finish();
+    const Parametri riga{{QStringLiteral("n"), nome}};
+    Sql::esegui(db,
+                QStringLiteral("DELETE FROM Databases WHERE DataBaseName = :n AND rowid <> "
+                               "(SELECT MIN(rowid) FROM Databases WHERE DataBaseName = :n)"),
+                riga);
+    Sql::esegui(
+        db,
+        QStringLiteral("UPDATE Databases SET DataBaseName = :n, DBDescrizione = :d, Server = :s "
+                       "WHERE DataBaseName = :n"),
+        {{QStringLiteral("n"), nome}, {QStringLiteral("d"), descrizione}, {QStringLiteral("s"), server}});
+    t.conferma();
+    return precedente;
+}
+
 bool rimuoviDatabase(const QString& nome) {
     creaSeManca();
     QSqlQuery q = Sql::esegui(apri(),

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The settings database Active/Settings.db (SQLite, reached as kind ACCESS with the name
 // "Active/Settings.mdb"): the application users (Users) and the company databases of this
 // installation (Databases). Passwords are stored only as libsodium hashes.
@@ -52,6 +54,13 @@ void impostaPassword(const QString& utente, const QString& password);
 // listed; OrderDisplay stays unset. Returns true when a row was added.
 bool registraDatabase(const QString& nome, const QString& descrizione, const QString& server,
                       const QString& uid);
+
+// Registers a company database as registraDatabase does; when the name (in any case) is already
+// listed, points that row at `server` with this name and description instead, keeping its UID and
+// OrderDisplay, and removes any other row of the name: one row per name. Returns the server the row
+// had, or nothing when a row was added. One transaction.
+std::optional<QString> registraOAggiorna(const QString& nome, const QString& descrizione,
+                                         const QString& server, const QString& uid);
 
 // Removes the first row (in the table's order) of a company database; true when one was removed.
 bool rimuoviDatabase(const QString& nome);

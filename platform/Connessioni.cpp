@@ -225,12 +225,14 @@ QString indirizzo(const ParametriConnessione& p) {
     return QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
 }
 
-// Where the server of these fields is set: the company's row in the settings database (the
-// login window's "Server"), or, for the administration's own database, the servers listed in the
-// settings file; and, when the server names no port, the key that gives it.
-QString doveServer(const ParametriConnessione& p) {
+// Where the server of these fields is set: `origine` when the caller says so, else the company's
+// row in the settings database (the login window's "Server"), or, for the administration's own
+// database, the servers listed in the settings file; and, when the server names no port, the key
+// that gives it.
+QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
     const QString file = Impostazioni::fileImpostazioni();
-    QString dove = p.aziendale()
+    QString dove = !origine.isEmpty() ? origine
+                   : p.aziendale()
                        ? QStringLiteral("Il server è quello registrato per la ditta \"%1\" (\"Server\" nella "
                                         "finestra di accesso).")
                              .arg(p.database)
@@ -244,14 +246,14 @@ QString doveServer(const ParametriConnessione& p) {
     return dove;
 }
 
-[[noreturn]] void lanciaIrraggiungibile(const ParametriConnessione& p) {
+[[noreturn]] void lanciaIrraggiungibile(const ParametriConnessione& p, const QString& origine = {}) {
     throw ServerIrraggiungibile(
         QStringLiteral("Il server PostgreSQL non risponde:"),
         QStringLiteral("Non è possibile collegarsi al server PostgreSQL %1: il server è spento, oppure "
                        "l'indirizzo o la porta sono errati, oppure questa postazione non lo raggiunge in "
                        "rete.\r\n")
                 .arg(indirizzo(p)) +
-            doveServer(p));
+            doveServer(p, origine));
 }
 
 [[noreturn]] void lanciaRifiuto(const ParametriConnessione& p, const QString& codice,
@@ -396,6 +398,35 @@ void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore)
         lanciaRifiuto(p, stato, testoMotore);
     if (stato == Irraggiungibile)
         lanciaIrraggiungibile(p);
+}
+
+void controllaDatabase(const ParametriConnessione& p, const QString& origine) {
+    const QString intestazione = QStringLiteral("Il database non si trova sul server:");
+    if (p.motore() == Motore::SQLite) {
+        if (!QFileInfo::exists(p.fileSQLite()))
+            throw Rifiuto(intestazione,
+                          QStringLiteral("Il server locale non contiene il database \"%1\": in questa "
+                                         "postazione manca il file %2.")
+                              .arg(p.database, p.fileSQLite()));
+        return;
+    }
+    const QString stato = statoAccesso(p);
+    if (stato.isEmpty())
+        return;
+    if (stato == Irraggiungibile)
+        lanciaIrraggiungibile(p, origine);
+    // 3D000: the server answers and accepts the login, but holds no database of that name.
+    if (stato == QLatin1String("3D000"))
+        throw Rifiuto(intestazione,
+                      QStringLiteral("Il server PostgreSQL %1 non contiene il database \"%2\": controllare "
+                                     "il nome del database e il server.")
+                          .arg(indirizzo(p), p.database));
+    // A refused login, or any other refusal: as an opening tells it, with the server's own text.
+    ParametriConnessione prova = p;
+    prova.copieTemporanee = false;
+    prova.postazione = QStringLiteral("verifica");
+    apri(prova);
+    chiudi(prova);
 }
 
 bool caduta(const ParametriConnessione& p, const ErroreDatabase& e) {

@@ -103,6 +103,12 @@ QString testoInUso();
 // reports its own error). apri does so for every connection; the administration does so when a
 // client program (pg_dump, pg_restore) fails.
 void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore);
+// Checks, keeping no connection, that the database of p is there to be opened: on the embedded
+// engine its file; on PostgreSQL that the server answers, accepts the login of p and holds the
+// database. Throws the refusals above (a server that does not answer told as set in `origine`, the
+// place the caller took it from), a Rifiuto "Il database non si trova sul server:" for a database
+// that is not there, or the engine's error for any other failure of the opening.
+void controllaDatabase(const ParametriConnessione& p, const QString& origine);
 // Throws the refusal when a statement on the server of p failed for a missing right; otherwise returns.
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e);
 

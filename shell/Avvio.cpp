@@ -31,7 +31,7 @@ namespace Avvio {
 
 namespace {
 std::function<void()> g_principale;
-std::function<void()> g_nuovoDB;
+std::function<void(const QString&)> g_nuovoDB;
 std::function<void()> g_termina;
 } // namespace
 
@@ -58,7 +58,7 @@ void puntaImpostazioni() {
 void impostaApriPrincipale(std::function<void()> f) {
     g_principale = std::move(f);
 }
-void impostaApriNuovoDB(std::function<void()> f) {
+void impostaApriNuovoDB(std::function<void(const QString&)> f) {
     g_nuovoDB = std::move(f);
 }
 void impostaTermina(std::function<void()> f) {
@@ -70,9 +70,9 @@ void apriPrincipale() {
         g_principale();
 }
 
-void apriNuovoDB() {
+void apriNuovoDB(const QString& dittaDaCollegare) {
     if (g_nuovoDB) {
-        g_nuovoDB();
+        g_nuovoDB(dittaDaCollegare);
         return;
     }
     termina();
@@ -299,32 +299,40 @@ void Login::Combo1_Click() {
 }
 
 void Login::Combo2_Click() {
-    ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Combo2_Click"), [&] {
-        Avvio::puntaImpostazioni();
-        RecordsetPtr rs =
-            objForm().GetRecordset(QStringLiteral("SELECT * FROM Databases WHERE DataBaseName = :d"),
-                                   {{QStringLiteral("d"), Combo2->currentText()}});
-        if (!rs->Eof()) {
-            Text2->setText(rs->testo(QStringLiteral("DBDescrizione")));
-            Text4->setText(rs->testo(QStringLiteral("Server")));
-            m_uid = rs->testo(QStringLiteral("UID"));
-        } else {
-            Text2->clear();
-            Text4->clear();
-            m_uid.clear();
-        }
-        m_passwordSQL = Impostazioni::passwordSQL();
-        rs->Close();
-    });
+    ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Combo2_Click"),
+                           [&] { leggiDatabaseScelto(); });
+}
+
+void Login::leggiDatabaseScelto() {
+    Avvio::puntaImpostazioni();
+    RecordsetPtr rs =
+        objForm().GetRecordset(QStringLiteral("SELECT * FROM Databases WHERE DataBaseName = :d"),
+                               {{QStringLiteral("d"), Combo2->currentText()}});
+    if (!rs->Eof()) {
+        Text2->setText(rs->testo(QStringLiteral("DBDescrizione")));
+        Text4->setText(rs->testo(QStringLiteral("Server")));
+        m_uid = rs->testo(QStringLiteral("UID"));
+    } else {
+        Text2->clear();
+        Text4->clear();
+        m_uid.clear();
+    }
+    m_passwordSQL = Impostazioni::passwordSQL();
+    rs->Close();
 }
 
 void Login::Command1_Click() {
     bool errata = false;
     bool rifiutata = false;
+    QString database;
+    QString nonRisponde; // the refusal of a company server that does not answer
     ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Command1_Click"), [&] {
+        // The row and the settings file may have changed while the window was open (a company
+        // linked again, the SQL password corrected): what is used is what they hold now.
+        leggiDatabaseScelto();
         // What the user chose, read before pending events may reload the lists.
         const QString utente = Combo1->currentText();
-        const QString database = Combo2->currentText();
+        database = Combo2->currentText();
         const QString server = Text4->text();
         const QString password = Text3->text();
         const QString uid = m_uid;
@@ -339,6 +347,9 @@ void Login::Command1_Click() {
             // or cannot be reached is told once here, and the login stays open.
             try {
                 Connessioni::apri(objForm().parametri());
+            } catch (const ServerIrraggiungibile& s) {
+                nonRisponde = s.intestazione() + QStringLiteral("\r\n") + s.testo();
+                return;
             } catch (...) {
                 rifiutata = true;
                 throw;
@@ -350,6 +361,22 @@ void Login::Command1_Click() {
             errata = true;
         }
     });
+    if (!nonRisponde.isEmpty()) {
+        // With this company as the workstation's only one the main window's tools are out of reach:
+        // the login offers the window that links the company again, with the right server.
+        const int r = Messaggi::domandaSiNo(
+            nonRisponde +
+                QStringLiteral("\r\n\r\nSe la ditta \"%1\" si trova ora su un altro server, la si collega di "
+                               "nuovo a quel server con la finestra \"Crea nuovo database ditta\", opzione "
+                               "\"Collegamento a Database esistente (Installazione CLIENT)\".\r\nAprire "
+                               "ora la finestra?")
+                    .arg(database),
+            QStringLiteral("Login"), Messaggi::No);
+        if (r == Messaggi::Si)
+            Avvio::apriNuovoDB(database);
+        Form_Activate();
+        return;
+    }
     if (rifiutata) {
         // Back from the message window the login reloads its lists, as on every activation.
         Form_Activate();

@@ -22,14 +22,15 @@ QString versioneBreve();
 // Points objForm at the settings database.
 void puntaImpostazioni();
 
-// What the login opens: the main window after a successful login, the new-database window on a
-// first start; and what ends the program when no window remains. Set by the program (and by
-// tests); the defaults open nothing and quit the application.
+// What the login opens: the main window after a successful login; the new-database window on a
+// first start, or, given a registered company whose server does not answer, to link that company
+// again; and what ends the program when no window remains. Set by the program (and by tests); the
+// defaults open nothing and quit the application.
 void impostaApriPrincipale(std::function<void()> f);
-void impostaApriNuovoDB(std::function<void()> f);
+void impostaApriNuovoDB(std::function<void(const QString& dittaDaCollegare)> f);
 void impostaTermina(std::function<void()> f);
 void apriPrincipale();
-void apriNuovoDB();
+void apriNuovoDB(const QString& dittaDaCollegare = {});
 void termina();
 
 } // namespace Avvio
@@ -75,6 +76,8 @@ public:
     void Form_Activate();
     void Combo1_Click();
     void Combo2_Click();
+    // "Conferma": the chosen company's row and the SQL password are read again from the settings as
+    // they are now. A company whose server does not answer is told, with the offer to link it again.
     void Command1_Click();
     void Command2_Click();
     // Points both library instances at a database.
@@ -87,6 +90,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Description, server and UID of the chosen company, and the SQL password, from the settings.
+    void leggiDatabaseScelto();
     QString m_uid;
     QString m_passwordSQL;
     bool m_inAttivazione = false;

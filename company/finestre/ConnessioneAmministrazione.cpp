@@ -11,17 +11,21 @@
 #include <QStatusBar>
 
 ConnessioneAmministrazione::ConnessioneAmministrazione(const QString& server)
-    : m_salvati(objForm().parametri()) {
-    m_server = m_salvati;
-    if (m_server.tipo == ACCESS) {
-        // Pointed at the settings database: the server is reached with the company login.
-        m_server.utente = QStringLiteral("sa");
-        m_server.password = Impostazioni::passwordSQL();
-    }
-    m_server.tipo = SQLServer;
-    m_server.server = server;
-    m_server.database = QStringLiteral("master");
+    : m_salvati(objForm().parametri()), m_server(parametri(server, QStringLiteral("master"))) {
     objForm().impostaParametri(m_server);
+}
+
+ParametriConnessione ConnessioneAmministrazione::parametri(const QString& server, const QString& database) {
+    ParametriConnessione p = objForm().parametri();
+    if (p.tipo == ACCESS) {
+        // Pointed at the settings database: the server is reached with the company login.
+        p.utente = QStringLiteral("sa");
+        p.password = Impostazioni::passwordSQL();
+    }
+    p.tipo = SQLServer;
+    p.server = server;
+    p.database = database;
+    return p;
 }
 
 ConnessioneAmministrazione::~ConnessioneAmministrazione() {

@@ -23,6 +23,11 @@ public:
     // The fields of a company database on the same server, with the same login.
     ParametriConnessione database(const QString& nome) const;
 
+    // The fields the guard points objForm at, for a database of that server, without touching
+    // objForm: the login of the open company, or, while objForm reads the settings database, the
+    // company login ("sa" and the key Database/PasswordSQL as the settings file holds it now).
+    static ParametriConnessione parametri(const QString& server, const QString& database);
+
 private:
     ParametriConnessione m_salvati;
     ParametriConnessione m_server;

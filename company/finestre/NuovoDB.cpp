@@ -2,11 +2,14 @@
 
 #include "AmministrazioneDatabase.h"
 #include "ConnessioneAmministrazione.h"
+#include "Connessioni.h"
 #include "CreazioneDatabase.h"
 #include "DatabaseImpostazioni.h"
 #include "ErroreTrappola.h"
+#include "Errori.h"
 #include "Messaggi.h"
 #include "NomiServer.h"
+#include "RegistroFinestre.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -113,6 +116,37 @@ NuovoDB::NuovoDB(QWidget* parent) : QWidget(parent) {
     Form_Load();
 }
 
+void NuovoDB::apri(const QString& dittaDaCollegare) {
+    auto* w = qobject_cast<NuovoDB*>(RegistroFinestre::finestra(Finestra));
+    if (!w)
+        return;
+    if (!dittaDaCollegare.isEmpty())
+        w->preparaCollegamento(dittaDaCollegare);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void NuovoDB::preparaCollegamento(const QString& ditta) {
+    Option2->setChecked(true);
+    Option2_Click();
+    Text3->setText(ditta);
+    Text2->clear();
+    Text4->clear();
+    for (const auto& d : DatabaseImpostazioni::databases()) {
+        if (d.nome.compare(ditta, Qt::CaseInsensitive) == 0) {
+            Text2->setText(d.descrizione);
+            Text4->setText(d.server);
+            break;
+        }
+    }
+    Text1->clear();
+    Command1->setEnabled(true);
+    Command2->setEnabled(true);
+    Text4->setFocus();
+    Text4->selectAll();
+}
+
 void NuovoDB::Form_Load() {
     // The list of instances is a courtesy: a failure leaves "(local)" alone.
     Combo1->clear();
@@ -190,6 +224,18 @@ void NuovoDB::conferma() {
     }
     const QString server =
         NomiServer::normalizza(Option1->isChecked() ? Combo1->currentText() : Text4->text());
+    if (Option2->isChecked()) {
+        // A link registers only a database the server holds and lets this workstation in; a refusal
+        // leaves the window as it was, for a correction.
+        try {
+            Connessioni::controllaDatabase(
+                ConnessioneAmministrazione::parametri(server, db),
+                QStringLiteral("Il server è quello scritto nella casella \"%1\".").arg(Label2->text()));
+        } catch (const Rifiuto&) {
+            Command1->setEnabled(true);
+            throw;
+        }
+    }
 
     if (Option1->isChecked()) {
         ConnessioneAmministrazione amministrazione(server);
@@ -206,10 +252,17 @@ void NuovoDB::conferma() {
     cedi();
     aggiungi(QStringLiteral("--> Creazione dei riferimenti database '%1' in corso").arg(digitato));
     cedi();
-    DatabaseImpostazioni::registraDatabase(db, Text2->text(), server, QStringLiteral("sa"));
+    // A name already registered keeps its one row, pointed at this server.
+    const std::optional<QString> precedente =
+        DatabaseImpostazioni::registraOAggiorna(db, Text2->text(), server, QStringLiteral("sa"));
     Command1->setEnabled(true);
     Command2->setEnabled(true);
-    Messaggi::avviso(QStringLiteral("Inserimento nuovo database '%1' completato con successo.").arg(digitato),
-                     QStringLiteral("Nuovo database ditta"));
+    Messaggi::avviso(
+        precedente
+            ? QStringLiteral("Il database '%1' era già registrato in questa postazione con il server %2: "
+                             "ora è collegato al server %3.")
+                  .arg(digitato, *precedente, server)
+            : QStringLiteral("Inserimento nuovo database '%1' completato con successo.").arg(digitato),
+        QStringLiteral("Nuovo database ditta"));
     close();
 }

@@ -19,6 +19,11 @@ class NuovoDB : public QWidget {
 public:
     explicit NuovoDB(QWidget* parent = nullptr);
 
+    // Shows the program's instance; given a registered company, ready to link it again with
+    // "Collegamento a Database esistente": its name, description and server filled in, the
+    // server selected for a correction.
+    static void apri(const QString& dittaDaCollegare = {});
+
     QRadioButton* Option1;
     QRadioButton* Option2;
     QGroupBox* Frame1;
@@ -45,6 +50,7 @@ public:
     void Command2_Click();
 
 private:
+    void preparaCollegamento(const QString& ditta);
     void conferma();
     void aggiungi(const QString& testo);
 };

@@ -24,7 +24,10 @@ protected:
         m_prima = Impostazioni::cartellaProgramma();
         Impostazioni::impostaCartellaProgramma(m_cartella.path());
         Avvio::impostaApriPrincipale([this] { ++principaleAperta; });
-        Avvio::impostaApriNuovoDB([this] { ++nuovoDBAperto; });
+        Avvio::impostaApriNuovoDB([this](const QString& ditta) {
+            ++nuovoDBAperto;
+            dittaDaCollegare = ditta;
+        });
         Avvio::impostaTermina([this] { ++terminato; });
         DatabaseImpostazioni::creaSeManca();
     }
@@ -57,6 +60,7 @@ protected:
     QString m_prima;
     int principaleAperta = 0;
     int nuovoDBAperto = 0;
+    QString dittaDaCollegare;
     int terminato = 0;
 };
 
@@ -133,39 +137,50 @@ TEST_F(AvvioProva, PasswordGiustaPuntaEntrambeLeLibrerieSullAzienda) {
 }
 
 // The company's PostgreSQL server does not answer (nothing listens on its port): "Conferma" tells
-// it once, in plain words, naming the server and where it is set, and the login stays open
-// without opening the main window; so for each way the port is given.
-TEST_F(AvvioProva, UnServerCheNonRispondeLoDiceUnaVoltaELAccessoRestaAperto) {
+// it once, in plain words, naming the server and where it is set, and offers the window that links
+// the company again; the login stays open without opening the main window. So for each way the
+// port is given, with each answer.
+TEST_F(AvvioProva, UnServerCheNonRispondeLoDiceUnaVoltaEOffreDiCollegareDiNuovoLaDitta) {
     const int porta = portaChiusa();
     ASSERT_GT(porta, 0);
     struct Caso {
         QString server;
         bool portaNelFile; // the server names no port: the settings file gives it
+        Messaggi::Risposta risposta;
     };
     const Caso casi[] = {
-        {QStringLiteral("127.0.0.1:%1\\QUINTARIS").arg(porta), false},
-        {QStringLiteral("127.0.0.1\\QUINTARIS"), true},
+        {QStringLiteral("127.0.0.1:%1\\QUINTARIS").arg(porta), false, Messaggi::No},
+        {QStringLiteral("127.0.0.1\\QUINTARIS"), true, Messaggi::Si},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.server.toStdString());
+        nuovoDBAperto = 0;
         DatabaseImpostazioni::registraDatabase("Gamma", "Ditta Gamma", c.server, "sa");
         if (c.portaNelFile)
             Impostazioni::imposta("Database/PortaPostgreSQL", porta);
         Login login;
         attiva(login);
         scegli(login.Combo2, "Gamma");
-        RisposteProva risposte;
+        RisposteProva risposte({c.risposta});
         QTest::mouseClick(login.Command1, Qt::LeftButton);
         ASSERT_EQ(risposte.richieste.size(), 1);
         const Messaggi::Richiesta& r = risposte.richieste[0];
         SCOPED_TRACE(r.testo.toStdString());
+        EXPECT_EQ(r.tipo, Messaggi::Tipo::SiNo);
+        EXPECT_EQ(r.predefinita, Messaggi::No);
         EXPECT_EQ(r.titolo, "Login");
-        EXPECT_EQ(r.intestazione, "Il server PostgreSQL non risponde:");
+        EXPECT_TRUE(r.testo.startsWith("Il server PostgreSQL non risponde:\r\n"));
         EXPECT_TRUE(r.testo.contains(QStringLiteral("server PostgreSQL 127.0.0.1:%1:").arg(porta)));
         EXPECT_TRUE(r.testo.contains("registrato per la ditta \"Gamma\""));
-        EXPECT_EQ(r.testo.contains("chiave Database/PortaPostgreSQL del file " + Impostazioni::fileImpostazioni()),
-                  c.portaNelFile);
+        EXPECT_EQ(
+            r.testo.contains("chiave Database/PortaPostgreSQL del file " + Impostazioni::fileImpostazioni()),
+            c.portaNelFile);
+        EXPECT_TRUE(r.testo.contains("\"Collegamento a Database esistente (Installazione CLIENT)\""));
         EXPECT_FALSE(r.testo.contains("Error "));
+        EXPECT_EQ(nuovoDBAperto, c.risposta == Messaggi::Si ? 1 : 0);
+        if (c.risposta == Messaggi::Si) {
+            EXPECT_EQ(dittaDaCollegare, "Gamma");
+        }
         EXPECT_EQ(principaleAperta, 0);
         EXPECT_TRUE(login.isVisible());
         // Back from the message the login shows the company chosen, ready for another try.
@@ -238,6 +253,7 @@ TEST_F(AvvioProva, SenzaDatabaseESiApreLaCreazioneDatabase) {
     login.show();
     login.Form_Activate();
     EXPECT_EQ(nuovoDBAperto, 1);
+    EXPECT_TRUE(dittaDaCollegare.isEmpty());
     EXPECT_EQ(terminato, 0);
     EXPECT_EQ(objForm().NomeDB, "Master");
 }

@@ -14,6 +14,7 @@
 #include "NomiServer.h"
 #include "NuovoDB.h"
 #include "Principale.h"
+#include "RegistroFinestre.h"
 #include "Restore.h"
 #include "Sql.h"
 
@@ -272,29 +273,203 @@ TEST_P(AmministrazioneProva, NuovoDBCreaLaDittaConLoSchemaELaRegistra) {
         EXPECT_EQ(objForm().NomeServer, aperta.server);
     }
     EXPECT_EQ(DatabaseImpostazioni::databases().size(), 1);
+}
 
-    // "Collegamento a Database esistente" only registers: quotes dropped from the name, the
-    // server upper-cased with the instance appended.
-    {
+// "Collegamento a Database esistente" registers a database only when its server answers and holds
+// it; otherwise one plain message, nothing registered, and the window ready for a correction. A
+// name already registered keeps one row, pointed at the server typed, and the message says so.
+TEST_P(AmministrazioneProva, CollegamentoRegistraSoloUnDatabaseCheIlServerContiene) {
+    const QString nome = nomeDitta(QStringLiteral("ONeill"));
+    const QString digitato = QString(nome).insert(1, QLatin1Char('\''));
+    CreazioneDatabase::crea(ditta(nome));
+    const int porta = portaChiusa();
+    ASSERT_GT(porta, 0);
+    const QString spento = QStringLiteral("127.0.0.1:%1").arg(porta);
+    // Links with the server and the name typed; the messages given, the window open or not.
+    const auto collega = [&](const QString& server, const QString& testoNome, bool* aperta = nullptr) {
         RisposteProva risposte;
         NuovoDB w;
         w.show();
-        w.Option2->click();
+        QTest::mouseClick(w.Option2, Qt::LeftButton);
         EXPECT_TRUE(w.Text4->isEnabled());
         EXPECT_FALSE(w.Combo1->isEnabled());
-        digita(&w, "Text4", "srv01");
-        digita(&w, "Text3", "O'Neill");
+        digita(&w, "Text4", server);
+        digita(&w, "Text3", testoNome);
         digita(&w, "Text2", "Remota");
-        premi(&w, "Command1");
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        if (aperta) {
+            *aperta = w.isVisible();
+            // Refused: both buttons enabled again, for a correction.
+            EXPECT_TRUE(w.Command1->isEnabled());
+            EXPECT_TRUE(w.Command2->isEnabled());
+            EXPECT_TRUE(w.Text1->toPlainText().isEmpty());
+        }
+        return risposte.richieste;
+    };
+    struct Rifiutato {
+        QString server;
+        QString nome;
+        const char* intestazione;
+        QString spiegazione;
+    };
+    const Rifiutato rifiutati[] = {
+        // Nothing listens on the port: the server typed in the window is named, and where it was typed.
+        {spento, digitato, "Il server PostgreSQL non risponde:",
+         QStringLiteral("server PostgreSQL %1: il server è spento").arg(spento)},
+        // The server answers, but holds no database of that name.
+        {voceServer(), QStringLiteral("Assente"),
+         "Il database non si trova sul server:", QStringLiteral("non contiene il database \"Assente\"")},
+    };
+    for (const Rifiutato& c : rifiutati) {
+        SCOPED_TRACE(c.server.toStdString());
+        bool aperta = false;
+        const auto richieste = collega(c.server, c.nome, &aperta);
+        ASSERT_EQ(richieste.size(), 1);
+        SCOPED_TRACE(richieste[0].testo.toStdString());
+        EXPECT_EQ(richieste[0].tipo, Messaggi::Tipo::Box);
+        EXPECT_EQ(richieste[0].titolo, "NuovoDB");
+        EXPECT_EQ(richieste[0].intestazione, QString::fromUtf8(c.intestazione));
+        EXPECT_TRUE(richieste[0].testo.contains(c.spiegazione));
+        EXPECT_FALSE(richieste[0].testo.contains("Error "));
+        EXPECT_TRUE(aperta);
+        EXPECT_TRUE(DatabaseImpostazioni::databases().isEmpty());
+    }
+    {
+        const auto richieste = collega(spento, digitato);
+        ASSERT_EQ(richieste.size(), 1);
+        EXPECT_TRUE(richieste[0].testo.contains("Il server è quello scritto nella casella \"Inserire il nome "
+                                                "del Server SQL\"."));
+    }
+
+    // The server that holds it: quotes dropped from the name, the server upper-cased with the
+    // instance appended.
+    {
+        bool aperta = true;
+        RisposteProva risposte;
+        NuovoDB w;
+        w.show();
+        QTest::mouseClick(w.Option2, Qt::LeftButton);
+        digita(&w, "Text4", voceServer());
+        digita(&w, "Text3", digitato);
+        digita(&w, "Text2", "Remota");
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        aperta = w.isVisible();
         ASSERT_EQ(risposte.richieste.size(), 1);
         EXPECT_EQ(risposte.richieste[0].testo,
-                  "Inserimento nuovo database 'O'Neill' completato con successo.");
-        EXPECT_EQ(w.Text1->toPlainText(), "--> Creazione dei riferimenti database 'O'Neill' in corso");
+                  QStringLiteral("Inserimento nuovo database '%1' completato con successo.").arg(digitato));
+        EXPECT_EQ(w.Text1->toPlainText(),
+                  QStringLiteral("--> Creazione dei riferimenti database '%1' in corso").arg(digitato));
+        EXPECT_FALSE(aperta);
     }
-    const auto dopo = DatabaseImpostazioni::databases();
-    ASSERT_EQ(dopo.size(), 2);
-    EXPECT_EQ(dopo[1].nome, "ONeill");
-    EXPECT_EQ(dopo[1].server, "SRV01\\QUINTARIS");
+    auto voci = DatabaseImpostazioni::databases();
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci[0].nome, nome);
+    EXPECT_EQ(voci[0].server, serverRegistrato());
+
+    // The server moved: the row names one that no longer answers, twice over (the original let a name
+    // be registered twice). Linked again, the name keeps one row, on the server typed, its UID kept.
+    const QString vecchio = NomiServer::normalizza(spento);
+    {
+        QSqlDatabase impostazioni = Connessioni::apri(DatabaseImpostazioni::parametri());
+        Sql::esegui(impostazioni, QStringLiteral("UPDATE Databases SET Server = :s, UID = 'utente'"),
+                    {{QStringLiteral("s"), vecchio}});
+        Sql::esegui(impostazioni,
+                    QStringLiteral("INSERT INTO Databases (DataBaseName, DBDescrizione, Server, UID) "
+                                   "VALUES (:n, 'Doppione', :s, 'sa')"),
+                    {{QStringLiteral("n"), nome}, {QStringLiteral("s"), vecchio}});
+    }
+    ASSERT_EQ(DatabaseImpostazioni::databases().size(), 2);
+    {
+        const auto richieste = collega(voceServer(), nome);
+        ASSERT_EQ(richieste.size(), 1);
+        EXPECT_EQ(richieste[0].tipo, Messaggi::Tipo::Avviso);
+        EXPECT_EQ(richieste[0].titolo, "Nuovo database ditta");
+        EXPECT_EQ(
+            richieste[0].testo,
+            QStringLiteral("Il database '%1' era già registrato in questa postazione con il server %2: ora "
+                           "è collegato al server %3.")
+                .arg(nome, vecchio, serverRegistrato()));
+    }
+    voci = DatabaseImpostazioni::databases();
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci[0].nome, nome);
+    EXPECT_EQ(voci[0].server, serverRegistrato());
+    EXPECT_EQ(voci[0].descrizione, "Remota");
+    EXPECT_EQ(voci[0].uid, "utente");
+}
+
+// A workstation whose only company is registered on a server that no longer answers: the login
+// names that server and offers "Crea nuovo database ditta" ready to link the company again; with
+// the right server typed there, the next "Conferma" logs in, without a restart.
+TEST_P(AmministrazioneProva, LAccessoOffreDiCollegareDiNuovoLaDittaIlCuiServerNonRisponde) {
+    if (GetParam() != Motore::PostgreSQL)
+        GTEST_SKIP() << "only a server can stop answering";
+    const QString nome = nomeDitta(QStringLiteral("Spostata"));
+    CreazioneDatabase::crea(ditta(nome));
+    const int porta = portaChiusa();
+    ASSERT_GT(porta, 0);
+    const QString vecchio = NomiServer::normalizza(QStringLiteral("127.0.0.1:%1").arg(porta));
+    // The company's login as the fixture reaches the test server.
+    DatabaseImpostazioni::registraDatabase(nome, "Ditta spostata", vecchio, db->parametri().utente);
+    RegistroFinestre::registra(QStringLiteral("NuovoDB"), [] { return new NuovoDB(); });
+    Avvio::impostaApriNuovoDB(&NuovoDB::apri);
+    int principale = 0;
+    Avvio::impostaApriPrincipale([&] { ++principale; });
+    struct Ripristino {
+        ~Ripristino() {
+            Avvio::impostaApriNuovoDB({});
+            Avvio::impostaApriPrincipale({});
+            RegistroFinestre::azzera();
+        }
+    } ripristino;
+
+    Login login;
+    login.show();
+    QCoreApplication::processEvents();
+    login.Form_Activate();
+    EXPECT_EQ(login.Combo2->currentText(), nome);
+    {
+        RisposteProva risposte({Messaggi::Si});
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::SiNo);
+        EXPECT_TRUE(risposte.richieste[0].testo.contains(
+            QStringLiteral("server PostgreSQL 127.0.0.1:%1: il server è spento").arg(porta)));
+        EXPECT_EQ(principale, 0);
+    }
+    auto* w = qobject_cast<NuovoDB*>(RegistroFinestre::aperta(QStringLiteral("NuovoDB")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->Option2->isChecked());
+    EXPECT_TRUE(w->Text4->isEnabled());
+    EXPECT_EQ(w->Text3->text(), nome);
+    EXPECT_EQ(w->Text2->text(), "Ditta spostata");
+    EXPECT_EQ(w->Text4->text(), vecchio);
+    {
+        RisposteProva risposte;
+        w->Text4->selectAll();
+        QTest::keyClicks(w->Text4, voceServer());
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_TRUE(risposte.richieste[0].testo.contains(
+            QStringLiteral("ora è collegato al server %1.").arg(serverRegistrato())));
+        EXPECT_FALSE(w->isVisible());
+    }
+    const auto voci = DatabaseImpostazioni::databases();
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci[0].server, serverRegistrato());
+    EXPECT_EQ(voci[0].uid, db->parametri().utente);
+
+    // The login window, still open, logs in on the server the row names now.
+    {
+        RisposteProva risposte;
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        for (const auto& r : risposte.richieste)
+            ADD_FAILURE() << r.titolo.toStdString() << ": " << r.testo.toStdString();
+    }
+    EXPECT_EQ(principale, 1);
+    EXPECT_EQ(objForm().NomeServer, serverRegistrato());
+    EXPECT_EQ(objForm().NomeDB, nome);
 }
 
 TEST_P(AmministrazioneProva, NomiNonValidiRifiutatiPrimaDiOgniIstruzione) {
@@ -1025,6 +1200,34 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
         valore(sa(QString::fromLatin1(PasswordRuolo), nome), QStringLiteral("SELECT COUNT(*) FROM TAB_IVA"))
             .toInt(),
         7);
+
+    // The key empty, then corrected in the settings file, as the README has it written, while the
+    // login window is open: "Conferma" reads the file then, and logs in.
+    passwordSQL(QString());
+    Avvio::impostaApriPrincipale([this] {
+        m_principale = new Principale();
+        m_principale->show();
+    });
+    {
+        RisposteProva risposte;
+        Login login;
+        login.show();
+        QCoreApplication::processEvents();
+        login.Form_Activate();
+        scegli(login.Combo2, nome);
+        QFile file(Impostazioni::fileImpostazioni());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[Database]\nServerPostgreSQL=%1\nPasswordSQL=\"%2\"\n")
+                       .arg(server(), QLatin1String(PasswordRuolo))
+                       .toUtf8());
+        file.close();
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        for (const auto& r : risposte.richieste)
+            ADD_FAILURE() << r.titolo.toStdString() << ": " << r.testo.toStdString();
+        ASSERT_FALSE(m_principale.isNull());
+        EXPECT_EQ(objForm().NomeDB, nome);
+        EXPECT_EQ(objForm().PasswordDB, QString::fromLatin1(PasswordRuolo));
+    }
 }
 
 // "Crea nuovo database ditta" on a listed PostgreSQL server that does not answer (nothing listens
