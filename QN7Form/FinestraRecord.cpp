@@ -312,18 +312,34 @@ void FinestraRecord::salvaDallaBarra() {
     if (!serverRaggiungibile())
         return;
     const ActiveBar::Stato prima = ActiveBar21->stato();
-    try {
-        Salva();
-    } catch (...) {
-        // Past the save's own traps: the caller's trap reports it.
-        if (inModifica())
-            ActiveBar21->ripristina(prima);
-        throw;
+    std::exception_ptr interruzione;
+    {
+        // The server cutting the save off in any of its steps, up to the commit, stops it there
+        // and is told once, below; none of the steps' own traps reports it.
+        Connessioni::Salvataggio salvataggio(m_form.parametri());
+        try {
+            Salva();
+        } catch (const std::exception& e) {
+            // Past the save's own traps: the caller's trap reports it.
+            if (!Connessioni::Salvataggio::trattieni(e)) {
+                if (inModifica())
+                    ActiveBar21->ripristina(prima);
+                throw;
+            }
+        } catch (...) {
+            if (inModifica())
+                ActiveBar21->ripristina(prima);
+            throw;
+        }
+        interruzione = salvataggio.interruzione();
     }
     if (inModifica())
         ActiveBar21->ripristina(prima);
     else
         strumentiDopoSalvataggio();
+    if (interruzione)
+        ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"),
+                               [&] { std::rethrow_exception(interruzione); });
 }
 
 void FinestraRecord::Annulla() {

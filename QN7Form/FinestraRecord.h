@@ -121,7 +121,9 @@ protected:
     // "Salva" as the toolbar and its keys run it: a server out of reach is told once and nothing
     // else runs; otherwise Salva, then the toolbar by its outcome. A stored
     // record (the window back in browse mode) gets strumentiDopoSalvataggio; a refusal, by the
-    // validation or by the database, leaves every tool enabled and shown exactly as it was.
+    // validation or by the database, leaves every tool enabled and shown exactly as it was. The
+    // server going away in any step of Salva before its commit (Connessioni::Salvataggio) stops
+    // it there and is told once, after it, under the window's trap.
     void salvaDallaBarra();
     // The tools a stored record switches beyond the record tools ButtonDefault sets (the
     // window's "Stampa", ...); never run after a refused save.

@@ -161,6 +161,9 @@ void SpecificheArticolo::Salva() {
             t.dati->UpdateBatch();
         tr.conferma();
     } catch (const std::exception& e) {
+        // The server gone: the save tells it, once.
+        if (Connessioni::Salvataggio::trattieni(e))
+            return;
         Messaggi::mostra({Messaggi::Tipo::Box, nome(),
                           ErroreTrappola::testo(e, QStringLiteral("ActiveBar21_ToolClick"),
                                                 QStringLiteral("Specifichearticolo")) +

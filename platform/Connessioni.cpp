@@ -123,7 +123,8 @@ int bloccoCondiviso(const ParametriConnessione& p) {
 // A PostgreSQL connection the server dropped (restart, network): it is opened afresh. An idle
 // connection is told of a restart only by what waits on its socket (the server's last notice and
 // the end of the connection): that is read first, without a round trip, so the first statement
-// after a restart does not fail on it.
+// after a restart does not fail on it. libpq is asked itself: once it has marked the connection
+// broken, Qt's driver calls it no longer open.
 bool interrotta(const QSqlDatabase& db) {
     if (db.driverName() != QLatin1String("QPSQL"))
         return false;
@@ -221,6 +222,14 @@ QString statoAccesso(const ParametriConnessione& p) {
     return stato;
 }
 
+// The heading of a save's refusal.
+QString intestazioneMotivi() {
+    return QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
+}
+
+// The save under way on this thread, the innermost one.
+thread_local Connessioni::Salvataggio* t_salvataggio = nullptr;
+
 QString indirizzo(const ParametriConnessione& p) {
     return QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
 }
@@ -254,6 +263,16 @@ QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
                        "rete.\r\n")
                 .arg(indirizzo(p)) +
             doveServer(p, origine));
+}
+
+// The server is starting up or shutting down (SQLSTATE 57P03, met during a restart): out of reach
+// for now.
+[[noreturn]] void lanciaInRiavvio(const ParametriConnessione& p) {
+    throw ServerIrraggiungibile(
+        QStringLiteral("Il server PostgreSQL non risponde:"),
+        QStringLiteral("Il server PostgreSQL %1 si sta avviando o arrestando e per ora non accetta "
+                       "collegamenti: riprovare tra qualche istante.")
+            .arg(indirizzo(p)));
 }
 
 [[noreturn]] void lanciaRifiuto(const ParametriConnessione& p, const QString& codice,
@@ -398,6 +417,8 @@ void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore)
         lanciaRifiuto(p, stato, testoMotore);
     if (stato == Irraggiungibile)
         lanciaIrraggiungibile(p);
+    if (stato.startsWith(QLatin1String("57P")))
+        lanciaInRiavvio(p);
 }
 
 void controllaDatabase(const ParametriConnessione& p, const QString& origine) {
@@ -439,24 +460,26 @@ bool caduta(const ParametriConnessione& p, const ErroreDatabase& e) {
     const QString nome = nomeConnessione(p);
     if (!QSqlDatabase::contains(nome))
         return false;
-    const QSqlDatabase db = QSqlDatabase::database(nome, false);
-    return db.isOpen() && interrotta(db);
+    return interrotta(QSqlDatabase::database(nome, false));
 }
 
 void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e) {
     if (p.motore() != Motore::PostgreSQL || dynamic_cast<const EsitoIgnoto*>(&e))
         return;
     QString causa;
-    if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e))
+    if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e)) {
+        // Told as a save's refusal already (a step of the save turned it): the same again.
+        if (s->intestazione() == intestazioneMotivi())
+            throw ServerIrraggiungibile(*s);
         causa = s->testo();
-    else if (const auto* d = dynamic_cast<const ErroreDatabase*>(&e); d && caduta(p, *d))
+    } else if (const auto* d = dynamic_cast<const ErroreDatabase*>(&e); d && caduta(p, *d))
         causa = QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto durante il "
                                "salvataggio, prima della sua conferma.")
                     .arg(indirizzo(p));
     else
         return;
     throw ServerIrraggiungibile(
-        QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:"),
+        intestazioneMotivi(),
         causa + QStringLiteral("\r\n\r\nNulla è stato salvato: i dati restano nella finestra e il "
                                "salvataggio si può ripetere quando il server risponde di nuovo."));
 }
@@ -496,12 +519,21 @@ UsoEsclusivo::~UsoEsclusivo() {
 
 QSqlDatabase apri(const ParametriConnessione& p) {
     const QString nome = nomeConnessione(p);
+    // A save the server cut off goes no further.
+    if (const Salvataggio* s = t_salvataggio; s && s->m_interruzione && !s->m_confermato && s->m_nome == nome)
+        std::rethrow_exception(s->m_interruzione);
     if (QSqlDatabase::contains(nome)) {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
-        // A connection the server dropped is opened afresh, unless a transaction was open on
-        // it: that one failed, and its statements report it.
-        if (db.isOpen() && !(interrotta(db) && profonditaTransazione(nome) == 0))
+        if (db.isOpen() && !interrotta(db))
             return db;
+        // A connection the server dropped is opened afresh, unless a transaction was open on it:
+        // that one failed, and a fresh connection would run the rest of it outside any
+        // transaction.
+        if (p.motore() == Motore::PostgreSQL && profonditaTransazione(nome) > 0)
+            throw ErroreDatabase(-2147467259,
+                                 QStringLiteral("il collegamento con il server si è interrotto durante la "
+                                                "transazione"),
+                                 QStringLiteral("08003"));
         db = QSqlDatabase();
         rimuovi(nome);
     }
@@ -576,6 +608,41 @@ bool riapriSeCaduta(const ParametriConnessione& p, const ErroreDatabase& e) {
         return false;
     rimuovi(nome);
     return true;
+}
+
+Salvataggio::Salvataggio(const ParametriConnessione& p)
+    : m_parametri(p), m_nome(nomeConnessione(p)), m_precedente(t_salvataggio) {
+    t_salvataggio = this;
+}
+
+Salvataggio::~Salvataggio() {
+    t_salvataggio = m_precedente;
+}
+
+bool Salvataggio::trattieni(const std::exception& e) {
+    Salvataggio* s = t_salvataggio;
+    if (!s || s->m_confermato)
+        return false;
+    std::exception_ptr interruzione;
+    if (const auto* esito = dynamic_cast<const EsitoIgnoto*>(&e)) {
+        interruzione = std::make_exception_ptr(*esito);
+    } else {
+        try {
+            controllaSalvataggio(s->m_parametri, e);
+            return false;
+        } catch (const ServerIrraggiungibile&) {
+            interruzione = std::current_exception();
+        }
+    }
+    if (!s->m_interruzione)
+        s->m_interruzione = interruzione;
+    return true;
+}
+
+void transazioneConfermata(const QString& nomeConnessione) {
+    for (Salvataggio* s = t_salvataggio; s; s = s->m_precedente)
+        if (s->m_nome == nomeConnessione)
+            s->m_confermato = true;
 }
 
 int& profonditaTransazione(const QString& nomeConnessione) {

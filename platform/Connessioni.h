@@ -113,14 +113,50 @@ void controllaDatabase(const ParametriConnessione& p, const QString& origine);
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e);
 
 // True when the failure `e` of a statement on this thread's PostgreSQL connection for p shows the
-// connection gone (the server said so, SQLSTATE 57P.. or 08..., or its socket is closed).
+// connection gone: the server said so (SQLSTATE 57P.. or 08...), or libpq found it broken (the
+// server closed it, or its socket is closed), which Qt's driver then reports as a connection no
+// longer open.
 bool caduta(const ParametriConnessione& p, const ErroreDatabase& e);
 // A save on p that failed with `e` because its server is out of reach, or dropped the connection
 // before the commit was sent: throws one refusal saying so, that nothing was saved and that the
-// save can be repeated. Otherwise returns (the caller reports `e`).
+// save can be repeated (the same refusal again when `e` is one already). Otherwise returns (the
+// caller reports `e`).
 void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e);
 // Throws the EsitoIgnoto of a commit on p whose connection dropped before its answer.
 [[noreturn]] void lanciaEsitoIgnoto(const ParametriConnessione& p);
+
+// A save under way on p on this thread (a record window's "Salva"), until its transaction commits.
+// The first failure of any of its steps that shows the server out of reach or the connection
+// dropped (controllaSalvataggio), or a commit left without answer (EsitoIgnoto), stops it: the
+// steps' traps keep it instead of showing it (trattieni), and every later opening of p for the save
+// is refused with it, so no further step reaches the database and no other box reports it; the
+// save tells it once, when it ends. Once the save's transaction has committed, failures are
+// reported as usual.
+class Salvataggio {
+public:
+    explicit Salvataggio(const ParametriConnessione& p);
+    ~Salvataggio();
+    Salvataggio(const Salvataggio&) = delete;
+    Salvataggio& operator=(const Salvataggio&) = delete;
+
+    // The refusal that stopped the save (a ServerIrraggiungibile or an EsitoIgnoto); null while none.
+    std::exception_ptr interruzione() const { return m_interruzione; }
+    // For the traps: true when `e` stops the save under way on this thread, which keeps it (the
+    // first one); the caller then shows nothing.
+    static bool trattieni(const std::exception& e);
+
+private:
+    friend QSqlDatabase apri(const ParametriConnessione& p);
+    friend void transazioneConfermata(const QString& nomeConnessione);
+    ParametriConnessione m_parametri;
+    QString m_nome;
+    bool m_confermato = false;
+    std::exception_ptr m_interruzione;
+    Salvataggio* m_precedente;
+};
+
+// Called by Transazione once the outermost transaction of a connection has committed.
+void transazioneConfermata(const QString& nomeConnessione);
 
 // Nesting depth of the open transaction of a connection (used by Transazione).
 int& profonditaTransazione(const QString& nomeConnessione);

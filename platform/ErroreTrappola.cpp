@@ -1,5 +1,6 @@
 #include "ErroreTrappola.h"
 
+#include "Connessioni.h"
 #include "Errori.h"
 #include "Messaggi.h"
 
@@ -59,6 +60,9 @@ void mostra(const std::exception& e, const QString& procedura, const Mittente& f
               : QStringLiteral("%1 (%2)").arg(NumeroGenerico).arg(QString::fromLocal8Bit(e.what())));
         return;
     }
+    // A save the server cut off tells it once, when it ends.
+    if (Connessioni::Salvataggio::trattieni(e))
+        return;
     if (const auto* r = dynamic_cast<const Rifiuto*>(&e)) {
         Messaggi::mostra({Messaggi::Tipo::Box, finestra.titolo, r->testo(), r->intestazione()});
         return;
@@ -78,6 +82,8 @@ void mostraInAvviso(const std::exception& e, const QString& procedura, const QSt
         t_raccolta->aggiungi(QStringLiteral("%1 (%2)").arg(numero).arg(descrizione));
         return;
     }
+    if (Connessioni::Salvataggio::trattieni(e))
+        return;
     Messaggi::avviso(testoSenzaRiga(e, procedura, finestra), QString());
 }
 

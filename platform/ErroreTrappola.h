@@ -10,7 +10,9 @@
 // The error trap of every window procedure: a run-time error is shown in Box with the window's
 // name as title, the heading "Si è verificato il seguente errore:" and the text
 // "Error <n> (<description>) in procedure <procedure> line: 0 of Form <window>"; then the
-// procedure ends normally and its caller goes on.
+// procedure ends normally and its caller goes on. During a save, a failure that shows the server
+// out of reach or the connection dropped is kept by the save instead (Connessioni::Salvataggio),
+// which tells it once.
 namespace ErroreTrappola {
 
 // Who reports: the title of the message and the window's name after "of Form". A window

@@ -91,6 +91,7 @@ void Transazione::conferma() {
         }
         throw;
     }
+    Connessioni::transazioneConfermata(m_nome);
     for (const auto& f : prendiDopoConferma(m_nome))
         f();
 }

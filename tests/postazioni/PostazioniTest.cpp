@@ -1,15 +1,18 @@
 // Several workstations on one company, each a separate process: keys are never handed out
 // twice, housekeeping leaves the reservations of running workstations alone, a save refuses a
 // record another workstation deleted or changed, an embedded company in use is neither restored
-// nor deleted, a save that committed is reported as saved even when the server goes away.
+// nor deleted, a save that committed is reported as saved even when the server goes away, and a
+// save the server cuts off, in any of its steps, is told once in plain words.
 
 #include "../documenti/ProvaFatture.h"
 
 #include "AmministrazioneDatabase.h"
+#include "Avvio.h"
 #include "Box.h"
 #include "CoPagamento.h"
 #include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
+#include "DatabaseImpostazioni.h"
 #include "DatiDocumento.h"
 #include "EliminazioneDocumento.h"
 #include "ErroreTrappola.h"
@@ -23,8 +26,13 @@
 #include <QProcess>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -450,6 +458,23 @@ public:
                                  "start"}) == 0;
     }
     void ferma() { esegui("pg_ctl", {"-D", dati(), "-m", "immediate", "-w", "stop"}); }
+    // A stop that waits for the open sessions to end: meanwhile the server refuses every new
+    // connection as shutting down (SQLSTATE 57P03), as it does while it starts again. True once
+    // it refuses them.
+    bool fermaDopoLeSessioni() {
+        if (esegui("pg_ctl", {"-D", dati(), "-m", "smart", "-W", "stop"}) != 0)
+            return false;
+        // The server marks its lock file as it stops taking connections.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            QFile f(dati() + "/postmaster.pid");
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("stopping"))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
     ParametriConnessione parametri() const {
         ParametriConnessione p;
         p.tipo = SQLServer;
@@ -794,5 +819,355 @@ TEST(ServerFermato, UnaConfermaSenzaRispostaDiceCheLEsitoNonSiConosce) {
     // The server ended the session inside the commit: nothing was stored.
     EXPECT_EQ(fattureSalvate(form), 0);
     delete f;
+    chiudiAzienda(p);
+}
+
+namespace {
+
+// A real click on the button of a toolbar tool, as the user presses it.
+void clicca(FinestraRecord* f, int id) {
+    QWidget* b = f->ActiveBar21->widgetForAction(&f->ActiveBar21->Tools(id));
+    ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << "tool " << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Types into a box as the user does (what it held is replaced) and leaves it with Tab.
+void scriviCasella(QLineEdit* c, const QString& testo) {
+    ASSERT_NE(c, nullptr);
+    c->setFocus();
+    c->selectAll();
+    QTest::keyClick(c, Qt::Key_Delete);
+    QTest::keyClicks(c, testo);
+    QTest::keyClick(c, Qt::Key_Tab);
+}
+
+// A session of the test's own on the company: what it holds, a statement of the save waits for.
+ParametriConnessione sessioneDellaProva(const ParametriConnessione& p) {
+    ParametriConnessione s = p;
+    s.postazione = QStringLiteral("prova");
+    s.copieTemporanee = false;
+    return s;
+}
+
+void trattieni(const ParametriConnessione& p, const QStringList& istruzioni) {
+    const QSqlDatabase db = Connessioni::apri(sessioneDellaProva(p));
+    for (const QString& i : istruzioni)
+        Sql::esegui(db, i);
+}
+
+// A function of the company that waits, in the transaction that runs it, for what the test's session
+// holds (the advisory lock 4242).
+const char* const FunzioneCheAttende =
+    "CREATE FUNCTION attende_la_prova() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+    "pg_advisory_xact_lock(4242); RETURN NEW; END $$";
+
+// Stops the test's server at once (as a crash or a power cut does) as soon as a statement on its
+// company waits for a lock the test holds: the save is cut off in the very step that runs it. A
+// thread of its own watches, with its own connection, while the save waits.
+class ArrestoInAttesa {
+public:
+    ArrestoInAttesa(ServerProprio& server, const ParametriConnessione& p) {
+        ParametriConnessione osservatore = sessioneDellaProva(p);
+        osservatore.postazione = QStringLiteral("osservatore");
+        m_thread = std::thread([this, &server, osservatore] {
+            QElapsedTimer t;
+            t.start();
+            try {
+                const QSqlDatabase db = Connessioni::apri(osservatore);
+                while (!m_fine && t.elapsed() < 60000) {
+                    QSqlQuery q =
+                        Sql::esegui(db, "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = "
+                                        "'Lock' AND datname = current_database()");
+                    if (q.next() && q.value(0).toInt() > 0) {
+                        m_fermato = true;
+                        break;
+                    }
+                    QThread::msleep(20);
+                }
+            } catch (const std::exception&) {
+            }
+            // Stopped anyway, so that a save that never waits cannot hang the test either.
+            server.ferma();
+            Connessioni::chiudi(osservatore);
+        });
+    }
+    ~ArrestoInAttesa() {
+        m_fine = true;
+        m_thread.join();
+    }
+    // Whether a statement waited, and the server stopped under it.
+    bool fermato() const { return m_fermato; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_fine{false};
+    std::atomic<bool> m_fermato{false};
+};
+
+// Where the server goes away during a save, and what holds the save there.
+struct PassoInterrotto {
+    const char* passo;
+    QStringList preparazione; // statements on the company, before the edit
+    QStringList trattenuta;   // what the test's session holds
+    bool conferma;            // the commit sent, its answer lost
+};
+
+// The one message of a save the server cut off: nothing saved and the save to repeat, or, once the
+// commit was sent, an outcome nobody knows; in plain words, naming the server.
+void unSoloMessaggio(const QList<Messaggi::Richiesta>& richieste, const ParametriConnessione& p,
+                     bool conferma) {
+    ASSERT_EQ(richieste.size(), 1) << testi(richieste);
+    const Messaggi::Richiesta& m = richieste[0];
+    SCOPED_TRACE(m.testo.toStdString());
+    EXPECT_EQ(m.tipo, Messaggi::Tipo::Box);
+    EXPECT_EQ(m.intestazione, conferma ? "Esito dell'operazione sconosciuto:"
+                                       : "Non è possibile salvare a causa dei seguenti motivi:");
+    EXPECT_TRUE(m.testo.contains(
+        QString("server PostgreSQL %1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL())));
+    EXPECT_TRUE(m.testo.contains(conferma ? "non è possibile sapere se l'operazione è stata registrata"
+                                          : "Nulla è stato salvato"));
+    EXPECT_FALSE(m.testo.contains("Error "));
+}
+
+} // namespace
+
+// The server goes away in the middle of an invoice's "Salva": at the totals before the transaction,
+// at the row numbering inside it (steps with traps of their own), at the writing of the rows, at the
+// commit. Each time one message, in plain words; the window keeps the edit and what was typed, and
+// once the server is back the same "Salva" stores the invoice once.
+TEST(ServerFermato, UnaFatturaInterrottaDalServerInOgniPassoLoDiceUnaVolta) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    const PassoInterrotto passi[] = {
+        {"i totali, prima della transazione",
+         {},
+         {"BEGIN", "LOCK TABLE TAB_ParametriAzienda IN ACCESS EXCLUSIVE MODE"},
+         false},
+        {"la numerazione delle righe", {}, {"BEGIN", "LOCK TABLE VEN_Rows IN ACCESS EXCLUSIVE MODE"}, false},
+        {"la scrittura delle righe",
+         {FunzioneCheAttende,
+          "CREATE TRIGGER attende BEFORE INSERT ON VEN_Rows FOR EACH ROW EXECUTE FUNCTION "
+          "attende_la_prova()"},
+         {"SELECT pg_advisory_lock(4242)"},
+         false},
+        {"la conferma",
+         {FunzioneCheAttende,
+          "CREATE CONSTRAINT TRIGGER attende AFTER INSERT ON VEN_Rows DEFERRABLE INITIALLY "
+          "DEFERRED FOR EACH ROW EXECUTE FUNCTION attende_la_prova()"},
+         {"SELECT pg_advisory_lock(4242)"},
+         true},
+    };
+    for (const PassoInterrotto& passo : passi) {
+        SCOPED_TRACE(passo.passo);
+        QN7Form form;
+        auto* f = fatturaDaSalvare(form, p);
+        ASSERT_TRUE(f->inModifica());
+        for (const QString& istruzione : passo.preparazione)
+            form.EseguiQuery(istruzione);
+        scriviCasella(f->findChild<QLineEdit*>("Text11"), "Consegna urgente");
+        trattieni(p, passo.trattenuta);
+        {
+            ArrestoInAttesa arresto(server, p);
+            RisposteProva r;
+            clicca(f, 3);
+            EXPECT_TRUE(arresto.fermato());
+            unSoloMessaggio(r.richieste, p, passo.conferma);
+        }
+        EXPECT_TRUE(f->inModifica());
+        EXPECT_EQ(f->findChild<QLineEdit*>("Text1")->text(), "Rossi Srl");
+        EXPECT_EQ(f->findChild<QLineEdit*>("Text11")->text(), "Consegna urgente");
+        EXPECT_EQ(f->Fg1->TextMatrix(1, f->Fg1->ColIndex("Descrizione")), "Consulenza");
+
+        ASSERT_TRUE(server.avvia());
+        EXPECT_EQ(fattureSalvate(form), 0);
+        {
+            RisposteProva r;
+            clicca(f, 3);
+            for (const auto& m : r.richieste)
+                ADD_FAILURE() << m.testo.toStdString();
+        }
+        EXPECT_FALSE(f->inModifica());
+        EXPECT_EQ(fattureSalvate(form), 1);
+        const Parametri id{{"id", f->ID}};
+        EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", id),
+                  "Consegna urgente");
+        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows WHERE IDDoc = :id", "n", id), "1");
+        delete f;
+        chiudiAzienda(p);
+    }
+}
+
+// The same in a record window with a save of its own (the payment terms): the server gone while the
+// head is written, or with the commit sent, is told once, and the repeated "Salva" stores the edit.
+TEST(ServerFermato, UnaFinestraDiArchivioInterrottaDalServerLoDiceUnaVolta) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    const PassoInterrotto passi[] = {
+        {"la scrittura della testata",
+         {FunzioneCheAttende,
+          "CREATE TRIGGER attende BEFORE UPDATE ON TAB_CondizioniPagamentoHead FOR EACH ROW "
+          "EXECUTE FUNCTION attende_la_prova()"},
+         {"SELECT pg_advisory_lock(4242)"},
+         false},
+        {"la conferma",
+         {FunzioneCheAttende,
+          "CREATE CONSTRAINT TRIGGER attende AFTER UPDATE ON TAB_CondizioniPagamentoHead "
+          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION attende_la_prova()"},
+         {"SELECT pg_advisory_lock(4242)"},
+         true},
+    };
+    for (const PassoInterrotto& passo : passi) {
+        SCOPED_TRACE(passo.passo);
+        QN7Form form;
+        apriAzienda(form, p);
+        form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES "
+                         "('RD', 'Rimessa diretta', 1)");
+        form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+                         "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 1)");
+        for (const QString& istruzione : passo.preparazione)
+            form.EseguiQuery(istruzione);
+        auto* f = new CoPagamento(objForm());
+        f->ID = "RD";
+        objForm().RSxModifica(f, "SELECT * FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID",
+                              {{"ID", f->ID}});
+        clicca(f, 1);
+        ASSERT_TRUE(f->inModifica());
+        auto* descrizione = f->findChild<QLineEdit*>("Text2");
+        scriviCasella(descrizione, "Rimessa diretta 30");
+        trattieni(p, passo.trattenuta);
+        {
+            ArrestoInAttesa arresto(server, p);
+            RisposteProva r;
+            clicca(f, 3);
+            EXPECT_TRUE(arresto.fermato());
+            unSoloMessaggio(r.richieste, p, passo.conferma);
+        }
+        EXPECT_TRUE(f->inModifica());
+        EXPECT_EQ(descrizione->text(), "Rimessa diretta 30");
+
+        ASSERT_TRUE(server.avvia());
+        {
+            RisposteProva r;
+            clicca(f, 3);
+            for (const auto& m : r.richieste)
+                ADD_FAILURE() << m.testo.toStdString();
+        }
+        EXPECT_FALSE(f->inModifica());
+        EXPECT_EQ(
+            form.GetTesto("SELECT Descrizione FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = 'RD'",
+                          "Descrizione"),
+            "Rimessa diretta 30");
+        delete f;
+        chiudiAzienda(p);
+    }
+}
+
+// While the server stops (or starts again) it refuses new connections as shutting down (SQLSTATE
+// 57P03): "Nuovo" on an invoice whose connection the stop ended, and "Conferma" at login, tell a
+// server out of reach, once and in plain words, not an error; once it is back both go on.
+TEST(ServerFermato, DuranteUnRiavvioNuovoEdAccessoDiconoIlServerNonRaggiungibile) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    apriAzienda(form, p);
+    auto* f = new FattureEmesse(objForm());
+    f->show();
+
+    // The login, on a settings database of its own that lists the company.
+    const QString cartellaPrima = Impostazioni::cartellaProgramma();
+    QTemporaryDir cartella;
+    Impostazioni::impostaCartellaProgramma(cartella.path());
+    DatabaseImpostazioni::creaSeManca();
+    DatabaseImpostazioni::registraDatabase(p.database, "Ditta fermata", p.server, p.utente);
+    int principaleAperta = 0;
+    Avvio::impostaApriPrincipale([&] { ++principaleAperta; });
+    Login login;
+    login.show();
+    QCoreApplication::processEvents();
+    login.Form_Activate();
+    ASSERT_EQ(login.Combo2->currentText(), p.database);
+
+    // A session left open keeps the server shutting down; the workstation's own connections end,
+    // as a restart ends them.
+    trattieni(p, {});
+    ASSERT_TRUE(server.fermaDopoLeSessioni());
+    {
+        QSqlQuery q = Sql::esegui(Connessioni::apri(sessioneDellaProva(p)),
+                                  "SELECT pid, pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                                  "pg_backend_pid() AND backend_type = 'client backend'");
+        // Each ended when its process has (its end then waits on the workstation's socket).
+        const auto finito = [](qint64 pid) {
+            QFile stato(QString("/proc/%1/status").arg(pid));
+            return !stato.open(QIODevice::ReadOnly) || stato.readAll().contains("State:\tZ");
+        };
+        QElapsedTimer t;
+        t.start();
+        while (q.next())
+            while (!finito(q.value(0).toLongLong())) {
+                ASSERT_LT(t.elapsed(), 30000) << "the connections did not end";
+                QThread::msleep(10);
+            }
+    }
+    const auto nonRaggiungibile = [&p](const QList<Messaggi::Richiesta>& richieste, const QString& titolo) {
+        ASSERT_EQ(richieste.size(), 1) << testi(richieste);
+        const Messaggi::Richiesta& m = richieste[0];
+        SCOPED_TRACE(m.testo.toStdString());
+        EXPECT_EQ(m.titolo, titolo);
+        EXPECT_EQ(m.intestazione, "Il server PostgreSQL non risponde:");
+        EXPECT_TRUE(m.testo.contains(QString("server PostgreSQL %1:%2 si sta avviando o arrestando")
+                                         .arg(p.hostPostgreSQL())
+                                         .arg(p.portaPostgreSQL())));
+        EXPECT_FALSE(m.testo.contains("Error "));
+    };
+    {
+        RisposteProva r;
+        clicca(f, 0);
+        nonRaggiungibile(r.richieste, "FattureEmesse");
+    }
+    EXPECT_FALSE(f->inModifica());
+    {
+        RisposteProva r;
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        nonRaggiungibile(r.richieste, "Login");
+    }
+    EXPECT_EQ(principaleAperta, 0);
+    EXPECT_TRUE(login.isVisible());
+
+    // Back again.
+    Connessioni::chiudi(sessioneDellaProva(p));
+    server.ferma();
+    ASSERT_TRUE(server.avvia());
+    {
+        RisposteProva r;
+        clicca(f, 0);
+        for (const auto& m : r.richieste)
+            ADD_FAILURE() << m.testo.toStdString();
+    }
+    EXPECT_TRUE(f->inModifica());
+    {
+        RisposteProva r;
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        for (const auto& m : r.richieste)
+            ADD_FAILURE() << m.testo.toStdString();
+    }
+    EXPECT_EQ(principaleAperta, 1);
+
+    Avvio::impostaApriPrincipale({});
+    {
+        RisposteProva r({Messaggi::OK});
+        f->close();
+    }
+    delete f;
+    Connessioni::chiudiTutte();
+    Impostazioni::impostaCartellaProgramma(cartellaPrima);
     chiudiAzienda(p);
 }
