@@ -3,7 +3,6 @@
 #include "ActiveBar.h"
 #include "CasellaData.h"
 #include "DocumentoReport.h"
-#include "EsportaExcel.h"
 #include "FatturatoCliente.h"
 #include "FormuleAnalisi.h"
 #include "Globali.h"
@@ -118,7 +117,6 @@ protected:
             r->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SelezioneStampa::impostaOggi({});
-        EsportaExcel::impostaApriFile({});
         ProvaFinestre::TearDown();
     }
 
@@ -162,14 +160,9 @@ protected:
     static void premi(ActiveBar* barra, int tool) { emit barra->ToolClick(&barra->Tools(tool)); }
     // The workbook of one "Excel" press, as rows ({} when nothing was written).
     static QList<QStringList> esporta(ActiveBar* barra) {
-        QStringList file;
-        EsportaExcel::impostaApriFile([&](const QString& x) {
-            file << x;
-            return true;
-        });
+        FogliEsportati fogli;
         premi(barra, 26);
-        EsportaExcel::impostaApriFile({});
-        return file.isEmpty() ? QList<QStringList>() : righeFoglio(file.last());
+        return fogli.file.isEmpty() ? QList<QStringList>() : righeFoglio(fogli.file.last());
     }
 };
 

@@ -57,11 +57,14 @@ qlonglong riserva(QN7Form& f) {
 }
 
 // Another workstation: this program run again as the test Postazione.Figlio on the same company
-// and program folder, answering one command per line with a line "=> <answer>".
+// and program folder, answering one command per line with a line "=> <answer>". Its temporary
+// folder is one of this test's, removed with it even when the workstation was killed.
 class Postazione {
 public:
     explicit Postazione(const ParametriConnessione& p) {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        EXPECT_TRUE(m_temporanea.isValid());
+        e.insert("TMPDIR", m_temporanea.path());
         e.insert("QG_POSTAZIONE", "1");
         e.insert("QG_CARTELLA", Impostazioni::cartellaProgramma());
         e.insert("QG_SERVER", p.server);
@@ -113,6 +116,7 @@ public:
     qint64 pid() const { return m_processo.processId(); }
 
 private:
+    QTemporaryDir m_temporanea;
     QProcess m_processo;
 };
 

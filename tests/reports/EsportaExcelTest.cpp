@@ -1,4 +1,4 @@
-#include "AmbienteProva.h"
+#include "ProvaFinestre.h"
 
 #include "ActiveBar.h"
 #include "EsportaExcel.h"
@@ -133,19 +133,6 @@ int serialeExcel(const QDate& d) {
 
 class EsportaExcelProva : public ProvaDatabase {
 protected:
-    void SetUp() override {
-        ProvaDatabase::SetUp();
-        EsportaExcel::impostaApriFile([this](const QString& f) {
-            aperti << f;
-            return apre;
-        });
-    }
-    void TearDown() override {
-        EsportaExcel::impostaApriFile({});
-        for (const QString& f : std::as_const(aperti))
-            QFile::remove(f);
-        ProvaDatabase::TearDown();
-    }
     void cliente(int id, const QString& nome, const QVariant& citta, const QVariant& perc1,
                  const QVariant& data) {
         form.EseguiQuery(
@@ -162,8 +149,7 @@ protected:
                                  "INNER JOIN TAB_AnagClienti c ON (a.IDAnagrafica = c.IDAnagrafica) WHERE " +
                                  condizione + " ORDER BY a.IDAnagrafica");
     }
-    QStringList aperti;
-    bool apre = true;
+    FogliEsportati fogli;
 };
 
 TEST_P(EsportaExcelProva, UnElencoDiTreRigheDiventaUnFoglioConIntestazioniEValoriTipizzati) {
@@ -175,10 +161,10 @@ TEST_P(EsportaExcelProva, UnElencoDiTreRigheDiventaUnFoglioConIntestazioniEValor
     EsportaInExcel(*rs, "CorvellaGridData", -4143, true);
 
     EXPECT_TRUE(rs->Eof());
-    ASSERT_EQ(aperti.size(), 1);
-    EXPECT_TRUE(aperti[0].endsWith(".xlsx"));
-    EXPECT_TRUE(QFileInfo(aperti[0]).fileName().startsWith("CorvellaGridData"));
-    const Foglio f(aperti[0]);
+    ASSERT_EQ(fogli.file.size(), 1);
+    EXPECT_TRUE(fogli.file[0].endsWith(".xlsx"));
+    EXPECT_TRUE(QFileInfo(fogli.file[0]).fileName().startsWith("CorvellaGridData"));
+    const Foglio f(fogli.file[0]);
 
     const QStringList intestazioni{"IDAnagrafica", "RagioneSociale", "Perc1", "DataAutorizz", "Citta"};
     for (int c = 0; c < intestazioni.size(); ++c) {
@@ -218,8 +204,8 @@ TEST_P(EsportaExcelProva, SenzaIntestazioniLaPrimaRigaRestaVuota) {
     cliente(2, "Rossi", "Milano", 5, QDate(2024, 3, 15));
     RecordsetPtr rs = elenco();
     EsportaInExcel(*rs, "CorvellaGridData", -4143, false);
-    ASSERT_EQ(aperti.size(), 1);
-    const Foglio f(aperti[0]);
+    ASSERT_EQ(fogli.file.size(), 1);
+    const Foglio f(fogli.file[0]);
     EXPECT_FALSE(f.presente("A1"));
     EXPECT_FALSE(f.presente("B1"));
     EXPECT_EQ(f.valore("B2"), "Rossi");
@@ -243,14 +229,14 @@ TEST_P(EsportaExcelProva, UnElencoVuotoOLettoFinoInFondoDaIlMessaggioENessunFile
         EXPECT_EQ(r.richieste[0].titolo, "Nessun dato da esportare");
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
-    EXPECT_TRUE(aperti.isEmpty());
+    EXPECT_TRUE(fogli.file.isEmpty());
     EXPECT_TRUE(QDir::temp().entryList({nome + "*"}).isEmpty());
 }
 
 TEST_P(EsportaExcelProva, SeNessunProgrammaApreIlFoglioDiceDovEEOffreUnaCopia) {
     cliente(2, "Rossi", "Milano", 5, QDate(2024, 3, 15));
     RecordsetPtr rs = elenco();
-    apre = false;
+    fogli.apre = false;
     QTemporaryDir altrove;
     QStringList proposti;
     EsportaExcel::impostaSceltaCopia([&](const QString& proposto) {
@@ -261,13 +247,13 @@ TEST_P(EsportaExcelProva, SeNessunProgrammaApreIlFoglioDiceDovEEOffreUnaCopia) {
         // "No": the file stays where it was written, and the message says where.
         RisposteProva r({Messaggi::No});
         EsportaInExcel(*rs);
-        ASSERT_EQ(aperti.size(), 1);
+        ASSERT_EQ(fogli.file.size(), 1);
         ASSERT_EQ(r.richieste.size(), 1);
         EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::SiNo);
         EXPECT_EQ(r.richieste[0].titolo, "Esporta in Excel");
-        EXPECT_TRUE(r.richieste[0].testo.contains(QDir::toNativeSeparators(aperti[0])))
+        EXPECT_TRUE(r.richieste[0].testo.contains(QDir::toNativeSeparators(fogli.file[0])))
             << r.richieste[0].testo.toStdString();
-        EXPECT_TRUE(QFile::exists(aperti[0]));
+        EXPECT_TRUE(QFile::exists(fogli.file[0]));
         EXPECT_TRUE(proposti.isEmpty());
     }
     {
@@ -275,9 +261,9 @@ TEST_P(EsportaExcelProva, SeNessunProgrammaApreIlFoglioDiceDovEEOffreUnaCopia) {
         rs->MoveFirst();
         RisposteProva r({Messaggi::Si, Messaggi::OK});
         EsportaInExcel(*rs);
-        ASSERT_EQ(aperti.size(), 2);
+        ASSERT_EQ(fogli.file.size(), 2);
         ASSERT_EQ(proposti.size(), 1);
-        EXPECT_EQ(QFileInfo(proposti[0]).fileName(), QFileInfo(aperti[1]).fileName());
+        EXPECT_EQ(QFileInfo(proposti[0]).fileName(), QFileInfo(fogli.file[1]).fileName());
         ASSERT_EQ(r.richieste.size(), 2);
         EXPECT_TRUE(
             r.richieste[1].testo.contains(QDir::toNativeSeparators(altrove.filePath("Clienti.xlsx"))));
@@ -309,9 +295,9 @@ TEST_P(EsportaExcelProva, LoStrumentoExcelDellaListaPrincipaleEsportaLeRigheSott
     EXPECT_EQ(excel.Caption(), "Esporta in Excel");
     EXPECT_EQ(excel.ToolTipText(), "Esporta in Excel i dati nella griglia");
     excel.trigger();
-    ASSERT_EQ(aperti.size(), 1);
-    EXPECT_TRUE(QFileInfo(aperti[0]).fileName().startsWith("CorvellaGridData"));
-    const Foglio f(aperti[0]);
+    ASSERT_EQ(fogli.file.size(), 1);
+    EXPECT_TRUE(QFileInfo(fogli.file[0]).fileName().startsWith("CorvellaGridData"));
+    const Foglio f(fogli.file[0]);
     // Spelled as the list's query writes them, on either engine.
     const QStringList intestazioni{"CodIVA", "Descrizione", "PercIVA"};
     for (int c = 0; c < intestazioni.size(); ++c) {
@@ -332,7 +318,7 @@ TEST_P(EsportaExcelProva, LoStrumentoExcelDellaListaPrincipaleEsportaLeRigheSott
     lista();
     ASSERT_EQ(principale->Fg1->Rows(), 1);
     excel.trigger();
-    EXPECT_EQ(aperti.size(), 1);
+    EXPECT_EQ(fogli.file.size(), 1);
     ASSERT_EQ(r.richieste.size(), 1);
     EXPECT_EQ(r.richieste[0].testo,
               "Per esportare i dati in Microsoft Excel è necessario almeno un record nella griglia principale");
@@ -350,16 +336,10 @@ TEST(EsportaExcel, IlModelloDiUnaGrigliaConLeSueIntestazioni) {
     m.setData(m.index(0, 1), QDate(2024, 1, 31));
     m.setData(m.index(0, 2), 12.5);
     m.setData(m.index(1, 0), "B2");
-    QStringList aperti;
-    EsportaExcel::impostaApriFile([&](const QString& f) {
-        aperti << f;
-        return true;
-    });
+    FogliEsportati fogli;
     EsportaInExcel(m);
-    EsportaExcel::impostaApriFile({});
-    ASSERT_EQ(aperti.size(), 1);
-    const Foglio f(aperti[0]);
-    QFile::remove(aperti[0]);
+    ASSERT_EQ(fogli.file.size(), 1);
+    const Foglio f(fogli.file[0]);
     EXPECT_EQ(f.valore("A1"), "Codice");
     EXPECT_TRUE(f.grassetto.value(f.stile("C1")));
     EXPECT_EQ(f.valore("A2"), "A1");

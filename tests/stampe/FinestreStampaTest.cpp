@@ -6,7 +6,6 @@
 #include "DettaglioDDT.h"
 #include "DispArticoli.h"
 #include "DocumentoReport.h"
-#include "EsportaExcel.h"
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "ModelloReport.h"
@@ -116,7 +115,6 @@ protected:
             r->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SelezioneStampa::impostaOggi({});
-        EsportaExcel::impostaApriFile({});
         ProvaFinestre::TearDown();
     }
 
@@ -238,15 +236,11 @@ TEST_P(Stampe, SituazioneOrdiniDaCliente) {
 
     // Excel: the open rows with their twelve columns; nothing selected, a message and no file.
     f.Option1->setChecked(true);
-    QStringList file;
-    EsportaExcel::impostaApriFile([&](const QString& x) {
-        file << x;
-        return true;
-    });
+    FogliEsportati fogli;
     emit f.ActiveBar22->ToolClick(&f.ActiveBar22->Tools(26));
-    ASSERT_EQ(file.size(), 1);
+    ASSERT_EQ(fogli.file.size(), 1);
     QProcess unzip;
-    unzip.start("unzip", {"-p", file[0], "xl/sharedStrings.xml"});
+    unzip.start("unzip", {"-p", fogli.file[0], "xl/sharedStrings.xml"});
     ASSERT_TRUE(unzip.waitForFinished(30000));
     QXmlStreamReader s(unzip.readAllStandardOutput());
     QStringList testi;
@@ -268,7 +262,7 @@ TEST_P(Stampe, SituazioneOrdiniDaCliente) {
     ASSERT_EQ(r.richieste.size(), 1);
     EXPECT_EQ(r.richieste[0].testo, "Nessun record trovato per l'esportazione");
     EXPECT_EQ(r.richieste[0].titolo, "Esportazione dati in Excel");
-    EXPECT_EQ(file.size(), 1);
+    EXPECT_EQ(fogli.file.size(), 1);
 }
 
 TEST_P(Stampe, SituazioneOrdiniAFornitore) {
