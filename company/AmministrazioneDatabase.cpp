@@ -492,6 +492,9 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
                               .arg(QFileInfo(fileBackup).fileName(), testoErrore(e), esito));
     }
     try {
+        // A backup made by an earlier version gets the columns added since before it becomes the
+        // company.
+        CreazioneDatabase::aggiorna(copia);
         sostituisci(p, temporaneo, destinazione);
     } catch (...) {
         eliminaTemporaneo(p, temporaneo);

@@ -169,6 +169,22 @@ void elimina(const ParametriConnessione& p) {
     eseguiSulServer(p, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(p.database));
 }
 
+void aggiorna(const ParametriConnessione& p) {
+    // The columns added after companies were first created, with their type as the scripts have
+    // it: table, column, type.
+    static const char* const aggiunte[][3] = {
+        // The VAT code and rate the save charged the collection and shipping costs at.
+        {"VEN_Footer", "CodIVASpese", "@TESTO@"},
+        {"VEN_Footer", "PercIVASpese", "@IMPORTO@"},
+        {"ACQ_Footer", "CodIVASpese", "@TESTO@"},
+        {"ACQ_Footer", "PercIVASpese", "@IMPORTO@"},
+    };
+    const QSqlDatabase db = Connessioni::apri(p);
+    for (const auto& a : aggiunte)
+        Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
+                                  QString::fromLatin1(a[2]));
+}
+
 void eseguiSulServer(const ParametriConnessione& p, const QString& sql) {
     const ParametriConnessione m = amministrazione(p);
     try {

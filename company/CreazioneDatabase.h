@@ -29,6 +29,12 @@ void tabelleDiBase(const ParametriConnessione& p);
 // that has a name keeps what it holds. Runs in one transaction on the company named by p.
 void datiDimostrativi(const ParametriConnessione& p);
 
+// Brings a company created by an earlier version of the program up to the columns added to the
+// schema scripts since: each one missing is added, empty (see Dialetto::aggiungiColonna). Runs
+// when the login opens the company and on a restored copy before it takes the company's place;
+// a table the database lacks is left alone.
+void aggiorna(const ParametriConnessione& p);
+
 // Removes a company database (file or PostgreSQL database); closes its connections first.
 void elimina(const ParametriConnessione& p);
 

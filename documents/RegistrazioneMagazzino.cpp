@@ -260,20 +260,10 @@ void preparaVerifica(QN7Form& form) {
     const QString chiave = QStringLiteral("RigheMagazzinoVerificate");
     if (Sql::ricordo(db, chiave))
         return;
-    const auto presente = [&] {
-        return Dialetto::colonne(db, QStringLiteral("TAB_ParametriAzienda")).contains(chiave, Qt::CaseInsensitive);
-    };
-    if (!presente()) {
-        try {
-            Sql::esegui(db, QStringLiteral("ALTER TABLE TAB_ParametriAzienda ADD COLUMN RigheMagazzinoVerificate "
-                                           "SMALLINT NOT NULL DEFAULT 0"));
-        } catch (const ErroreDatabase&) {
-            if (!presente())
-                throw;
-        }
+    if (Dialetto::aggiungiColonna(db, QStringLiteral("TAB_ParametriAzienda"), chiave,
+                                  QStringLiteral("@FLAG@")))
         Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_MAG_AnagArticoli_NonMovimentabili ON "
                                        "MAG_AnagArticoli (CodArt) WHERE NoMovMag IS NULL OR NoMovMag <> 0"));
-    }
     Sql::ricorda(db, chiave, std::make_shared<const bool>(true));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Arrotondamento.h"
 #include "Errori.h"
+#include "IvaSpese.h"
 #include "PianoScadenze.h"
 #include "QN7Form.h"
 #include "QuantitaEvase.h"
@@ -77,14 +78,6 @@ QList<TotaleIva> totaliPerCodice(const QSqlDatabase& db, const TabelleDocumento&
     while (q.next())
         l.append({q.value(0).toString(), numero(q.value(1)), numero(q.value(2))});
     return l;
-}
-
-// Rate (percent) of the company's VAT code for the expenses; 0 when none is set.
-double aliquotaSpese(const QSqlDatabase& db) {
-    QSqlQuery q =
-        Sql::esegui(db, QStringLiteral("SELECT i.PercIVA FROM TAB_ParametriAzienda p INNER JOIN TAB_IVA i "
-                                       "ON i.CodIVA = p.CodIVABolli"));
-    return q.next() ? numero(q.value(0)) : 0.0;
 }
 
 QVariant primoValore(const QSqlDatabase& db, const QString& sql, const Parametri& p = {}) {
@@ -218,15 +211,17 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     // The number first, so that everything written below carries it.
     const QString numero = numeroDaRegistrare(form, db, testa, salvato, regole);
 
-    // VAT of the stored rows: each code's VAT to the cent, summed; then the VAT on the expenses.
+    // VAT of the stored rows: each code's VAT to the cent, summed; then the VAT on the expenses,
+    // at the company's expense code, which the footer keeps for the prints and registers.
     const QList<TotaleIva> perCodice = totaliPerCodice(db, tab, id);
     double ivaRighe = 0;
     for (const TotaleIva& x : perCodice)
         ivaRighe += arrotonda(x.imposta, 2);
     ivaRighe = arrotonda(ivaRighe, 2);
+    const IvaSpese::CodiceSpese codiceSpese = IvaSpese::dalParametro(db);
     const double ivaSpese = TotaliDocumento::ivaSuSpese(
         piede.speseIncasso.value_or(0), doc.colonne.speseSped ? piede.speseSped.value_or(0) : 0.0,
-        aliquotaSpese(db));
+        codiceSpese.aliquota);
     const double totImposta = arrotonda(ivaRighe + ivaSpese, 2);
     const double totImpostaSalvata = regole.notaCredito ? -totImposta : totImposta;
     const double totDocumento =
@@ -338,6 +333,9 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
         scriviCasella(piedeCol, c, regole.piede);
     if (proprie.speseSped)
         scriviCasella(piedeCol, importo(QStringLiteral("SpeseSped"), piede.speseSped), regole.piede);
+    // The code and rate the costs' VAT was charged at, beside the slots, which leave it out.
+    piedeCol.append({QStringLiteral("CodIVASpese"), codiceSpese.codice});
+    piedeCol.append({QStringLiteral("PercIVASpese"), codiceSpese.aliquota});
     for (int n = 0; n < perCodice.size() && n < SlotIva; ++n) {
         const QString s = QString::number(n + 1);
         piedeCol.append({QStringLiteral("CodIVA") + s, perCodice[n].codice});

@@ -1,6 +1,7 @@
 #include "TotaliDocumento.h"
 
 #include "Arrotondamento.h"
+#include "Connessioni.h"
 #include "Errori.h"
 #include "FlexGrid.h"
 #include "IvaSpese.h"
@@ -14,12 +15,7 @@ double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota) 
 
 ParametriTotali leggiParametri(QN7Form& form) {
     ParametriTotali p;
-    const QVariant aliquota =
-        form.GetValore(QStringLiteral("SELECT PercIVA FROM TAB_IVA INNER JOIN TAB_ParametriAzienda ON "
-                                      "TAB_ParametriAzienda.CodIVABolli = TAB_IVA.CodIVA"),
-                       QStringLiteral("PercIVA"));
-    if (aliquota.isValid() && !aliquota.isNull())
-        p.aliquotaSpese = aliquota.toDouble();
+    p.aliquotaSpese = IvaSpese::dalParametro(Connessioni::apri(form.parametri())).aliquota;
     const QVariant colli =
         form.GetValore(QStringLiteral("SELECT NrColliAutomatico FROM TAB_ParametriAzienda"),
                        QStringLiteral("NrColliAutomatico"));

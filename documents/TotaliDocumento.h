@@ -16,7 +16,7 @@ double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota);
 
 // The company parameters the totals use, read afresh at each use.
 struct ParametriTotali {
-    double aliquotaSpese = 0;     // rate of CodIVABolli; 0 when the code names no VAT row
+    double aliquotaSpese = 0;     // rate of CodIVABolli (IvaSpese::dalParametro); 0 when none
     bool colliAutomatico = false; // NrColliAutomatico: packages = sum of the row quantities
 };
 ParametriTotali leggiParametri(QN7Form& form);

@@ -1,5 +1,6 @@
 #include "Dialetto.h"
 
+#include "Errori.h"
 #include "Sql.h"
 
 #include <QRegularExpression>
@@ -155,6 +156,21 @@ bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& co
             Sql::ricorda(db, chiave, c);
     }
     return c->contains(colonna, Qt::CaseInsensitive);
+}
+
+bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
+                     const QString& tipo) {
+    const QStringList prima = colonne(db, tabella);
+    if (prima.isEmpty() || prima.contains(colonna, Qt::CaseInsensitive))
+        return false;
+    try {
+        Sql::esegui(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(nome(tabella), nome(colonna), tipi(tipo, motore(db))));
+    } catch (const ErroreDatabase&) {
+        if (!colonne(db, tabella).contains(colonna, Qt::CaseInsensitive))
+            throw;
+    }
+    return true;
 }
 
 QStringList colonneData(const QSqlDatabase& db, const QString& tabella) {

@@ -50,6 +50,12 @@ inline constexpr const char* EscapeLike = " ESCAPE '!'";
 // connection's store, as the structure above. Lets the code run on a company created before the
 // column was added.
 bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna);
+// Gives a table of a company created before a column existed that column (`tipo` may hold the
+// schema's type placeholders, as above); a table that has it, or does not exist, is left as it
+// is. Another workstation adding it at the same moment is no failure. True when the column was
+// missing. Runs outside any transaction: a failed statement would spoil a PostgreSQL one.
+bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
+                     const QString& tipo);
 
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
 // database, which each connection gets as private TEMP copies.

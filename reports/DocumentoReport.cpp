@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -185,11 +186,45 @@ std::optional<QVector<QVariant>> sommeDelleRighe(const Tabella& righe, const QVe
     return risultato;
 }
 
+// The rows of each value of the link column (`collegamento`; -1: every row under one key), in
+// the order read; `ordine` gets the keys in the order they first appear. A list read in the
+// order of that column has each value's rows one after the other, so its key is worked out once
+// per value, not once per row.
+QHash<QString, QVector<int>> righePerChiave(const Tabella& t, int collegamento,
+                                            QStringList* ordine = nullptr) {
+    QHash<QString, QVector<int>> perChiave;
+    QString chiave;
+    QVariant precedente;
+    QVector<int> seguito;
+    const auto versa = [&] {
+        if (seguito.isEmpty())
+            return;
+        QVector<int>& righe = perChiave[chiave];
+        if (righe.isEmpty() && ordine)
+            *ordine << chiave;
+        righe += seguito;
+        seguito.clear();
+    };
+    for (int r = 0; r < t.righe; ++r) {
+        const QVariant v = collegamento < 0 ? QVariant() : t.valore(r, collegamento);
+        if (r == 0 || v.typeId() != precedente.typeId() || v != precedente) {
+            versa();
+            chiave = collegamento < 0 ? QString() : chiaveValore(v);
+            precedente = v;
+        }
+        seguito.append(r);
+    }
+    versa();
+    return perChiave;
+}
+
 // A list that returns the column AliquotaSpese is a VAT breakdown: lines of CodIVA, Imponibile
 // and Imposta, and on each document's costs line the rate of their VAT (see IvaSpese). Its lines
-// are merged per code, within each value of the link column (`collegamento`; -1: the whole list
-// is one breakdown); each merged line keeps the other columns of the first line of its code.
-void uniscoSpese(Tabella& t, int collegamento, const QString& file, const QString& elenco) {
+// are merged per code within each key of `perChiave` (the rows of each value of the link
+// column, which then lists the merged lines); each merged line keeps the other columns of the
+// first line of its code.
+void uniscoSpese(Tabella& t, QHash<QString, QVector<int>>& perChiave, const QStringList& ordine,
+                 const QString& file, const QString& elenco) {
     const int aliquota = t.colonna(QStringLiteral("AliquotaSpese"));
     if (aliquota < 0)
         return;
@@ -201,17 +236,6 @@ void uniscoSpese(Tabella& t, int collegamento, const QString& file, const QStrin
             QStringLiteral("L'elenco %1 del report %2 restituisce AliquotaSpese senza CodIVA, Imponibile e "
                            "Imposta.")
                 .arg(elenco, file));
-    QStringList chiavi;
-    QHash<QString, QVector<int>> perChiave;
-    for (int r = 0; r < t.righe; ++r) {
-        const QString k = collegamento < 0 ? QString() : chiaveValore(t.valore(r, collegamento));
-        auto i = perChiave.find(k);
-        if (i == perChiave.end()) {
-            chiavi << k;
-            i = perChiave.insert(k, {});
-        }
-        i->append(r);
-    }
     Tabella u;
     u.colonne = t.colonne;
     u.tipi = t.tipi;
@@ -219,21 +243,25 @@ void uniscoSpese(Tabella& t, int collegamento, const QString& file, const QStrin
     u.larghezza = t.larghezza;
     u.perNome = t.perNome;
     u.celle = ElencoPaginato::Celle(t.larghezza);
-    for (const QString& k : std::as_const(chiavi)) {
-        const QVector<int>& righe = perChiave[k];
-        QVector<IvaSpese::Voce> voci;
-        for (const int r : righe) {
+    QVector<IvaSpese::Voce> voci;
+    QVector<QVariant> riga(t.larghezza);
+    for (const QString& k : ordine) {
+        QVector<int>& righe = perChiave[k];
+        voci.clear();
+        for (const int r : std::as_const(righe)) {
             const QVariant a = t.valore(r, aliquota);
             voci.append({t.valore(r, codice).toString(), t.valore(r, imponibile).toDouble(),
                          t.valore(r, imposta).toDouble(),
                          a.isNull() ? std::nullopt : std::optional<double>(a.toDouble())});
         }
+        const QVector<int> lette = std::exchange(righe, {});
         for (const IvaSpese::Riga& x : IvaSpese::perCodice(voci)) {
-            QVector<QVariant> riga = t.riga(righe[x.prima]);
+            for (int c = 0; c < t.larghezza; ++c)
+                riga[c] = t.valore(lette[x.prima], c);
             riga[imponibile] = x.imponibile;
             riga[imposta] = x.imposta;
             u.celle.aggiungiRiga(riga.constData());
-            ++u.righe;
+            righe.append(u.righe++);
         }
     }
     t = std::move(u);
@@ -333,9 +361,9 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
         if (collegamento < 0)
             errore(QStringLiteral("L'elenco %1 del report %2 non restituisce la colonna %3.")
                        .arg(e.nome, m.file, e.colonna));
-        uniscoSpese(l.tabella, collegamento, m.file, e.nome);
-        for (int r = 0; r < l.tabella.righe; ++r)
-            l.perChiave[chiaveValore(l.tabella.valore(r, collegamento))] << r;
+        QStringList ordine;
+        l.perChiave = righePerChiave(l.tabella, collegamento, &ordine);
+        uniscoSpese(l.tabella, l.perChiave, ordine, m.file, e.nome);
         d.collegati.push_back(std::move(l));
     }
 
@@ -343,7 +371,12 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
     d.nominate.reserve(std::size_t(m.queryNominate.size()));
     for (const ModelloReport::QueryNominata& q : m.queryNominate) {
         d.nominate.push_back({q.nome, leggiTabella(db, conFiltro(q.query, selezione))});
-        uniscoSpese(d.nominate.back().tabella, -1, m.file, q.nome);
+        Tabella& t = d.nominate.back().tabella;
+        if (t.colonna(QStringLiteral("AliquotaSpese")) >= 0) {
+            QStringList ordine;
+            QHash<QString, QVector<int>> tutte = righePerChiave(t, -1, &ordine);
+            uniscoSpese(t, tutte, ordine, m.file, q.nome);
+        }
     }
 
     // The heading names the company as its parameters do; the database name until it has one.

@@ -1,6 +1,9 @@
 #include "IvaSpese.h"
 
 #include "Arrotondamento.h"
+#include "Sql.h"
+
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -8,6 +11,18 @@ namespace IvaSpese {
 
 double imposta(double spese, double aliquota) {
     return arrotonda(spese * aliquota / 100.0, 2);
+}
+
+CodiceSpese dalParametro(const QSqlDatabase& db) {
+    QSqlQuery q =
+        Sql::esegui(db, QStringLiteral("SELECT p.CodIVABolli, i.PercIVA FROM TAB_ParametriAzienda p "
+                                       "LEFT JOIN TAB_IVA i ON i.CodIVA = p.CodIVABolli"));
+    CodiceSpese c;
+    if (q.next()) {
+        c.codice = q.value(0).toString();
+        c.aliquota = q.value(1).isNull() ? 0.0 : q.value(1).toDouble();
+    }
+    return c;
 }
 
 QVector<Riga> perCodice(const QVector<Voce>& voci) {

@@ -2,6 +2,7 @@
 
 #include "Box.h"
 #include "Connessioni.h"
+#include "CreazioneDatabase.h"
 #include "DatabaseImpostazioni.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -345,8 +346,10 @@ void Login::Command1_Click() {
             GETVarConn(SQLServer, server, database, uid, passwordSQL);
             // The company is opened before the main window: a server that refuses the program
             // or cannot be reached is told once here, and the login stays open.
+            // A company made by an earlier version gets the columns added since.
             try {
                 Connessioni::apri(objForm().parametri());
+                CreazioneDatabase::aggiorna(objForm().parametri());
             } catch (const ServerIrraggiungibile& s) {
                 nonRisponde = s.intestazione() + QStringLiteral("\r\n") + s.testo();
                 return;

@@ -75,7 +75,11 @@ CREATE INDEX IF NOT EXISTS ix_VEN_Head_IDBancaDitta ON VEN_Head (IDBancaDitta);
 -- loader (IdVettore3), shipping address (IDIndirizzoMerce = TAB_AnagIndirizzi.IDIndirizzo
 -- of the head's party, or a typed address), agent and commissions, delivery-note data,
 -- and the VAT breakdown in up to five slots: CodIVA<n>, Imponibile<n> and Aliquota<n>
--- (Aliquota<n> is the VAT amount of that code, not the rate).
+-- (Aliquota<n> is the VAT amount of that code, not the rate). The collection and shipping
+-- costs stay out of the slots: CodIVASpese and PercIVASpese hold the VAT code and rate the save
+-- charged them at (the company's expense code then; PercIVASpese 0 without one), so a reprint
+-- and the VAT registers show them as the document was saved. PercIVASpese NULL: saved before
+-- these columns existed, the costs follow the expense code of the parameters.
 -- CodPorto "01" Franco, "02" Assegnato. CodTrasporto "01" Mittente, "02" Destinatario,
 -- "03" Vettore. OraTrasporto is the time as typed.
 CREATE TABLE VEN_Footer (
@@ -128,6 +132,8 @@ CREATE TABLE VEN_Footer (
     Aliquota3 @IMPORTO@,
     Aliquota4 @IMPORTO@,
     Aliquota5 @IMPORTO@,
+    CodIVASpese @TESTO@,
+    PercIVASpese @IMPORTO@,
     PRIMARY KEY (IDDoc)
 );
 
@@ -232,7 +238,8 @@ CREATE INDEX IF NOT EXISTS ix_ACQ_Head_CodListino ON ACQ_Head (CodListino);
 CREATE INDEX IF NOT EXISTS ix_ACQ_Head_CodDep ON ACQ_Head (CodDep);
 
 -- Purchase document footer. DataRic/OraRic: date and time of the transport of the goods
--- to us. VAT breakdown as in VEN_Footer (a received credit note stores the codes only).
+-- to us. VAT breakdown and the costs' VAT code and rate as in VEN_Footer (a received credit
+-- note stores the codes only).
 -- IDIndirizzoMerce, RagSocSped, IndirizzoSped, CapSped, CittaSped, ProvSped,
 -- ImportoSconto, PercSconto, IDagente, Perc1 and Perc2 are never written: they let the
 -- import of documents read a purchase source with the same query as a sales source.
@@ -278,6 +285,8 @@ CREATE TABLE ACQ_Footer (
     IDagente INTEGER,
     Perc1 @IMPORTO@,
     Perc2 @IMPORTO@,
+    CodIVASpese @TESTO@,
+    PercIVASpese @IMPORTO@,
     PRIMARY KEY (IDDoc)
 );
 

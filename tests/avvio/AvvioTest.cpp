@@ -2,9 +2,11 @@
 
 #include "Avvio.h"
 #include "DatabaseImpostazioni.h"
+#include "Dialetto.h"
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "QN7Tab.h"
+#include "Sql.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,6 +112,14 @@ TEST_F(AvvioProva, PasswordErrataAvvisaERiproponeIlDatabaseScelto) {
 
 TEST_F(AvvioProva, PasswordGiustaPuntaEntrambeLeLibrerieSullAzienda) {
     dueDatabase();
+    // The company as an earlier version made it: a footer table without the columns added since.
+    ParametriConnessione beta;
+    beta.tipo = SQLServer;
+    beta.server = "(local)\\BETA";
+    beta.database = "Beta";
+    beta.utente = "utbeta";
+    beta.password = Impostazioni::passwordSQL();
+    Sql::esegui(Connessioni::apri(beta), "CREATE TABLE VEN_Footer (IDDoc INTEGER NOT NULL PRIMARY KEY)");
     RisposteProva risposte;
     auto* login = new Login();
     login->setAttribute(Qt::WA_DeleteOnClose);
@@ -131,6 +141,8 @@ TEST_F(AvvioProva, PasswordGiustaPuntaEntrambeLeLibrerieSullAzienda) {
         EXPECT_EQ(p.utente, "utbeta");
         EXPECT_EQ(p.password, Impostazioni::passwordSQL());
     }
+    // Opening it brought it up to date.
+    EXPECT_TRUE(Dialetto::colonne(Connessioni::apri(beta), "VEN_Footer").contains("PercIVASpese"));
     QCoreApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), "Login");

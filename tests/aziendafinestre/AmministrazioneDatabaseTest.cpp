@@ -551,6 +551,12 @@ TEST_P(AmministrazioneProva, BackupEPoiRestoreRiportanoIDati) {
     const QString nome = nomeDitta(QStringLiteral("Ditta02"));
     creaConNuovoDB(nome, QStringLiteral("Seconda ditta"));
     aggiungiIVA(ditta(nome), "22", "Ordinaria");
+    // The company as an earlier version made it: its footers without the costs' VAT code.
+    esegui(ditta(nome), QStringLiteral("ALTER TABLE VEN_Footer DROP COLUMN CodIVASpese"));
+    const auto aggiornata = [this](const QString& d) {
+        return Dialetto::colonne(Connessioni::apri(ditta(d)), QStringLiteral("VEN_Footer"))
+            .contains(QStringLiteral("CodIVASpese"), Qt::CaseInsensitive);
+    };
 
     // Backup of the open company, as the tools menu runs it with the program logged on it.
     objForm().impostaParametri(ditta(nome));
@@ -626,6 +632,7 @@ TEST_P(AmministrazioneProva, BackupEPoiRestoreRiportanoIDati) {
     EXPECT_EQ(descrizioneIVA(ditta(nome), "22"), "Ordinaria");
     EXPECT_FALSE(
         valore(ditta(nome), QStringLiteral("SELECT CodIVA FROM TAB_IVA WHERE CodIVA = '12'")).isValid());
+    EXPECT_TRUE(aggiornata(nome)) << "the restored copy gets the columns added since";
     EXPECT_EQ(objForm().NomeDB, db->parametri().database);
     EXPECT_EQ(objForm().NomeServer, db->parametri().server);
     EXPECT_EQ(DatabaseImpostazioni::databases().size(), 1);
@@ -648,6 +655,7 @@ TEST_P(AmministrazioneProva, BackupEPoiRestoreRiportanoIDati) {
         EXPECT_EQ(risposte.richieste[0].titolo, "Nuovo database ditta");
     }
     EXPECT_EQ(descrizioneIVA(ditta(nuova), "22"), "Ordinaria");
+    EXPECT_TRUE(aggiornata(nuova));
     const auto voci = DatabaseImpostazioni::databases();
     ASSERT_EQ(voci.size(), 2);
     EXPECT_EQ(voci[1].nome, nuova);

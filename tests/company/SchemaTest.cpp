@@ -1,5 +1,6 @@
 #include "AmbienteProva.h"
 
+#include "CreazioneDatabase.h"
 #include "Dialetto.h"
 #include "Errori.h"
 #include "Sql.h"
@@ -129,6 +130,31 @@ TEST_P(Schema, DatiIniziali) {
     while (q.next())
         manuali << q.value(0).toString();
     EXPECT_EQ(manuali, (QStringList{"CAR", "CPF", "SCAR", "SCON"}));
+}
+
+// A company created before the footers kept the costs' VAT code and rate: the update adds the
+// columns, empty, keeping the documents; a second update, on a company up to date, changes nothing.
+TEST_P(Schema, LAggiornamentoAggiungeLeColonneVenuteDopo) {
+    form.EseguiQuery("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) VALUES (1, 5)");
+    const char* tabelle[] = {"VEN_Footer", "ACQ_Footer"};
+    const char* colonne[] = {"CodIVASpese", "PercIVASpese"};
+    for (const char* t : tabelle)
+        for (const char* c : colonne)
+            Sql::esegui(conn(), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t, c));
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        CreazioneDatabase::aggiorna(db->parametri());
+        for (const char* t : tabelle)
+            for (const char* c : colonne)
+                EXPECT_TRUE(Dialetto::colonne(conn(), t).contains(c, Qt::CaseInsensitive)) << t << "." << c;
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM VEN_Footer WHERE SpeseIncasso = 5 AND CodIVASpese IS NULL "
+                    "AND PercIVASpese IS NULL"),
+              1);
+    // The columns take what a save writes, as the schema's own do.
+    form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = 'x', PercIVASpese = 22.5");
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM VEN_Footer WHERE CodIVASpese = 'X' AND PercIVASpese = 22.5"),
+              1);
 }
 
 MOTORI_PROVA(Schema);

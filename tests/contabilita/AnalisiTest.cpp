@@ -416,6 +416,45 @@ TEST_P(Analisi, FatturatoPerFornitore) {
     EXPECT_EQ(righe[1].value(2), "F-10");
 }
 
+// Invoice 000001 and the received invoice F-10 with 4,50 of collection costs, which their stored
+// taxable holds and their rows do not: the detailed turnover shows the rows' taxable and says so,
+// the summary shows the documents' taxable as "Imponibile".
+TEST_P(Analisi, LImponibileDelFatturatoDiceCosaComprende) {
+    SelezioneStampa::impostaOggi({2026, 3, 10});
+    for (const char* lato : {"VEN", "ACQ"}) {
+        const int id = QString(lato) == "VEN" ? 1 : 10;
+        sql(QString("UPDATE %1_Head SET TotImponibile = TotImponibile + 4.5 WHERE IDDoc = :id").arg(lato),
+            {{"id", id}});
+        sql(QString("DELETE FROM %1_Footer WHERE IDDoc = :id").arg(lato), {{"id", id}});
+        sql(QString("INSERT INTO %1_Footer (IDDoc, SpeseIncasso) VALUES (:id, 4.5)").arg(lato), {{"id", id}});
+    }
+    const struct {
+        const char* tipo;
+        const char* parte;
+        bool sintetico;
+        const char* colonna;
+        double importo;
+    } casi[] = {
+        {"Cliente", "12", false, "Imponibile righe", 1000},
+        {"Cliente", "12", true, "Imponibile", 1004.5},
+        {"Fornitore", "20", false, "Imponibile righe", 500},
+        {"Fornitore", "20", true, "Imponibile", 504.5},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.tipo) + (c.sintetico ? " sintetico" : ""));
+        FatturatoCliente f(objForm());
+        f.setProperty("Tipo", c.tipo);
+        f.TextIDAnag->setText(c.parte);
+        f.Check3->setChecked(c.sintetico);
+        premi(f.ActiveBar22, 6);
+        ASSERT_EQ(report().numeroRighe(), 1);
+        const QString html = report().html();
+        EXPECT_TRUE(html.contains(QString("class=\"numero\">%1</td>").arg(c.colonna))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QString(">%1</td>").arg(QLocale().toString(c.importo, 'f', 2))))
+            << html.toStdString();
+    }
+}
+
 // The agents' window as opened on 15 May 2026, its customer and agent, its report by agent with
 // the commissions and its export.
 TEST_P(Analisi, SituazioneAgenti) {

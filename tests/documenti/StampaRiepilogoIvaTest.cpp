@@ -1,13 +1,19 @@
-// The VAT table of every printed document holds the collection costs under their VAT code, so its
-// lines add up to the printed "Totale imponibile" and "Totale IVA". Each document is saved by the
-// save service as its window would, opened in its window and printed with "Stampa"; the PDF is
-// read back with pdftotext.
+// The VAT table of every printed document holds the collection costs under the VAT code and at
+// the rate its save charged them, whatever the company's expense code says later, so its lines add
+// up to the printed "Totale imponibile" and "Totale IVA"; so does every line of the VAT registers.
+// Each document is saved by the save service as its window would, opened in its window and printed
+// with "Stampa" (the PDF read back with pdftotext), or listed in a register printed from "Riepilogo
+// IVA".
 
 #include "ProvaFatture.h"
 
 #include "Report.h"
+#include "RiepilogoIva.h"
 #include "SalvataggioDocumento.h"
+#include "SelezioneStampa.h"
 #include "TestoPdf.h"
+
+#include <QRadioButton>
 
 namespace {
 
@@ -122,12 +128,12 @@ protected:
     }
 
     // The VAT table of the PDF's last page: the lines under its heading "Cod. IVA", each
-    // starting with the code, then (where printed) the rate, the taxable and the VAT; the totals
-    // stand beside it, on the right of the same lines.
+    // starting with the code (none on a line of costs charged without one), then (where printed)
+    // the rate, the taxable and the VAT; the totals stand beside it, on the right of the same lines.
     static QVector<RigaIva> tabellaIva(const TestoPdf& pdf) {
         const QString n = QString::number(pdf.pagine());
         static const QRegularExpression riga(
-            R"(^\s*(\S+)\s+(?:\d+,\d\d %\s+)?(-?[\d.]+,\d\d)\s+(-?[\d.]+,\d\d)(?:\s{2,}|$))");
+            R"(^(\S*)\s+(?:\d+,\d\d %\s+)?(-?[\d.]+,\d\d)\s+(-?[\d.]+,\d\d)(?:\s{2,}|$))");
         QVector<RigaIva> righe;
         bool tabella = false;
         for (const QString& l : pdf.testo({"-layout", "-f", n, "-l", n}).split('\n')) {
@@ -156,24 +162,53 @@ protected:
 
 TEST_P(StampaRiepilogoIva, LaTabellaIvaComprendeLeSpeseEDaITotali) {
     const struct {
-        const char* codiceSpese;
+        const char* salvato; // the expense code when the document is saved
+        const char* stampa;  // and when it is printed again
+        bool primaDelPiede;  // the footer cleared of the code and rate, as saved before it kept them
         const char* righe;
         double imponibile, imposta;
     } casi[] = {
         // The costs at the goods' code: one line.
-        {"22", "22 827.00 181.94", 827.00, 181.94},
+        {"22", "22", false, "22 827.00 181.94", 827.00, 181.94},
         // The costs at another code: a line of their own, after the goods'.
-        {"10", "22 822.00 180.84 | 10 5.00 0.50", 827.00, 181.34},
+        {"10", "10", false, "22 822.00 180.84 | 10 5.00 0.50", 827.00, 181.34},
+        // Saved with no expense code, printed once it is 22: the costs stay without VAT.
+        {"", "22", false, "22 822.00 180.84 |  5.00 0.00", 827.00, 180.84},
+        // Saved at 22, printed once it is 10: still at 22, in the goods' line.
+        {"22", "10", false, "22 827.00 181.94", 827.00, 181.94},
+        // Saved before the footer kept the code: the costs follow the parameter.
+        {"10", "10", true, "22 822.00 180.84 | 10 5.00 0.50", 827.00, 181.34},
     };
+    const TabelleDocumento t = tabelle();
     int id = 40;
     for (const auto& c : casi) {
-        SCOPED_TRACE(c.codiceSpese);
-        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", c.codiceSpese}});
+        SCOPED_TRACE(QString("%1 -> %2").arg(c.salvato, c.stampa).toStdString());
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", c.salvato}});
         salva(++id, 5);
-        ASSERT_NEAR(valore(QString("SELECT TotImponibile FROM %1 WHERE IDDoc = :id").arg(tabelle().testa),
-                           {{"id", id}})
-                        .toDouble(),
-                    827, 1e-9);
+        ASSERT_NEAR(
+            valore(QString("SELECT TotImponibile FROM %1 WHERE IDDoc = :id").arg(t.testa), {{"id", id}})
+                .toDouble(),
+            827, 1e-9);
+        // The footer keeps the code and rate charged; its slots still leave the costs out.
+        EXPECT_EQ(valore(QString("SELECT CodIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", id}}),
+                  c.salvato);
+        EXPECT_DOUBLE_EQ(
+            valore(QString("SELECT PercIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", id}})
+                .toDouble(),
+            QString(c.salvato).toDouble());
+        EXPECT_EQ(valore(QString("SELECT CodIVA1 FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", id}}),
+                  "22");
+        if (!profilo().regole.slotIvaSoloCodici) {
+            EXPECT_DOUBLE_EQ(
+                valore(QString("SELECT Imponibile1 FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", id}})
+                    .toDouble(),
+                822);
+        }
+        if (c.primaDelPiede)
+            sql(QString("UPDATE %1 SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc = :id")
+                    .arg(t.piede),
+                {{"id", id}});
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", c.stampa}});
         const int dettaglio = stampaDi(std::get<1>(GetParam()).nome).dettaglio;
         for (const int strumento : {6, dettaglio}) {
             if (!strumento)
@@ -207,6 +242,168 @@ TEST_P(StampaRiepilogoIva, LaTabellaIvaComprendeLeSpeseEDaITotali) {
 INSTANTIATE_TEST_SUITE_P(Finestre, StampaRiepilogoIva,
                          ::testing::Combine(::testing::ValuesIn(motoriProva()),
                                             ::testing::ValuesIn(finestreConIva())),
+                         nomeProvaFatture);
+
+// The kinds a VAT register lists: the sales register's invoices, accompanying invoices and
+// credit notes, the purchase register's received invoices and credit notes.
+std::vector<FinestraFatture> finestreRegistri() {
+    std::vector<FinestraFatture> l = finestreFatture();
+    for (const auto& f : finestreNoteCredito())
+        l.push_back(f);
+    l.push_back(finestreRicevute()[0]);
+    return l;
+}
+
+// A line of a VAT register: the breakdown printed beside the document, and its taxable and VAT.
+struct RigaRegistro {
+    QVector<RigaIva> ripartizione;
+    double imponibile = 0;
+    double imposta = 0;
+};
+
+class RegistriIva : public StampaRiepilogoIva {
+protected:
+    void SetUp() override {
+        StampaRiepilogoIva::SetUp();
+        for (const char* m : {"Rpt/Contabilita/RegVendite.rpt", "Rpt/Contabilita/RegAcquisti.rpt"})
+            ASSERT_TRUE(copiaModello(m)) << m;
+        SelezioneStampa::impostaOggi({2026, 3, 31});
+        sql("DELETE FROM SCAD_ParametriIVA");
+        sql("INSERT INTO SCAD_ParametriIVA (IVATrimestrale) VALUES (1)");
+    }
+    void TearDown() override {
+        SelezioneStampa::impostaOggi({});
+        StampaRiepilogoIva::TearDown();
+    }
+
+    // The register of the kind's family for the first quarter of 2026, printed from "Riepilogo
+    // IVA" as a user does: its HTML.
+    QString registro() {
+        RiepilogoIva f(objForm());
+        f.show();
+        QTest::mouseClick(tabelle().testa.startsWith("ACQ") ? f.Option1 : f.Option2, Qt::LeftButton);
+        f.ActiveBar22->Tools(6).trigger();
+        Report* r = Report::aperta();
+        return r && r->documento() ? r->documento()->html() : QString();
+    }
+    static QVector<RigaIva> voci(const QString& html, const QRegularExpression& re) {
+        QVector<RigaIva> l;
+        for (auto it = re.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            l.append({m.captured(1), importo(m.captured(2)), importo(m.captured(3))});
+        }
+        return l;
+    }
+    // The documents' lines, in the register's order.
+    static QVector<RigaRegistro> righe(const QString& html) {
+        static const QRegularExpression riga(
+            R"re(class="aliquota">(.*?)</td>\s*<td[^>]*>([^<]*)</td><td[^>]*>([^<]*)</td>)re",
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression voce(R"(([^:<>]*): (-?[\d.]+,\d\d) / (-?[\d.]+,\d\d)<br>)");
+        QVector<RigaRegistro> l;
+        for (auto it = riga.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            l.append({voci(m.captured(1), voce), importo(m.captured(2)), importo(m.captured(3))});
+        }
+        return l;
+    }
+    // The summary per code, and the period's totals.
+    static QVector<RigaIva> riepilogo(const QString& html) {
+        static const QRegularExpression riga(
+            R"(<tr><td>([^<]*)</td><td>[^<]*</td><td class="numero">([^<]*)</td><td class="numero">([^<]*)</td></tr>)");
+        return voci(html, riga);
+    }
+    static RigaIva totali(const QString& html) {
+        const auto m =
+            QRegularExpression(R"(Totali del periodo</td><td[^>]*>([^<]*)</td><td[^>]*>([^<]*)</td>)")
+                .match(html);
+        return m.hasMatch() ? RigaIva{{}, importo(m.captured(1)), importo(m.captured(2))}
+                            : RigaIva{"-", -1, -1};
+    }
+    // Lines added up per code (a line of costs without a code, "Spese", under no code), in code order.
+    static QMap<QString, RigaIva> perCodice(const QVector<RigaIva>& l) {
+        QMap<QString, RigaIva> m;
+        for (const RigaIva& r : l) {
+            const QString codice = r.codice == "Spese" ? QString() : r.codice;
+            m[codice].codice = codice;
+            m[codice].imponibile += r.imponibile;
+            m[codice].imposta += r.imposta;
+        }
+        return m;
+    }
+};
+
+// Documents saved at one expense code and registered after it changed: each line shows the costs
+// at the code and rate its save charged, and adds up to its own taxable and VAT; the summary holds
+// the lines' codes and adds up to the period's totals. Credit notes count negative; a received
+// one keeps no split per code.
+TEST_P(RegistriIva, OgniRigaESommaComeIlSalvataggioLHaCaricata) {
+    const struct {
+        const char* salvato;
+        const char* registro;
+        double spese;
+        const char* ripartizione; // of an invoice
+        double imposta;
+    } passi[] = {
+        // Saved with no expense code, registered once it is 22: the costs stay without VAT.
+        {"", "22", 5, "22 822.00 180.84 | Spese 5.00 0.00", 180.84},
+        // Saved at 22, registered once it is 10: still at 22, in the goods' line.
+        {"22", "10", 5, "22 827.00 181.94", 181.94},
+        // No costs: the footer's slots alone.
+        {"10", "10", 0, "22 822.00 180.84", 180.84},
+    };
+    const double segno = profilo().regole.notaCredito ? -1 : 1;
+    const bool ripartita = !profilo().regole.slotIvaSoloCodici;
+    for (int p = 0; p < int(std::size(passi)); ++p) {
+        SCOPED_TRACE(QString("%1 -> %2").arg(passi[p].salvato, passi[p].registro).toStdString());
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", passi[p].salvato}});
+        salva(41 + p, passi[p].spese);
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", passi[p].registro}});
+        const QString html = registro();
+        const QVector<RigaRegistro> l = righe(html);
+        ASSERT_EQ(l.size(), p + 1) << html.toStdString();
+        QVector<RigaIva> tutte;
+        for (int i = 0; i <= p; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(l[i].imponibile, segno * (822 + passi[i].spese));
+            EXPECT_DOUBLE_EQ(l[i].imposta, segno * passi[i].imposta);
+            QVector<RigaIva> r = l[i].ripartizione;
+            double imponibile = 0, imposta = 0;
+            for (RigaIva& v : r) {
+                imponibile += v.imponibile;
+                imposta += v.imposta;
+                v.imponibile = segno * v.imponibile + 0.0;
+                v.imposta = segno * v.imposta + 0.0;
+            }
+            tutte += l[i].ripartizione;
+            EXPECT_EQ(testo(r).toStdString(), ripartita ? passi[i].ripartizione : "");
+            if (!ripartita)
+                continue;
+            EXPECT_NEAR(imponibile, l[i].imponibile, 0.001);
+            EXPECT_NEAR(imposta, l[i].imposta, 0.001);
+        }
+        const QVector<RigaIva> sommario = riepilogo(html);
+        const RigaIva periodo = totali(html);
+        double imponibile = 0, imposta = 0;
+        for (const RigaIva& r : sommario) {
+            imponibile += r.imponibile;
+            imposta += r.imposta;
+        }
+        EXPECT_NEAR(imponibile, periodo.imponibile, 0.001) << html.toStdString();
+        EXPECT_NEAR(imposta, periodo.imposta, 0.001);
+        if (ripartita) {
+            EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(),
+                      testo(perCodice(tutte).values()).toStdString());
+        }
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, RegistriIva,
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::ValuesIn(finestreRegistri())),
                          nomeProvaFatture);
 
 } // namespace
