@@ -1,9 +1,16 @@
 #include "ProvaFatture.h"
 
+#include "CasellaCodici.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+
 namespace {
 
-// The keyboard after a message. An item with no stock in the default warehouse: choosing it
-// warns.
+// The keyboard after a message, and the window closed with a text its box refuses. An item with
+// no stock in the default warehouse: choosing it warns.
 class TastieraEChiusura : public Fatture {
 protected:
     void SetUp() override {
@@ -74,6 +81,72 @@ TEST_P(TastieraEChiusura, DopoLAvvisoDiMagazzinoSiScriveNellaFattura) {
 
     RisposteProva chiusura({Messaggi::OK});
     f.close();
+}
+
+// The window closed by its title bar's close box with a text its date box or code combo refuses:
+// one question, answered with a click on its button. OK closes the window and says nothing of the
+// box (the record is abandoned); Cancel keeps the window with the text as it was.
+TEST_P(TastieraEChiusura, ChiusaConUnTestoRifiutatoChiedeUnaVoltaSola) {
+    struct Caso {
+        C campo;
+        const char* testo;
+        int risposta;
+    };
+    for (const Caso& c :
+         {Caso{C::Data, "32/13/2025", Messaggi::OK}, Caso{C::Data, "32/13/2025", Messaggi::Annulla},
+          Caso{C::Porto, "zz", Messaggi::OK}, Caso{C::Porto, "zz", Messaggi::Annulla}}) {
+        SCOPED_TRACE(std::string(c.testo) + (c.risposta == Messaggi::OK ? " OK" : " Annulla"));
+        EditorDocumento& f = nuova();
+        ASSERT_FALSE(HasFatalFailure());
+        QWidget* campo = f.campo(c.campo);
+        ASSERT_NE(campo, nullptr);
+        // Its tab brought forward with a click on the title.
+        for (QTabWidget* schede : f.findChildren<QTabWidget*>())
+            for (int i = 0; i < schede->count(); ++i)
+                if (schede->widget(i)->isAncestorOf(campo))
+                    QTest::mouseClick(schede->tabBar(), Qt::LeftButton, {},
+                                      schede->tabBar()->tabRect(i).center());
+        auto* combo = qobject_cast<CasellaCodici*>(campo);
+        QLineEdit* casella = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(campo);
+        ASSERT_NE(casella, nullptr);
+        QTest::mouseClick(casella, Qt::LeftButton);
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(campo, c.testo);
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+
+        // The question shown over the window, its button clicked as the platform delivers it.
+        QList<Messaggi::Richiesta> richieste;
+        Messaggi::impostaGestore([&](const Messaggi::Richiesta& r) {
+            richieste << r;
+            if (r.tipo != Messaggi::Tipo::OkAnnulla)
+                return int(Messaggi::OK);
+            QMessageBox domanda(QMessageBox::Question, r.titolo, r.testo,
+                                QMessageBox::Ok | QMessageBox::Cancel, Messaggi::finestraDiProvenienza());
+            domanda.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&domanda));
+            QAbstractButton* b =
+                domanda.button(c.risposta == Messaggi::OK ? QMessageBox::Ok : QMessageBox::Cancel);
+            QTest::mouseClick(domanda.windowHandle(), Qt::LeftButton, {},
+                              b->mapTo(&domanda, b->rect().center()));
+            return c.risposta;
+        });
+        f.windowHandle()->close();
+        QCoreApplication::processEvents();
+        ripristinaGestoreProva();
+
+        ASSERT_EQ(richieste.size(), 1) << richieste.last().testo.toStdString();
+        EXPECT_EQ(richieste[0].testo, "Si desidera abbandonare la registrazione?");
+        if (c.risposta == Messaggi::OK) {
+            EXPECT_FALSE(f.isVisible());
+            continue;
+        }
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.inModifica());
+        EXPECT_EQ(casella->text(), c.testo);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == campo; })) << tastiera();
+        RisposteProva chiusura({Messaggi::OK});
+        f.close();
+    }
 }
 
 FINESTRE_FATTURE(TastieraEChiusura);
