@@ -1508,11 +1508,8 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // Enter (or a choice in the cell's list) goes on to the next cell of the row, unless the
     // AfterEdit handlers took the cursor elsewhere.
     if (vivo && m_invioAvanti && hint == QAbstractItemDelegate::SubmitModelCache && idx.isValid() &&
-        currentIndex() == idx) {
-        const QModelIndex prossima = moveCursor(MoveRight, Qt::NoModifier);
-        if (prossima.isValid() && prossima.row() == idx.row())
-            setCurrentIndex(prossima);
-    }
+        currentIndex() == idx)
+        cellaSeguente(idx);
     if (!vivo || !(avanti || indietro))
         return;
     const QModelIndex prossima = moveCursor(avanti ? MoveNext : MovePrevious, Qt::NoModifier);
@@ -1521,6 +1518,12 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         if (m_editable != flexEDNone)
             edit(prossima, AllEditTriggers, nullptr);
     }
+}
+
+void FlexGrid::cellaSeguente(const QModelIndex& cella) {
+    const QModelIndex prossima = moveCursor(MoveRight, Qt::NoModifier);
+    if (prossima.isValid() && prossima.row() == cella.row())
+        setCurrentIndex(prossima);
 }
 
 bool FlexGrid::FinishEditing(bool annulla) {
@@ -1627,6 +1630,14 @@ void FlexGrid::keyPressEvent(QKeyEvent* event) {
         }
         if (!isVisible())
             return;
+        // Enter on a cell left as it was goes on as it does after an edit.
+        const bool invio = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (invio && m_invioAvanti && m_editable != flexEDNone &&
+            !(event->modifiers() & ~Qt::KeypadModifier) && currentIndex().isValid()) {
+            cellaSeguente(currentIndex());
+            event->accept();
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

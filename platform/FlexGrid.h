@@ -176,8 +176,9 @@ public:
     // Opens the editor on the current cell (BeforeEdit may refuse it).
     void EditCell();
     bool inModifica() const { return state() == EditingState; }
-    // Whether Enter ending an edit (or a choice in a list cell) moves the cursor on to the next
-    // visible cell of the row (false: it stays on the cell).
+    // Whether Enter ending an edit (or a choice in a list cell), or pressed on a cell not being
+    // edited of an editable grid, moves the cursor on to the next visible cell of the row (false:
+    // it stays on the cell).
     bool InvioAvanti() const { return m_invioAvanti; }
     void setInvioAvanti(bool avanti) { m_invioAvanti = avanti; }
     // The text in the cell editor while a cell is being edited ("" otherwise).
@@ -294,6 +295,8 @@ private:
     std::optional<QString> voceLista(int col, const QString& testo) const;
     // Why a typed text does not fit a bound column (empty: it fits).
     QString motivoRifiuto(int col, const QString& testo) const;
+    // Enter goes on from the cell to the next shown cell of its row; the last one keeps it.
+    void cellaSeguente(const QModelIndex& cella);
     bool pulsanteVisibile(const QModelIndex& index) const;
     QRect rettangoloPulsanteIn(const QRect& cella) const;
     void righeInserite(int prima, int ultima);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 
 namespace Messaggi {
 
@@ -9,22 +11,68 @@ namespace {
 Gestore g_gestore;
 MostraBox g_box;
 PreparaBox g_preparaBox;
+
+// The program's windows in the order the user last activated them, the latest first.
+QList<QPointer<QWidget>> g_attivate;
+
+void annotaAttiva() {
+    QWidget* w = QApplication::activeWindow();
+    if (!w)
+        return;
+    g_attivate.removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
+    g_attivate.prepend(w);
+    if (g_attivate.size() > 32)
+        g_attivate.removeLast();
+}
+
+// From the application's start: the window a message comes from may have been activated before
+// any message was shown.
+void seguiAttivazioni() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow*) { annotaAttiva(); });
+}
+Q_COREAPP_STARTUP_FUNCTION(seguiAttivazioni)
+
+// Where the keyboard was when a message came.
+struct Provenienza {
+    QPointer<QWidget> finestra;
+    QPointer<QWidget> fuoco;
+};
+
+// After the message the window is active again, with the focus where it was. A window that
+// closed meanwhile, or that is active already with its focus in place, is left alone; a window
+// not yet active again takes the focus back when it is.
+void restituisci(const Provenienza& p) {
+    QWidget* w = p.finestra;
+    if (!w || !w->isVisible())
+        return;
+    if (QWidget* f = p.fuoco;
+        f && f->window() == w && f->isVisible() && f->isEnabled() && w->focusWidget() != f)
+        f->setFocus(Qt::ActiveWindowFocusReason);
+    if (QApplication::activeWindow() != w)
+        w->activateWindow();
+}
 } // namespace
+
+QWidget* finestraDiProvenienza() {
+    QWidget* w = QApplication::activeWindow();
+    if (w && w->isVisible())
+        return w;
+    // A window that has just closed (a look-up, whose choice brought the message) is no longer
+    // active, and the one below it is not active yet.
+    for (const QPointer<QWidget>& p : std::as_const(g_attivate))
+        if (p && p->isVisible())
+            return p;
+    return nullptr;
+}
 
 void impostaGestore(Gestore g) { g_gestore = std::move(g); }
 void impostaFinestraBox(MostraBox f) { g_box = std::move(f); }
 void impostaPreparazioneBox(PreparaBox f) { g_preparaBox = std::move(f); }
 
-int mostra(const Richiesta& r) {
-    if (r.tipo == Tipo::Box && g_preparaBox) {
-        try {
-            g_preparaBox(r);
-        } catch (...) {
-        }
-    }
-    if (g_gestore)
-        return g_gestore(r);
-    QWidget* padre = QApplication::activeWindow();
+namespace {
+// The dialog of a request, above the window it comes from.
+int chiedi(const Richiesta& r, QWidget* padre) {
     switch (r.tipo) {
     case Tipo::OkAnnulla: {
         const auto b = QMessageBox::question(padre, r.titolo, r.testo, QMessageBox::Ok | QMessageBox::Cancel,
@@ -53,6 +101,21 @@ int mostra(const Richiesta& r) {
         return OK;
     }
     return OK;
+}
+} // namespace
+
+int mostra(const Richiesta& r) {
+    if (r.tipo == Tipo::Box && g_preparaBox) {
+        try {
+            g_preparaBox(r);
+        } catch (...) {
+        }
+    }
+    QWidget* padre = finestraDiProvenienza();
+    const Provenienza provenienza{padre, padre ? padre->focusWidget() : nullptr};
+    const int risposta = g_gestore ? g_gestore(r) : chiedi(r, padre);
+    restituisci(provenienza);
+    return risposta;
 }
 
 int domandaOkAnnulla(const QString& testo, const QString& titolo) {

@@ -8,6 +8,9 @@ class QWidget;
 
 // Every modal question and notice of the program goes through here, so a test can answer
 // or record them instead of blocking on a dialog.
+//
+// A message gives the keyboard back: the window it came from is active again afterwards, with the
+// focus where it was, whether the user answered it or a test's handler did.
 namespace Messaggi {
 
 // Answers, with the values the windows compare against.
@@ -36,6 +39,10 @@ using Gestore = std::function<int(const Richiesta&)>;
 void impostaGestore(Gestore g);
 // Shows (or hands to the handler) and returns the answer; notices return OK.
 int mostra(const Richiesta& r);
+
+// The window a message shown now comes from, and belongs to: the active one or, while none is
+// (a look-up window has just closed), the one the user last worked in that is still shown.
+QWidget* finestraDiProvenienza();
 
 int domandaOkAnnulla(const QString& testo, const QString& titolo);
 int domandaSiNo(const QString& testo, const QString& titolo, Risposta predefinita = Si);

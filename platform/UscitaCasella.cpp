@@ -97,11 +97,16 @@ bool UscitaCasella::eventFilter(QObject* o, QEvent* e) {
         // tool takes no focus, so the box would not be left).
         osserva(true);
         return false;
+    case QEvent::Hide:
+        // Off the screen (its window closed, the record abandoned): no click is read for it.
+        osserva(false);
+        return false;
     case QEvent::FocusOut: {
-        // A popup, or another application's window, takes the focus for a while: the box is not
-        // left.
+        // A popup, or another window, takes the focus for a while: the box is not left. Nor is it
+        // by its window closing.
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-        if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason)
+        if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason ||
+            !m_casella->window()->isVisible())
             return false;
         // Nor is it left for its own popup (a combo's list takes the focus once shown).
         if (QWidget* nuovo = QApplication::focusWidget(); nuovo && !fuoriDallaCasella(nuovo))
@@ -143,6 +148,10 @@ bool UscitaCasella::fuoriDallaCasella(QObject* o) const {
 
 bool UscitaCasella::clic(QObject* o) {
     if (!fuoriDallaCasella(o))
+        return false;
+    // A click in another window does not leave the box, which keeps the focus of its own: above
+    // all a question over the box's window ("abandon the record?" as it closes), or any message.
+    if (static_cast<QWidget*>(o)->window() != m_casella->window())
         return false;
     if (m_clicRifiutato) {
         m_clicRifiutato = false;

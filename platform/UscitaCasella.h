@@ -8,12 +8,13 @@
 class QWidget;
 
 // The leaving rule of a box whose typed text is read as a whole only when the box is left (the
-// date box, the code combos): Tab or Shift+Tab, a click anywhere else (a toolbar's tools too,
-// which take no focus), the focus going elsewhere, a function key or a window's shortcut read
-// the text first. A refused text keeps the focus in the box, and the key or click that left it
-// does nothing. The box's popups (a calendar, a combo's list: widgets whose parent chain leads
-// to the box) are not elsewhere, and neither is the focus going to a popup or to another
-// application's window.
+// date box, the code combos): Tab or Shift+Tab, a click anywhere else in its window (a toolbar's
+// tools too, which take no focus), the focus going elsewhere, a function key or a window's
+// shortcut read the text first. A refused text keeps the focus in the box, and the key or click
+// that left it does nothing. The box's popups (a calendar, a combo's list: widgets whose parent
+// chain leads to the box) are not elsewhere, and neither is another window: the focus going to a
+// popup or to another window, a click in a message or question over the box's window. Closing
+// the window leaves nothing to read: a record abandoned is not checked.
 //
 // The guard is a child of the box and watches its events (and, while the box has the focus,
 // the application's clicks); the box keeps its own keys, Enter included.

@@ -74,7 +74,8 @@ void Box::installa() {
 }
 
 void Box::mostraFinestra(const QString& caption, const QString& titolo, const QString& messaggio) {
-    Box b(QApplication::activeWindow());
+    // Above the window the message comes from, which has the keyboard back afterwards.
+    Box b(Messaggi::finestraDiProvenienza());
     b.setWindowTitle(caption);
     b.Label1->setText(titolo);
     b.Text1->setPlainText(messaggio);

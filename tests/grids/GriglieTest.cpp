@@ -251,8 +251,8 @@ TEST(FlexGridLibera, CellaDiListaPrendeSoloUnaVoceScrittaPerNomeOCodice) {
     }
 }
 
-// Enter moves on to the next shown cell of the row only where the grid is told so; a refused
-// value keeps the cursor on its cell.
+// Enter moves on to the next shown cell of the row only where the grid is told so, after an edit
+// or on a cell left as it was (no text: Enter alone); a refused value keeps the cursor on its cell.
 TEST(FlexGridLibera, InvioPassaAllaCellaSeguenteDellaRiga) {
     QWidget w;
     FlexGrid* g = grigliaLibera(&w, 3, 4);
@@ -267,13 +267,17 @@ TEST(FlexGridLibera, InvioPassaAllaCellaSeguenteDellaRiga) {
         int dopo;
     };
     for (const Caso& c : {Caso{false, 0, "a", 0}, Caso{true, 0, "a", 2}, Caso{true, 2, "fornitore", 3},
-                          Caso{true, 3, "b", 3}, Caso{true, 2, "Banca", 2}}) {
+                          Caso{true, 3, "b", 3}, Caso{true, 2, "Banca", 2}, Caso{false, 0, "", 0},
+                          Caso{true, 0, "", 2}, Caso{true, 2, "", 3}, Caso{true, 3, "", 3}}) {
         SCOPED_TRACE(std::to_string(c.colonna) + " " + c.testo);
         g->setInvioAvanti(c.avanti);
         g->setRow(2);
         g->setCol(c.colonna);
         RisposteProva risposte;
-        digita(g, c.testo);
+        if (*c.testo)
+            digita(g, c.testo);
+        else
+            QTest::keyClick(g, Qt::Key_Return);
         EXPECT_FALSE(g->inModifica());
         EXPECT_EQ(g->Row(), 2);
         EXPECT_EQ(g->Col(), c.dopo);

@@ -414,8 +414,8 @@ TEST_P(PrimaNota, UnClicDopoLaScritturaCadeSullaCellaSottoIlPuntatore) {
     premi(f, 4);
 }
 
-// A line typed as a user types it, one cell after the other with Enter: every text lands in the
-// cell the cursor went on to, and the entry is saved as typed.
+// A line typed as a user types it, one cell after the other with Enter (also on a cell left as it
+// was): every text lands in the cell the cursor went on to, and the entry is saved as typed.
 TEST_P(PrimaNota, UnaRigaSiScriveCellaDopoCellaConInvio) {
     PrimeNote f(objForm());
     nuovaGiroconto(f);
@@ -447,10 +447,11 @@ TEST_P(PrimaNota, UnaRigaSiScriveCellaDopoCellaConInvio) {
     // Down on the last line adds the balancing one.
     QTest::keyClick(g, Qt::Key_Down);
     ASSERT_EQ(g->Rows(), 3);
+    // The balancing line's debit is left at 0: Enter alone goes on as after an edit.
     scriviRiga(2, {{"altro", "Descrizione"},
                    {"Cassa", "CodConto"},
                    {"5.001", "Dare"},
-                   {"0", "Avere"},
+                   {"", "Avere"},
                    {"100", "Annotazioni"}});
     const auto riga = [&](int r) {
         QStringList celle;
