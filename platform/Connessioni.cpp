@@ -268,7 +268,7 @@ QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
 // The server is starting up or shutting down (SQLSTATE 57P03, met during a restart): out of reach
 // for now.
 [[noreturn]] void lanciaInRiavvio(const ParametriConnessione& p) {
-    throw ServerIrraggiungibile(
+    throw ServerInRiavvio(
         QStringLiteral("Il server PostgreSQL non risponde:"),
         QStringLiteral("Il server PostgreSQL %1 si sta avviando o arrestando e per ora non accetta "
                        "collegamenti: riprovare tra qualche istante.")

@@ -54,6 +54,12 @@ public:
     using Rifiuto::Rifiuto;
 };
 
+// The server answers but is starting up or shutting down: out of reach only for now.
+class ServerInRiavvio : public ServerIrraggiungibile {
+public:
+    using ServerIrraggiungibile::ServerIrraggiungibile;
+};
+
 // The connection dropped after a commit was sent and before its answer: whether it took effect
 // cannot be known.
 class EsitoIgnoto : public Rifiuto {

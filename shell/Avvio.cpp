@@ -350,6 +350,10 @@ void Login::Command1_Click() {
             try {
                 Connessioni::apri(objForm().parametri());
                 CreazioneDatabase::aggiorna(objForm().parametri());
+            } catch (const ServerInRiavvio&) {
+                // The right server, restarting: told as it is, with nothing to link again.
+                rifiutata = true;
+                throw;
             } catch (const ServerIrraggiungibile& s) {
                 nonRisponde = s.intestazione() + QStringLiteral("\r\n") + s.testo();
                 return;
