@@ -60,7 +60,9 @@ Strumento* ActiveBar::creaStrumento(int id, const QString& nome, const QString& 
     s->setText(caption);
     s->setToolTip(tooltip);
     connect(s, &QAction::triggered, this, [this, s] {
-        if (chiudiModifiche())
+        if (UscitaCasella::abbandona(s))
+            abbandonaModifiche(s);
+        else if (chiudiModifiche())
             emit ToolClick(s);
     });
     m_strumenti.insert(id, s);
@@ -88,6 +90,26 @@ bool ActiveBar::chiudiModifiche() {
             return false;
     }
     return true;
+}
+
+void ActiveBar::abbandonaModifiche(Strumento* s) {
+    const QPointer<QWidget> finestra = window();
+    const QPointer<QWidget> fuoco = QApplication::focusWidget();
+    const QPointer<Strumento> strumento(s);
+    UscitaCasella::Abbandono abbandono(finestra);
+    emit ToolClick(s);
+    // The tool is on only while there is an edit to abandon: still on, the edit goes on (the
+    // question answered Cancel) with the box and the cell as they were. Once it is off, what they
+    // still hold of the edit, if the window did not show its record again, goes unread.
+    if (!finestra || !strumento || strumento->isEnabled())
+        return;
+    const QList<FlexGrid*> griglie = finestra->findChildren<FlexGrid*>();
+    for (const QPointer<FlexGrid> g : griglie)
+        if (g && g->inModifica())
+            g->FinishEditing(true);
+    if (fuoco && fuoco->window() == finestra)
+        if (const UscitaCasella* uscita = UscitaCasella::di(fuoco))
+            uscita->scarta();
 }
 
 void ActiveBar::mostraSullaBarra(int id) {
@@ -131,6 +153,8 @@ void ActiveBar::aggiungiStrumentiRecord(bool sullaBarraStampa) {
     for (const Riga& r : righe)
         creaStrumento(r.id, QString::fromUtf8(r.nome), QString::fromUtf8(r.nome),
                       QString::fromUtf8(r.tooltip));
+    // "Annulla" throws the edit away: it asks at once, whatever the box or cell being typed holds.
+    UscitaCasella::segnaAbbandono(&Tools(4));
     // Band order: Nuovo, Modifica, Elimina | Salva, Annulla | Filtro | Precedente, Successivo | Stampa.
     for (int id : {0, 1, 2})
         mostraSullaBarra(id);

@@ -36,7 +36,10 @@ private:
 // tool, on the band or in a tool's menu, comes out as ToolClick with the tool, and handlers
 // dispatch on its name. A grid cell of the window being edited, and the box being typed into,
 // are ended first (as a click elsewhere ends them), so the tool acts on the value typed in the
-// same click; a value the grid or the box refuses (it tells why) stops the click there.
+// same click; a value the grid or the box refuses (it tells why) stops the click there. A tool
+// that abandons the edit ("Annulla", UscitaCasella::segnaAbbandono) reads neither: it acts at
+// once, under UscitaCasella::Abbandono, and once it has left the edit (the tool is then off)
+// what the cell or the box still held of it is dropped.
 class ActiveBar : public QToolBar {
     Q_OBJECT
 
@@ -67,8 +70,9 @@ public:
     void mostraSullaBarra(int id);
 
     // The record tools 0 to 8 of every record window ("Nuovo" ... "Successivo") in the band's
-    // usual order with separators; sullaBarraStampa = false keeps "Stampa" off the band (it
-    // still exists). Window-specific tools follow from identifier 9.
+    // usual order with separators, "Annulla" (4) marked as abandoning the edit; sullaBarraStampa
+    // = false keeps "Stampa" off the band (it still exists). Window-specific tools follow from
+    // identifier 9.
     void aggiungiStrumentiRecord(bool sullaBarraStampa = true);
 
 signals:
@@ -78,6 +82,8 @@ private:
     // Ends every cell edit in progress in the window, and the typing in its focused box; false
     // when a typed value was refused.
     bool chiudiModifiche();
+    // Runs a tool that abandons the edit, as the class comment says.
+    void abbandonaModifiche(Strumento* s);
 
     QMap<int, Strumento*> m_strumenti;
 };

@@ -18,7 +18,7 @@ CasellaCodici::CasellaCodici(const QList<Codice>& codici, QWidget* parent) : QCo
     for (const Codice& c : m_codici)
         addItem(c.codice);
     new UscitaCasella(
-        this, [this] { return inAttesa(); }, [this] { return conferma(); });
+        this, [this] { return inAttesa(); }, [this] { return conferma(); }, [this] { mostraValore(); });
 }
 
 int CasellaCodici::voce(const QString& testo) const {
@@ -51,8 +51,7 @@ bool CasellaCodici::conferma() {
         return true;
     }
     // What the box held is shown again before the message, so nothing reads the refused text.
-    Caselle::ripristinaTesto(lineEdit());
-    setEditText(currentText());
+    mostraValore();
     lineEdit()->selectAll();
     QStringList codici;
     for (const Codice& c : m_codici)
@@ -61,6 +60,11 @@ bool CasellaCodici::conferma() {
                          .arg(scritto, codici.join(QStringLiteral(", "))),
                      UscitaCasella::titolo(this), Messaggi::Tipo::Attenzione);
     return false;
+}
+
+void CasellaCodici::mostraValore() {
+    Caselle::ripristinaTesto(lineEdit());
+    setEditText(currentText());
 }
 
 void CasellaCodici::keyPressEvent(QKeyEvent* e) {

@@ -40,6 +40,8 @@ private:
     // The entry of a code written in any case, or -1.
     int voce(const QString& testo) const;
     bool inAttesa() const;
+    // Shows again what the box held before the typing.
+    void mostraValore();
 
     QList<Codice> m_codici;
 };

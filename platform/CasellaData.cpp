@@ -41,7 +41,8 @@ CasellaData::CasellaData(QWidget* parent) : QLineEdit(parent) {
     pulsante->setToolTip(QStringLiteral("Calendario (F4)"));
     connect(pulsante, &QAction::triggered, this, &CasellaData::apriCalendario);
     new UscitaCasella(
-        this, [this] { return inAttesa(); }, [this] { return conferma(); });
+        this, [this] { return inAttesa(); }, [this] { return conferma(); },
+        [this] { setText(testoDi(m_valore)); });
 }
 
 std::optional<QDate> CasellaData::leggi(const QString& testo) {

@@ -7,6 +7,7 @@
 #include "Errori.h"
 #include "Messaggi.h"
 #include "Recordset.h"
+#include "UscitaCasella.h"
 #include "ValoriSql.h"
 
 #include <QApplication>
@@ -567,6 +568,10 @@ public:
         }
         if (testoLista)
             return false; // the rest is the box's own
+        // While the window's edit is being abandoned the editor losing the focus (to the question,
+        // or as the grid is disabled) neither reads nor closes it: a Cancel finds it as it was.
+        if (e->type() == QEvent::FocusOut && UscitaCasella::Abbandono::in(m_g))
+            return false;
         if (ke) {
             auto* le = qobject_cast<QLineEdit*>(o);
             const QString t = ke->text();
@@ -1455,6 +1460,9 @@ void FlexGrid::commitData(QWidget* editor) {
     m_modificaScritta = false;
     m_modificaRifiutata = false;
     m_motivoRifiuto.clear();
+    // An edit ending while the window's edit is abandoned is thrown away with it, unread.
+    if (UscitaCasella::Abbandono::in(this))
+        return;
     const QModelIndex idx = m_inModifica;
     if (idx.isValid()) {
         bool cancel = false;

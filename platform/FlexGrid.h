@@ -36,7 +36,9 @@ class Recordset;
 // is no number (or no whole number, or beyond NumeroMassimo) in a numeric column, or no existing
 // date in a date column, is refused with one message "Valore non valido" titled with the
 // window's caption. A refused value is dropped: the cell keeps what it held and stays current,
-// with the focus on the grid.
+// with the focus on the grid. While the window's edit is being abandoned
+// (UscitaCasella::Abbandono) the editor stays open when it loses the focus, and an edit ending
+// then is dropped unread.
 //
 // A click always acts on the cell that was under the pointer: a click while a cell is being
 // edited first ends the edit (its AfterEdit handlers run before the click moves the current

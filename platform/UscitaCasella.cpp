@@ -3,12 +3,23 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
 bool tastoFunzione(int tasto) {
     return tasto >= Qt::Key_F1 && tasto <= Qt::Key_F35;
+}
+
+const char* const ProprietaAbbandono = "abbandonaModifica";
+
+// The windows whose edit is being abandoned now.
+QList<QPointer<QWidget>>& inAbbandono() {
+    static QList<QPointer<QWidget>> finestre;
+    return finestre;
 }
 
 } // namespace
@@ -28,8 +39,10 @@ private:
     UscitaCasella* m_guardia;
 };
 
-UscitaCasella::UscitaCasella(QWidget* casella, std::function<bool()> inAttesa, std::function<bool()> conferma)
-    : QObject(casella), m_casella(casella), m_inAttesa(std::move(inAttesa)), m_conferma(std::move(conferma)) {
+UscitaCasella::UscitaCasella(QWidget* casella, std::function<bool()> inAttesa, std::function<bool()> conferma,
+                             std::function<void()> scarta)
+    : QObject(casella), m_casella(casella), m_inAttesa(std::move(inAttesa)), m_conferma(std::move(conferma)),
+      m_scarta(std::move(scarta)) {
     setObjectName(QStringLiteral("UscitaCasella"));
     casella->installEventFilter(this);
 }
@@ -42,6 +55,35 @@ UscitaCasella* UscitaCasella::di(const QWidget* casella) {
 QString UscitaCasella::titolo(const QWidget* casella) {
     const QString t = casella->window()->windowTitle();
     return t.isEmpty() ? QApplication::applicationDisplayName() : t;
+}
+
+void UscitaCasella::segnaAbbandono(QAction* strumento) {
+    strumento->setProperty(ProprietaAbbandono, true);
+}
+
+bool UscitaCasella::abbandona(const QObject* o) {
+    // A toolbar shows a tool as a button whose default action it is.
+    if (const auto* b = qobject_cast<const QToolButton*>(o))
+        o = b->defaultAction();
+    return o && o->property(ProprietaAbbandono).toBool();
+}
+
+UscitaCasella::Abbandono::Abbandono(QWidget* finestra) : m_finestra(finestra) {
+    inAbbandono().append(m_finestra);
+}
+
+UscitaCasella::Abbandono::~Abbandono() {
+    // Its own entry, and any of a window deleted meanwhile.
+    QList<QPointer<QWidget>>& l = inAbbandono();
+    if (const qsizetype i = l.indexOf(m_finestra); i >= 0)
+        l.removeAt(i);
+    l.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
+}
+
+bool UscitaCasella::Abbandono::in(const QWidget* w) {
+    const QWidget* finestra = w ? w->window() : nullptr;
+    return finestra && std::any_of(inAbbandono().cbegin(), inAbbandono().cend(),
+                                   [finestra](const QPointer<QWidget>& p) { return p.data() == finestra; });
 }
 
 void UscitaCasella::osserva(bool si) {
@@ -108,6 +150,11 @@ bool UscitaCasella::eventFilter(QObject* o, QEvent* e) {
         if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason ||
             !m_casella->window()->isVisible())
             return false;
+        // Nor by its window's edit being abandoned (the box disabled, the focus moved by code).
+        if (Abbandono::in(m_casella)) {
+            osserva(false);
+            return false;
+        }
         // Nor is it left for its own popup (a combo's list takes the focus once shown).
         if (QWidget* nuovo = QApplication::focusWidget(); nuovo && !fuoriDallaCasella(nuovo))
             return false;
@@ -152,6 +199,9 @@ bool UscitaCasella::clic(QObject* o) {
     // A click in another window does not leave the box, which keeps the focus of its own: above
     // all a question over the box's window ("abandon the record?" as it closes), or any message.
     if (static_cast<QWidget*>(o)->window() != m_casella->window())
+        return false;
+    // The tool that abandons the edit throws the text away: it is not read first.
+    if (abbandona(o))
         return false;
     if (m_clicRifiutato) {
         m_clicRifiutato = false;

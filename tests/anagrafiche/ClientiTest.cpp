@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -446,6 +447,56 @@ TEST_P(Clienti, ChiusuraInModifica) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_Anagrafiche"), 1);
     EXPECT_EQ(conta("SELECT IDBanca FROM TAB_BancheClienti"), 0);
+}
+
+// "Annulla" with a date the box refuses: the question comes at once, without the refusal. OK
+// shows the stored date again, out of edit mode; Cancel keeps the edit with the text as it was and
+// the keyboard in the box, and "Annulla" asked again then drops it.
+TEST_P(Clienti, AnnullaConUnaDataRifiutataChiedeSoltanto) {
+    parte(4, "Gamma", true);
+    form.EseguiQuery("UPDATE TAB_AnagClienti SET DataAutorizz = :d WHERE IDAnagrafica = 4",
+                     {{"d", QDate(2024, 3, 15)}});
+    for (const int risposta : {Messaggi::OK, Messaggi::Annulla}) {
+        SCOPED_TRACE(risposta == Messaggi::OK ? "OK" : "Annulla");
+        AnagraficaClienti f(objForm());
+        apri(f, 4);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        clicStrumento(f, 1);
+        ASSERT_TRUE(f.inModifica());
+        for (int i = 0; i < f.SSTab1->count(); ++i)
+            if (f.SSTab1->widget(i)->isAncestorOf(f.Cal1))
+                QTest::mouseClick(f.SSTab1->tabBar(), Qt::LeftButton, {},
+                                  f.SSTab1->tabBar()->tabRect(i).center());
+        QTest::mouseClick(f.Cal1, Qt::LeftButton);
+        QTest::keyClick(f.Cal1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.Cal1, "32/13/2025");
+        ASSERT_EQ(QApplication::focusWidget(), f.Cal1);
+
+        {
+            DomandeCliccate domande(risposta);
+            clicStrumento(f, 4);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(domande.richieste.size(), 1) << domande.richieste.last().testo.toStdString();
+            EXPECT_EQ(domande.richieste[0].testo, "Si desidera annullare l'operazione?");
+        }
+        if (risposta == Messaggi::OK) {
+            EXPECT_FALSE(f.inModifica());
+            EXPECT_EQ(f.Cal1->text(), "15/03/2024");
+            EXPECT_EQ(valore("SELECT DataAutorizz FROM TAB_AnagClienti WHERE IDAnagrafica = 4"),
+                      "2024-03-15");
+            continue;
+        }
+        EXPECT_TRUE(f.inModifica());
+        EXPECT_EQ(f.Cal1->text(), "32/13/2025");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.Cal1; }));
+        DomandeCliccate ancora(Messaggi::OK);
+        clicStrumento(f, 4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ancora.richieste.size(), 1);
+        EXPECT_FALSE(f.inModifica());
+        EXPECT_EQ(f.Cal1->text(), "15/03/2024");
+    }
 }
 
 // A price list whose description cannot be read is reported in the standard message box, without

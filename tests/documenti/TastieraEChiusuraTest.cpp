@@ -2,8 +2,6 @@
 
 #include "CasellaCodici.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -29,6 +27,41 @@ protected:
         f.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
         return f;
+    }
+    // Types a text into a box of the document as a user does: its tab brought forward with a
+    // click on the title, a click in the box, all selected and the text typed. The box's text
+    // part is returned.
+    static QLineEdit* digitaNelCampo(EditorDocumento& f, C c, const char* testo) {
+        QWidget* campo = f.campo(c);
+        EXPECT_NE(campo, nullptr);
+        if (!campo)
+            return nullptr;
+        for (QTabWidget* schede : f.findChildren<QTabWidget*>())
+            for (int i = 0; i < schede->count(); ++i)
+                if (schede->widget(i)->isAncestorOf(campo))
+                    QTest::mouseClick(schede->tabBar(), Qt::LeftButton, {},
+                                      schede->tabBar()->tabRect(i).center());
+        auto* combo = qobject_cast<CasellaCodici*>(campo);
+        QLineEdit* casella = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(campo);
+        EXPECT_NE(casella, nullptr);
+        if (!casella)
+            return nullptr;
+        QTest::mouseClick(casella, Qt::LeftButton);
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(campo, testo);
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+        return casella;
+    }
+    // Types a text into a cell of the rows grid, clicked first, leaving its editor open.
+    static QLineEdit* digitaInCella(EditorDocumento& f, int riga, const char* colonna, const char* testo) {
+        FlexGrid* g = f.Fg1;
+        const QRect r = g->visualRect(g->model()->index(riga - 1, g->ColIndex(colonna)));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(g->Col(), g->ColIndex(colonna));
+        // The keys go where the focus is: the first one opens the editor.
+        for (const char* c = testo; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+        return editorAperto(g);
     }
     // The window where the keys go now, and the widget that has them.
     static std::string tastiera() {
@@ -99,40 +132,17 @@ TEST_P(TastieraEChiusura, ChiusaConUnTestoRifiutatoChiedeUnaVoltaSola) {
         EditorDocumento& f = nuova();
         ASSERT_FALSE(HasFatalFailure());
         QWidget* campo = f.campo(c.campo);
-        ASSERT_NE(campo, nullptr);
-        // Its tab brought forward with a click on the title.
-        for (QTabWidget* schede : f.findChildren<QTabWidget*>())
-            for (int i = 0; i < schede->count(); ++i)
-                if (schede->widget(i)->isAncestorOf(campo))
-                    QTest::mouseClick(schede->tabBar(), Qt::LeftButton, {},
-                                      schede->tabBar()->tabRect(i).center());
-        auto* combo = qobject_cast<CasellaCodici*>(campo);
-        QLineEdit* casella = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(campo);
+        QLineEdit* casella = digitaNelCampo(f, c.campo, c.testo);
         ASSERT_NE(casella, nullptr);
-        QTest::mouseClick(casella, Qt::LeftButton);
-        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(campo, c.testo);
-        ASSERT_EQ(QApplication::focusWidget(), campo);
 
         // The question shown over the window, its button clicked as the platform delivers it.
         QList<Messaggi::Richiesta> richieste;
-        Messaggi::impostaGestore([&](const Messaggi::Richiesta& r) {
-            richieste << r;
-            if (r.tipo != Messaggi::Tipo::OkAnnulla)
-                return int(Messaggi::OK);
-            QMessageBox domanda(QMessageBox::Question, r.titolo, r.testo,
-                                QMessageBox::Ok | QMessageBox::Cancel, Messaggi::finestraDiProvenienza());
-            domanda.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&domanda));
-            QAbstractButton* b =
-                domanda.button(c.risposta == Messaggi::OK ? QMessageBox::Ok : QMessageBox::Cancel);
-            QTest::mouseClick(domanda.windowHandle(), Qt::LeftButton, {},
-                              b->mapTo(&domanda, b->rect().center()));
-            return c.risposta;
-        });
-        f.windowHandle()->close();
-        QCoreApplication::processEvents();
-        ripristinaGestoreProva();
+        {
+            DomandeCliccate domande(c.risposta);
+            f.windowHandle()->close();
+            QCoreApplication::processEvents();
+            richieste = domande.richieste;
+        }
 
         ASSERT_EQ(richieste.size(), 1) << richieste.last().testo.toStdString();
         EXPECT_EQ(richieste[0].testo, "Si desidera abbandonare la registrazione?");
@@ -147,6 +157,89 @@ TEST_P(TastieraEChiusura, ChiusaConUnTestoRifiutatoChiedeUnaVoltaSola) {
         RisposteProva chiusura({Messaggi::OK});
         f.close();
     }
+}
+
+// "Annulla" in edit mode with a text that the date box, the code combo, or the grid's number or
+// list cell being edited refuses: the question comes at once, without the refusal. OK shows the
+// stored invoice again, out of edit mode, and stores nothing; Cancel keeps the edit with the text
+// as it was and the keyboard where it was, and "Annulla" asked again then drops it.
+TEST_P(TastieraEChiusura, AnnullaConUnTestoRifiutatoChiedeSoltanto) {
+    fattura(1, QDate(2025, 3, 5), "1");
+    sql(QString("UPDATE %1 SET CodPorto = '01' WHERE IDDoc = 1").arg(tabelle().piede));
+    struct Caso {
+        C campo;             // the box typed into, unless
+        const char* colonna; // the first row's cell of this column is
+        const char* testo;
+        const char* salvato; // what the box or cell shows of the stored invoice
+    };
+    const auto testi = [](const QList<Messaggi::Richiesta>& l) {
+        QStringList t;
+        for (const Messaggi::Richiesta& r : l)
+            t << r.testo;
+        return t.join(" / ").toStdString();
+    };
+    for (const Caso& c :
+         {Caso{C::Data, nullptr, "32/13/2025", "05/03/2025"}, Caso{C::Porto, nullptr, "zz", "01"},
+          Caso{C::Data, "Qta", "12x", "1"}, Caso{C::Data, "Tipo", "zz", "1"}})
+        for (const int risposta : {Messaggi::OK, Messaggi::Annulla}) {
+            SCOPED_TRACE(std::string(c.colonna ? c.colonna : "") + " " + c.testo +
+                         (risposta == Messaggi::OK ? " OK" : " Annulla"));
+            EditorDocumento& f = finestra();
+            apri(f, 1);
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            clicStrumento(f, 1);
+            ASSERT_TRUE(f.inModifica());
+            // A cell's editor goes once the edit ends.
+            const QPointer<QLineEdit> casella =
+                c.colonna ? digitaInCella(f, 1, c.colonna, c.testo) : digitaNelCampo(f, c.campo, c.testo);
+            ASSERT_TRUE(casella);
+            // The widget that has the keys: the box, or the cell's editor (a list cell's combo).
+            const QPointer<QWidget> fuoco = QApplication::focusWidget();
+            ASSERT_TRUE(fuoco && (fuoco.data() == casella.data() || fuoco->isAncestorOf(casella)));
+
+            QList<Messaggi::Richiesta> richieste;
+            {
+                DomandeCliccate domande(risposta);
+                clicStrumento(f, 4);
+                QCoreApplication::processEvents();
+                richieste = domande.richieste;
+            }
+            ASSERT_EQ(richieste.size(), 1) << testi(richieste);
+            EXPECT_EQ(richieste[0].testo, "Si desidera annullare l'operazione?");
+            if (risposta == Messaggi::OK) {
+                EXPECT_FALSE(f.inModifica());
+                if (c.colonna) {
+                    EXPECT_EQ(editorAperto(f.Fg1), nullptr);
+                    EXPECT_EQ(cella(f.Fg1, 1, c.colonna), c.salvato);
+                } else {
+                    EXPECT_EQ(casella->text(), c.salvato);
+                }
+                EXPECT_EQ(
+                    valore(QString("SELECT DataDocumento FROM %1 WHERE IDDoc = 1").arg(tabelle().testa)),
+                    "2025-03-05");
+                EXPECT_EQ(valore(QString("SELECT CodPorto FROM %1 WHERE IDDoc = 1").arg(tabelle().piede)),
+                          "01");
+                EXPECT_EQ(
+                    valore(QString("SELECT Qta FROM %1 WHERE IDDoc = 1").arg(tabelle().righe)).toDouble(), 1);
+                f.close();
+                continue;
+            }
+            EXPECT_TRUE(f.inModifica());
+            ASSERT_TRUE(casella) << "the cell's edit ended";
+            EXPECT_EQ(casella->text(), c.testo);
+            if (c.colonna)
+                EXPECT_EQ(editorAperto(f.Fg1), casella.data());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fuoco && QApplication::focusWidget() == fuoco; }))
+                << tastiera();
+            // Asked again and answered OK: the edit goes, with no word of the text.
+            DomandeCliccate ancora(Messaggi::OK);
+            clicStrumento(f, 4);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ancora.richieste.size(), 1) << testi(ancora.richieste);
+            EXPECT_FALSE(f.inModifica());
+            f.close();
+        }
 }
 
 FINESTRE_FATTURE(TastieraEChiusura);
