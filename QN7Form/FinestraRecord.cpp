@@ -4,9 +4,11 @@
 #include "Dialetto.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
+#include "FlexGrid.h"
 #include "Messaggi.h"
 #include "PosizioneFinestra.h"
 #include "QN7Form.h"
+#include "UscitaCasella.h"
 
 #include <QCloseEvent>
 #include <QHideEvent>
@@ -384,10 +386,19 @@ void FinestraRecord::hideEvent(QHideEvent* e) {
 
 void FinestraRecord::closeEvent(QCloseEvent* e) {
     if (inModifica()) {
-        if (m_form.MSGYesNO(QStringLiteral("Si desidera abbandonare la registrazione?"), titoloChiusura()) !=
-            Messaggi::OK) {
-            e->ignore();
-            return;
+        {
+            // The edit is being abandoned: neither a box nor the grid's cell being typed reads its
+            // text while the question is open, and a Cancel finds them as they were.
+            UscitaCasella::Abbandono abbandono(this);
+            if (m_form.MSGYesNO(QStringLiteral("Si desidera abbandonare la registrazione?"),
+                                titoloChiusura()) != Messaggi::OK) {
+                e->ignore();
+                return;
+            }
+            // A cell still being edited goes unread with the record.
+            for (FlexGrid* g : findChildren<FlexGrid*>())
+                if (g->inModifica())
+                    g->FinishEditing(true);
         }
         ErroreTrappola::esegui(nome(), QStringLiteral("Form_Unload"), [this] {
             scartaModificheRighe();

@@ -116,24 +116,32 @@ TEST_P(TastieraEChiusura, DopoLAvvisoDiMagazzinoSiScriveNellaFattura) {
     f.close();
 }
 
-// The window closed by its title bar's close box with a text its date box or code combo refuses:
-// one question, answered with a click on its button. OK closes the window and says nothing of the
-// box (the record is abandoned); Cancel keeps the window with the text as it was.
+// The window closed by its title bar's close box with a text its date box, its code combo or the
+// grid's number or list cell being edited refuses: one question, answered with a click on its
+// button. OK closes the window and says nothing of the box or cell (the record is abandoned);
+// Cancel keeps the window with the text as it was.
 TEST_P(TastieraEChiusura, ChiusaConUnTestoRifiutatoChiedeUnaVoltaSola) {
     struct Caso {
-        C campo;
+        C campo;             // the box typed into, unless
+        const char* colonna; // the first row's cell of this column is
         const char* testo;
         int risposta;
     };
     for (const Caso& c :
-         {Caso{C::Data, "32/13/2025", Messaggi::OK}, Caso{C::Data, "32/13/2025", Messaggi::Annulla},
-          Caso{C::Porto, "zz", Messaggi::OK}, Caso{C::Porto, "zz", Messaggi::Annulla}}) {
-        SCOPED_TRACE(std::string(c.testo) + (c.risposta == Messaggi::OK ? " OK" : " Annulla"));
+         {Caso{C::Data, nullptr, "32/13/2025", Messaggi::OK}, Caso{C::Data, nullptr, "32/13/2025", Messaggi::Annulla},
+          Caso{C::Porto, nullptr, "zz", Messaggi::OK}, Caso{C::Porto, nullptr, "zz", Messaggi::Annulla},
+          Caso{C::Data, "Qta", "12x", Messaggi::OK}, Caso{C::Data, "Qta", "12x", Messaggi::Annulla},
+          Caso{C::Data, "Tipo", "zz", Messaggi::OK}, Caso{C::Data, "Tipo", "zz", Messaggi::Annulla}}) {
+        SCOPED_TRACE(std::string(c.colonna ? c.colonna : "") + " " + c.testo +
+                     (c.risposta == Messaggi::OK ? " OK" : " Annulla"));
         EditorDocumento& f = nuova();
         ASSERT_FALSE(HasFatalFailure());
-        QWidget* campo = f.campo(c.campo);
-        QLineEdit* casella = digitaNelCampo(f, c.campo, c.testo);
-        ASSERT_NE(casella, nullptr);
+        const QPointer<QLineEdit> casella =
+            c.colonna ? digitaInCella(f, 1, c.colonna, c.testo) : digitaNelCampo(f, c.campo, c.testo);
+        ASSERT_TRUE(casella);
+        // The widget that has the keys: the box, or the cell's editor (a list cell's combo).
+        const QPointer<QWidget> campo = QApplication::focusWidget();
+        ASSERT_TRUE(campo && (campo.data() == casella.data() || campo->isAncestorOf(casella)));
 
         // The question shown over the window, its button clicked as the platform delivers it.
         QList<Messaggi::Richiesta> richieste;
@@ -152,10 +160,16 @@ TEST_P(TastieraEChiusura, ChiusaConUnTestoRifiutatoChiedeUnaVoltaSola) {
         }
         EXPECT_TRUE(f.isVisible());
         EXPECT_TRUE(f.inModifica());
+        ASSERT_TRUE(casella) << "the cell's edit ended";
         EXPECT_EQ(casella->text(), c.testo);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == campo; })) << tastiera();
-        RisposteProva chiusura({Messaggi::OK});
-        f.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return campo && QApplication::focusWidget() == campo; }))
+            << tastiera();
+        // Closed again and answered OK: the window goes, with no word of the text.
+        DomandeCliccate ancora(Messaggi::OK);
+        f.windowHandle()->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ancora.richieste.size(), 1);
+        EXPECT_FALSE(f.isVisible());
     }
 }
 
