@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
 
@@ -68,11 +69,36 @@ bool UscitaCasella::abbandona(const QObject* o) {
     return o && o->property(ProprietaAbbandono).toBool();
 }
 
+// A plain box of the window being abandoned does not see the focus go: its typing is not ended,
+// so no check tied to its end (a number out of range, a percentage) speaks over the question.
+// A Cancel gives the focus back to it with the text as it was, and the next real leave reads it.
+class UscitaCasella::Abbandono::Fuoco : public QObject {
+public:
+    explicit Fuoco(QWidget* finestra) : m_finestra(finestra) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::FocusOut || !m_finestra)
+            return false;
+        const auto* casella = qobject_cast<const QLineEdit*>(o);
+        return casella && casella->window() == m_finestra;
+    }
+
+private:
+    QPointer<QWidget> m_finestra;
+};
+
 UscitaCasella::Abbandono::Abbandono(QWidget* finestra) : m_finestra(finestra) {
     inAbbandono().append(m_finestra);
+    if (finestra) {
+        m_fuoco = new Fuoco(finestra);
+        qApp->installEventFilter(m_fuoco);
+    }
 }
 
 UscitaCasella::Abbandono::~Abbandono() {
+    if (m_fuoco) {
+        qApp->removeEventFilter(m_fuoco);
+        delete m_fuoco;
+    }
     // Its own entry, and any of a window deleted meanwhile.
     QList<QPointer<QWidget>>& l = inAbbandono();
     if (const qsizetype i = l.indexOf(m_finestra); i >= 0)

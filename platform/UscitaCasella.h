@@ -57,7 +57,11 @@ public:
         static bool in(const QWidget* w);
 
     private:
+        class Fuoco;
         QPointer<QWidget> m_finestra;
+        // Keeps the focus leaving a plain box of the window from ending its typing (and so from
+        // running the checks it is tied to) while the question is open.
+        QObject* m_fuoco = nullptr;
     };
 
     // The title of a refusal: the caption of the box's window, or the program's name.

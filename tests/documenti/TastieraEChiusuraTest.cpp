@@ -131,7 +131,9 @@ TEST_P(TastieraEChiusura, ChiusaConUnTestoRifiutatoChiedeUnaVoltaSola) {
          {Caso{C::Data, nullptr, "32/13/2025", Messaggi::OK}, Caso{C::Data, nullptr, "32/13/2025", Messaggi::Annulla},
           Caso{C::Porto, nullptr, "zz", Messaggi::OK}, Caso{C::Porto, nullptr, "zz", Messaggi::Annulla},
           Caso{C::Data, "Qta", "12x", Messaggi::OK}, Caso{C::Data, "Qta", "12x", Messaggi::Annulla},
-          Caso{C::Data, "Tipo", "zz", Messaggi::OK}, Caso{C::Data, "Tipo", "zz", Messaggi::Annulla}}) {
+          Caso{C::Data, "Tipo", "zz", Messaggi::OK}, Caso{C::Data, "Tipo", "zz", Messaggi::Annulla},
+          Caso{C::Colli, nullptr, "99999999999999999999", Messaggi::OK},
+          Caso{C::Colli, nullptr, "99999999999999999999", Messaggi::Annulla}}) {
         SCOPED_TRACE(std::string(c.colonna ? c.colonna : "") + " " + c.testo +
                      (c.risposta == Messaggi::OK ? " OK" : " Annulla"));
         EditorDocumento& f = nuova();
