@@ -1121,12 +1121,18 @@ TEST(ServerFermato, DuranteUnRiavvioNuovoEdAccessoDiconoIlServerNonRaggiungibile
                 QThread::msleep(10);
             }
     }
+    // The window's trap tells it in its message window; the login in its question, which offers to
+    // link the company again.
     const auto nonRaggiungibile = [&p](const QList<Messaggi::Richiesta>& richieste, const QString& titolo) {
         ASSERT_EQ(richieste.size(), 1) << testi(richieste);
         const Messaggi::Richiesta& m = richieste[0];
         SCOPED_TRACE(m.testo.toStdString());
         EXPECT_EQ(m.titolo, titolo);
-        EXPECT_EQ(m.intestazione, "Il server PostgreSQL non risponde:");
+        if (m.tipo == Messaggi::Tipo::Box)
+            EXPECT_EQ(m.intestazione, "Il server PostgreSQL non risponde:");
+        else
+            EXPECT_TRUE(m.tipo == Messaggi::Tipo::SiNo &&
+                        m.testo.startsWith("Il server PostgreSQL non risponde:\r\n"));
         EXPECT_TRUE(m.testo.contains(QString("server PostgreSQL %1:%2 si sta avviando o arrestando")
                                          .arg(p.hostPostgreSQL())
                                          .arg(p.portaPostgreSQL())));
@@ -1139,7 +1145,7 @@ TEST(ServerFermato, DuranteUnRiavvioNuovoEdAccessoDiconoIlServerNonRaggiungibile
     }
     EXPECT_FALSE(f->inModifica());
     {
-        RisposteProva r;
+        RisposteProva r({Messaggi::No});
         QTest::mouseClick(login.Command1, Qt::LeftButton);
         nonRaggiungibile(r.richieste, "Login");
     }
