@@ -8,6 +8,7 @@
 #include "Messaggi.h"
 #include "PosizioneFinestra.h"
 #include "QN7Form.h"
+#include "Transazione.h"
 #include "UscitaCasella.h"
 
 #include <QCloseEvent>
@@ -243,7 +244,11 @@ void FinestraRecord::ELIMINA() {
 }
 
 void FinestraRecord::eliminaRecord() {
+    // A transaction of its own, as every delete: the server going away before the commit
+    // leaves the record in place; only a commit left without answer has an outcome unknown.
+    Transazione t(m_form.parametri());
     m_form.EseguiQuery(QueryElimina, parametriID());
+    t.conferma();
 }
 
 void FinestraRecord::ActiveBar21_ToolClick(Strumento* Tool) {

@@ -104,7 +104,7 @@ protected:
 
     virtual bool CheckCAMPI() { return true; }
     virtual bool CheckBeforeDELETE() { return true; }
-    // The deletion ELIMINA runs once asked and allowed: QueryElimina on ID.
+    // The deletion ELIMINA runs once asked and allowed: QueryElimina on ID, in a transaction.
     virtual void eliminaRecord();
     // Shows the collected reasons (each followed by a line break) once under "Non è possibile
     // salvare a causa dei seguenti motivi:"; true when there are none.

@@ -230,6 +230,50 @@ QString intestazioneMotivi() {
 // The save under way on this thread, the innermost one.
 thread_local Connessioni::Salvataggio* t_salvataggio = nullptr;
 
+// The user's action under way on this thread (Connessioni::Azione): how deep its procedures
+// nest, the server gone told in it, and which telling that was.
+struct StatoAzione {
+    int profondita = 0;
+    std::exception_ptr detta;
+    quint64 volta = 0;
+};
+thread_local StatoAzione t_azione;
+
+// The server ends a connection with an error of these classes (shut down, a connection's
+// failure), and then closes it, which the connection may not have read yet.
+bool chiusaDalServer(const QString& codice) {
+    return codice.startsWith(QLatin1String("57P")) || codice.startsWith(QLatin1String("08"));
+}
+
+// Whether a statement may change data: anything but a read, the start or end of a transaction
+// without a commit, or a setting of the session (a WITH changes data when it holds a change).
+bool puoScrivere(const QString& sql) {
+    static const QRegularExpression lettura(
+        QStringLiteral("^[\\s(]*(SELECT|SHOW|SET|BEGIN|START|ROLLBACK|FETCH|DECLARE|CLOSE|EXPLAIN|VALUES|"
+                       "TABLE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression con(QStringLiteral("^[\\s(]*WITH\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression modifica(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (sql.trimmed().isEmpty() || lettura.match(sql).hasMatch())
+        return false;
+    if (con.match(sql).hasMatch())
+        return modifica.match(sql).hasMatch();
+    return true;
+}
+
+// A commit, or a statement that may have changed data outside any transaction, whose connection
+// to `server` dropped before the answer: whether it took effect cannot be known.
+EsitoIgnoto esitoIgnoto(const QString& server, const QString& quando) {
+    return EsitoIgnoto(
+        QStringLiteral("Esito dell'operazione sconosciuto:"),
+        QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto %2, prima della risposta: "
+                       "non è possibile sapere se l'operazione è stata registrata. Quando il server risponde "
+                       "di nuovo, controllare i dati (ad esempio riaprendo il documento) prima di ripeterla.")
+            .arg(server, quando));
+}
+
 QString indirizzo(const ParametriConnessione& p) {
     return QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
 }
@@ -450,12 +494,17 @@ void controllaDatabase(const ParametriConnessione& p, const QString& origine) {
     chiudi(prova);
 }
 
+void notaInterruzione(const QSqlDatabase& db, ErroreDatabase& e, const QString& sql) {
+    if (db.driverName() != QLatin1String("QPSQL") || (!chiusaDalServer(e.codice()) && !interrotta(db)))
+        return;
+    e.segnaInterruzione(QStringLiteral("%1:%2").arg(db.hostName()).arg(db.port()),
+                        profonditaTransazione(db.connectionName()) == 0 && puoScrivere(sql));
+}
+
 bool caduta(const ParametriConnessione& p, const ErroreDatabase& e) {
     if (p.motore() != Motore::PostgreSQL)
         return false;
-    // The server ends a connection with an error of these classes (shut down, a connection's
-    // failure), and then closes it, which the connection may not have read yet.
-    if (e.codice().startsWith(QLatin1String("57P")) || e.codice().startsWith(QLatin1String("08")))
+    if (!e.serverInterrotto().isEmpty() || chiusaDalServer(e.codice()))
         return true;
     const QString nome = nomeConnessione(p);
     if (!QSqlDatabase::contains(nome))
@@ -485,13 +534,25 @@ void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e
 }
 
 void lanciaEsitoIgnoto(const ParametriConnessione& p) {
-    throw EsitoIgnoto(
-        QStringLiteral("Esito dell'operazione sconosciuto:"),
-        QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto dopo l'invio della "
-                       "conferma, prima della risposta: non è possibile sapere se l'operazione è stata "
-                       "registrata. Quando il server risponde di nuovo, controllare i dati (ad esempio "
-                       "riaprendo il documento) prima di ripeterla.")
-            .arg(indirizzo(p)));
+    throw esitoIgnoto(indirizzo(p), QStringLiteral("dopo l'invio della conferma"));
+}
+
+std::optional<Rifiuto> rifiutoServer(const std::exception& e) {
+    if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e))
+        return *s;
+    if (const auto* s = dynamic_cast<const EsitoIgnoto*>(&e))
+        return *s;
+    const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
+    if (!d || d->serverInterrotto().isEmpty())
+        return std::nullopt;
+    if (d->esitoIgnoto())
+        return esitoIgnoto(d->serverInterrotto(), QStringLiteral("mentre l'operazione registrava i dati"));
+    return ServerIrraggiungibile(
+        QStringLiteral("Il server PostgreSQL non risponde:"),
+        QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto: l'operazione non è stata "
+                       "completata e nel database non è cambiato nulla.\r\n\r\nL'operazione si può ripetere "
+                       "quando il server risponde di nuovo.")
+            .arg(d->serverInterrotto()));
 }
 
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e) {
@@ -519,9 +580,11 @@ UsoEsclusivo::~UsoEsclusivo() {
 
 QSqlDatabase apri(const ParametriConnessione& p) {
     const QString nome = nomeConnessione(p);
-    // A save the server cut off goes no further.
+    // A save the server cut off goes no further, nor does an action told its server gone.
     if (const Salvataggio* s = t_salvataggio; s && s->m_interruzione && !s->m_confermato && s->m_nome == nome)
         std::rethrow_exception(s->m_interruzione);
+    if (t_azione.detta && p.motore() == Motore::PostgreSQL)
+        std::rethrow_exception(t_azione.detta);
     if (QSqlDatabase::contains(nome)) {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
         if (db.isOpen() && !interrotta(db))
@@ -529,11 +592,13 @@ QSqlDatabase apri(const ParametriConnessione& p) {
         // A connection the server dropped is opened afresh, unless a transaction was open on it:
         // that one failed, and a fresh connection would run the rest of it outside any
         // transaction.
-        if (p.motore() == Motore::PostgreSQL && profonditaTransazione(nome) > 0)
-            throw ErroreDatabase(-2147467259,
-                                 QStringLiteral("il collegamento con il server si è interrotto durante la "
-                                                "transazione"),
-                                 QStringLiteral("08003"));
+        if (p.motore() == Motore::PostgreSQL && profonditaTransazione(nome) > 0) {
+            ErroreDatabase e(-2147467259,
+                             QStringLiteral("il collegamento con il server si è interrotto durante la transazione"),
+                             QStringLiteral("08003"));
+            e.segnaInterruzione(indirizzo(p), false);
+            throw e;
+        }
         db = QSqlDatabase();
         rimuovi(nome);
     }
@@ -643,6 +708,40 @@ void transazioneConfermata(const QString& nomeConnessione) {
     for (Salvataggio* s = t_salvataggio; s; s = s->m_precedente)
         if (s->m_nome == nomeConnessione)
             s->m_confermato = true;
+}
+
+void Azione::entra() {
+    ++t_azione.profondita;
+}
+
+void Azione::esce() {
+    if (--t_azione.profondita == 0)
+        t_azione.detta = nullptr;
+}
+
+bool Azione::giaDetta(const std::exception& e) {
+    return t_azione.detta && rifiutoServer(e);
+}
+
+void Azione::detta(const std::exception& e) {
+    if (t_azione.profondita == 0 || t_azione.detta)
+        return;
+    const std::optional<Rifiuto> r = rifiutoServer(e);
+    if (!r)
+        return;
+    // Kept as a server out of reach: the traps know it again, whatever it was.
+    t_azione.detta = std::make_exception_ptr(ServerIrraggiungibile(r->intestazione(), r->testo()));
+    const quint64 volta = ++t_azione.volta;
+    // A modal window's next action, or a later one when no procedure marks its end, starts afresh.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [volta] {
+                if (t_azione.volta == volta)
+                    t_azione.detta = nullptr;
+            },
+            Qt::QueuedConnection);
 }
 
 int& profonditaTransazione(const QString& nomeConnessione) {

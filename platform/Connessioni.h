@@ -5,9 +5,11 @@
 #include <QVariantMap>
 
 #include <exception>
+#include <optional>
 
 class ErroreApplicazione;
 class ErroreDatabase;
+class Rifiuto;
 
 // Connection kinds as the windows pass them.
 enum Tipo_C { ACCESS = 0, SQLServer = 1, ODBC = 2 };
@@ -112,11 +114,25 @@ void controllaDatabase(const ParametriConnessione& p, const QString& origine);
 // Throws the refusal when a statement on the server of p failed for a missing right; otherwise returns.
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e);
 
+// Where a statement on db failed with `e` (Sql::lancia, the lists' own reads): when db is a
+// PostgreSQL connection the server dropped (it said so, SQLSTATE 57P.. or 08..., or libpq found the
+// connection broken: the server closed it or went away mid-statement, which leaves no SQLSTATE),
+// marks `e` with the server, and whether the statement `sql` may have changed data outside any
+// transaction (neither a read nor inside one: its outcome is unknown).
+void notaInterruzione(const QSqlDatabase& db, ErroreDatabase& e, const QString& sql = {});
 // True when the failure `e` of a statement on this thread's PostgreSQL connection for p shows the
-// connection gone: the server said so (SQLSTATE 57P.. or 08...), or libpq found it broken (the
-// server closed it, or its socket is closed), which Qt's driver then reports as a connection no
-// longer open.
+// connection gone: it was found dropped when `e` was raised (notaInterruzione), the server said so
+// (SQLSTATE 57P.. or 08...), or libpq finds it broken now (the server closed it, or its socket is
+// closed), which Qt's driver then reports as a connection no longer open.
 bool caduta(const ParametriConnessione& p, const ErroreDatabase& e);
+// The plain refusal that tells a failure showing a PostgreSQL server gone, in place of the engine's
+// text; none for any other failure. A statement on a dropped connection (notaInterruzione) is told,
+// under "Il server PostgreSQL non risponde:", as the connection to the server interrupted, the
+// operation not completed and nothing changed in the database (a read, or a transaction that
+// rolled back), to be repeated when the server answers again; one that may have changed data
+// outside any transaction as an outcome nobody knows, as an EsitoIgnoto. A ServerIrraggiungibile
+// and an EsitoIgnoto are such refusals already.
+std::optional<Rifiuto> rifiutoServer(const std::exception& e);
 // A save on p that failed with `e` because its server is out of reach, or dropped the connection
 // before the commit was sent: throws one refusal saying so, that nothing was saved and that the
 // save can be repeated (the same refusal again when `e` is one already). Otherwise returns (the
@@ -157,6 +173,24 @@ private:
 
 // Called by Transazione once the outermost transaction of a connection has committed.
 void transazioneConfermata(const QString& nomeConnessione);
+
+// The user's action under way on this thread: what the outermost procedure run under the error
+// trap does (ErroreTrappola marks it), and no further than the next turn of the event loop once a
+// server gone was told in it (a modal window's own actions, a message box's). Once the traps have
+// told a failure that shows a PostgreSQL server gone (rifiutoServer), the later ones of the action
+// are not told again, and every later opening of a PostgreSQL connection in it is refused with that
+// failure: the rest of the action goes no further, and the next action opens the connection afresh.
+namespace Azione {
+// The trap's outermost procedure starts and ends; they nest.
+void entra();
+void esce();
+// For the traps: true when `e` shows a server gone and the action has told one already (the caller
+// then shows nothing).
+bool giaDetta(const std::exception& e);
+// For the traps, once `e` is told: an action under way that `e` shows a server gone for stops
+// there.
+void detta(const std::exception& e);
+} // namespace Azione
 
 // Nesting depth of the open transaction of a connection (used by Transazione).
 int& profonditaTransazione(const QString& nomeConnessione);

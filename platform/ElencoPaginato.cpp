@@ -277,7 +277,7 @@ class LettoreQuery : public ElencoPaginato::Lettore {
 public:
     LettoreQuery(const QSqlDatabase& db, const QString& sql, const Parametri& p,
                  std::unique_ptr<PostoElenco> posto = {})
-        : m_posto(std::move(posto)) {
+        : m_posto(std::move(posto)), m_connessione(db.connectionName()) {
         m_sqlite = Dialetto::motore(db) == Motore::SQLite;
         m_q = Sql::eseguiUnaVolta(db, sql, p, true);
         const QSqlRecord rec = m_q.record();
@@ -306,7 +306,7 @@ public:
                 m_q.finish();
                 m_posto.reset();
                 if (e.isValid() && e.type() != QSqlError::NoError)
-                    Sql::lancia(e);
+                    Sql::lancia(QSqlDatabase::database(m_connessione, false), e);
                 break;
             }
             m_riga.resize(colonne);
@@ -323,6 +323,7 @@ public:
 
 private:
     std::unique_ptr<PostoElenco> m_posto;
+    QString m_connessione;
     QSqlQuery m_q;
     bool m_finito = false;
     bool m_sqlite = false;
@@ -434,7 +435,7 @@ private:
         const QList<QByteArray> prima{inizia ? QByteArrayLiteral("BEGIN") : QByteArrayLiteral("SAVEPOINT qg_dichiara")};
         const QList<QByteArray> dopo{inizia ? QList<QByteArray>() : QList<QByteArray>{"RELEASE SAVEPOINT qg_dichiara"}};
         if (PQenterPipelineMode(pg) != 1)
-            throw ErroreDatabase(-2147467259, QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+            lanciaErroreConnessione(pg);
         bool inviato = true;
         for (const QByteArray& c : prima)
             inviato = inviato && PQsendQueryParams(pg, c.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
@@ -470,7 +471,7 @@ private:
         }
         PQexitPipelineMode(pg);
         if (!inviato || (!errore && PQstatus(pg) != CONNECTION_OK))
-            throw ErroreDatabase(-2147467259, QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+            lanciaErroreConnessione(pg);
         if (!errore)
             return;
         const QString codice = QString::fromUtf8(PQresultErrorField(errore, PG_DIAG_SQLSTATE));
@@ -492,7 +493,16 @@ private:
         int numero = codice.toInt(&ok);
         if (!ok)
             numero = -2147217900;
-        throw ErroreDatabase(numero, messaggio, codice);
+        ErroreDatabase e(numero, messaggio, codice);
+        Connessioni::notaInterruzione(m_db, e);
+        throw e;
+    }
+
+    // libpq's own failure of the connection (no result from the server).
+    [[noreturn]] void lanciaErroreConnessione(PGconn* pg) const {
+        ErroreDatabase e(-2147467259, QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+        Connessioni::notaInterruzione(m_db, e);
+        throw e;
     }
 
     // ":name" placeholders become $n (one number per distinct name); quoted texts, quoted

@@ -22,7 +22,32 @@ std::pair<int, QString> numeroEDescrizione(const std::exception& e) {
 void mostraTesto(const QString& t, const QString& finestra) {
     Messaggi::mostra({Messaggi::Tipo::Box, finestra, t, intestazione()});
 }
+
+// A refusal told as it is, in plain words, under its heading: a server gone once in the action
+// (nothing at all when told already), any other Rifiuto every time. False for any other error.
+bool mostraRifiuto(const std::exception& e, const QString& titolo) {
+    if (Connessioni::Azione::giaDetta(e))
+        return true;
+    if (const std::optional<Rifiuto> s = Connessioni::rifiutoServer(e)) {
+        Messaggi::mostra({Messaggi::Tipo::Box, titolo, s->testo(), s->intestazione()});
+        Connessioni::Azione::detta(e);
+        return true;
+    }
+    if (const auto* r = dynamic_cast<const Rifiuto*>(&e)) {
+        Messaggi::mostra({Messaggi::Tipo::Box, titolo, r->testo(), r->intestazione()});
+        return true;
+    }
+    return false;
+}
 } // namespace
+
+Procedura::Procedura() {
+    Connessioni::Azione::entra();
+}
+
+Procedura::~Procedura() {
+    Connessioni::Azione::esce();
+}
 
 QString intestazione() {
     return QStringLiteral("Si è verificato il seguente errore:");
@@ -61,12 +86,8 @@ void mostra(const std::exception& e, const QString& procedura, const Mittente& f
         return;
     }
     // A save the server cut off tells it once, when it ends.
-    if (Connessioni::Salvataggio::trattieni(e))
+    if (Connessioni::Salvataggio::trattieni(e) || mostraRifiuto(e, finestra.titolo))
         return;
-    if (const auto* r = dynamic_cast<const Rifiuto*>(&e)) {
-        Messaggi::mostra({Messaggi::Tipo::Box, finestra.titolo, r->testo(), r->intestazione()});
-        return;
-    }
     mostraTesto(testo(e, procedura, finestra.finestra), finestra.titolo);
 }
 
@@ -82,7 +103,7 @@ void mostraInAvviso(const std::exception& e, const QString& procedura, const QSt
         t_raccolta->aggiungi(QStringLiteral("%1 (%2)").arg(numero).arg(descrizione));
         return;
     }
-    if (Connessioni::Salvataggio::trattieni(e))
+    if (Connessioni::Salvataggio::trattieni(e) || mostraRifiuto(e, finestra))
         return;
     Messaggi::avviso(testoSenzaRiga(e, procedura, finestra), QString());
 }

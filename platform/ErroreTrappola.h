@@ -10,9 +10,12 @@
 // The error trap of every window procedure: a run-time error is shown in Box with the window's
 // name as title, the heading "Si è verificato il seguente errore:" and the text
 // "Error <n> (<description>) in procedure <procedure> line: 0 of Form <window>"; then the
-// procedure ends normally and its caller goes on. During a save, a failure that shows the server
-// out of reach or the connection dropped is kept by the save instead (Connessioni::Salvataggio),
-// which tells it once.
+// procedure ends normally and its caller goes on. A failure that shows a PostgreSQL server gone
+// (out of reach, a connection it dropped mid-statement, a commit left without answer) is told in
+// plain words instead (Connessioni::rifiutoServer), once in the user's action: the outermost
+// procedure under the trap is the action (Connessioni::Azione), which goes no further once told.
+// During a save, such a failure is kept by the save instead (Connessioni::Salvataggio), which
+// tells it once.
 namespace ErroreTrappola {
 
 // Who reports: the title of the message and the window's name after "of Form". A window
@@ -58,8 +61,18 @@ private:
     Raccolta* m_precedente;
 };
 
+// A procedure run under the trap, for as long as it runs: the outermost one is the user's action.
+class Procedura {
+public:
+    Procedura();
+    ~Procedura();
+    Procedura(const Procedura&) = delete;
+    Procedura& operator=(const Procedura&) = delete;
+};
+
 // Runs f under the trap; false when an error was trapped and shown.
 template <class F> bool esegui(const Mittente& finestra, const QString& procedura, F&& f) {
+    const Procedura inCorso;
     try {
         std::forward<F>(f)();
         return true;
@@ -73,6 +86,7 @@ template <class F> bool esegui(const Mittente& finestra, const QString& procedur
 
 // Runs f under the plain trap; false when an error was trapped and shown.
 template <class F> bool eseguiInAvviso(const QString& finestra, const QString& procedura, F&& f) {
+    const Procedura inCorso;
     try {
         std::forward<F>(f)();
         return true;

@@ -31,8 +31,21 @@ public:
     // True when the statement failed on a duplicate primary or unique key.
     bool violazioneChiave() const;
 
+    // What the connection showed when the statement failed (Connessioni::notaInterruzione): the
+    // PostgreSQL server ("host:port") that dropped it, empty while the connection was alive; and
+    // whether the statement may have changed data outside any transaction, so that its outcome
+    // cannot be known.
+    QString serverInterrotto() const { return m_serverInterrotto; }
+    bool esitoIgnoto() const { return m_esitoIgnoto; }
+    void segnaInterruzione(const QString& server, bool esitoIgnoto) {
+        m_serverInterrotto = server;
+        m_esitoIgnoto = esitoIgnoto;
+    }
+
 private:
     QString m_codice;
+    QString m_serverInterrotto;
+    bool m_esitoIgnoto = false;
 };
 
 // A refusal the user is told in plain words under a heading (a record changed by another

@@ -47,6 +47,15 @@ void lancia(const QSqlError& e, const QString& sql) {
     throw ErroreDatabase(numero, testo, codice);
 }
 
+void lancia(const QSqlDatabase& db, const QSqlError& e, const QString& sql) {
+    try {
+        lancia(e, sql);
+    } catch (ErroreDatabase& d) {
+        Connessioni::notaInterruzione(db, d, sql);
+        throw;
+    }
+}
+
 QVariant valoreDaLegare(const QVariant& v) {
     if (v.typeId() == QMetaType::Bool)
         return QVariant(v.toBool() ? 1 : 0);
@@ -74,16 +83,16 @@ QSqlQuery eseguiUnaVolta(const QSqlDatabase& db, const QString& sql, const Param
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (p.isEmpty()) {
         if (!q.exec(sql))
-            lancia(q.lastError(), sql);
+            lancia(db, q.lastError(), sql);
     } else {
         if (!q.prepare(sql))
-            lancia(q.lastError(), sql);
+            lancia(db, q.lastError(), sql);
         for (auto it = p.cbegin(); it != p.cend(); ++it)
             q.bindValue(QLatin1Char(':') + it.key(), valoreDaLegare(it.value()));
         if (!q.exec()) {
             const QSqlError e = q.lastError();
             rilasciaDopoLaTransazione(db, std::move(q));
-            lancia(e, sql);
+            lancia(db, e, sql);
         }
     }
     dopoCambioSchema(db, sql);
@@ -394,7 +403,7 @@ Presa prendi(const QSqlDatabase& db, const QString& sql, const Parametri& p, boo
             }
             voce->query.setForwardOnly(soloAvanti);
             if (!voce->query.prepare(sql))
-                lancia(voce->query.lastError(), sql);
+                lancia(db, voce->query.lastError(), sql);
         }
         QSqlQuery& q = voce->query;
         q.setNumericalPrecisionPolicy(precisione);
@@ -420,7 +429,7 @@ Presa prendi(const QSqlDatabase& db, const QString& sql, const Parametri& p, boo
             // release it inside a failed transaction, which the server refuses.
             restituisci(std::move(voce), presa.riserva, presa.chiave);
         }
-        lancia(e, sql);
+        lancia(db, e, sql);
     }
 }
 
@@ -468,7 +477,7 @@ QSqlQuery& Preparate::preparata(const QString& sql) {
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!q.prepare(sql))
-            lancia(q.lastError(), sql);
+            lancia(m_db, q.lastError(), sql);
         it = m_istruzioni.insert(sql, q);
     }
     return it.value();
@@ -479,7 +488,7 @@ QSqlQuery& Preparate::esegui(const QString& sql, const Parametri& p) {
     for (auto v = p.cbegin(); v != p.cend(); ++v)
         q.bindValue(QLatin1Char(':') + v.key(), valoreDaLegare(v.value()));
     if (!q.exec())
-        lancia(q.lastError(), sql);
+        lancia(m_db, q.lastError(), sql);
     return q;
 }
 
@@ -488,7 +497,7 @@ QSqlQuery& Preparate::esegui(const QString& sql, const QStringList& segnaposto, 
     for (int i = 0; i < valori.size() && i < segnaposto.size(); ++i)
         q.bindValue(segnaposto[i], valoreDaLegare(valori[i]));
     if (!q.exec())
-        lancia(q.lastError(), sql);
+        lancia(m_db, q.lastError(), sql);
     return q;
 }
 

@@ -93,6 +93,9 @@ qint64 sguardiSchema();
 
 // The error of a failed query or connection as the exception the callers catch.
 [[noreturn]] void lancia(const class QSqlError& e, const QString& sql = {});
+// The same for a statement `sql` that failed on db, marked when db is a connection the server
+// dropped (Connessioni::notaInterruzione).
+[[noreturn]] void lancia(const QSqlDatabase& db, const class QSqlError& e, const QString& sql = {});
 
 // Plain values the engines accept as bound parameters (flags as 0/1, numbers with decimals to
 // four of them); throws on an infinite or NaN number.

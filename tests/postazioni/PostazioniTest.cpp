@@ -2,7 +2,8 @@
 // twice, housekeeping leaves the reservations of running workstations alone, a save refuses a
 // record another workstation deleted or changed, an embedded company in use is neither restored
 // nor deleted, a save that committed is reported as saved even when the server goes away, and a
-// save the server cuts off, in any of its steps, is told once in plain words.
+// save the server cuts off, in any of its steps, is told once in plain words, as is any other action
+// of a window it cuts off (stepping, "Nuovo", "Elimina").
 
 #include "../documenti/ProvaFatture.h"
 
@@ -15,6 +16,7 @@
 #include "DatabaseImpostazioni.h"
 #include "DatiDocumento.h"
 #include "EliminazioneDocumento.h"
+#include "FinestraArticolo.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
 #include "QN7Tab.h"
@@ -863,7 +865,7 @@ void trattieni(const ParametriConnessione& p, const QStringList& istruzioni) {
 // holds (the advisory lock 4242).
 const char* const FunzioneCheAttende =
     "CREATE FUNCTION attende_la_prova() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-    "pg_advisory_xact_lock(4242); RETURN NEW; END $$";
+    "pg_advisory_xact_lock(4242); RETURN COALESCE(NEW, OLD); END $$";
 
 // Stops the test's server at once (as a crash or a power cut does) as soon as a statement on its
 // company waits for a lock the test holds: the save is cut off in the very step that runs it. A
@@ -1174,4 +1176,192 @@ TEST(ServerFermato, DuranteUnRiavvioNuovoEdAccessoDiconoIlServerNonRaggiungibile
     Connessioni::chiudiTutte();
     Impostazioni::impostaCartellaProgramma(cartellaPrima);
     chiudiAzienda(p);
+}
+
+namespace {
+
+// An action of a record window, outside a save, that the server cuts off in one of its statements.
+struct AzioneInterrotta {
+    const char* azione;
+    std::function<FinestraRecord*()> apri; // the window, on its record
+    int strumento;                         // the toolbar tool pressed
+    QStringList preparazione;              // statements on the company, before the window opens
+    QStringList trattenuta;                // what the test's session holds
+    const char* intestazione;              // of the one message
+    const char* esito;                     // what its text says of the data
+    const char* conta;                     // what the action changes: the same after the cut
+    std::function<void(FinestraRecord*, QN7Form&)> riuscita; // once repeated with the server back
+};
+
+// What a window shows: its record, edit mode or not, and the text of its boxes.
+QString statoFinestra(FinestraRecord* f) {
+    QStringList s{f->ID.toString(), f->inModifica() ? "in modifica" : "in lettura"};
+    for (const QLineEdit* c : f->findChildren<QLineEdit*>())
+        s << c->objectName() + "=" + c->text();
+    return s.join(" | ");
+}
+
+// The messages of an action other than the delete's question.
+QList<Messaggi::Richiesta> avvisi(const QList<Messaggi::Richiesta>& richieste) {
+    QList<Messaggi::Richiesta> a;
+    for (const auto& r : richieste)
+        if (r.tipo != Messaggi::Tipo::OkAnnulla)
+            a << r;
+    return a;
+}
+
+} // namespace
+
+// The server goes away while a record window's action outside a save waits in one of its
+// statements: stepping to the next record, "Nuovo" reserving the key, "Elimina" at its check of the
+// references (whose window then reloads its record, itself refused), at the delete, at its commit,
+// and an item's delete, a statement outside any transaction. Each time one message in plain words,
+// naming the server and saying what became of the data; the window keeps its record and boxes; once
+// the server is back the same tool does its work.
+TEST(ServerFermato, UnAzioneInterrottaDalServerFuoriDalSalvataggioLoDiceUnaVolta) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    // The payment terms on RF: "Successivo" steps towards the start of the list, to RD.
+    const auto pagamento = [] {
+        auto* f = new CoPagamento(objForm());
+        f->ID = "RF";
+        objForm().RSxModifica(f, "SELECT * FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID",
+                              {{"ID", f->ID}});
+        return f;
+    };
+    const auto fattura = [] {
+        auto* f = new FattureEmesse(objForm());
+        f->show();
+        return f;
+    };
+    const auto articolo = [] {
+        auto* f = new AnagraficaArticoli(objForm());
+        f->ID = "ART1";
+        objForm().RSxModifica(f, "SELECT * FROM MAG_AnagArticoli WHERE CodArt = :ID", {{"ID", f->ID}});
+        return f;
+    };
+    const char* const nonRisponde = "Il server PostgreSQL non risponde:";
+    const char* const nulla = "l'operazione non è stata completata e nel database non è cambiato nulla";
+    const char* const ignoto = "Esito dell'operazione sconosciuto:";
+    const char* const condizioneRF = "SELECT COUNT(*) AS n FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = 'RF'";
+    const auto eliminataRF = [condizioneRF](FinestraRecord*, QN7Form& form) {
+        EXPECT_EQ(form.GetTesto(condizioneRF, "n"), "0");
+    };
+    const AzioneInterrotta azioni[] = {
+        {"Successivo",
+         pagamento,
+         8,
+         {},
+         {"BEGIN", "LOCK TABLE TAB_CondizioniPagamentoHead IN ACCESS EXCLUSIVE MODE"},
+         nonRisponde,
+         nulla,
+         condizioneRF,
+         [](FinestraRecord* f, QN7Form&) { EXPECT_EQ(f->ID.toString(), "RD"); }},
+        {"Nuovo, alla riservazione della chiave",
+         fattura,
+         0,
+         {},
+         {"BEGIN", "LOCK TABLE VEN_Head IN ACCESS EXCLUSIVE MODE"},
+         nonRisponde,
+         nulla,
+         "SELECT COUNT(*) AS n FROM VEN_Head",
+         [](FinestraRecord* f, QN7Form& form) {
+             EXPECT_TRUE(f->inModifica());
+             EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head", "n"), "1");
+         }},
+        {"Elimina, al controllo dei riferimenti",
+         pagamento,
+         2,
+         {},
+         {"BEGIN", "LOCK TABLE ACQ_Head IN ACCESS EXCLUSIVE MODE"},
+         nonRisponde,
+         nulla,
+         condizioneRF,
+         eliminataRF},
+        {"Elimina, alla cancellazione",
+         pagamento,
+         2,
+         {FunzioneCheAttende, "CREATE TRIGGER attende BEFORE DELETE ON TAB_CondizioniPagamentoHead FOR EACH "
+                              "ROW EXECUTE FUNCTION attende_la_prova()"},
+         {"SELECT pg_advisory_lock(4242)"},
+         nonRisponde,
+         nulla,
+         condizioneRF,
+         eliminataRF},
+        {"Elimina, alla conferma",
+         pagamento,
+         2,
+         {FunzioneCheAttende,
+          "CREATE CONSTRAINT TRIGGER attende AFTER DELETE ON TAB_CondizioniPagamentoHead DEFERRABLE "
+          "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION attende_la_prova()"},
+         {"SELECT pg_advisory_lock(4242)"},
+         ignoto,
+         "dopo l'invio della conferma, prima della risposta: non è possibile sapere se l'operazione è stata "
+         "registrata",
+         condizioneRF,
+         eliminataRF},
+        {"Elimina di un articolo, fuori da una transazione",
+         articolo,
+         2,
+         {FunzioneCheAttende, "CREATE TRIGGER attende BEFORE DELETE ON MAG_AnagArticoli FOR EACH ROW EXECUTE "
+                              "FUNCTION attende_la_prova()"},
+         {"SELECT pg_advisory_lock(4242)"},
+         ignoto,
+         "mentre l'operazione registrava i dati, prima della risposta: non è possibile sapere se l'operazione "
+         "è stata registrata",
+         "SELECT COUNT(*) AS n FROM MAG_AnagArticoli",
+         [](FinestraRecord*, QN7Form& form) {
+             EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM MAG_AnagArticoli", "n"), "0");
+         }},
+    };
+    for (const AzioneInterrotta& azione : azioni) {
+        SCOPED_TRACE(azione.azione);
+        QN7Form form;
+        apriAzienda(form, p);
+        for (const char* codice : {"RD", "RF"})
+            form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES "
+                             "(:c, :d, 1)",
+                             {{"c", codice}, {"d", QString("Rimessa %1").arg(codice)}});
+        form.EseguiQuery("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione) VALUES ('ART1', 1, "
+                         "'Vite')");
+        for (const QString& istruzione : azione.preparazione)
+            form.EseguiQuery(istruzione);
+        FinestraRecord* f = azione.apri();
+        const QString prima = statoFinestra(f);
+        const QString conteggio = form.GetTesto(azione.conta, "n");
+        trattieni(p, azione.trattenuta);
+        {
+            ArrestoInAttesa arresto(server, p);
+            RisposteProva r({Messaggi::OK});
+            clicca(f, azione.strumento);
+            EXPECT_TRUE(arresto.fermato());
+            const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            const Messaggi::Richiesta& m = detti[0];
+            SCOPED_TRACE(m.testo.toStdString());
+            EXPECT_EQ(m.tipo, Messaggi::Tipo::Box);
+            EXPECT_EQ(m.intestazione, azione.intestazione);
+            EXPECT_TRUE(m.testo.contains(
+                QString("server PostgreSQL %1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL())));
+            EXPECT_TRUE(m.testo.contains(azione.esito));
+            for (const char* motore : {"Error ", "connection", "server closed"})
+                EXPECT_FALSE(m.testo.contains(motore)) << motore;
+        }
+        EXPECT_EQ(statoFinestra(f), prima);
+
+        ASSERT_TRUE(server.avvia());
+        EXPECT_EQ(form.GetTesto(azione.conta, "n"), conteggio);
+        {
+            RisposteProva r({Messaggi::OK});
+            clicca(f, azione.strumento);
+            for (const auto& m : avvisi(r.richieste))
+                ADD_FAILURE() << m.testo.toStdString();
+        }
+        azione.riuscita(f, form);
+        delete f;
+        chiudiAzienda(p);
+    }
 }
