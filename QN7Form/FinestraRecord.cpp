@@ -135,28 +135,40 @@ void FinestraRecord::verificaVersione() {
 
 namespace {
 // Runs a reload with the errors its procedures trap collected; the errors, empty when none.
-QString prova(const std::function<void()>& ricarica) {
+// `serverAssente`: whether one of them shows the server gone.
+QString prova(const std::function<void()>& ricarica, bool* serverAssente = nullptr) {
     ErroreTrappola::Raccolta raccolta;
     try {
         ricarica();
-    } catch (const ErroreApplicazione& e) {
-        raccolta.aggiungi(QStringLiteral("%1 (%2)").arg(e.numero()).arg(e.testo()));
     } catch (const std::exception& e) {
-        raccolta.aggiungi(QString::fromLocal8Bit(e.what()));
+        raccolta.aggiungi(e);
     } catch (...) {
         raccolta.aggiungi(QStringLiteral("Unspecified error"));
     }
+    if (serverAssente)
+        *serverAssente = raccolta.serverAssente();
     return raccolta.errori();
 }
 } // namespace
 
 bool FinestraRecord::rileggiDopoSalvataggio(const std::function<void()>& ricarica, const QString& salvato) {
-    const QString errori = prova(ricarica);
+    bool serverAssente = false;
+    const QString errori = prova(ricarica, &serverAssente);
     if (errori.isEmpty())
         return true;
+    // The save stands; a server gone since is told in plain words, with what the window does next.
+    const ParametriConnessione& p = m_form.parametri();
+    const QString perche =
+        serverAssente
+            ? QStringLiteral("il server PostgreSQL %1:%2 non risponde. La finestra lo rilegge da sola "
+                             "quando il server risponde di nuovo.")
+                  .arg(p.hostPostgreSQL())
+                  .arg(p.portaPostgreSQL())
+            : errori;
     Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
-                      QStringLiteral("%1; non è stato possibile rileggerlo: %2").arg(salvato, errori),
-                      ErroreTrappola::intestazione()});
+                      QStringLiteral("%1; non è stato possibile rileggerlo: %2").arg(salvato, perche),
+                      serverAssente ? QStringLiteral("Il server PostgreSQL non risponde:")
+                                    : ErroreTrappola::intestazione()});
     m_ricarica = ricarica;
     if (!m_rilettura) {
         m_rilettura = new QTimer(this);

@@ -73,16 +73,20 @@ Raccolta::~Raccolta() {
     t_raccolta = m_precedente;
 }
 
+void Raccolta::aggiungi(const std::exception& e) {
+    const auto [numero, descrizione] = numeroEDescrizione(e);
+    aggiungi(QStringLiteral("%1 (%2)").arg(numero).arg(descrizione));
+    if (Connessioni::rifiutoServer(e))
+        m_serverAssente = true;
+}
+
 QString Raccolta::errori() const {
     return m_errori.join(QStringLiteral("; "));
 }
 
 void mostra(const std::exception& e, const QString& procedura, const Mittente& finestra) {
     if (t_raccolta) {
-        const auto* a = dynamic_cast<const ErroreApplicazione*>(&e);
-        t_raccolta->aggiungi(
-            a ? QStringLiteral("%1 (%2)").arg(a->numero()).arg(a->testo())
-              : QStringLiteral("%1 (%2)").arg(NumeroGenerico).arg(QString::fromLocal8Bit(e.what())));
+        t_raccolta->aggiungi(e);
         return;
     }
     // A save the server cut off tells it once, when it ends.
@@ -99,8 +103,7 @@ QString testoSenzaRiga(const std::exception& e, const QString& procedura, const 
 
 void mostraInAvviso(const std::exception& e, const QString& procedura, const QString& finestra) {
     if (t_raccolta) {
-        const auto [numero, descrizione] = numeroEDescrizione(e);
-        t_raccolta->aggiungi(QStringLiteral("%1 (%2)").arg(numero).arg(descrizione));
+        t_raccolta->aggiungi(e);
         return;
     }
     if (Connessioni::Salvataggio::trattieni(e) || mostraRifiuto(e, finestra))

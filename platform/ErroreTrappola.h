@@ -55,9 +55,15 @@ public:
     // "<n> (<description>)" of each error trapped meanwhile, "; "-joined; empty when none.
     QString errori() const;
     void aggiungi(const QString& errore) { m_errori << errore; }
+    // Collects a failure: its number and description, and whether it shows the server gone.
+    void aggiungi(const std::exception& e);
+    // Whether one of the failures collected shows the PostgreSQL server gone (out of reach, or the
+    // connection dropped): the caller tells that in plain words, not the engine's text.
+    bool serverAssente() const { return m_serverAssente; }
 
 private:
     QStringList m_errori;
+    bool m_serverAssente = false;
     Raccolta* m_precedente;
 };
 

@@ -669,8 +669,14 @@ TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraM
         EXPECT_TRUE(r.richieste[0].testo.startsWith(
             "Documento salvato con il numero 000001; non è stato possibile rileggerlo: "))
             << r.richieste[0].testo.toStdString();
-        EXPECT_FALSE(r.richieste[0].testo.contains("()"))
-            << "an error without its explanation: " << r.richieste[0].testo.toStdString();
+        // The save stands: the server gone since is told in plain words, naming it.
+        EXPECT_EQ(r.richieste[0].intestazione, "Il server PostgreSQL non risponde:");
+        EXPECT_TRUE(r.richieste[0].testo.endsWith(
+            QString("non è stato possibile rileggerlo: il server PostgreSQL %1:%2 non risponde. La finestra "
+                    "lo rilegge da sola quando il server risponde di nuovo.")
+                .arg(p.hostPostgreSQL())
+                .arg(p.portaPostgreSQL())))
+            << r.richieste[0].testo.toStdString();
     }
     EXPECT_FALSE(f->inModifica());
     const qlonglong id = f->ID.toLongLong();
