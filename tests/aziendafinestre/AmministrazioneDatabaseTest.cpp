@@ -1016,8 +1016,10 @@ protected:
     }
 
     // Logs in on the company as the login window does, the main window opening as the program opens
-    // it; `aperto`: whether the login window stayed open.
-    QList<Messaggi::Richiesta> accedi(const QString& nome, bool* aperto = nullptr) {
+    // it; `aperto`: whether the login window stayed open. `primaDiConfermare` runs while the window
+    // is open, the company chosen, before "Conferma".
+    QList<Messaggi::Richiesta> accedi(const QString& nome, bool* aperto = nullptr,
+                                      const std::function<void()>& primaDiConfermare = {}) {
         Avvio::impostaApriPrincipale([this] {
             m_principale = new Principale();
             m_principale->show();
@@ -1028,6 +1030,8 @@ protected:
         QCoreApplication::processEvents();
         login.Form_Activate();
         scegli(login.Combo2, nome);
+        if (primaDiConfermare)
+            primaDiConfermare();
         QTest::mouseClick(login.Command1, Qt::LeftButton);
         if (aperto)
             *aperto = login.isVisible();
@@ -1212,30 +1216,18 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
     // The key empty, then corrected in the settings file, as the README has it written, while the
     // login window is open: "Conferma" reads the file then, and logs in.
     passwordSQL(QString());
-    Avvio::impostaApriPrincipale([this] {
-        m_principale = new Principale();
-        m_principale->show();
-    });
-    {
-        RisposteProva risposte;
-        Login login;
-        login.show();
-        QCoreApplication::processEvents();
-        login.Form_Activate();
-        scegli(login.Combo2, nome);
+    const auto correggiIlFile = [this] {
         QFile file(Impostazioni::fileImpostazioni());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QStringLiteral("[Database]\nServerPostgreSQL=%1\nPasswordSQL=\"%2\"\n")
                        .arg(server(), QLatin1String(PasswordRuolo))
                        .toUtf8());
-        file.close();
-        QTest::mouseClick(login.Command1, Qt::LeftButton);
-        for (const auto& r : risposte.richieste)
-            ADD_FAILURE() << r.titolo.toStdString() << ": " << r.testo.toStdString();
-        ASSERT_FALSE(m_principale.isNull());
-        EXPECT_EQ(objForm().NomeDB, nome);
-        EXPECT_EQ(objForm().PasswordDB, QString::fromLatin1(PasswordRuolo));
-    }
+    };
+    for (const auto& r : accedi(nome, nullptr, correggiIlFile))
+        ADD_FAILURE() << r.titolo.toStdString() << ": " << r.testo.toStdString();
+    ASSERT_FALSE(m_principale.isNull());
+    EXPECT_EQ(objForm().NomeDB, nome);
+    EXPECT_EQ(objForm().PasswordDB, QString::fromLatin1(PasswordRuolo));
 }
 
 // "Crea nuovo database ditta" on a listed PostgreSQL server that does not answer (nothing listens
