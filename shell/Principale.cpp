@@ -1131,6 +1131,10 @@ void Principale::EVENTITreeView() {
     });
     if (riuscito)
         svuotaFiltro();
+    else
+        // The rows on screen belong to the node shown before: its tools must not reach them
+        // under this node's caption (an invoice deleted through the credit notes' window).
+        nascondiLista();
 }
 
 void Principale::apriFinestraNodo(const QString& nome, bool chiudiPrima, const QString& tipo) {

@@ -3,11 +3,13 @@
 // record another workstation deleted or changed, an embedded company in use is neither restored
 // nor deleted, a save that committed is reported as saved even when the server goes away, and a
 // save the server cuts off, in any of its steps, is told once in plain words, as is any other action
-// of a window it cuts off (stepping, "Nuovo", "Elimina").
+// of a window it cuts off (stepping, "Nuovo", "Elimina"); a main-window list it cannot load leaves
+// no other node's rows under its caption.
 
 #include "../documenti/ProvaFatture.h"
 
 #include "AmministrazioneDatabase.h"
+#include "AnagraficaFornitori.h"
 #include "Avvio.h"
 #include "Box.h"
 #include "CoPagamento.h"
@@ -19,7 +21,9 @@
 #include "FinestraArticolo.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
+#include "Principale.h"
 #include "QN7Tab.h"
+#include "RegistroFinestre.h"
 #include "Riservazioni.h"
 #include "Sql.h"
 #include "Transazione.h"
@@ -31,6 +35,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeWidget>
 #include <QThread>
 
 #include <atomic>
@@ -1370,4 +1375,86 @@ TEST(ServerFermato, UnAzioneInterrottaDalServerFuoriDalSalvataggioLoDiceUnaVolta
         delete f;
         chiudiAzienda(p);
     }
+}
+
+// The main window on the customers' list; the server stops and the suppliers' node is
+// double-clicked: one plain message, and the customers' rows no longer stand under the suppliers'
+// caption, so its "Elimina" cannot delete a customer through the suppliers' window. Once the
+// server answers, the node shows its own list.
+TEST(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) {
+    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+        GTEST_SKIP() << "PostgreSQL tests not enabled";
+    ServerProprio server;
+    ASSERT_TRUE(server.pronto());
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    apriAzienda(form, p);
+    form.EseguiQuery(
+        "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi Srl', 1)");
+    form.EseguiQuery("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodConto) VALUES (1, '1.001')");
+    form.EseguiQuery(
+        "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore) VALUES (2, 'Bianchi Spa', 1)");
+    form.EseguiQuery("INSERT INTO TAB_AnagFornitori (IDAnagrafica, CodConto) VALUES (2, '2.001')");
+    RegistroFinestre::azzera();
+    RegistroFinestre::registra("AnagraficaFornitori", [] { return new AnagraficaFornitori(objForm()); });
+
+    auto* principale = new Principale();
+    principale->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+    const auto doppioClic = [principale](const QString& chiave) {
+        QTreeWidgetItem* n = principale->Nodo(chiave);
+        ASSERT_NE(n, nullptr);
+        n->parent()->setExpanded(true);
+        QTreeWidget* albero = principale->TreeView1;
+        albero->scrollToItem(n);
+        const QRect r = albero->visualItemRect(n);
+        QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    const auto ragioniSociali = [principale] {
+        QStringList v;
+        if (!principale->Fg1->isVisible())
+            return v;
+        const int c = principale->Fg1->ColIndex("RagioneSociale");
+        for (int r = 1; r < principale->Fg1->Rows(); ++r)
+            v << principale->Fg1->TextMatrix(r, c);
+        return v;
+    };
+    const auto elimina = [principale] {
+        QWidget* b = principale->ActiveBar22->widgetForAction(&principale->ActiveBar22->Tools(2));
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    const char* const parti = "SELECT COUNT(*) AS n FROM TAB_Anagrafiche";
+
+    doppioClic("AnaCli");
+    EXPECT_EQ(ragioniSociali(), QStringList{"Rossi Srl"});
+    server.ferma();
+    {
+        RisposteProva r({Messaggi::OK});
+        doppioClic("AnaFor");
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].intestazione, "Il server PostgreSQL non risponde:");
+    }
+    EXPECT_EQ(principale->Text1->text(), "Anagrafica fornitori");
+    EXPECT_EQ(ragioniSociali(), QStringList());
+
+    ASSERT_TRUE(server.avvia());
+    {
+        RisposteProva r({Messaggi::OK});
+        principale->Fg1->setRow(1);
+        elimina();
+        EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+    }
+    EXPECT_EQ(form.GetTesto(parti, "n"), "2");
+    {
+        RisposteProva r;
+        doppioClic("AnaFor");
+        EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+    }
+    EXPECT_EQ(ragioniSociali(), QStringList{"Bianchi Spa"});
+
+    delete principale;
+    RegistroFinestre::azzera();
+    chiudiAzienda(p);
 }
