@@ -518,6 +518,19 @@ private:
     int m_porta = 0;
 };
 
+// The tests that stop the server: each runs on a server of its own (PostgreSQL only), started
+// before the test and gone after it.
+class ServerFermato : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
+            GTEST_SKIP() << "PostgreSQL tests not enabled";
+        m_server = std::make_unique<ServerProprio>();
+        ASSERT_TRUE(m_server->pronto());
+    }
+    std::unique_ptr<ServerProprio> m_server;
+};
+
 // A new company on the server of `p`, which the form and the windows' globals work on.
 void apriAzienda(QN7Form& form, const ParametriConnessione& p) {
     CreazioneDatabase::crea(p);
@@ -546,11 +559,8 @@ protected:
 // The server stopped and started again between two customer look-ups of a new invoice: the
 // second lists its rows as the first did, and the customer chosen fills the window, without a
 // message (the look-up's connection and the window's reopen by themselves).
-TEST(ServerFermato, DopoIlRiavvioLaRicercaElencaLeSueRighe) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, DopoIlRiavvioLaRicercaElencaLeSueRighe) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     apriAzienda(form, p);
@@ -657,11 +667,8 @@ int fattureSalvate(QN7Form& form) {
 
 } // namespace
 
-TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraMostraLaFattura) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraMostraLaFattura) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     auto* f = fatturaDaSalvare(form, p);
@@ -710,11 +717,8 @@ TEST(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraM
 // "Salva" while the company's server is stopped: one message, naming the server, says that
 // nothing was saved and that the save can be repeated; the window keeps the edit and what was
 // typed, and once the server is back the same "Salva" stores the invoice.
-TEST(ServerFermato, UnSalvataggioASpentoLoDiceUnaVoltaETieneIDatiPerRiprovare) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, UnSalvataggioASpentoLoDiceUnaVoltaETieneIDatiPerRiprovare) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     auto* f = fatturaDaSalvare(form, p);
@@ -757,11 +761,8 @@ TEST(ServerFermato, UnSalvataggioASpentoLoDiceUnaVoltaETieneIDatiPerRiprovare) {
 
 // A window with a save of its own (the payment terms: head and instalment rows) tells a stopped
 // server once too, before any of its steps reads the company, and keeps what was typed.
-TEST(ServerFermato, UnaFinestraConIlSuoSalvataggioLoDiceUnaVolta) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, UnaFinestraConIlSuoSalvataggioLoDiceUnaVolta) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     apriAzienda(form, p);
@@ -806,11 +807,8 @@ TEST(ServerFermato, UnaFinestraConIlSuoSalvataggioLoDiceUnaVolta) {
 // The connection drops once COMMIT is sent, before its answer (the server ends the session at
 // the commit, from a deferred trigger): the save says that its outcome cannot be known and what
 // to do, once; the window keeps the edit.
-TEST(ServerFermato, UnaConfermaSenzaRispostaDiceCheLEsitoNonSiConosce) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, UnaConfermaSenzaRispostaDiceCheLEsitoNonSiConosce) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     auto* f = fatturaDaSalvare(form, p);
@@ -952,11 +950,8 @@ void unSoloMessaggio(const QList<Messaggi::Richiesta>& richieste, const Parametr
 // at the row numbering inside it (steps with traps of their own), at the writing of the rows, at the
 // commit. Each time one message, in plain words; the window keeps the edit and what was typed, and
 // once the server is back the same "Salva" stores the invoice once.
-TEST(ServerFermato, UnaFatturaInterrottaDalServerInOgniPassoLoDiceUnaVolta) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, UnaFatturaInterrottaDalServerInOgniPassoLoDiceUnaVolta) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     const PassoInterrotto passi[] = {
         {"i totali, prima della transazione",
@@ -1019,11 +1014,8 @@ TEST(ServerFermato, UnaFatturaInterrottaDalServerInOgniPassoLoDiceUnaVolta) {
 
 // The same in a record window with a save of its own (the payment terms): the server gone while the
 // head is written, or with the commit sent, is told once, and the repeated "Salva" stores the edit.
-TEST(ServerFermato, UnaFinestraDiArchivioInterrottaDalServerLoDiceUnaVolta) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, UnaFinestraDiArchivioInterrottaDalServerLoDiceUnaVolta) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     const PassoInterrotto passi[] = {
         {"la scrittura della testata",
@@ -1088,11 +1080,8 @@ TEST(ServerFermato, UnaFinestraDiArchivioInterrottaDalServerLoDiceUnaVolta) {
 // While the server stops (or starts again) it refuses new connections as shutting down (SQLSTATE
 // 57P03): "Nuovo" on an invoice whose connection the stop ended, and "Conferma" at login, tell a
 // server out of reach, once and in plain words, not an error; once it is back both go on.
-TEST(ServerFermato, DuranteUnRiavvioNuovoEdAccessoDiconoIlServerNonRaggiungibile) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, DuranteUnRiavvioNuovoEdAccessoDiconoIlServerNonRaggiungibile) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     apriAzienda(form, p);
@@ -1229,11 +1218,8 @@ QList<Messaggi::Richiesta> avvisi(const QList<Messaggi::Richiesta>& richieste) {
 // and an item's delete, a statement outside any transaction. Each time one message in plain words,
 // naming the server and saying what became of the data; the window keeps its record and boxes; once
 // the server is back the same tool does its work.
-TEST(ServerFermato, UnAzioneInterrottaDalServerFuoriDalSalvataggioLoDiceUnaVolta) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, UnAzioneInterrottaDalServerFuoriDalSalvataggioLoDiceUnaVolta) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     // The payment terms on RF: "Successivo" steps towards the start of the list, to RD.
     const auto pagamento = [] {
@@ -1381,11 +1367,8 @@ TEST(ServerFermato, UnAzioneInterrottaDalServerFuoriDalSalvataggioLoDiceUnaVolta
 // double-clicked: one plain message, and the customers' rows no longer stand under the suppliers'
 // caption, so its "Elimina" cannot delete a customer through the suppliers' window. Once the
 // server answers, the node shows its own list.
-TEST(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) {
-    if (qEnvironmentVariableIsEmpty("QUINTARIS_TEST_PG"))
-        GTEST_SKIP() << "PostgreSQL tests not enabled";
-    ServerProprio server;
-    ASSERT_TRUE(server.pronto());
+TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) {
+    ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     apriAzienda(form, p);
