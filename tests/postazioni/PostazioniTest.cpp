@@ -1441,3 +1441,67 @@ TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) 
     RegistroFinestre::azzera();
     chiudiAzienda(p);
 }
+
+// The server goes away while a document is read, between its head and its rows ("Precedente"
+// waits on the rows): one plain message; the head read without its rows cannot be saved over the
+// stored invoice, which is as it was once the server is back.
+TEST_F(ServerFermato, UnDocumentoLettoInParteNonSiPuoSalvareComeMostrato) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    auto* f = fatturaDaSalvare(form, p);
+    f->show();
+    const auto salva = [f] {
+        RisposteProva r;
+        clicca(f, 3);
+        for (const auto& m : r.richieste)
+            ADD_FAILURE() << m.testo.toStdString();
+    };
+    salva();
+    const QVariant prima = f->ID;
+    // A second invoice in the same window.
+    clicca(f, 0);
+    Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
+    f->findChild<QPushButton*>("Command1")->click();
+    Browser::impostaAzioneModale({});
+    for (const auto& [colonna, valore] : {std::pair{"Descrizione", "Manutenzione"},
+                                          {"CodIVA", "22"},
+                                          {"Qta", "1"},
+                                          {"ValoreUnitario", "50"},
+                                          {"Imponibile", "50"},
+                                          {"Imposta", "11"},
+                                          {"Totale", "61"}})
+        f->Fg1->setTextMatrix(1, f->Fg1->ColIndex(colonna), valore);
+    f->Totali();
+    salva();
+    ASSERT_NE(f->ID, prima);
+    const QString righe = "SELECT COUNT(*) AS n FROM VEN_Rows WHERE IDDoc = :id";
+    const QString imponibile = "SELECT TotImponibile FROM VEN_Head WHERE IDDoc = :id";
+    const QString righePrima = form.GetTesto(righe, "n", {{"id", prima}});
+    const QString imponibilePrima = form.GetTesto(imponibile, "TotImponibile", {{"id", prima}});
+
+    trattieni(p, {"BEGIN", "LOCK TABLE VEN_Rows IN ACCESS EXCLUSIVE MODE"});
+    {
+        ArrestoInAttesa arresto(server, p);
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 7);
+        EXPECT_TRUE(arresto.fermato());
+        ASSERT_EQ(avvisi(r.richieste).size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].intestazione, "Il server PostgreSQL non risponde:");
+    }
+    ASSERT_TRUE(server.avvia());
+    // The window holds the head it read without its rows: an edit and a save are refused, and
+    // store nothing of what it did not read.
+    {
+        RisposteProva r({Messaggi::OK, Messaggi::OK, Messaggi::OK});
+        clicca(f, 1);
+        clicca(f, 3);
+        const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+        ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(detti[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+    }
+    EXPECT_EQ(form.GetTesto(righe, "n", {{"id", prima}}), righePrima);
+    EXPECT_EQ(form.GetTesto(imponibile, "TotImponibile", {{"id", prima}}), imponibilePrima);
+    delete f;
+    chiudiAzienda(p);
+}
