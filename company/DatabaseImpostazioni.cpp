@@ -131,6 +131,19 @@ void impostaPassword(const QString& utente, const QString& password) {
     t.conferma();
 }
 
+// The row of a company database registered on this workstation.
+static void inserisciDatabase(const QSqlDatabase& db, const QString& nome, const QString& descrizione,
+                              const QString& server, const QString& uid) {
+    Sql::esegui(
+        db,
+        QStringLiteral(
+            "INSERT INTO Databases (DataBaseName, DBDescrizione, Server, UID) VALUES (:n, :d, :s, :u)"),
+        {{QStringLiteral("n"), nome},
+         {QStringLiteral("d"), descrizione},
+         {QStringLiteral("s"), server},
+         {QStringLiteral("u"), uid}});
+}
+
 bool registraDatabase(const QString& nome, const QString& descrizione, const QString& server,
                       const QString& uid) {
     creaSeManca();
@@ -144,14 +157,7 @@ bool registraDatabase(const QString& nome, const QString& descrizione, const QSt
         return false;
     }
     q.finish();
-    Sql::esegui(
-        db,
-        QStringLiteral(
-            "INSERT INTO Databases (DataBaseName, DBDescrizione, Server, UID) VALUES (:n, :d, :s, :u)"),
-        {{QStringLiteral("n"), nome},
-         {QStringLiteral("d"), descrizione},
-         {QStringLiteral("s"), server},
-         {QStringLiteral("u"), uid}});
+    inserisciDatabase(db, nome, descrizione, server, uid);
     t.conferma();
     return true;
 }
@@ -166,13 +172,7 @@ std::optional<QString> registraOAggiorna(const QString& nome, const QString& des
         {{QStringLiteral("n"), nome}});
     if (!q.next()) {
         q.finish();
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO Databases (DataBaseName, DBDescrizione, Server, UID) "
-                                   "VALUES (:n, :d, :s, :u)"),
-                    {{QStringLiteral("n"), nome},
-                     {QStringLiteral("d"), descrizione},
-                     {QStringLiteral("s"), server},
-                     {QStringLiteral("u"), uid}});
+        inserisciDatabase(db, nome, descrizione, server, uid);
         t.conferma();
         return std::nullopt;
     }

@@ -665,6 +665,41 @@ int fattureSalvate(QN7Form& form) {
     return form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IDAnagrafica IS NOT NULL", "n").toInt();
 }
 
+// A real click on the button of a toolbar tool, as the user presses it.
+void clicca(FinestraRecord* f, int id) {
+    QWidget* b = f->ActiveBar21->widgetForAction(&f->ActiveBar21->Tools(id));
+    ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << "tool " << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Types into a box as the user does (what it held is replaced) and leaves it with Tab.
+void scriviCasella(QLineEdit* c, const QString& testo) {
+    ASSERT_NE(c, nullptr);
+    c->setFocus();
+    c->selectAll();
+    QTest::keyClick(c, Qt::Key_Delete);
+    QTest::keyClicks(c, testo);
+    QTest::keyClick(c, Qt::Key_Tab);
+}
+
+// The payment terms RD of the company: one instalment.
+void pagamentoRD(QN7Form& form) {
+    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES "
+                     "('RD', 'Rimessa diretta', 1)");
+    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+                     "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 1)");
+}
+
+// The payment terms' window on RD, in edit mode after a click on "Modifica".
+CoPagamento* pagamentoRDInModifica() {
+    auto* f = new CoPagamento(objForm());
+    f->ID = "RD";
+    objForm().RSxModifica(f, "SELECT * FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID",
+                          {{"ID", f->ID}});
+    clicca(f, 1);
+    return f;
+}
+
 } // namespace
 
 TEST_F(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraMostraLaFattura) {
@@ -766,14 +801,8 @@ TEST_F(ServerFermato, UnaFinestraConIlSuoSalvataggioLoDiceUnaVolta) {
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     apriAzienda(form, p);
-    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES ('RD', "
-                     "'Rimessa diretta', 1)");
-    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
-                     "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 1)");
-    auto* f = new CoPagamento(objForm());
-    f->ID = "RD";
-    objForm().RSxModifica(f, "SELECT * FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID", {{"ID", f->ID}});
-    f->ActiveBar21->Tools(1).trigger();
+    pagamentoRD(form);
+    auto* f = pagamentoRDInModifica();
     ASSERT_TRUE(f->inModifica());
     auto* descrizione = f->findChild<QLineEdit*>("Text2");
     descrizione->setFocus();
@@ -838,23 +867,6 @@ TEST_F(ServerFermato, UnaConfermaSenzaRispostaDiceCheLEsitoNonSiConosce) {
 }
 
 namespace {
-
-// A real click on the button of a toolbar tool, as the user presses it.
-void clicca(FinestraRecord* f, int id) {
-    QWidget* b = f->ActiveBar21->widgetForAction(&f->ActiveBar21->Tools(id));
-    ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << "tool " << id;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Types into a box as the user does (what it held is replaced) and leaves it with Tab.
-void scriviCasella(QLineEdit* c, const QString& testo) {
-    ASSERT_NE(c, nullptr);
-    c->setFocus();
-    c->selectAll();
-    QTest::keyClick(c, Qt::Key_Delete);
-    QTest::keyClicks(c, testo);
-    QTest::keyClick(c, Qt::Key_Tab);
-}
 
 // A session of the test's own on the company: what it holds, a statement of the save waits for.
 ParametriConnessione sessioneDellaProva(const ParametriConnessione& p) {
@@ -1035,17 +1047,10 @@ TEST_F(ServerFermato, UnaFinestraDiArchivioInterrottaDalServerLoDiceUnaVolta) {
         SCOPED_TRACE(passo.passo);
         QN7Form form;
         apriAzienda(form, p);
-        form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES "
-                         "('RD', 'Rimessa diretta', 1)");
-        form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
-                         "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 1)");
+        pagamentoRD(form);
         for (const QString& istruzione : passo.preparazione)
             form.EseguiQuery(istruzione);
-        auto* f = new CoPagamento(objForm());
-        f->ID = "RD";
-        objForm().RSxModifica(f, "SELECT * FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID",
-                              {{"ID", f->ID}});
-        clicca(f, 1);
+        auto* f = pagamentoRDInModifica();
         ASSERT_TRUE(f->inModifica());
         auto* descrizione = f->findChild<QLineEdit*>("Text2");
         scriviCasella(descrizione, "Rimessa diretta 30");
