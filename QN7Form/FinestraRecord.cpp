@@ -21,9 +21,6 @@
 namespace {
 std::function<void()> g_aggiornaLista;
 
-QString intestazioneMotivi() {
-    return QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
-}
 } // namespace
 
 FinestraRecord::FinestraRecord(QN7Form& form, const QString& nomeFinestra, QWidget* parent)
@@ -103,7 +100,7 @@ void FinestraRecord::verificaVersione() {
     const QString tabella = tabellaRecord(&chiave);
     if (tabella.isEmpty())
         return;
-    const QString intestazione = QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
+    const QString intestazione = Connessioni::intestazioneMotivi();
     // The boxes hold the record the edit started on: a key changed since would write them over
     // another record.
     if (m_chiaveVersione != ID)
@@ -198,7 +195,7 @@ void FinestraRecord::EVENTITreeView() {
 bool FinestraRecord::verificaMotivi(const QString& motivi) {
     if (motivi.isEmpty())
         return true;
-    Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi, motivi, intestazioneMotivi()});
+    Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi, motivi, Connessioni::intestazioneMotivi()});
     return false;
 }
 

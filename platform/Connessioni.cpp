@@ -222,11 +222,6 @@ QString statoAccesso(const ParametriConnessione& p) {
     return stato;
 }
 
-// The heading of a save's refusal.
-QString intestazioneMotivi() {
-    return QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
-}
-
 // The save under way on this thread, the innermost one.
 thread_local Connessioni::Salvataggio* t_salvataggio = nullptr;
 
@@ -449,6 +444,10 @@ namespace Connessioni {
 
 static void rimuovi(const QString& nome);
 
+QString intestazioneMotivi() {
+    return QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
+}
+
 QString testoInUso() {
     return QStringLiteral("Il database è in uso da altre postazioni.");
 }
@@ -518,7 +517,7 @@ void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e
     QString causa;
     if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e)) {
         // Told as a save's refusal already (a step of the save turned it): the same again.
-        if (s->intestazione() == intestazioneMotivi())
+        if (s->intestazione() == Connessioni::intestazioneMotivi())
             throw ServerIrraggiungibile(*s);
         causa = s->testo();
     } else if (const auto* d = dynamic_cast<const ErroreDatabase*>(&e); d && caduta(p, *d))
@@ -528,7 +527,7 @@ void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e
     else
         return;
     throw ServerIrraggiungibile(
-        intestazioneMotivi(),
+        Connessioni::intestazioneMotivi(),
         causa + QStringLiteral("\r\n\r\nNulla è stato salvato: i dati restano nella finestra e il "
                                "salvataggio si può ripetere quando il server risponde di nuovo."));
 }

@@ -87,6 +87,8 @@ private:
 
 // The text of that refusal, on both engines.
 QString testoInUso();
+// The heading of a save's refusal: "Non è possibile salvare a causa dei seguenti motivi:".
+QString intestazioneMotivi();
 
 // A server that cannot be reached (nothing listens on its port, an unknown host, no route, no
 // answer within the timeout) is told as a ServerIrraggiungibile that names the server (host:port)

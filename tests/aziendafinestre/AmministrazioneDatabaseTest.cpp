@@ -81,10 +81,15 @@ template <class T> T* controllo(QWidget* w, const char* nome) {
     return c;
 }
 
+// Types into a box as the user does: all it holds selected, then the text typed over it.
 void digita(QWidget* w, const char* nome, const QString& testo) {
     auto* e = controllo<QLineEdit>(w, nome);
-    e->clear();
-    QTest::keyClicks(e, testo);
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    if (testo.isEmpty())
+        QTest::keyClick(e, Qt::Key_Delete);
+    else
+        QTest::keyClicks(e, testo);
 }
 
 void premi(QWidget* w, const char* nome) {
