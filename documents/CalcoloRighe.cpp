@@ -211,7 +211,10 @@ QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc, FamigliaDocumento f) {
     if (idDoc == 0)
         return r;
     RecordsetPtr rs = form.GetRecordset(
-        QStringLiteral("SELECT DISTINCT LinkDocRow FROM %1 WHERE LinkDocHead = :ID AND IDDoc <> :ID")
+        // "LinkDocHead > 0": read through the links' index also by the plan made without the value
+        // (see EliminazioneDocumento::haDocumentiCollegati).
+        QStringLiteral("SELECT DISTINCT LinkDocRow FROM %1 WHERE LinkDocHead = :ID AND LinkDocHead > 0 AND "
+                       "IDDoc <> :ID")
             .arg(tabelle(f).righe),
         {{QStringLiteral("ID"), idDoc}});
     for (; !rs->Eof(); rs->MoveNext())
@@ -224,9 +227,10 @@ QSet<int> righeCollegate(QN7Form& form, qlonglong idDoc, FamigliaDocumento f) {
 bool rigaRipresa(QN7Form& form, qlonglong idDoc, int idRiga, FamigliaDocumento f) {
     if (idDoc == 0 || idRiga <= 0)
         return false;
-    // On the index of (LinkDocHead, LinkDocRow); the document's own rows never point at it.
+    // On the index of (LinkDocHead, LinkDocRow), also by the plan made without the values ("LinkDocHead
+    // > 0", see EliminazioneDocumento::haDocumentiCollegati); the document's own rows never point at it.
     return form
-        .GetValore(QStringLiteral("SELECT 1 AS Ripresa FROM %1 WHERE LinkDocHead = :ID AND "
+        .GetValore(QStringLiteral("SELECT 1 AS Ripresa FROM %1 WHERE LinkDocHead = :ID AND LinkDocHead > 0 AND "
                                   "LinkDocRow = :riga AND IDDoc <> :ID LIMIT 1")
                        .arg(tabelle(f).righe),
                    QStringLiteral("Ripresa"),

@@ -33,9 +33,14 @@ bool haRateSaldate(QN7Form& form, int idDoc, int tipoAnagrafica) {
 }
 
 bool haDocumentiCollegati(QN7Form& form, int idDoc, FamigliaDocumento f) {
+    // "LinkDocHead > 0" says what the key implies, for the plan PostgreSQL makes without the value
+    // once the kept statement has run a few times: most rows hold 0 (typed, not imported), so an
+    // equality with an unknown value looks like matching nearly every row and the plan reads the
+    // whole table. The range on the index's first column tells it that few rows qualify.
     QSqlQuery q =
         Sql::esegui(connessione(form),
-                    QStringLiteral("SELECT 1 FROM %1 WHERE LinkDocHead = :id LIMIT 1").arg(tabelle(f).righe),
+                    QStringLiteral("SELECT 1 FROM %1 WHERE LinkDocHead = :id AND LinkDocHead > 0 LIMIT 1")
+                        .arg(tabelle(f).righe),
                     {{QStringLiteral("id"), idDoc}});
     return q.next();
 }

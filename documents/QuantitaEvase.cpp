@@ -111,9 +111,10 @@ void controllaEccedenza(const QSqlDatabase& db, const TabelleDocumento& tab, int
 // The quantities the stored linked rows of the document (text rows aside) hold, by source row;
 // `chiusa`: the source row was closed explicitly. F12 and the close flag of the source document
 // both write QtaFatturata = Qta, so a closed row has nothing open and counts more than the
-// linked rows of every document carry from it (read through the links' index). A row carried
-// whole has nothing open too, but counts exactly what they carry: it is not closed, and each
-// document moves it by what it changes. A source row no longer there counts as closed.
+// linked rows of every document carry from it (read through the links' index, also by the plan
+// made without the values: "c.LinkDocHead > 0", see EliminazioneDocumento::haDocumentiCollegati).
+// A row carried whole has nothing open too, but counts exactly what they carry: it is not closed,
+// and each document moves it by what it changes. A source row no longer there counts as closed.
 RigheEvase perRigaSorgente(const QSqlDatabase& db, const QString& righe, int idDoc) {
     RigheEvase l;
     QSqlQuery q = Sql::esegui(
@@ -121,8 +122,8 @@ RigheEvase perRigaSorgente(const QSqlDatabase& db, const QString& righe, int idD
         QStringLiteral(
             "SELECT a.LinkDocHead, a.LinkDocRow, a.Qta, CASE WHEN s.IDRiga IS NULL OR "
             "(COALESCE(s.QtaFatturata, 0) >= COALESCE(s.Qta, 0) - %2 AND COALESCE(s.QtaFatturata, 0) > "
-            "(SELECT COALESCE(SUM(c.Qta), 0) FROM %1 c WHERE c.LinkDocHead = s.IDDoc AND c.LinkDocRow = "
-            "s.IDRiga AND COALESCE(c.TipoRiga, 0) <> 3) + %2) THEN 1 ELSE 0 END "
+            "(SELECT COALESCE(SUM(c.Qta), 0) FROM %1 c WHERE c.LinkDocHead = s.IDDoc AND c.LinkDocHead > 0 "
+            "AND c.LinkDocRow = s.IDRiga AND COALESCE(c.TipoRiga, 0) <> 3) + %2) THEN 1 ELSE 0 END "
             "FROM (SELECT r.LinkDocHead, r.LinkDocRow, SUM(r.Qta) AS Qta FROM %1 r WHERE r.IDDoc = :id AND "
             "COALESCE(r.LinkDocHead, 0) <> 0 AND COALESCE(r.TipoRiga, 0) <> 3 "
             "GROUP BY r.LinkDocHead, r.LinkDocRow) a "
