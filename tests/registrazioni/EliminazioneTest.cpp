@@ -1,7 +1,9 @@
 #include "ProvaRegistrazioni.h"
 
+#include "CalcoloRighe.h"
 #include "EliminazioneDocumento.h"
 #include "Errori.h"
+#include "QuantitaEvase.h"
 #include "SalvataggioDocumento.h"
 
 namespace {
@@ -107,6 +109,54 @@ TEST_P(Eliminazione, RifiutiPrimaDiEliminare) {
     EXPECT_THROW(EliminazioneDocumento::elimina(form, 2, regoleFattura()), ErroreApplicazione);
     EXPECT_EQ(istantanea(), prima);
     EXPECT_DOUBLE_EQ(qtaFatturata(10, 1), 2);
+}
+
+// A statement kept prepared on PostgreSQL runs, after a few runs, on a plan made without its
+// values. In a company whose rows are nearly all typed (LinkDocHead 0) the checks for linked rows
+// and the delete must still read VEN_Rows through an index on that plan: none of the statements
+// the connection keeps scans it whole.
+TEST_P(Eliminazione, PianiSenzaValoriSuGliIndici) {
+    if (GetParam() != Motore::PostgreSQL)
+        GTEST_SKIP() << "plans made without the values are PostgreSQL's";
+    salvaFattura(1, 3);
+    salvaFattura(2, 4);
+    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, Qta) SELECT 1000 + i / 5, i % 5 + 1, 1, 1 FROM "
+        "generate_series(0, 19999) AS g(i)");
+    sql("ANALYZE VEN_Rows");
+
+    EXPECT_FALSE(EliminazioneDocumento::verifica(form, 1, regoleFattura()));
+    EXPECT_EQ(CalcoloRighe::righeCollegate(form, 10), (QSet<int>{1, 2}));
+    EXPECT_TRUE(CalcoloRighe::rigaRipresa(form, 10, 1));
+    EXPECT_EQ(QuantitaEvase::righeEvase(form, 1).size(), 1);
+    EliminazioneDocumento::elimina(form, 1, regoleFattura());
+
+    const QSqlDatabase c = Connessioni::apri(form.parametri());
+    QList<std::pair<QString, int>> istruzioni;
+    {
+        QSqlQuery q = Sql::eseguiUnaVolta(c, QStringLiteral("SELECT name, cardinality(parameter_types) FROM "
+                                                            "pg_prepared_statements WHERE statement ILIKE "
+                                                            "'%VEN_Rows%LinkDocHead%'"));
+        while (q.next())
+            istruzioni << std::pair{q.value(0).toString(), q.value(1).toInt()};
+    }
+    EXPECT_GE(istruzioni.size(), 4); // the four readers above keep theirs
+    QStringList scansioni;
+    Sql::esegui(c, QStringLiteral("SET plan_cache_mode = force_generic_plan"));
+    for (const auto& [nome, valori] : std::as_const(istruzioni)) {
+        QStringList nulli;
+        for (int i = 0; i < valori; ++i)
+            nulli << QStringLiteral("NULL");
+        QSqlQuery q =
+            Sql::eseguiUnaVolta(c, QStringLiteral("EXPLAIN EXECUTE %1%2")
+                                       .arg(nome, valori ? "(" + nulli.join(',') + ")" : QString()));
+        QString piano;
+        while (q.next())
+            piano += q.value(0).toString() + QLatin1Char('\n');
+        if (piano.contains(QLatin1String("Seq Scan on ven_rows")))
+            scansioni << piano;
+    }
+    Sql::esegui(c, QStringLiteral("RESET plan_cache_mode"));
+    EXPECT_TRUE(scansioni.isEmpty()) << scansioni.join(QLatin1Char('\n')).toStdString();
 }
 
 // Named after the folder, so "ctest -R registrazioni" selects these tests.
