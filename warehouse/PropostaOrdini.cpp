@@ -1,5 +1,6 @@
 #include "PropostaOrdini.h"
 
+#include "Dialetto.h"
 #include "Disponibilita.h"
 #include "QN7Form.h"
 
@@ -69,11 +70,15 @@ void calcola(QN7Form& form, const Selezione& s, const QDate& oggi) {
         return;
     }
     p.insert(QStringLiteral("padre"), s.codArt);
-    // The parent row first, whether or not it has a card.
+    // The parent row first, whether or not it has a card. Its code is typed as the codes are
+    // (citext on PostgreSQL): as plain text it would find no row in another case and read the
+    // movements and rows whole, past their indexes on CodArt.
+    const bool pg = Dialetto::motore(Connessioni::apri(form.parametri())) == Motore::PostgreSQL;
     Parametri padre{{QStringLiteral("oggi"), oggi}, {QStringLiteral("padre"), s.codArt}};
     form.EseguiQuery(inserimento(QStringLiteral("SELECT 0 AS Ordine, p.CodArt AS Cod, NULL AS CodArt, "
                                                 "p.CodArt AS CodPadre, CAST(NULL AS NUMERIC) AS QtaDB FROM "
-                                                "(SELECT CAST(:padre AS VARCHAR(200)) AS CodArt) p")),
+                                                "(SELECT CAST(:padre AS %1) AS CodArt) p")
+                                     .arg(pg ? QStringLiteral("CITEXT") : QStringLiteral("TEXT"))),
                      padre);
     condizioni.prepend(QStringLiteral("c.CodPadre = :padre"));
     form.EseguiQuery(inserimento(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY c.Sequenza) AS Ordine, "

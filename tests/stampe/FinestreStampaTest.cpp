@@ -461,6 +461,16 @@ TEST_P(Stampe, PropostaOrdFornitore) {
     EXPECT_EQ(valore("SELECT CAST(QtaDB AS INTEGER) FROM Temp_PropostaOrdFor"), "0")
         << "the selection by item data has no bill-of-materials quantity: 0, not blank";
 
+    // The parent's code typed in another case finds its loads, as every code does.
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (40, 'CAR', :d)", {{"d", QDate(2026, 3, 2)}});
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (40, 1, 'P', 3, 30)");
+    f.Check2->setChecked(true);
+    f.Text2->setText("p");
+    anteprima(f, f.ActiveBar22);
+    EXPECT_EQ(valore("SELECT CAST(Disponibilita AS INTEGER) || '|' || CAST(UltPrezzoAcquisto AS INTEGER) || '|' || "
+                     "DataUltAcquisto FROM Temp_PropostaOrdFor WHERE Ordine = 0"),
+              "3|10|2026-03-02");
+
     // The bill-of-materials mode needs the parent's code.
     f.Text2->setText("");
     f.Text3->setText("CAT");
