@@ -123,12 +123,13 @@ void AnagraficaAgenti::SalvaDati(RecordsetPtr rs1, RecordsetPtr RS2) {
 
 bool AnagraficaAgenti::CheckCAMPI() {
     QString motivi = seVuota(Text1, QStringLiteral("Necessario il Codice agente"));
-    // Another agent with the same code, in any letter case.
+    // Another agent with the same code, in any letter case: the text columns compare so by
+    // themselves, and through the index on RagioneSociale (LOWER() would read every party).
     if (!Text1->text().isEmpty() &&
         form()
             .GetValore(
                 QStringLiteral("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE Agente = 1 AND "
-                               "LOWER(RagioneSociale) = LOWER(:codice) AND IDAnagrafica <> :ID LIMIT 1"),
+                               "RagioneSociale = :codice AND IDAnagrafica <> :ID LIMIT 1"),
                 QStringLiteral("RagioneSociale"),
                 {{QStringLiteral("codice"), Text1->text()}, {QStringLiteral("ID"), ID.toLongLong()}})
             .isValid())
