@@ -41,7 +41,13 @@
 // engine. Repeated times are medians, so another program's burst on a shared machine does not
 // decide a figure. PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
 //
-// Usage: bench_finestra_documento [scales...] (default 10000 200000).
+// - "Elimina" of 30 stored invoices through the window, beside the same deletes done raw (the two
+//   refusals' reads, then head, footer, rows, instalments, notes and stock movement by key, in one
+//   transaction; prepared statements).
+// Bars for "Elimina": within 1.2 times across the sizes and 3 times the raw deletes.
+//
+// Usage: bench_finestra_documento [scales...] [--elimina] (default 10000 200000; --elimina: the
+// deletes alone).
 
 #include "AiutoBench.h"
 #include "Browser.h"
@@ -919,8 +925,81 @@ void misuraNotaRicevuta(const ParametriConnessione& p, const QSqlDatabase& db, i
     delete f;
 }
 
-// One size on one engine, in this process: the database is already filled.
-int figlio(Motore m, const QString& nomeDb, int fatture) {
+// "Elimina" of stored invoices through the invoice window, 30 times: each a generated invoice
+// (5 rows, its stock movement) from the first quarter of the keys, the first still there, so a
+// second run on the same database deletes others. Each press runs the refusals (collected
+// instalments, a later document that took its rows), the question (answered OK), the delete of
+// head, footer, rows, instalments, notes, movement and journal entry, and the window's reload.
+// Beside it, the same deletes' statements run raw in one transaction each (prepared once).
+// Printed as elimina_ms and elimina_grezza_ms (medians).
+void misuraElimina(const QSqlDatabase& db, int fatture) {
+    QList<qlonglong> chiavi;
+    {
+        QSqlQuery q = Sql::esegui(db,
+                                  QStringLiteral("SELECT IDDoc FROM VEN_Head WHERE TipoDocumento = 4 AND IDDoc >= "
+                                                 ":da ORDER BY IDDoc LIMIT 62"),
+                                  {{QStringLiteral("da"), fatture / 4}});
+        while (q.next())
+            chiavi << q.value(0).toLongLong();
+    }
+    if (chiavi.size() < 62) {
+        g_errori << QStringLiteral("only %1 invoices to delete").arg(chiavi.size());
+        return;
+    }
+    auto* f = new FattureEmesse(objForm());
+    AiutoBench::IstruzioniAMano mano(db);
+    QVector<double> elimina, grezza;
+    for (int i = 0; i < 31; ++i) {
+        const qlonglong id = chiavi[2 * i];
+        f->ID = id;
+        objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), id}});
+        QElapsedTimer t;
+        t.start();
+        premi(*f, 2);
+        const double finestra = ms(t);
+        QSqlQuery resta = Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM VEN_Head WHERE IDDoc = :id"),
+                                      {{QStringLiteral("id"), id}});
+        if (!resta.next() || resta.value(0).toInt() != 0)
+            g_errori << QStringLiteral("invoice %1 was not deleted").arg(id);
+        resta.finish();
+
+        // The raw delete of the next invoice: the two checks, then every table by key.
+        const Parametri k{{QStringLiteral("id"), chiavi[2 * i + 1]}};
+        t.start();
+        {
+            Transazione tr(objForm().parametri());
+            for (const char* s : {"SELECT SUM(ImportoAvere) FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 1",
+                                  "SELECT 1 FROM VEN_Rows WHERE LinkDocHead = :id AND LinkDocHead <> 0 LIMIT 1"}) {
+                QSqlQuery& q = mano.esegui(QString::fromLatin1(s), k);
+                while (q.next())
+                    q.value(0);
+                q.finish();
+            }
+            for (const char* s : {"DELETE FROM VEN_Head WHERE IDDoc = :id", "DELETE FROM VEN_Footer WHERE IDDoc = :id",
+                                  "DELETE FROM VEN_Rows WHERE IDDoc = :id",
+                                  "DELETE FROM Scadenze WHERE IDDoc = :id AND TipoAnagrafica = 1",
+                                  "DELETE FROM Note WHERE IDDoc = :id AND TipoTab = 1",
+                                  "DELETE FROM MAG_Rows WHERE IDMovMag IN (SELECT IDMovMag FROM MAG_Head WHERE "
+                                  "IDDoc = :id AND CodCausale = 'VEND')",
+                                  "DELETE FROM MAG_Head WHERE IDDoc = :id AND CodCausale = 'VEND'"})
+                mano.esegui(QString::fromLatin1(s), k).finish();
+            tr.conferma();
+        }
+        const double raw = ms(t);
+        if (i == 0) // the first round prepares the statements
+            continue;
+        elimina << finestra;
+        grezza << raw;
+    }
+    stampa("elimina_ms", mediana(elimina));
+    stampa("elimina_grezza_ms", mediana(grezza));
+    f->close();
+    delete f;
+}
+
+// One size on one engine, in this process: the database is already filled. `soloElimina`: the
+// deletes alone.
+int figlio(Motore m, const QString& nomeDb, int fatture, bool soloElimina) {
     const ParametriConnessione p = AiutoBench::parametri(m, nomeDb);
     objForm().impostaParametri(p);
     objTab().impostaParametri(p);
@@ -930,6 +1009,13 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
         return int(Messaggi::OK);
     });
     QSqlDatabase db = Connessioni::apri(p);
+    if (soloElimina) {
+        misuraElimina(db, fatture);
+        for (const QString& e : std::as_const(g_errori))
+            std::fprintf(stderr, "message: %s\n", qPrintable(e));
+        Connessioni::chiudiTutte();
+        return g_errori.isEmpty() ? 0 : 2;
+    }
 
     // The first list of the session, asked for at once after the main window is up, on the
     // list connection opened with the company's, which still reads the catalog in the
@@ -1227,6 +1313,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture) {
 
     misuraNotaRicevuta(p, db, fatture);
     misuraFatturaRicevuta(p, db, fatture);
+    misuraElimina(db, fatture);
 
     for (const QString& e : std::as_const(g_errori))
         std::fprintf(stderr, "message: %s\n", qPrintable(e));
@@ -1293,13 +1380,14 @@ int main(int argc, char** argv) {
     if (arg.value(0) == QLatin1String("--finestra")) {
         const Motore m = arg.value(1) == QLatin1String("pg") ? Motore::PostgreSQL : Motore::SQLite;
         try {
-            return figlio(m, arg.value(2), arg.value(3).toInt());
+            return figlio(m, arg.value(2), arg.value(3).toInt(), arg.contains(QStringLiteral("--elimina")));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "window: %s\n", e.what());
             return 1;
         }
     }
 
+    const bool soloElimina = arg.contains(QStringLiteral("--elimina"));
     QList<int> scale;
     for (const QString& a : arg)
         if (a.toInt() > 0)
@@ -1319,7 +1407,10 @@ int main(int argc, char** argv) {
                 esito = 1;
                 continue;
             }
-            misure[n] = esegui({QStringLiteral("--finestra"), motore, nomeDb, QString::number(n)});
+            QStringList finestra{QStringLiteral("--finestra"), motore, nomeDb, QString::number(n)};
+            if (soloElimina)
+                finestra << QStringLiteral("--elimina");
+            misure[n] = esegui(finestra);
             misure[n].v[QStringLiteral("generazione_s")] = g.v.at(QStringLiteral("generazione_s"));
             if (!misure[n].ok)
                 esito = 1;
@@ -1331,6 +1422,8 @@ int main(int argc, char** argv) {
                 std::printf("  %-22s %10.2f\n", qPrintable(k), v);
             auto x = [&](const char* k) { return mi.v.count(QString::fromLatin1(k)) ? mi.v.at(QString::fromLatin1(k)) : 0; };
             auto rapporto = [&](const char* nome, double a, double b, double bar) {
+                if (a == 0 && b == 0) // not measured in this run
+                    return;
                 const double r = b > 0 ? a / b : 0;
                 std::printf("  %-40s %6.2f (bar %.1f) %s\n", nome, r, bar, r <= bar ? "OK" : "OVER");
                 if (r > bar)
@@ -1347,12 +1440,13 @@ int main(int argc, char** argv) {
             rapporto("invoice Successivo / minimal reads", x("successivo_ms"), x("lettura_minima_ms"), 3.0);
             rapporto("received invoice Successivo / minimal reads", x("ricevuta_successivo_ms"),
                      x("ricevuta_lettura_minima_ms"), 3.0);
+            rapporto("invoice Elimina / raw deletes", x("elimina_ms"), x("elimina_grezza_ms"), 3.0);
             // The recordset's rows and the first list are measured against their bars on
             // PostgreSQL, the scrolling with 200,000 invoices; elsewhere they are information.
             auto rapportoSe = [&](bool misurato, const char* nome, double a, double b, double bar) {
                 if (misurato)
                     rapporto(nome, a, b, bar);
-                else
+                else if (a != 0 || b != 0)
                     std::printf("  %-40s %6.2f (information)\n", nome, b > 0 ? a / b : 0.0);
             };
             const bool pg = m == Motore::PostgreSQL;
@@ -1374,7 +1468,7 @@ int main(int argc, char** argv) {
             const Misure& grande = misure.rbegin()->second;
             std::printf("\n%s, %d over %d invoices\n", nomeMotore, misure.rbegin()->first, misure.begin()->first);
             for (const char* k : {"salva_ms", "ddt_salva_ms", "offerta_duplica_salva_ms", "ricevuta_salva_ms", "nota_ricevuta_salva_ms", "annulla_ms",
-                                  "successivo_ms", "precedente_ms", "picco_memoria_kB"}) {
+                                  "successivo_ms", "precedente_ms", "elimina_ms", "picco_memoria_kB"}) {
                 const QString c = QString::fromLatin1(k);
                 if (!piccola.v.count(c) || !grande.v.count(c) || piccola.v.at(c) <= 0)
                     continue;
