@@ -926,12 +926,13 @@ void misuraNotaRicevuta(const ParametriConnessione& p, const QSqlDatabase& db, i
 }
 
 // "Elimina" of stored invoices through the invoice window, 30 times: each a generated invoice
-// (5 rows, its stock movement) from the first quarter of the keys, the first still there, so a
-// second run on the same database deletes others. Each press runs the refusals (collected
-// instalments, a later document that took its rows), the question (answered OK), the delete of
-// head, footer, rows, instalments, notes, movement and journal entry, and the window's reload.
-// Beside it, the same deletes' statements run raw in one transaction each (prepared once).
-// Printed as elimina_ms and elimina_grezza_ms (medians).
+// (5 rows, its stock movement) from a quarter of the way through the keys on, the first ones
+// still there, so a second run on the same database deletes others. Each press runs the
+// refusals (collected instalments, a later document that took its rows), the question (answered
+// OK), the delete of head, footer, rows, instalments, notes, movement and journal entry, and the
+// window's reload. Beside it, the next invoice deleted raw: the same reads and deletes in one
+// transaction, each statement prepared once. Printed as elimina_ms and elimina_grezza_ms
+// (medians).
 void misuraElimina(const QSqlDatabase& db, int fatture) {
     QList<qlonglong> chiavi;
     {
