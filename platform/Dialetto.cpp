@@ -173,6 +173,35 @@ bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QStri
     return true;
 }
 
+namespace {
+bool haIndice(const QSqlDatabase& db, const QString& indice) {
+    QSqlQuery q =
+        motore(db) == Motore::SQLite
+            ? Sql::esegui(
+                  db,
+                  QStringLiteral(
+                      "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :i COLLATE NOCASE"),
+                  {{QStringLiteral("i"), indice}})
+            : Sql::esegui(db, QStringLiteral("SELECT 1 WHERE to_regclass(:i) IS NOT NULL"),
+                          {{QStringLiteral("i"), nome(indice)}});
+    return q.next();
+}
+} // namespace
+
+bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella,
+                    const QString& colonne) {
+    if (Dialetto::colonne(db, tabella).isEmpty() || haIndice(db, indice))
+        return false;
+    try {
+        Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                            .arg(nome(indice), nome(tabella), colonne));
+    } catch (const ErroreDatabase&) {
+        if (!haIndice(db, indice))
+            throw;
+    }
+    return true;
+}
+
 QStringList colonneData(const QSqlDatabase& db, const QString& tabella) {
     QStringList c;
     if (!nomeValido(tabella))
