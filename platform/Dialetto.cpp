@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace Dialetto {
 
 Motore motore(const QSqlDatabase& db) {
@@ -190,7 +192,12 @@ bool haIndice(const QSqlDatabase& db, const QString& indice) {
 
 bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella,
                     const QString& colonne) {
-    if (Dialetto::colonne(db, tabella).isEmpty() || haIndice(db, indice))
+    const QStringList presenti = Dialetto::colonne(db, tabella);
+    const QStringList elenco = colonne.split(QLatin1Char(','));
+    const auto manca = [&presenti](const QString& c) {
+        return !presenti.contains(c.trimmed(), Qt::CaseInsensitive);
+    };
+    if (presenti.isEmpty() || std::any_of(elenco.cbegin(), elenco.cend(), manca) || haIndice(db, indice))
         return false;
     try {
         Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
