@@ -10,8 +10,12 @@
 //   between two small ones and is compared with their mean, twice, and the lower ratio counts.
 // The hand-written queries are prepared once, as a careful program keeps them. Also shown: the
 // register's own statements run by hand, to tell the database's share of the second bar from
-// the report layer's, and June's register beside its hand-written reading. "--scala=0.2" runs
-// on a fifth of every size.
+// the report layer's, and June's register beside its hand-written reading.
+// Not a bar either: June 2024's sales and purchase registers (their preparation, and their
+// statements by hand) in a company of 10,000 and one of 200,000 documents, the month holding the
+// same 500 documents (a quarter with collection or shipping costs) in both: a month's register
+// costs the same however large the company. "--piani" then prints the engine's plan of each of
+// their statements in the large company. "--scala=0.2" runs on a fifth of every size.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
 // from QUINTARIS_TEST_PG_USER), as for the tests.
 
@@ -34,6 +38,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -57,22 +63,48 @@ std::map<std::pair<std::string, Motore>, double> g_ms;
 // The PDF runs of each engine in the order they ran: the year and the time.
 std::map<Motore, std::vector<std::pair<int, double>>> g_pdf;
 
-ParametriConnessione crea(Motore m, const QString& nome) {
+QString giorno(Motore m, const QString& inizio, const QString& giorni) {
+    return m == Motore::SQLite ? QStringLiteral("date('%1', '+' || (%2) || ' days')").arg(inizio, giorni)
+                               : QStringLiteral("DATE '%1' + CAST(%2 AS INTEGER)").arg(inizio, giorni);
+}
+
+// What a generated company holds: `vendite` sales and `acquisti` purchase documents, dated by
+// SQL over their ordinal i (from 0); with `spese`, one document in four carries collection
+// costs and one in eight shipping costs too, at the code and rate the save stored, except one in
+// sixteen, saved before the footer kept them (the parameters' code 22 then).
+struct Composizione {
+    int vendite;
+    QString dataVendite;
+    int acquisti;
+    QString dataAcquisti;
+    bool spese;
+};
+
+ParametriConnessione crea(Motore m, const QString& nome, const Composizione& c) {
     ParametriConnessione p = AiutoBench::parametri(m, nome);
     CreazioneDatabase::crea(p);
     QSqlDatabase db = Connessioni::apri(p);
-    const auto giorno = [m](const char* inizio, const char* giorni) {
-        return m == Motore::SQLite ? QStringLiteral("date('%1', '+' || (%2) || ' days')").arg(QLatin1String(inizio), QLatin1String(giorni))
-                                   : QStringLiteral("DATE '%1' + CAST(%2 AS INTEGER)").arg(QLatin1String(inizio), QLatin1String(giorni));
-    };
     const QString numeri = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT CAST(0 AS BIGINT) UNION ALL SELECT i + 1 FROM n "
                                           "WHERE i < :ultimo) ");
     // Slot amounts of document i: 22 % on 100..149, 10 % on 50 for two in three, 4 % on 20 for one in three.
     const QString imp1 = QStringLiteral("(100 + i % 50)");
     const QString imp2 = QStringLiteral("(CASE WHEN i % 3 > 0 THEN 50 ELSE 0 END)");
     const QString imp3 = QStringLiteral("(CASE WHEN i % 3 = 2 THEN 20 ELSE 0 END)");
-    const QString iva = QStringLiteral("ROUND(%1 * 0.22 + %2 * 0.10 + %3 * 0.04, 2)").arg(imp1, imp2, imp3);
-    const QString imponibile = QStringLiteral("(%1 + %2 + %3)").arg(imp1, imp2, imp3);
+    const QString incasso = QStringLiteral("CASE WHEN i % 4 = 0 THEN 2.5 END");
+    const QString sped = QStringLiteral("CASE WHEN i % 8 = 0 THEN 10 END");
+    const QString spese = c.spese ? QStringLiteral("(COALESCE(%1, 0) + COALESCE(%2, 0))").arg(incasso, sped)
+                                  : QStringLiteral("0");
+    const QString iva = QStringLiteral("ROUND(%1 * 0.22 + %2 * 0.10 + %3 * 0.04 + %4 * 0.22, 2)")
+                            .arg(imp1, imp2, imp3, spese);
+    const QString imponibile = QStringLiteral("(%1 + %2 + %3 + %4)").arg(imp1, imp2, imp3, spese);
+    // The costs' columns of a footer: the amounts, then the code and rate the save stored.
+    const QString colonneSpese =
+        c.spese ? QStringLiteral(", SpeseIncasso, SpeseSped, CodIVASpese, PercIVASpese") : QString();
+    const QString valoriSpese =
+        c.spese ? QStringLiteral(", %1, %2, CASE WHEN i % 4 = 0 AND i % 16 <> 0 THEN '22' END, "
+                                 "CASE WHEN i % 4 = 0 AND i % 16 <> 0 THEN 22 END")
+                      .arg(incasso, sped)
+                : QString();
     const auto ultimo = [](int quanti) { return Parametri{{QStringLiteral("ultimo"), quanti - 1}}; };
     Transazione t(p);
     Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, PartitaIva, Cliente, Fornitore) ") +
@@ -83,48 +115,122 @@ ParametriConnessione crea(Motore m, const QString& nome) {
                     QStringLiteral("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) SELECT :c, 'IVA ' || :c, 0 "
                                    "WHERE NOT EXISTS (SELECT 1 FROM TAB_IVA WHERE CodIVA = :c)"),
                     {{QStringLiteral("c"), QString::fromLatin1(codice)}});
+    if (c.spese) {
+        Sql::esegui(db, QStringLiteral("UPDATE TAB_IVA SET PercIVA = 22 WHERE CodIVA = '22'"));
+        Sql::esegui(db, QStringLiteral("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'"));
+    }
     Sql::esegui(db, QStringLiteral("DELETE FROM SCAD_ParametriIVA"));
     Sql::esegui(db, QStringLiteral("INSERT INTO SCAD_ParametriIVA (IVATrimestrale) VALUES (1)"));
-    // Sales: the first 10,000 in 2023, the rest in 2024; one in ten a credit note, two an
-    // accompanying invoice.
-    const QString data = QStringLiteral("CASE WHEN i < %1 THEN %2 ELSE %3 END")
-                             .arg(Vendite2023)
-                             .arg(giorno("2023-01-01", "i % 365"), giorno("2024-01-01", "i % 366"));
+    // Sales: one in ten a credit note, two an accompanying invoice.
     const QString tipo = QStringLiteral("CASE i % 10 WHEN 0 THEN 5 WHEN 1 THEN 22 WHEN 2 THEN 22 ELSE 4 END");
+    Sql::esegui(
+        db,
+        QStringLiteral(
+            "INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, DataDocumento, "
+            "TotImponibile, TotImposta, TotDocumento) ") +
+            numeri +
+            QStringLiteral("SELECT i + 1, %1, 1 + i % 100, CAST(100000 + i AS VARCHAR(10)), %2, %3, "
+                           "CASE WHEN i % 10 = 0 THEN -%4 ELSE %4 END, %3 + %4 FROM n")
+                .arg(tipo, c.dataVendite, imponibile, iva),
+        ultimo(c.vendite));
     Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, DataDocumento, "
-                               "TotImponibile, TotImposta, TotDocumento) ") +
+                QStringLiteral(
+                    "INSERT INTO VEN_Footer (IDDoc, CodIVA1, Imponibile1, Aliquota1, CodIVA2, Imponibile2, "
+                    "Aliquota2, CodIVA3, Imponibile3, Aliquota3%1) ")
+                        .arg(colonneSpese) +
                     numeri +
-                    QStringLiteral("SELECT i + 1, %1, 1 + i % 100, CAST(100000 + i AS VARCHAR(10)), %2, %3, "
-                                   "CASE WHEN i % 10 = 0 THEN -%4 ELSE %4 END, %3 + %4 FROM n")
-                        .arg(tipo, data, imponibile, iva),
-                ultimo(Vendite2023 + Vendite2024));
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Footer (IDDoc, CodIVA1, Imponibile1, Aliquota1, CodIVA2, Imponibile2, "
-                               "Aliquota2, CodIVA3, Imponibile3, Aliquota3) ") +
-                    numeri +
-                    QStringLiteral("SELECT i + 1, '22', %1, ROUND(%1 * 0.22, 2), CASE WHEN i % 3 > 0 THEN '10' END, "
-                                   "CASE WHEN i % 3 > 0 THEN %2 END, CASE WHEN i % 3 > 0 THEN ROUND(%2 * 0.10, 2) END, "
-                                   "CASE WHEN i % 3 = 2 THEN '4' END, CASE WHEN i % 3 = 2 THEN %3 END, "
-                                   "CASE WHEN i % 3 = 2 THEN ROUND(%3 * 0.04, 2) END FROM n")
-                        .arg(imp1, imp2, imp3),
-                ultimo(Vendite2023 + Vendite2024));
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, DataDocumento, "
-                               "TotImponibile, TotImposta, TotDocumento) ") +
-                    numeri +
-                    QStringLiteral("SELECT i + 1, CASE WHEN i % 10 = 0 THEN 25 ELSE 13 END, 1 + i % 100, 'F' || i, %1, "
-                                   "%2, CASE WHEN i % 10 = 0 THEN -%3 ELSE %3 END, %2 + %3 FROM n")
-                        .arg(giorno("2024-01-01", "i % 366"), imponibile, iva),
-                ultimo(Acquisti));
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1, Imponibile1, Aliquota1) ") + numeri +
-                    QStringLiteral("SELECT i + 1, '22', CASE WHEN i % 10 = 0 THEN NULL ELSE %1 END, "
-                                   "CASE WHEN i % 10 = 0 THEN NULL ELSE %2 END FROM n")
-                        .arg(imponibile, iva),
-                ultimo(Acquisti));
+                    QStringLiteral(
+                        "SELECT i + 1, '22', %1, ROUND(%1 * 0.22, 2), CASE WHEN i % 3 > 0 THEN '10' END, "
+                        "CASE WHEN i % 3 > 0 THEN %2 END, CASE WHEN i % 3 > 0 THEN ROUND(%2 * 0.10, 2) END, "
+                        "CASE WHEN i % 3 = 2 THEN '4' END, CASE WHEN i % 3 = 2 THEN %3 END, "
+                        "CASE WHEN i % 3 = 2 THEN ROUND(%3 * 0.04, 2) END%4 FROM n")
+                        .arg(imp1, imp2, imp3, valoriSpese),
+                ultimo(c.vendite));
+    Sql::esegui(
+        db,
+        QStringLiteral(
+            "INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, DataDocumento, "
+            "TotImponibile, TotImposta, TotDocumento) ") +
+            numeri +
+            QStringLiteral(
+                "SELECT i + 1, CASE WHEN i % 10 = 0 THEN 25 ELSE 13 END, 1 + i % 100, 'F' || i, %1, "
+                "%2, CASE WHEN i % 10 = 0 THEN -%3 ELSE %3 END, %2 + %3 FROM n")
+                .arg(c.dataAcquisti, imponibile, iva),
+        ultimo(c.acquisti));
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1, Imponibile1, Aliquota1%1) ")
+                .arg(colonneSpese) +
+            numeri +
+            QStringLiteral("SELECT i + 1, '22', CASE WHEN i % 10 = 0 THEN NULL ELSE %1 END, "
+                           "CASE WHEN i % 10 = 0 THEN NULL ELSE %2 END%3 FROM n")
+                .arg(QStringLiteral("(%1 + %2 + %3)").arg(imp1, imp2, imp3),
+                     QStringLiteral("ROUND(%1 * 0.22 + %2 * 0.10 + %3 * 0.04, 2)").arg(imp1, imp2, imp3),
+                     valoriSpese),
+        ultimo(c.acquisti));
     t.conferma();
+    AiutoBench::dopoGenerazione(db, m);
     return p;
+}
+
+// The company of the year bars (sizes above, no costs), made at its first use.
+const ParametriConnessione& azienda(Motore m) {
+    auto it = g_database.find(m);
+    if (it == g_database.end()) {
+        QElapsedTimer t;
+        t.start();
+        const QString data = QStringLiteral("CASE WHEN i < %1 THEN %2 ELSE %3 END")
+                                 .arg(Vendite2023)
+                                 .arg(giorno(m, QStringLiteral("2023-01-01"), QStringLiteral("i % 365")),
+                                      giorno(m, QStringLiteral("2024-01-01"), QStringLiteral("i % 366")));
+        it =
+            g_database
+                .emplace(
+                    m,
+                    crea(
+                        m,
+                        QStringLiteral("bench_iva_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(m)),
+                        {Vendite2023 + Vendite2024, data, Acquisti,
+                         giorno(m, QStringLiteral("2024-01-01"), QStringLiteral("i % 366")), false}))
+                .first;
+        std::printf("%s: azienda generata in %.1f s\n", m == Motore::SQLite ? "SQLite" : "PostgreSQL",
+                    t.elapsed() / 1000.0);
+    }
+    return it->second;
+}
+
+// The companies of the month's registers: `documenti` documents, four in five sales, of which a
+// fixed set lies in June 2024 (MeseVendite sales, MeseAcquisti purchases, a quarter of them with
+// costs) and the rest in the ten years before it; made at their first use.
+int MeseVendite = 400;
+int MeseAcquisti = 100;
+std::map<std::pair<Motore, int>, ParametriConnessione> g_mese;
+
+const ParametriConnessione& aziendaMese(Motore m, int documenti) {
+    auto it = g_mese.find({m, documenti});
+    if (it == g_mese.end()) {
+        QElapsedTimer t;
+        t.start();
+        const auto data = [m](int nelMese) {
+            return QStringLiteral("CASE WHEN i < %1 THEN %2 ELSE %3 END")
+                .arg(nelMese)
+                .arg(giorno(m, QStringLiteral("2024-06-01"), QStringLiteral("i % 30")),
+                     giorno(m, QStringLiteral("2014-01-01"), QStringLiteral("i % 3800")));
+        };
+        const int acquisti = documenti / 5;
+        it = g_mese
+                 .emplace(std::pair{m, documenti},
+                          crea(m,
+                               QStringLiteral("bench_iva_%1_%2_%3")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(int(m))
+                                   .arg(documenti),
+                               {documenti - acquisti, data(MeseVendite), acquisti, data(MeseAcquisti), true}))
+                 .first;
+        std::printf("%s: azienda di %d documenti generata in %.1f s\n",
+                    m == Motore::SQLite ? "SQLite" : "PostgreSQL", documenti, t.elapsed() / 1000.0);
+    }
+    return it->second;
 }
 
 QString formula(int anno) {
@@ -142,8 +248,9 @@ Periodo periodo(int mese) {
     return {dal, al, RiepilogoIva::registro(false, {dal, al}).formula};
 }
 
-ModelloReport registro() {
-    return ModelloReport::carica(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Contabilita/RegVendite.rpt"));
+ModelloReport registro(bool acquisti = false) {
+    return ModelloReport::carica(acquisti ? QStringLiteral(QG_RUNTIME_DIR "/Rpt/Contabilita/RegAcquisti.rpt")
+                                          : QStringLiteral(QG_RUNTIME_DIR "/Rpt/Contabilita/RegVendite.rpt"));
 }
 
 void leggiTutto(QSqlQuery& q) {
@@ -153,7 +260,7 @@ void leggiTutto(QSqlQuery& q) {
 }
 
 void BM_Somme(benchmark::State& state, Motore m, bool finestra) {
-    const ParametriConnessione& p = g_database.at(m);
+    const ParametriConnessione& p = azienda(m);
     // The hand-written statements as a careful program keeps them: prepared once.
     AiutoBench::IstruzioniAMano mano(Connessioni::apri(p));
     QN7Form form;
@@ -203,7 +310,7 @@ void istruzioniDelRegistro(const QSqlDatabase& db, const ModelloReport& modello,
 
 void BM_Registro(benchmark::State& state, Motore m, int modo, int mese) {
     const bool report = modo == 1;
-    const ParametriConnessione& p = g_database.at(m);
+    const ParametriConnessione& p = azienda(m);
     QSqlDatabase db = Connessioni::apri(p);
     AiutoBench::IstruzioniAMano mano(db);
     QN7Form form;
@@ -264,7 +371,7 @@ void BM_Registro(benchmark::State& state, Motore m, int modo, int mese) {
 
 void BM_Pdf(benchmark::State& state, Motore m, int anno) {
     QN7Form form;
-    form.impostaParametri(g_database.at(m));
+    form.impostaParametri(azienda(m));
     const ModelloReport modello = registro();
     QElapsedTimer t;
     double totale = 0;
@@ -279,22 +386,140 @@ void BM_Pdf(benchmark::State& state, Motore m, int anno) {
     g_pdf[m].emplace_back(anno, totale / double(state.iterations()));
 }
 
+// June 2024's register (sales or purchases) in a company of `documenti` documents: the report's
+// preparation (modo 1: its statements and their filling) or its statements run by hand (0).
+void BM_Mese(benchmark::State& state, Motore m, int documenti, bool acquisti, int modo) {
+    const ParametriConnessione& p = aziendaMese(m, documenti);
+    QSqlDatabase db = Connessioni::apri(p);
+    QN7Form form;
+    form.impostaParametri(p);
+    const ModelloReport modello = registro(acquisti);
+    const QString f = RiepilogoIva::registro(acquisti, {QDate(2024, 6, 1), QDate(2024, 6, 30)}).formula;
+    QElapsedTimer t;
+    double totale = 0;
+    for (auto _ : state) {
+        t.start();
+        if (modo == 1) {
+            DocumentoReport d =
+                DocumentoReport::prepara(form, modello, f, {QStringLiteral("Registro IVA"), {}, {}});
+            benchmark::DoNotOptimize(d.numeroRighe());
+        } else {
+            istruzioniDelRegistro(db, modello, f);
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        totale += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    g_ms[{std::string("Mese/") + (acquisti ? "acquisti/" : "vendite/") +
+              (modo == 1 ? "report/" : "istruzioni/") + std::to_string(documenti),
+          m}] = totale / double(state.iterations());
+}
+
+// "--piani": the plans of June's register statements in the largest company, as the engine
+// runs them with the period's dates (on PostgreSQL also the generic plan a statement kept
+// prepared comes to), each line reading a whole document table marked.
+void piani(Motore m, int documenti) {
+    const QSqlDatabase db = Connessioni::apri(aziendaMese(m, documenti));
+    static const QRegularExpression tutta(
+        QStringLiteral("(Seq Scan on|^SCAN) (ven_head|ven_footer|ven_rows|acq_head|acq_footer|acq_rows)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression segnaposto(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    const auto stampa = [&](const QString& titolo, const QString& sql, const Parametri& valori) {
+        std::printf("--- %s\n", qPrintable(titolo));
+        QSqlQuery q(db);
+        bool ok = false;
+        if (m == Motore::SQLite) {
+            ok = q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            for (auto it = valori.cbegin(); ok && it != valori.cend(); ++it)
+                q.bindValue(QLatin1Char(':') + it.key(), it.value().toDate().toString(Qt::ISODate));
+            ok = ok && q.exec();
+        } else {
+            // The placeholders as the server numbers them, the statement prepared by name.
+            QStringList nomi;
+            QString testo = sql;
+            for (auto it = segnaposto.globalMatch(sql); it.hasNext();) {
+                const QString n = it.next().captured(1);
+                if (!nomi.contains(n))
+                    nomi << n;
+            }
+            std::sort(nomi.begin(), nomi.end(),
+                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
+            QStringList argomenti;
+            for (int i = 0; i < nomi.size(); ++i) {
+                testo.replace(QLatin1Char(':') + nomi[i], QStringLiteral("$%1").arg(i + 1));
+                argomenti
+                    << QStringLiteral("DATE '%1'").arg(valori.value(nomi[i]).toDate().toString(Qt::ISODate));
+            }
+            ok = q.exec(QStringLiteral("PREPARE piano AS ") + testo) &&
+                 q.exec(
+                     QStringLiteral("EXPLAIN EXECUTE piano (%1)").arg(argomenti.join(QStringLiteral(", "))));
+        }
+        if (!ok) {
+            std::printf("    (%s)\n", qPrintable(q.lastError().text()));
+            return;
+        }
+        while (q.next()) {
+            const QString riga = q.value(q.record().count() - 1).toString();
+            std::printf("%s %s\n", tutta.match(riga.trimmed()).hasMatch() ? "!!" : "  ", qPrintable(riga));
+        }
+        if (m == Motore::PostgreSQL)
+            q.exec(QStringLiteral("DEALLOCATE piano"));
+    };
+    for (const bool acquisti : {false, true}) {
+        const ModelloReport modello = registro(acquisti);
+        const QString f = RiepilogoIva::registro(acquisti, {QDate(2024, 6, 1), QDate(2024, 6, 30)}).formula;
+        const FormulaSelezione::Condizione filtro = FormulaSelezione::traduci(f, modello.campiFormula());
+        QVector<std::pair<QString, FormulaSelezione::Condizione>> istruzioni{
+            {QStringLiteral("righe"), DocumentoReport::istruzione(modello, f)}};
+        for (const auto& e : modello.elenchi)
+            istruzioni.append(
+                {QStringLiteral("elenco ") + e.nome, DocumentoReport::conFiltro(e.query, filtro)});
+        for (const auto& q : modello.queryNominate)
+            istruzioni.append(
+                {QStringLiteral("query ") + q.nome, DocumentoReport::conFiltro(q.query, filtro)});
+        for (const auto& [nome, c] : std::as_const(istruzioni)) {
+            const QString titolo =
+                QStringLiteral("%1, %2 documenti, registro %3, %4")
+                    .arg(m == Motore::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"))
+                    .arg(documenti)
+                    .arg(acquisti ? QStringLiteral("acquisti") : QStringLiteral("vendite"), nome);
+            stampa(titolo, c.sql, c.parametri);
+            if (m == Motore::PostgreSQL) {
+                QSqlQuery(db).exec(QStringLiteral("SET plan_cache_mode = force_generic_plan"));
+                stampa(titolo + QStringLiteral(" (piano generico)"), c.sql, c.parametri);
+                QSqlQuery(db).exec(QStringLiteral("RESET plan_cache_mode"));
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     AiutoBench::preparaAmbiente();
-    for (int i = 1; i < argc; ++i)
+    std::vector<int> documentiMese{10000, 200000};
+    bool conPiani = false;
+    for (int i = 1; i < argc;) {
         if (std::strncmp(argv[i], "--scala=", 8) == 0) {
             const double scala = std::atof(argv[i] + 8);
             if (scala > 0) {
                 Vendite2023 = std::max(1, int(Vendite2023 * scala));
                 Vendite2024 = std::max(1, int(Vendite2024 * scala));
                 Acquisti = std::max(1, int(Acquisti * scala));
+                MeseVendite = std::max(1, int(MeseVendite * scala));
+                MeseAcquisti = std::max(1, int(MeseAcquisti * scala));
+                for (int& d : documentiMese)
+                    d = std::max(10, int(d * scala));
             }
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
+        } else if (std::strcmp(argv[i], "--piani") == 0) {
+            conPiani = true;
+        } else {
+            ++i;
+            continue;
         }
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+    }
     QApplication app(argc, argv);
     QTemporaryDir cartella;
     Impostazioni::impostaCartellaProgramma(cartella.path());
@@ -303,10 +528,6 @@ int main(int argc, char** argv) {
 
     const auto motori = AiutoBench::motori();
     for (const auto& [m, nome] : motori) {
-        QElapsedTimer t;
-        t.start();
-        g_database[m] = crea(m, QStringLiteral("bench_iva_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(m)));
-        std::printf("%s: azienda generata in %.1f s\n", nome, t.elapsed() / 1000.0);
         const std::string n = nome;
         for (const bool finestra : {false, true})
             benchmark::RegisterBenchmark(("Somme/" + std::string(finestra ? "finestra/" : "a_mano/") + n).c_str(), BM_Somme, m,
@@ -339,9 +560,40 @@ int main(int argc, char** argv) {
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
+        // June's registers in a small and a large company, the same month's documents in both.
+        for (const bool acquisti : {false, true})
+            for (const int modo : {0, 1})
+                for (const int documenti : documentiMese)
+                    benchmark::RegisterBenchmark(
+                        (std::string("Mese/") + (acquisti ? "acquisti/" : "vendite/") +
+                         (modo == 1 ? "report/" : "istruzioni/") + std::to_string(documenti) + "/" + n)
+                            .c_str(),
+                        BM_Mese, m, documenti, acquisti, modo)
+                        ->UseManualTime()
+                        ->Iterations(30)
+                        ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (conPiani)
+        for (const auto& [m, nome] : motori)
+            piani(m, documentiMese.back());
+
+    // June's registers: the large company against the small one (flat when the month costs a
+    // month).
+    for (const auto& [m, nome] : motori)
+        for (const std::string registro : {"vendite", "acquisti"})
+            for (const std::string modo : {"istruzioni", "report"}) {
+                const auto piccola = g_ms.find(
+                    {"Mese/" + registro + "/" + modo + "/" + std::to_string(documentiMese.front()), m});
+                const auto grande = g_ms.find(
+                    {"Mese/" + registro + "/" + modo + "/" + std::to_string(documentiMese.back()), m});
+                if (piccola != g_ms.end() && grande != g_ms.end() && piccola->second > 0)
+                    std::printf(
+                        "%s Registro %s di giugno, %s: %.3f ms a %d documenti, %.3f ms a %d = %.2f volte\n",
+                        nome, registro.c_str(), modo.c_str(), piccola->second, documentiMese.front(),
+                        grande->second, documentiMese.back(), grande->second / piccola->second);
+            }
 
     // Each large PDF against the mean of the small ones run just before and after it.
     for (const auto& [m, nome] : motori) {
@@ -411,5 +663,7 @@ int main(int argc, char** argv) {
         }
     Connessioni::chiudiTutte();
     AiutoBench::eliminaDatabase(g_database);
+    for (const auto& [chiave, p] : g_mese)
+        AiutoBench::eliminaDatabase({{chiave.first, p}});
     return esito;
 }

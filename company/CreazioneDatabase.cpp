@@ -169,6 +169,13 @@ void elimina(const ParametriConnessione& p) {
     eseguiSulServer(p, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(p.database));
 }
 
+namespace {
+const char ColonneIvaPiede[] =
+    "IDDoc, CodIVA1, CodIVA2, CodIVA3, CodIVA4, CodIVA5, Imponibile1, Imponibile2, Imponibile3, Imponibile4, "
+    "Imponibile5, Aliquota1, Aliquota2, Aliquota3, Aliquota4, Aliquota5, SpeseIncasso, SpeseSped, "
+    "CodIVASpese, PercIVASpese";
+} // namespace
+
 void aggiorna(const ParametriConnessione& p) {
     // The columns added after companies were first created, with their type as the scripts have
     // it: table, column, type.
@@ -179,10 +186,19 @@ void aggiorna(const ParametriConnessione& p) {
         {"ACQ_Footer", "CodIVASpese", "@TESTO@"},
         {"ACQ_Footer", "PercIVASpese", "@IMPORTO@"},
     };
+    // The indexes added since, as the scripts have them: index, table, columns.
+    static const char* const indici[][3] = {
+        // The VAT registers' footer columns, read by key without the table.
+        {"ix_VEN_Footer_Iva", "VEN_Footer", ColonneIvaPiede},
+        {"ix_ACQ_Footer_Iva", "ACQ_Footer", ColonneIvaPiede},
+    };
     const QSqlDatabase db = Connessioni::apri(p);
     for (const auto& a : aggiunte)
         Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
                                   QString::fromLatin1(a[2]));
+    for (const auto& i : indici)
+        Dialetto::aggiungiIndice(db, QString::fromLatin1(i[0]), QString::fromLatin1(i[1]),
+                                 QString::fromLatin1(i[2]));
 }
 
 void eseguiSulServer(const ParametriConnessione& p, const QString& sql) {

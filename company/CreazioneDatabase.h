@@ -29,8 +29,9 @@ void tabelleDiBase(const ParametriConnessione& p);
 // that has a name keeps what it holds. Runs in one transaction on the company named by p.
 void datiDimostrativi(const ParametriConnessione& p);
 
-// Brings a company created by an earlier version of the program up to the columns added to the
-// schema scripts since: each one missing is added, empty (see Dialetto::aggiungiColonna). Runs
+// Brings a company created by an earlier version of the program up to the columns and indexes
+// added to the schema scripts since: each column missing is added, empty, then each index
+// (see Dialetto::aggiungiColonna, aggiungiIndice). Runs
 // when the login opens the company and on a restored copy before it takes the company's place;
 // a table the database lacks is left alone.
 void aggiorna(const ParametriConnessione& p);

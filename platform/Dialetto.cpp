@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace Dialetto {
 
 Motore motore(const QSqlDatabase& db) {
@@ -168,6 +170,40 @@ bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QStri
                             .arg(nome(tabella), nome(colonna), tipi(tipo, motore(db))));
     } catch (const ErroreDatabase&) {
         if (!colonne(db, tabella).contains(colonna, Qt::CaseInsensitive))
+            throw;
+    }
+    return true;
+}
+
+namespace {
+bool haIndice(const QSqlDatabase& db, const QString& indice) {
+    QSqlQuery q =
+        motore(db) == Motore::SQLite
+            ? Sql::esegui(
+                  db,
+                  QStringLiteral(
+                      "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :i COLLATE NOCASE"),
+                  {{QStringLiteral("i"), indice}})
+            : Sql::esegui(db, QStringLiteral("SELECT 1 WHERE to_regclass(:i) IS NOT NULL"),
+                          {{QStringLiteral("i"), nome(indice)}});
+    return q.next();
+}
+} // namespace
+
+bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella,
+                    const QString& colonne) {
+    const QStringList presenti = Dialetto::colonne(db, tabella);
+    const QStringList elenco = colonne.split(QLatin1Char(','));
+    const auto manca = [&presenti](const QString& c) {
+        return !presenti.contains(c.trimmed(), Qt::CaseInsensitive);
+    };
+    if (presenti.isEmpty() || std::any_of(elenco.cbegin(), elenco.cend(), manca) || haIndice(db, indice))
+        return false;
+    try {
+        Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                            .arg(nome(indice), nome(tabella), colonne));
+    } catch (const ErroreDatabase&) {
+        if (!haIndice(db, indice))
             throw;
     }
     return true;

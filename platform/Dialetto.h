@@ -56,6 +56,12 @@ bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& co
 // missing. Runs outside any transaction: a failed statement would spoil a PostgreSQL one.
 bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                      const QString& tipo);
+// Gives a table of a company created before an index existed that index, on `colonne` ("A, B")
+// in their order; a table that has it, lacks one of the columns or does not exist is left as it
+// is, and another workstation creating it at the same moment is no failure. True when the index
+// was missing. Runs outside any transaction.
+bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella,
+                    const QString& colonne);
 
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
 // database, which each connection gets as private TEMP copies.

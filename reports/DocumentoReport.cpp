@@ -355,9 +355,12 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
                 QStringLiteral("Il report %1 collega l'elenco %2 per %3, che la sua query non restituisce.")
                     .arg(m.file, e.nome, e.colonna));
         DatiReport::Collegato l{e.nome, indice, leggiTabella(db, conFiltro(e.query, selezione)), {}};
-        const int collegamento = l.tabella.colonne.indexOf(
-            QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(e.colonna)),
-                               QRegularExpression::CaseInsensitiveOption));
+        const auto stessoNome = [&e](const QString& c) {
+            return c.compare(e.colonna, Qt::CaseInsensitive) == 0;
+        };
+        const auto trovata = std::find_if(l.tabella.colonne.cbegin(), l.tabella.colonne.cend(), stessoNome);
+        const int collegamento =
+            trovata == l.tabella.colonne.cend() ? -1 : int(trovata - l.tabella.colonne.cbegin());
         if (collegamento < 0)
             errore(QStringLiteral("L'elenco %1 del report %2 non restituisce la colonna %3.")
                        .arg(e.nome, m.file, e.colonna));

@@ -147,6 +147,11 @@ CREATE INDEX IF NOT EXISTS ix_VEN_Footer_CausaleTrasporto ON VEN_Footer (Causale
 
 CREATE INDEX IF NOT EXISTS ix_VEN_Footer_IDIndirizzoMerce ON VEN_Footer (IDIndirizzoMerce);
 
+-- The VAT slots and the costs' VAT as the VAT registers read them, beside the key: a register
+-- reads each footer of its period in the index alone, by the key of its document, and never
+-- the whole table (PostgreSQL would otherwise scan every footer for a month's few hundred).
+CREATE INDEX IF NOT EXISTS ix_VEN_Footer_Iva ON VEN_Footer (IDDoc, CodIVA1, CodIVA2, CodIVA3, CodIVA4, CodIVA5, Imponibile1, Imponibile2, Imponibile3, Imponibile4, Imponibile5, Aliquota1, Aliquota2, Aliquota3, Aliquota4, Aliquota5, SpeseIncasso, SpeseSped, CodIVASpese, PercIVASpese);
+
 -- Sales document rows, keyed by document and row number.
 -- FattoreConversione: conversion factor copied from the item (sales stock postings multiply
 -- the quantity by it). LinkDocHead/LinkDocRow: IDDoc/IDRiga of the source row when the
@@ -293,6 +298,9 @@ CREATE TABLE ACQ_Footer (
 CREATE INDEX IF NOT EXISTS ix_ACQ_Footer_IDVettore1 ON ACQ_Footer (IDVettore1);
 
 CREATE INDEX IF NOT EXISTS ix_ACQ_Footer_CausaleTrasporto ON ACQ_Footer (CausaleTrasporto);
+
+-- As ix_VEN_Footer_Iva, for the purchase VAT register.
+CREATE INDEX IF NOT EXISTS ix_ACQ_Footer_Iva ON ACQ_Footer (IDDoc, CodIVA1, CodIVA2, CodIVA3, CodIVA4, CodIVA5, Imponibile1, Imponibile2, Imponibile3, Imponibile4, Imponibile5, Aliquota1, Aliquota2, Aliquota3, Aliquota4, Aliquota5, SpeseIncasso, SpeseSped, CodIVASpese, PercIVASpese);
 
 -- Purchase document rows, as the sales rows. PesoNetto is read by the import of
 -- documents and never written by the purchase windows. LinkDocHead, LinkDocRow and

@@ -556,7 +556,9 @@ TEST_P(AmministrazioneProva, BackupEPoiRestoreRiportanoIDati) {
     const QString nome = nomeDitta(QStringLiteral("Ditta02"));
     creaConNuovoDB(nome, QStringLiteral("Seconda ditta"));
     aggiungiIVA(ditta(nome), "22", "Ordinaria");
-    // The company as an earlier version made it: its footers without the costs' VAT code.
+    // The company as an earlier version made it: its footers without the costs' VAT code (nor the
+    // VAT registers' index, which holds it).
+    esegui(ditta(nome), QStringLiteral("DROP INDEX ix_VEN_Footer_Iva"));
     esegui(ditta(nome), QStringLiteral("ALTER TABLE VEN_Footer DROP COLUMN CodIVASpese"));
     const auto aggiornata = [this](const QString& d) {
         return Dialetto::colonne(Connessioni::apri(ditta(d)), QStringLiteral("VEN_Footer"))

@@ -132,21 +132,27 @@ TEST_P(Schema, DatiIniziali) {
     EXPECT_EQ(manuali, (QStringList{"CAR", "CPF", "SCAR", "SCON"}));
 }
 
-// A company created before the footers kept the costs' VAT code and rate: the update adds the
-// columns, empty, keeping the documents; a second update, on a company up to date, changes nothing.
+// A company created before the footers kept the costs' VAT code and rate and before the VAT
+// registers' index: the update adds the columns, empty, keeping the documents, and the index; a
+// second update, on a company up to date, changes nothing.
 TEST_P(Schema, LAggiornamentoAggiungeLeColonneVenuteDopo) {
     form.EseguiQuery("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) VALUES (1, 5)");
     const char* tabelle[] = {"VEN_Footer", "ACQ_Footer"};
     const char* colonne[] = {"CodIVASpese", "PercIVASpese"};
-    for (const char* t : tabelle)
+    for (const char* t : tabelle) {
+        Sql::esegui(conn(), QStringLiteral("DROP INDEX ix_%1_Iva").arg(t));
         for (const char* c : colonne)
             Sql::esegui(conn(), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t, c));
+    }
     for (int volta = 1; volta <= 2; ++volta) {
         SCOPED_TRACE(volta);
         CreazioneDatabase::aggiorna(db->parametri());
-        for (const char* t : tabelle)
+        for (const char* t : tabelle) {
             for (const char* c : colonne)
                 EXPECT_TRUE(Dialetto::colonne(conn(), t).contains(c, Qt::CaseInsensitive)) << t << "." << c;
+            EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), QStringLiteral("ix_%1_Iva").arg(t), t, "IDDoc"))
+                << t;
+        }
     }
     EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM VEN_Footer WHERE SpeseIncasso = 5 AND CodIVASpese IS NULL "
                     "AND PercIVASpese IS NULL"),
