@@ -30,9 +30,11 @@ void tabelleDiBase(const ParametriConnessione& p);
 void datiDimostrativi(const ParametriConnessione& p);
 
 // Brings a company created by an earlier version of the program up to the columns added to the
-// schema scripts since: each one missing is added, empty (see Dialetto::aggiungiColonna). Runs
-// when the login opens the company and on a restored copy before it takes the company's place;
-// a table the database lacks is left alone.
+// schema scripts since: each one missing is added, empty (see Dialetto::aggiungiColonna), all in
+// one transaction. Runs when the login opens the company and on a restored copy before it takes
+// the company's place; a table the database lacks is left alone. Another workstation holding one
+// of the tables (a list of its documents open, a save) is waited for a moment only: then nothing
+// is changed and StrutturaOccupata is thrown.
 void aggiorna(const ParametriConnessione& p);
 
 // Removes a company database (file or PostgreSQL database); closes its connections first.
