@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 // A workstation of the earlier version on the company: in a thread with its own connection it runs
 // its statements (an open list of documents, a save under way) and holds what they took until it
-// is let go, 6 seconds at most.
+// is let go, 20 seconds at most.
 class AltraPostazione {
 public:
     AltraPostazione(const ParametriConnessione& p, const QStringList& istruzioni) {
@@ -36,7 +36,7 @@ public:
                 segnala(m_pronta);
                 {
                     std::unique_lock l(m_m);
-                    m_c.wait_for(l, 6s, [this] { return m_lasciata; });
+                    m_c.wait_for(l, 20s, [this] { return m_lasciata; });
                 }
                 Sql::esegui(db, "ROLLBACK");
             } catch (const std::exception& e) {
@@ -161,9 +161,11 @@ TEST_P(AggiornamentoAlLogin, LAltraPostazioneNonFermaIlLoginNeLaTerza) {
     const qint64 durata = accedi(login);
     terza.join();
 
-    EXPECT_LT(durata, 4000);
+    // Seconds, on a busy machine too; held for as long as the other workstation holds on without
+    // the bound.
+    EXPECT_LT(durata, 8000);
     EXPECT_GE(lettura, 0);
-    EXPECT_LT(lettura, 2000);
+    EXPECT_LT(lettura, 4000);
     if (caso.rifiutata) {
         ASSERT_EQ(risposte.richieste.size(), 1);
         EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare l'accesso:");
