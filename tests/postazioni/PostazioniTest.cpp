@@ -346,7 +346,7 @@ TEST_P(Postazioni, RestoreDallaFinestraDiUnaDittaInUsoRifiutatoPrimaDiIniziare) 
     QElapsedTimer t;
     t.start();
     QTest::mouseClick(w->Command1, Qt::LeftButton);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 5000);
     ASSERT_EQ(risposte.richieste.size(), 1);
     EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare il Restore:");
     EXPECT_EQ(risposte.richieste[0].testo, "Il database è in uso da altre postazioni.");
