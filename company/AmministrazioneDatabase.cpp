@@ -9,11 +9,13 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -469,6 +471,8 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
             ErroreNonTrovato,
             QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
 
+    if (destinazione == Destinazione::Esistente)
+        controllaNonInUso(p, intestazioneRestore());
     // Embedded engine: no other workstation may have the company open while its file is
     // replaced (they would go on writing into the old one); those opening it meanwhile wait and
     // then open the restored file.
@@ -499,6 +503,32 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
     } catch (...) {
         eliminaTemporaneo(p, temporaneo);
         throw;
+    }
+}
+
+void controllaNonInUso(const ParametriConnessione& p, const QString& intestazione) {
+    controllaNome(p.database);
+    if (p.motore() == Motore::SQLite) {
+        // Taken and let go at once: only another process holding its shared lock refuses it.
+        const Connessioni::UsoEsclusivo uso(p, intestazione);
+        return;
+    }
+    Connessioni::chiudiDatabase(p.database);
+    // The server lets a closed connection's process go a little after the close: this process's
+    // own are given a moment to leave the list.
+    const QSqlDatabase server = Connessioni::apri(conNome(p, QStringLiteral("master")));
+    QElapsedTimer attesa;
+    attesa.start();
+    for (;;) {
+        if (!Sql::esegui(server,
+                         QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE datname = :d AND pid <> "
+                                        "pg_backend_pid() LIMIT 1"),
+                         {{QStringLiteral("d"), p.database}})
+                 .next())
+            return;
+        if (attesa.elapsed() > 1000)
+            throw Rifiuto(intestazione, Connessioni::testoInUso());
+        QThread::msleep(50);
     }
 }
 

@@ -55,6 +55,12 @@ enum class Destinazione {
 // database's place, so a damaged or foreign file leaves the existing database as it was.
 void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destinazione destinazione);
 
+// Throws a Rifiuto "Il database è in uso da altre postazioni." under `intestazione` when another
+// workstation has the company database p.database open (embedded engine: holds its lock; PostgreSQL:
+// a connection to it); this process's own connections to it are closed first. Takes a moment, so a
+// restore is refused before any work; what it finds may change right after.
+void controllaNonInUso(const ParametriConnessione& p, const QString& intestazione);
+
 // Removes the company database p.database from its server; fails when it does not exist or,
 // on PostgreSQL, while another workstation is connected to it.
 void elimina(const ParametriConnessione& p);

@@ -193,12 +193,33 @@ void aggiorna(const ParametriConnessione& p) {
         {"ix_ACQ_Footer_Iva", "ACQ_Footer", ColonneIvaPiede},
     };
     const QSqlDatabase db = Connessioni::apri(p);
-    for (const auto& a : aggiunte)
-        Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
-                                  QString::fromLatin1(a[2]));
-    for (const auto& i : indici)
-        Dialetto::aggiungiIndice(db, QString::fromLatin1(i[0]), QString::fromLatin1(i[1]),
-                                 QString::fromLatin1(i[2]));
+    // Read without any lock: a company up to date (every login but the first after an update)
+    // opens no transaction and changes nothing.
+    bool manca = false;
+    for (const auto& a : aggiunte) {
+        const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
+        manca = manca || (!c.isEmpty() && !c.contains(QString::fromLatin1(a[1]), Qt::CaseInsensitive));
+    }
+    // The columns, and what fills them, in one transaction whose locks are waited for a moment
+    // only: a workstation of the earlier version with a list of documents open holds a read on
+    // the table and would otherwise keep this one, and every other reader behind it, waiting.
+    if (manca)
+        Dialetto::conAttesaBreve(db, [&] {
+            Transazione t(p);
+            for (const auto& a : aggiunte)
+                Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
+                                          QString::fromLatin1(a[2]));
+            t.conferma();
+        });
+    // The indexes only make reads faster: one whose lock is not had in a moment is left to a later
+    // login, and the company opens without it.
+    for (const auto& i : indici) {
+        try {
+            Dialetto::aggiungiIndice(db, QString::fromLatin1(i[0]), QString::fromLatin1(i[1]),
+                                     QString::fromLatin1(i[2]));
+        } catch (const StrutturaOccupata&) {
+        }
+    }
 }
 
 void eseguiSulServer(const ParametriConnessione& p, const QString& sql) {

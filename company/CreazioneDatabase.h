@@ -30,10 +30,13 @@ void tabelleDiBase(const ParametriConnessione& p);
 void datiDimostrativi(const ParametriConnessione& p);
 
 // Brings a company created by an earlier version of the program up to the columns and indexes
-// added to the schema scripts since: each column missing is added, empty, then each index
-// (see Dialetto::aggiungiColonna, aggiungiIndice). Runs
-// when the login opens the company and on a restored copy before it takes the company's place;
-// a table the database lacks is left alone.
+// added to the schema scripts since: the columns missing are added, empty (see
+// Dialetto::aggiungiColonna), all in one transaction, then each index missing
+// (Dialetto::aggiungiIndice). Runs when the login opens the company and on a restored copy before
+// it takes the company's place; a table the database lacks is left alone. Another workstation
+// holding one of the tables (a list of its documents open, a save) is waited for a moment only:
+// for the columns nothing is then changed and StrutturaOccupata is thrown; an index is left to a
+// later run, since the company works without it.
 void aggiorna(const ParametriConnessione& p);
 
 // Removes a company database (file or PostgreSQL database); closes its connections first.

@@ -84,6 +84,17 @@ QList<VoceDatabase> databases() {
     return d;
 }
 
+std::optional<VoceDatabase> database(const QString& nome) {
+    creaSeManca();
+    QSqlQuery q = Sql::esegui(apri(),
+                              QStringLiteral("SELECT DataBaseName, DBDescrizione, Server, UID, OrderDisplay "
+                                             "FROM Databases WHERE DataBaseName = :n ORDER BY rowid LIMIT 1"),
+                              {{QStringLiteral("n"), nome}});
+    if (!q.next())
+        return std::nullopt;
+    return VoceDatabase{testo(q.value(0)), testo(q.value(1)), testo(q.value(2)), testo(q.value(3)), q.value(4)};
+}
+
 bool verificaPassword(const QString& utente, const QString& password) {
     creaSeManca();
     QSqlQuery q = Sql::esegui(apri(), QStringLiteral("SELECT Password FROM Users WHERE UserName = :u"),

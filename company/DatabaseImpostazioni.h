@@ -42,6 +42,10 @@ QList<Utente> utenti();
 // Company databases ordered by OrderDisplay (unmarked rows first), then in the table's order.
 QList<VoceDatabase> databases();
 
+// The first row (in the table's order) of a company database name, in any case; nothing when the
+// name is not listed.
+std::optional<VoceDatabase> database(const QString& nome);
+
 // True when the typed password matches the user's stored hash; a user whose stored password
 // is NULL or empty logs in with an empty password only. An unknown user never matches.
 bool verificaPassword(const QString& utente, const QString& password);

@@ -165,13 +165,22 @@ bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QStri
     const QStringList prima = colonne(db, tabella);
     if (prima.isEmpty() || prima.contains(colonna, Qt::CaseInsensitive))
         return false;
-    try {
-        Sql::esegui(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                            .arg(nome(tabella), nome(colonna), tipi(tipo, motore(db))));
-    } catch (const ErroreDatabase&) {
-        if (!colonne(db, tabella).contains(colonna, Qt::CaseInsensitive))
-            throw;
-    }
+    const Motore m = motore(db);
+    conAttesaBreve(db, [&] {
+        if (m == Motore::PostgreSQL) {
+            // Added meanwhile by another workstation: no failure, which would spoil a transaction.
+            Sql::esegui(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 %3")
+                                .arg(nome(tabella), nome(colonna), tipi(tipo, m)));
+            return;
+        }
+        try {
+            Sql::esegui(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                .arg(nome(tabella), nome(colonna), tipi(tipo, m)));
+        } catch (const ErroreDatabase&) {
+            if (!colonne(db, tabella).contains(colonna, Qt::CaseInsensitive))
+                throw;
+        }
+    });
     return true;
 }
 
@@ -199,14 +208,70 @@ bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString
     };
     if (presenti.isEmpty() || std::any_of(elenco.cbegin(), elenco.cend(), manca) || haIndice(db, indice))
         return false;
-    try {
-        Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                            .arg(nome(indice), nome(tabella), colonne));
-    } catch (const ErroreDatabase&) {
-        if (!haIndice(db, indice))
-            throw;
-    }
+    conAttesaBreve(db, [&] {
+        try {
+            Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                .arg(nome(indice), nome(tabella), colonne));
+        } catch (const ErroreDatabase&) {
+            if (!haIndice(db, indice))
+                throw;
+        }
+    });
     return true;
+}
+
+namespace {
+
+// A lock another connection holds was not obtained in time: PostgreSQL's lock_timeout (55P03),
+// SQLite's busy or locked result (also in its extended forms).
+bool bloccoNonOttenuto(const ErroreDatabase& e, Motore m) {
+    if (m == Motore::PostgreSQL)
+        return e.codice() == QLatin1String("55P03");
+    bool ok = false;
+    const int codice = e.codice().toInt(&ok) & 0xff;
+    return ok && (codice == 5 || codice == 6);
+}
+
+} // namespace
+
+void conAttesaBreve(const QSqlDatabase& db, const std::function<void()>& corpo) {
+    const Motore m = motore(db);
+    // The wait in force, put back afterwards (a call inside another leaves the outer one's).
+    QSqlQuery q = Sql::esegui(db, m == Motore::PostgreSQL ? QStringLiteral("SELECT current_setting('lock_timeout')")
+                                                          : QStringLiteral("PRAGMA busy_timeout"));
+    const QString attesa = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    const auto imposta = [&db, m](const QString& valore) {
+        if (m == Motore::PostgreSQL)
+            Sql::esegui(db, QStringLiteral("SELECT set_config('lock_timeout', :v, false)"),
+                        {{QStringLiteral("v"), valore}});
+        else
+            Sql::esegui(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(valore.toInt()));
+    };
+    const auto ripristina = [&] {
+        // Inside a transaction that failed the statement cannot run; its rollback puts the wait back.
+        try {
+            imposta(attesa);
+        } catch (...) {
+        }
+    };
+    imposta(m == Motore::PostgreSQL ? QStringLiteral("1s") : QStringLiteral("1000"));
+    try {
+        corpo();
+    } catch (const ErroreDatabase& e) {
+        ripristina();
+        if (bloccoNonOttenuto(e, m))
+            throw StrutturaOccupata(
+                QStringLiteral("La ditta è in uso da un'altra postazione:"),
+                QStringLiteral("Un'altra postazione ha la ditta aperta e ne sta leggendo o salvando i dati: "
+                               "questa postazione deve aggiungere alla ditta le colonne della versione "
+                               "nuova del programma e ora non può farlo. Nulla è stato modificato."));
+        throw;
+    } catch (...) {
+        ripristina();
+        throw;
+    }
+    ripristina();
 }
 
 QStringList colonneData(const QSqlDatabase& db, const QString& tabella) {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // The few things that differ between SQLite and PostgreSQL.
 namespace Dialetto {
 
@@ -53,15 +55,25 @@ bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& co
 // Gives a table of a company created before a column existed that column (`tipo` may hold the
 // schema's type placeholders, as above); a table that has it, or does not exist, is left as it
 // is. Another workstation adding it at the same moment is no failure. True when the column was
-// missing. Runs outside any transaction: a failed statement would spoil a PostgreSQL one.
+// missing. Inside a transaction on PostgreSQL it spoils nothing when the column is there already;
+// on SQLite it runs inside one (which holds the write lock) or on its own. Its lock is waited for
+// as conAttesaBreve says.
 bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                      const QString& tipo);
 // Gives a table of a company created before an index existed that index, on `colonne` ("A, B")
 // in their order; a table that has it, lacks one of the columns or does not exist is left as it
 // is, and another workstation creating it at the same moment is no failure. True when the index
-// was missing. Runs outside any transaction.
+// was missing. Runs outside any transaction. Its lock is waited for as conAttesaBreve says; while
+// it is built the table can be read, and writes to it wait.
 bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella,
                     const QString& colonne);
+// Runs corpo (a change of a table's structure, or a transaction that makes one) on db waiting for
+// a lock another connection holds no longer than a moment (about a second), then puts the
+// connection's own wait back. A change of structure waiting for its lock makes every later reader
+// of the table wait behind it: so another workstation reading a list of that table, or saving,
+// never freezes this one, nor this one all others. A lock not obtained in that time is thrown as a
+// StrutturaOccupata (what corpo had done rolls back with its transaction); any other failure as it is.
+void conAttesaBreve(const QSqlDatabase& db, const std::function<void()>& corpo);
 
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
 // database, which each connection gets as private TEMP copies.

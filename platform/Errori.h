@@ -73,6 +73,13 @@ public:
     using ServerIrraggiungibile::ServerIrraggiungibile;
 };
 
+// A change of a table's structure that could not take its lock within a moment: another connection
+// (a workstation with the company open) is reading or writing that table. Nothing was changed.
+class StrutturaOccupata : public Rifiuto {
+public:
+    using Rifiuto::Rifiuto;
+};
+
 // The connection dropped after a commit was sent and before its answer: whether it took effect
 // cannot be known.
 class EsitoIgnoto : public Rifiuto {

@@ -327,6 +327,7 @@ void Login::Command1_Click() {
     bool rifiutata = false;
     QString database;
     QString nonRisponde; // the refusal of a company server that does not answer
+    bool occupata = false; // the company could not be brought up to date: another workstation holds it
     ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Command1_Click"), [&] {
         // The row and the settings file may have changed while the window was open (a company
         // linked again, the SQL password corrected): what is used is what they hold now.
@@ -357,6 +358,12 @@ void Login::Command1_Click() {
             } catch (const ServerIrraggiungibile& s) {
                 nonRisponde = s.intestazione() + QStringLiteral("\r\n") + s.testo();
                 return;
+            } catch (const StrutturaOccupata&) {
+                // The program never runs on a company without its columns: it stays closed, and
+                // the update is made at a later login.
+                Connessioni::chiudi(objForm().parametri());
+                occupata = true;
+                return;
             } catch (...) {
                 rifiutata = true;
                 throw;
@@ -381,6 +388,19 @@ void Login::Command1_Click() {
             QStringLiteral("Login"), Messaggi::No);
         if (r == Messaggi::Si)
             Avvio::apriNuovoDB(database);
+        Form_Activate();
+        return;
+    }
+    if (occupata) {
+        Box::ShowMe(
+            QStringLiteral("Login"), QStringLiteral("Non è possibile effettuare l'accesso:"),
+            QStringLiteral("La ditta \"%1\" è aperta in un'altra postazione, che ne sta leggendo o salvando i "
+                           "documenti: questa versione del programma deve aggiungere alla ditta alcune "
+                           "colonne e non può farlo finché l'altra postazione la usa. Nulla è stato "
+                           "modificato.\r\nChiudere la ditta (o l'elenco dei documenti aperto) nelle altre "
+                           "postazioni, poi premere di nuovo \"Conferma\": la ditta sarà aggiornata e "
+                           "aperta.")
+                .arg(database));
         Form_Activate();
         return;
     }

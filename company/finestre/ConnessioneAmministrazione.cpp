@@ -1,5 +1,7 @@
 #include "ConnessioneAmministrazione.h"
 
+#include "DatabaseImpostazioni.h"
+#include "Errori.h"
 #include "Globali.h"
 #include "Impostazioni.h"
 #include "QN7Form.h"
@@ -42,6 +44,18 @@ namespace AmministrazioneFinestre {
 
 void cedi() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void rifiutaNomeRegistrato(const QString& nome, const QString& intestazione) {
+    if (const auto d = DatabaseImpostazioni::database(nome))
+        throw Rifiuto(
+                intestazione,
+                QStringLiteral("Il nome \"%1\" è già registrato in questa postazione per la ditta del server "
+                               "%2: una nuova ditta non può prenderne il posto. Nulla è stato creato.\r\n"
+                               "Scegliere un altro nome; per collegare il nome \"%1\" a un'altra ditta "
+                               "usare la finestra \"Crea nuovo database ditta\", opzione \"Collegamento a "
+                               "Database esistente (Installazione CLIENT)\".")
+                .arg(d->nome, d->server));
 }
 
 Avanzamento creaAvanzamento(QWidget* finestra, const QString& captionConferma) {

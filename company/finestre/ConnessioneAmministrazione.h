@@ -38,6 +38,11 @@ namespace AmministrazioneFinestre {
 // Lets the progress box repaint between two steps; user input waits until the step ends.
 void cedi();
 
+// A new company (created, or restored as "Nuova ditta") never takes a name this workstation has
+// registered: the row would point every workstation sharing the settings at the new company.
+// Throws a Rifiuto naming the name, its server and the link option, which alone re-links a name.
+void rifiutaNomeRegistrato(const QString& nome, const QString& intestazione);
+
 // The lower part the database windows share: the read-only progress box "Text1", the buttons
 // "Command1" (with `captionConferma`) and "Command2" ("Annulla"), right-aligned in `pulsanti`,
 // and the status bar "ActiveBar23"; all created in that order, owned by `finestra`. The window

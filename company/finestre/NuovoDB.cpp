@@ -224,6 +224,14 @@ void NuovoDB::conferma() {
     }
     const QString server =
         NomiServer::normalizza(Option1->isChecked() ? Combo1->currentText() : Text4->text());
+    if (Option1->isChecked()) {
+        try {
+            AmministrazioneFinestre::rifiutaNomeRegistrato(db, QStringLiteral("Non è possibile creare la ditta:"));
+        } catch (const Rifiuto&) {
+            Command1->setEnabled(true);
+            throw;
+        }
+    }
     if (Option2->isChecked()) {
         // A link registers only a database the server holds and lets this workstation in; a refusal
         // leaves the window as it was, for a correction.
@@ -252,7 +260,8 @@ void NuovoDB::conferma() {
     cedi();
     aggiungi(QStringLiteral("--> Creazione dei riferimenti database '%1' in corso").arg(digitato));
     cedi();
-    // A name already registered keeps its one row, pointed at this server.
+    // A name already registered (only a link gets this far with one) keeps its one row, pointed at
+    // this server.
     const std::optional<QString> precedente =
         DatabaseImpostazioni::registraOAggiorna(db, Text2->text(), server, QStringLiteral("sa"));
     Command1->setEnabled(true);

@@ -178,7 +178,9 @@ void Restore::Command1_Click() {
         Box::ShowMe(
             Finestra, QStringLiteral("Non è possibile effettuare il Restore:"),
             QStringLiteral("Non è possibile effettuare il restore poichè il database su cui salvare i dati è "
-                           "in uso."));
+                           "in uso: è la ditta aperta in questo programma.\r\nAccedere prima a un'altra ditta "
+                           "(uscire dal programma e, al login, scegliere un'altra ditta), poi ripetere il "
+                           "restore."));
         return;
     }
     const QString db = nuova ? Text3->text() : Combo3->currentText();
@@ -195,6 +197,13 @@ void Restore::Command1_Click() {
     if (file.isEmpty())
         return;
     const QString server = NomiServer::normalizza(Combo1->currentText());
+    if (nuova)
+        AmministrazioneFinestre::rifiutaNomeRegistrato(db, QStringLiteral("Non è possibile creare la ditta:"));
+    else
+        // A company another workstation has open is refused before anything is copied; the restore
+        // checks again before the copy takes its place, as someone may log in meanwhile.
+        AmministrazioneDatabase::controllaNonInUso(ConnessioneAmministrazione::parametri(server, db),
+                                                   QStringLiteral("Non è possibile effettuare il Restore:"));
     // Replacing a company's data is asked first; Enter keeps it.
     if (!nuova && Messaggi::domandaSiNo(
                       QStringLiteral("I dati della ditta '%1' saranno sostituiti con quelli del file di "

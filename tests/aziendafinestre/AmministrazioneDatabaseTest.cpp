@@ -257,8 +257,9 @@ TEST_P(AmministrazioneProva, NuovoDBCreaLaDittaConLoSchemaELaRegistra) {
     EXPECT_EQ(objForm().parametri().server, aperta.server);
     EXPECT_EQ(objForm().NomeDB, aperta.database);
 
-    // The same name again: the engine's refusal goes to the trap; only "Annulla" is enabled,
-    // nothing is registered and objForm is back on the open company.
+    // The same name again, no longer registered here: the engine's refusal goes to the trap; only
+    // "Annulla" is enabled, nothing is registered and objForm is back on the open company.
+    DatabaseImpostazioni::rimuoviDatabase(nome);
     {
         RisposteProva risposte;
         NuovoDB w;
@@ -277,7 +278,7 @@ TEST_P(AmministrazioneProva, NuovoDBCreaLaDittaConLoSchemaELaRegistra) {
         EXPECT_EQ(objForm().NomeDB, aperta.database);
         EXPECT_EQ(objForm().NomeServer, aperta.server);
     }
-    EXPECT_EQ(DatabaseImpostazioni::databases().size(), 1);
+    EXPECT_TRUE(DatabaseImpostazioni::databases().isEmpty());
 }
 
 // "Collegamento a Database esistente" registers a database only when its server answers and holds
@@ -401,6 +402,55 @@ TEST_P(AmministrazioneProva, CollegamentoRegistraSoloUnDatabaseCheIlServerContie
     EXPECT_EQ(voci[0].server, serverRegistrato());
     EXPECT_EQ(voci[0].descrizione, "Remota");
     EXPECT_EQ(voci[0].uid, "utente");
+}
+
+// A new company ("Nuovo database locale", or a restore as "Nuova ditta") under a name registered
+// with another server, in its case or another: refused before anything is created, with one message
+// naming the name and the link option; the registered row keeps pointing at its company.
+TEST_P(AmministrazioneProva, UnaNuovaDittaNonPrendeIlNomeDiUnaRegistrata) {
+    const QString nome = nomeDitta(QStringLiteral("Registrata"));
+    DatabaseImpostazioni::registraDatabase(nome, "Ditta vera", "ALTROSRV\\QUINTARIS", "sa");
+    QDir().mkpath(AmministrazioneDatabase::cartellaDati());
+    AmministrazioneDatabase::backup(db->parametri(), AmministrazioneDatabase::cartellaDati());
+    const auto controlla = [&](const RisposteProva& risposte, QPlainTextEdit* avanzamento) {
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile creare la ditta:");
+        EXPECT_TRUE(risposte.richieste[0].testo.contains(QStringLiteral("Il nome \"%1\"").arg(nome)));
+        EXPECT_TRUE(risposte.richieste[0].testo.contains(
+            "opzione \"Collegamento a Database esistente (Installazione CLIENT)\""));
+        EXPECT_TRUE(avanzamento->toPlainText().isEmpty());
+        EXPECT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
+        const auto voci = DatabaseImpostazioni::databases();
+        ASSERT_EQ(voci.size(), 1);
+        EXPECT_EQ(voci[0].nome, nome);
+        EXPECT_EQ(voci[0].server, "ALTROSRV\\QUINTARIS");
+        EXPECT_EQ(voci[0].descrizione, "Ditta vera");
+    };
+    for (const QString& digitato : {nome, nome.toLower()}) {
+        SCOPED_TRACE(digitato.toStdString());
+        {
+            RisposteProva risposte;
+            NuovoDB w;
+            w.show();
+            scegli(w.Combo1, voceServer());
+            digita(&w, "Text3", digitato);
+            digita(&w, "Text2", "Nuova");
+            QTest::mouseClick(w.Command1, Qt::LeftButton);
+            controlla(risposte, w.Text1);
+            EXPECT_TRUE(w.isVisible());
+        }
+        {
+            RisposteProva risposte;
+            std::unique_ptr<QWidget> finestra(Restore::apri());
+            ASSERT_NE(finestra, nullptr);
+            auto* r = static_cast<Restore*>(finestra.get());
+            scegli(r->Combo1, voceRestore());
+            digita(r, "Text3", digitato);
+            digita(r, "Text2", "Nuova");
+            QTest::mouseClick(r->Command1, Qt::LeftButton);
+            controlla(risposte, r->Text1);
+        }
+    }
 }
 
 // A workstation whose only company is registered on a server that no longer answers: the login
@@ -754,8 +804,11 @@ TEST_P(AmministrazioneProva, RestoreElencaIBackupERifiutaLaDittaAperta) {
     premi(restore, "Command1");
     ASSERT_EQ(risposte.richieste.size(), 1);
     EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare il Restore:");
+    // The user is told to log into another company first.
     EXPECT_EQ(risposte.richieste[0].testo,
-              "Non è possibile effettuare il restore poichè il database su cui salvare i dati è in uso.");
+              "Non è possibile effettuare il restore poichè il database su cui salvare i dati è in uso: è la "
+              "ditta aperta in questo programma.\r\nAccedere prima a un'altra ditta (uscire dal programma e, "
+              "al login, scegliere un'altra ditta), poi ripetere il restore.");
     EXPECT_TRUE(restore->Text1->toPlainText().isEmpty());
     delete w;
 }
@@ -1190,15 +1243,16 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
     }
     objForm().impostaParametri(DatabaseImpostazioni::parametri());
     {
-        RisposteProva risposte({Messaggi::Si});
+        // Refused before the question, which would ask to replace a company it cannot reach.
+        RisposteProva risposte;
         Restore w;
         w.show();
         scegli(w.Combo1, server());
         w.Option2->click();
         scegli(w.Combo3, nome);
         premi(&w, "Command1");
-        ASSERT_EQ(risposte.richieste.size(), 2);
-        controllaRifiuto(risposte.richieste[1], QStringLiteral("Restore"),
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        controllaRifiuto(risposte.richieste[0], QStringLiteral("Restore"),
                          QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:"));
         EXPECT_TRUE(w.isVisible());
     }

@@ -24,10 +24,17 @@
 #include "Principale.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
+#include "Restore.h"
 #include "Riservazioni.h"
 #include "Sql.h"
 #include "Transazione.h"
 
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
@@ -293,6 +300,61 @@ TEST_P(Postazioni, RestoreEEliminazioneRifiutateMentreUnAltraPostazioneUsaLaDitt
               "eseguito");
     form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
     EXPECT_EQ(conta("SELECT CodIVA FROM TAB_IVA"), 1);
+}
+
+// "Restore" over a company another workstation has open (embedded engine: its lock; PostgreSQL: its
+// connection), from the window: refused at once, before the question, the progress lines and any
+// copy; the company keeps its data and the other workstation goes on working.
+TEST_P(Postazioni, RestoreDallaFinestraDiUnaDittaInUsoRifiutatoPrimaDiIniziare) {
+    ParametriConnessione inUso = db->parametri();
+    inUso.database = QStringLiteral("inuso_%1").arg(QCoreApplication::applicationPid());
+    CreazioneDatabase::crea(inUso);
+    const QString serverPrima = Impostazioni::valore("Database/ServerPostgreSQL").toString();
+    Impostazioni::imposta("Database/ServerPostgreSQL", sqlite() ? QString() : qEnvironmentVariable("QUINTARIS_TEST_PG"));
+    DatabaseImpostazioni::registraDatabase(inUso.database, "In uso", inUso.server, inUso.utente);
+    const QString file = AmministrazioneDatabase::backup(inUso, AmministrazioneDatabase::cartellaBackup());
+    struct Pulizia {
+        std::function<void()> f;
+        ~Pulizia() { f(); }
+    } pulizia{[&] {
+        QFile::remove(file);
+        DatabaseImpostazioni::rimuoviDatabase(inUso.database);
+        Impostazioni::imposta("Database/ServerPostgreSQL", serverPrima);
+        try {
+            CreazioneDatabase::elimina(inUso);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "removing the company: " << e.what();
+        }
+    }};
+    Sql::esegui(Connessioni::apri(inUso),
+                "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+    Connessioni::chiudiDatabase(inUso.database);
+    Postazione b(inUso);
+    ASSERT_EQ(b.comando("leggi"), "1");
+
+    RisposteProva risposte;
+    std::unique_ptr<QWidget> finestra(Restore::apri());
+    ASSERT_NE(finestra, nullptr);
+    auto* w = static_cast<Restore*>(finestra.get());
+    w->show();
+    QTest::mouseClick(w->Option2, Qt::LeftButton);
+    w->Combo3->setCurrentIndex(w->Combo3->findText(inUso.database));
+    w->Combo2->setCurrentIndex(w->Combo2->findText("Backup/" + QFileInfo(file).fileName()));
+    const QString voce = sqlite() ? AmministrazioneDatabase::serverLocale() : qEnvironmentVariable("QUINTARIS_TEST_PG");
+    w->Combo1->setCurrentIndex(w->Combo1->findText(voce));
+    ASSERT_GE(w->Combo1->currentIndex(), 0);
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_LT(t.elapsed(), 5000);
+    ASSERT_EQ(risposte.richieste.size(), 1);
+    EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare il Restore:");
+    EXPECT_EQ(risposte.richieste[0].testo, "Il database è in uso da altre postazioni.");
+    EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(QDir(AmministrazioneDatabase::cartellaDati()).entryList({"ripristino_*"}).isEmpty());
+    EXPECT_EQ(b.comando("leggi"), "1");
+    b.termina();
 }
 
 TEST_P(Postazioni, BackupAcuiMancaUnByteRifiutato) {

@@ -1,0 +1,204 @@
+#include "AmbienteProva.h"
+
+#include "Avvio.h"
+#include "DatabaseImpostazioni.h"
+#include "Dialetto.h"
+#include "Impostazioni.h"
+#include "Sql.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A workstation of the earlier version on the company: in a thread with its own connection it runs
+// its statements (an open list of documents, a save under way) and holds what they took until it
+// is let go, 20 seconds at most.
+class AltraPostazione {
+public:
+    AltraPostazione(const ParametriConnessione& p, const QStringList& istruzioni) {
+        m_thread = std::thread([this, p, istruzioni] {
+            try {
+                const QSqlDatabase db = Connessioni::apri(p);
+                for (const QString& s : istruzioni)
+                    Sql::esegui(db, s);
+                segnala(m_pronta);
+                {
+                    std::unique_lock l(m_m);
+                    m_c.wait_for(l, 20s, [this] { return m_lasciata; });
+                }
+                Sql::esegui(db, "ROLLBACK");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "other workstation: " << e.what();
+                segnala(m_pronta);
+            }
+            Connessioni::chiudi(p);
+        });
+        std::unique_lock l(m_m);
+        m_c.wait(l, [this] { return m_pronta; });
+    }
+    ~AltraPostazione() { lascia(); }
+    void lascia() {
+        segnala(m_lasciata);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void segnala(bool& b) {
+        std::lock_guard l(m_m);
+        b = true;
+        m_c.notify_all();
+    }
+    std::mutex m_m;
+    std::condition_variable m_c;
+    bool m_pronta = false;
+    bool m_lasciata = false;
+    std::thread m_thread;
+};
+
+struct Caso {
+    Motore motore;
+    const char* nome;
+    QStringList altra; // what the other workstation holds
+    bool rifiutata;
+};
+
+void PrintTo(const Caso& c, std::ostream* os) {
+    *os << c.nome;
+}
+
+// The day an office updates its workstations one at a time: a company made by the earlier version
+// (its sales footers without the columns added since), registered in this workstation's settings.
+class AggiornamentoAlLogin : public ::testing::TestWithParam<Caso> {
+protected:
+    void SetUp() override {
+        m_prima = Impostazioni::cartellaProgramma();
+        Impostazioni::impostaCartellaProgramma(m_cartella.path());
+        Avvio::impostaApriPrincipale([this] { ++principaleAperta; });
+        DatabaseImpostazioni::creaSeManca();
+        DatabaseImpostazioni::impostaPassword("mario", "Segreta1");
+        ditta = std::make_unique<DatabaseProva>(GetParam().motore);
+        const ParametriConnessione& p = ditta->parametri();
+        for (const char* c : {"CodIVASpese", "PercIVASpese"})
+            Sql::esegui(Connessioni::apri(p), QStringLiteral("ALTER TABLE VEN_Footer DROP COLUMN %1").arg(c));
+        Connessioni::chiudiTutte();
+        DatabaseImpostazioni::registraDatabase(p.database, "Ditta", p.server, p.utente);
+    }
+    void TearDown() override {
+        Avvio::impostaApriPrincipale({});
+        Connessioni::chiudiTutte();
+        ditta.reset();
+        Impostazioni::impostaCartellaProgramma(m_prima);
+    }
+    // The user picks himself and the company, types the password and clicks "Conferma"; how long
+    // the click took.
+    qint64 accedi(Login& login) {
+        login.Combo1->setCurrentIndex(login.Combo1->findText("mario"));
+        emit login.Combo1->activated(login.Combo1->currentIndex());
+        login.Combo2->setCurrentIndex(login.Combo2->findText(ditta->parametri().database));
+        emit login.Combo2->activated(login.Combo2->currentIndex());
+        login.Text3->clear();
+        QTest::keyClicks(login.Text3, "Segreta1");
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        return t.elapsed();
+    }
+    bool haColonne() {
+        const ParametriConnessione p = ditta->altraPostazione("verifica");
+        const bool c = Dialetto::colonne(Connessioni::apri(p), "VEN_Footer").contains("PercIVASpese", Qt::CaseInsensitive);
+        Connessioni::chiudi(p);
+        return c;
+    }
+
+    QTemporaryDir m_cartella;
+    QString m_prima;
+    std::unique_ptr<DatabaseProva> ditta;
+    int principaleAperta = 0;
+};
+
+// "Conferma" beside a workstation that holds the footers: answered within seconds, in plain words,
+// the login stays open and the company closed; a third workstation reading the footers meanwhile
+// is not held up. Once the other lets go, the next "Conferma" adds the columns and logs in. On
+// SQLite a reader holds nothing an added column needs; a writer does.
+TEST_P(AggiornamentoAlLogin, LAltraPostazioneNonFermaIlLoginNeLaTerza) {
+    const Caso& caso = GetParam();
+    auto altra = std::make_unique<AltraPostazione>(ditta->altraPostazione("vecchia"), caso.altra);
+    RisposteProva risposte;
+    Login login;
+    login.show();
+    QCoreApplication::processEvents();
+    login.Form_Activate();
+
+    // The third workstation reads the footers while the login is at work.
+    qint64 lettura = -1;
+    std::thread terza([&] {
+        const ParametriConnessione p = ditta->altraPostazione("terza");
+        try {
+            const QSqlDatabase db = Connessioni::apri(p);
+            std::this_thread::sleep_for(300ms);
+            QElapsedTimer t;
+            t.start();
+            Sql::esegui(db, "SELECT COUNT(*) FROM VEN_Footer").next();
+            lettura = t.elapsed();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "third workstation: " << e.what();
+        }
+        Connessioni::chiudi(p);
+    });
+    const qint64 durata = accedi(login);
+    terza.join();
+
+    // Seconds, on a busy machine too; held for as long as the other workstation holds on without
+    // the bound.
+    EXPECT_LT(durata, 8000);
+    EXPECT_GE(lettura, 0);
+    EXPECT_LT(lettura, 4000);
+    if (caso.rifiutata) {
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare l'accesso:");
+        EXPECT_TRUE(risposte.richieste[0].testo.contains("è aperta in un'altra postazione"));
+        EXPECT_TRUE(risposte.richieste[0].testo.contains("premere di nuovo \"Conferma\""));
+        EXPECT_EQ(principaleAperta, 0);
+        EXPECT_TRUE(login.isVisible());
+        EXPECT_FALSE(haColonne());
+
+        altra->lascia();
+        risposte.richieste.clear();
+        accedi(login);
+    }
+    for (const auto& r : risposte.richieste)
+        ADD_FAILURE() << r.intestazione.toStdString() << " " << r.testo.toStdString();
+    EXPECT_EQ(principaleAperta, 1);
+    EXPECT_TRUE(haColonne());
+}
+
+std::vector<Caso> casi() {
+    std::vector<Caso> c{
+        {Motore::SQLite, "SQLite_unElencoAperto", {"BEGIN", "SELECT * FROM VEN_Footer"}, false},
+        {Motore::SQLite, "SQLite_unSalvataggioInCorso", {"BEGIN IMMEDIATE"}, true},
+    };
+    if (motoriProva().size() > 1)
+        c.push_back({Motore::PostgreSQL,
+                     "PostgreSQL_unElencoAperto",
+                     {"BEGIN", "DECLARE elenco CURSOR FOR SELECT * FROM VEN_Footer", "FETCH 10 FROM elenco"},
+                     true});
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Avvio, AggiornamentoAlLogin, ::testing::ValuesIn(casi()),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+} // namespace
