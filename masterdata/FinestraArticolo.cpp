@@ -717,11 +717,16 @@ void FinestraArticolo::riepilogo() {
     const auto valore = [&](const QString& sql, const QString& campo) {
         return form().GetValore(sql, campo, k);
     };
-    const QString acquisti = QStringLiteral("MAG_Head.CodCausale IN ('ACQ','CAR','CPF')");
-    const QString vendite = QStringLiteral("MAG_Head.CodCausale IN ('VEND','SCON')");
-    const QString movimenti = QStringLiteral(" FROM MAG_Rows INNER JOIN MAG_Head ON MAG_Head.IDMovMag = "
-                                             "MAG_Rows.IDMovMag WHERE %1 AND MAG_Rows.CodArt = :k");
-    const QString ultimo = QStringLiteral(" ORDER BY MAG_Head.DataDoc DESC, MAG_Head.IDMovMag DESC LIMIT 1");
+    const QString acquisti = QStringLiteral("h.CodCausale IN ('ACQ','CAR','CPF')");
+    const QString vendite = QStringLiteral("h.CodCausale IN ('VEND','SCON')");
+    // Column %1 of the item's latest movement whose head meets %2 (joined with %3): newest date
+    // first and, on one date, the highest IDMovMag. The item's rows are read first (CodArt index),
+    // then their heads, into a materialized set that is sorted: without it the planner may walk
+    // every head back by date looking for one of the item's rows.
+    const QString ultimo =
+        QStringLiteral("WITH m AS MATERIALIZED (SELECT r.Qta, r.ImpRiga, h.IDMovMag, h.DataDoc, "
+                       "h.IDAnagrafica FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE r.CodArt = :k AND %2) "
+                       "SELECT %1 FROM m %3 ORDER BY m.DataDoc DESC, m.IDMovMag DESC LIMIT 1");
 
     const double disponibile = Disponibilita::articolo(form(), ID.toString()).disponibile();
     Text10->setText(testoNumero(disponibile));
@@ -730,16 +735,16 @@ void FinestraArticolo::riepilogo() {
     Text10->setPalette(p);
 
     // Unit value of the latest movement; none when its quantity is 0.
-    const QString unitario =
-        QStringLiteral("SELECT CASE WHEN MAG_Rows.Qta <> 0 THEN MAG_Rows.ImpRiga * 1.0 / "
-                       "MAG_Rows.Qta END AS V1");
     const auto prezzo = [&](const QString& causali) {
-        const QVariant v = valore(unitario + movimenti.arg(causali) + ultimo, QStringLiteral("V1"));
+        const QVariant v =
+            valore(ultimo.arg(QStringLiteral("CASE WHEN m.Qta <> 0 THEN m.ImpRiga * 1.0 / m.Qta END AS V1"),
+                              causali, QString()),
+                   QStringLiteral("V1"));
         return vuoto(v) ? QString() : testoNumero(v.toDouble());
     };
     const auto data = [&](const QString& causali) {
-        const QVariant v = valore(QStringLiteral("SELECT MAG_Head.DataDoc") + movimenti.arg(causali) + ultimo,
-                                  QStringLiteral("DataDoc"));
+        const QVariant v =
+            valore(ultimo.arg(QStringLiteral("m.DataDoc"), causali, QString()), QStringLiteral("DataDoc"));
         if (vuoto(v))
             return QString();
         const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
@@ -750,10 +755,8 @@ void FinestraArticolo::riepilogo() {
     Text13->setText(data(acquisti));
     Text14->setText(data(vendite));
     Text16->setText(form().GetTesto(
-        QStringLiteral("SELECT TAB_Anagrafiche.RagioneSociale FROM TAB_Anagrafiche INNER JOIN MAG_Head ON "
-                       "TAB_Anagrafiche.IDAnagrafica = MAG_Head.IDAnagrafica INNER JOIN MAG_Rows ON "
-                       "MAG_Head.IDMovMag = MAG_Rows.IDMovMag WHERE ") +
-            acquisti + QStringLiteral(" AND MAG_Rows.CodArt = :k") + ultimo,
+        ultimo.arg(QStringLiteral("a.RagioneSociale"), acquisti,
+                   QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = m.IDAnagrafica")),
         QStringLiteral("RagioneSociale"), k));
     const Disponibilita::Ordinato ordinato = Disponibilita::ordiniAperti(form(), ID.toString());
     Text17->setText(testoNumero(ordinato.daConsegnare));

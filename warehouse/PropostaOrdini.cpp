@@ -18,23 +18,29 @@ namespace {
 // The figures of the item in column e.Cod of the list `elenco` (columns Ordine, Cod, CodArt,
 // CodPadre, QtaDB).
 QString inserimento(const QString& elenco) {
-    const QString carichi = QStringLiteral(
-        "FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag %1 "
-        "WHERE r.CodArt = e.Cod AND h.CodCausale IN ('ACQ','CAR','CPF') %2 "
-        "ORDER BY h.DataDoc DESC, h.IDMovMag DESC LIMIT 1");
-    const QString conQuantita = carichi.arg(QString(), QStringLiteral("AND r.Qta <> 0"));
+    // Column %1 of the item's latest load (rows meeting %3, heads joined with %2): newest date
+    // first and, on one date, the highest IDMovMag. The item's rows are read first (CodArt index),
+    // then their heads, into a materialized set that is sorted: without it the planner may walk
+    // every head back by date looking for one of the item's rows.
+    const QString carico = QStringLiteral(
+        "(WITH m AS MATERIALIZED (SELECT r.Qta, r.ImpRiga, h.IDMovMag, h.DataDoc, h.IDAnagrafica "
+        "FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
+        "WHERE r.CodArt = e.Cod AND h.CodCausale IN ('ACQ','CAR','CPF') %3) "
+        "SELECT %1 FROM m %2 ORDER BY m.DataDoc DESC, m.IDMovMag DESC LIMIT 1)");
+    const QString conQuantita = QStringLiteral("AND r.Qta <> 0");
     return QStringLiteral(
                "INSERT INTO Temp_PropostaOrdFor (Ordine, CodArt, CodPadre, QtaDB, Disponibilita, OrdinatoCliente, "
                "OrdinatoFornitore, IDUltimoFornitore, UltPrezzoAcquisto, DataUltAcquisto) "
                "SELECT e.Ordine, e.CodArt, e.CodPadre, e.QtaDB, %1, %2, %3, "
-               "COALESCE((SELECT h.IDAnagrafica %4), 0), COALESCE((SELECT r.ImpRiga * 1.0 / r.Qta %5), 0), "
-               "COALESCE((SELECT h.DataDoc %5), :oggi) FROM (%6) e")
+               "COALESCE(%4, 0), COALESCE(%5, 0), COALESCE(%6, :oggi) FROM (%7) e")
         .arg(Disponibilita::espressioneDisponibile(QStringLiteral("e.Cod")),
              Disponibilita::espressioneDaConsegnare(QStringLiteral("e.Cod")),
              Disponibilita::espressioneDaRicevere(QStringLiteral("e.Cod")),
-             carichi.arg(QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica"),
-                         QString()),
-             conQuantita, elenco);
+             carico.arg(QStringLiteral("m.IDAnagrafica"),
+                        QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = m.IDAnagrafica"),
+                        QString()),
+             carico.arg(QStringLiteral("m.ImpRiga * 1.0 / m.Qta"), QString(), conQuantita),
+             carico.arg(QStringLiteral("m.DataDoc"), QString(), conQuantita), elenco);
 }
 
 } // namespace

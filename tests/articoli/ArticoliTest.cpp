@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 using Tipo = Messaggi::Tipo;
@@ -388,6 +390,24 @@ TEST_P(ProvaArticoli, RiepilogoConQuantitaZero) {
     EXPECT_EQ(f.Text16->text(), "Primo Fornitore") << "the latest load with a party";
     EXPECT_EQ(f.Text17->text(), "3");
     EXPECT_EQ(f.Text18->text(), "8");
+
+    // A second load on the latest load's date wins by its higher IDMovMag; a later load of
+    // another item counts for nothing.
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore) VALUES (4, 'Secondo Fornitore', "
+        "1)");
+    for (const auto& [id, codArt, data] : {std::tuple{5, "ART", QDate(2024, 2, 1)},
+                                           std::tuple{6, "ALTRO", QDate(2024, 12, 1)}}) {
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (:id, 'ACQ', :d, 4)",
+            {{"id", id}, {"d", data}});
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (:id, 1, :c, 2, 9)",
+            {{"id", id}, {"c", codArt}});
+    }
+    apri(f, "ART");
+    EXPECT_EQ(f.Text11->text(), "€ 04,50");
+    EXPECT_EQ(f.Text13->text(), "01/02/2024");
+    EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
+    sql("DELETE FROM MAG_Rows WHERE IDMovMag >= 5");
+    sql("DELETE FROM MAG_Head WHERE IDMovMag >= 5");
 
     // Unloads beyond the loads: negative, in red.
     sql("UPDATE MAG_Rows SET Qta = 40 WHERE IDMovMag = 3");
