@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <optional>
@@ -17,14 +18,20 @@ namespace IvaSpese {
 double imposta(double spese, double aliquota);
 
 // The VAT code the company charges the costs at (its parameter CodIVABolli, as it holds it: empty
-// when none is set) and that code's rate, 0 when the code names no VAT code. A save charges the
-// costs at these and stores both in the footer (CodIVASpese, PercIVASpese), which the prints and
-// the VAT registers then read instead of the parameter.
+// when none is set) and that code's rate, 0 when the code names no VAT code. A new document's save
+// charges the costs at these and stores both in the footer (CodIVASpese, PercIVASpese), which its
+// later edits, the prints and the VAT registers then read instead of the parameter.
 struct CodiceSpese {
     QString codice;
     double aliquota = 0;
 };
 CodiceSpese dalParametro(const QSqlDatabase& db);
+
+// The code and rate a document charges its costs at: those its footer (table `piede`) holds from
+// its last save, so an edit keeps what the document charged, as its rows keep their codes. A
+// document never saved, or saved before the footer kept them (PercIVASpese NULL), takes the
+// parameter (dalParametro).
+CodiceSpese delDocumento(const QSqlDatabase& db, const QString& piede, const QVariant& idDoc);
 
 // A line as read: a slot of the footer (or a sum of slots), or the costs of one document.
 struct Voce {
