@@ -204,6 +204,14 @@ void riempiIvaSpese(const QSqlDatabase& db, const QString& piede) {
     for (const auto& f : famiglie) {
         if (piede.compare(QLatin1String(f.piede), Qt::CaseInsensitive) != 0)
             continue;
+        // A database without the tables the totals are read from has nothing to fill.
+        const QStringList colonne = Dialetto::colonne(db, piede);
+        if (!colonne.contains(QStringLiteral("SpeseIncasso"), Qt::CaseInsensitive) ||
+            !colonne.contains(QStringLiteral("SpeseSped"), Qt::CaseInsensitive) ||
+            !Dialetto::esisteTabella(db, QLatin1String(f.testa)) ||
+            !Dialetto::esisteTabella(db, QLatin1String(f.righe)) ||
+            !Dialetto::esisteTabella(db, QStringLiteral("TAB_IVA")))
+            return;
         // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the
         // costs' VAT (negative as a whole on a credit note): what the head holds beyond its rows'
         // VAT is the VAT the costs were charged. The code whose rate gives exactly that on the

@@ -41,8 +41,9 @@ void aggiorna(const ParametriConnessione& p);
 // costs, from what their totals already hold: the head's VAT less its rows' VAT per code is the
 // VAT the costs were charged, and the one VAT code whose rate gives it is theirs. A document
 // whose totals fit no code, or several, keeps NULL (its costs follow CodIVABolli at its next
-// save). A few statements over the whole table on db's connection, in whatever transaction the
-// caller has open (none of its own).
+// save). A database without the tables and columns it reads is left as it is. One statement over
+// the whole table on db's connection, in whatever transaction the caller has open (none of its
+// own).
 void riempiIvaSpese(const QSqlDatabase& db, const QString& piede);
 
 // Removes a company database (file or PostgreSQL database); closes its connections first.
