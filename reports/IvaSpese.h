@@ -9,9 +9,10 @@
 class QSqlDatabase;
 
 // Collection and shipping costs bear VAT at the rate of the company's expense VAT code as the
-// save found it, but the stored footer keeps them out of its code slots. A printed VAT breakdown
-// (a document's, a register line's, or a register's summary of a period) puts them back under
-// that code, so that its lines add up to the taxable and VAT totals.
+// document's save found it when it first stored the code, but the stored footer keeps them out
+// of its code slots. A printed VAT breakdown (a document's, a register line's, or a register's
+// summary of a period) puts them back under that code, so that its lines add up to the taxable
+// and VAT totals.
 namespace IvaSpese {
 
 // VAT on an amount of costs at `aliquota` percent, to the cent.

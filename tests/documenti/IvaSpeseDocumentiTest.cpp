@@ -57,10 +57,7 @@ protected:
             scrivi(f, f.casella(C::SpeseIncasso)->objectName().toLatin1().constData(), spese);
         RisposteProva r;
         clicStrumento(f, 3);
-        QStringList testi;
-        for (const auto& m : r.richieste)
-            testi << m.testo;
-        return testi;
+        return testi(r);
     }
     // What the save stored and posted: head totals, the costs' code and rate, the journal entry
     // and the instalments.
