@@ -206,9 +206,13 @@ void aggiorna(const ParametriConnessione& p) {
     if (manca)
         Dialetto::conAttesaBreve(db, [&] {
             Transazione t(p);
+            // The costs' VAT of the documents saved before the columns came is filled from their
+            // totals once, with the columns: a later login finds them there and fills nothing.
             for (const auto& a : aggiunte)
-                Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
-                                          QString::fromLatin1(a[2]));
+                if (Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
+                                              QString::fromLatin1(a[2])) &&
+                    qstrcmp(a[1], "PercIVASpese") == 0)
+                    riempiIvaSpese(db, QString::fromLatin1(a[0]));
             t.conferma();
         });
     // The indexes only make reads faster: one whose lock is not had in a moment is left to a later
@@ -219,6 +223,58 @@ void aggiorna(const ParametriConnessione& p) {
                                      QString::fromLatin1(i[2]));
         } catch (const StrutturaOccupata&) {
         }
+    }
+}
+
+namespace {
+
+// An amount rounded to the cent half away from zero, as the program rounds (Arrotondamento.h),
+// written in SQL both engines read alike.
+QString alCentesimo(const QString& x) {
+    return QStringLiteral("ROUND(%1 + CASE WHEN %1 < 0 THEN -0.000000001 ELSE 0.000000001 END, 2)").arg(x);
+}
+
+} // namespace
+
+void riempiIvaSpese(const QSqlDatabase& db, const QString& piede) {
+    static const struct {
+        const char *piede, *testa, *righe;
+    } famiglie[] = {{"VEN_Footer", "VEN_Head", "VEN_Rows"}, {"ACQ_Footer", "ACQ_Head", "ACQ_Rows"}};
+    for (const auto& f : famiglie) {
+        if (piede.compare(QLatin1String(f.piede), Qt::CaseInsensitive) != 0)
+            continue;
+        // A database without the tables the totals are read from has nothing to fill.
+        const QStringList colonne = Dialetto::colonne(db, piede);
+        if (!colonne.contains(QStringLiteral("SpeseIncasso"), Qt::CaseInsensitive) ||
+            !colonne.contains(QStringLiteral("SpeseSped"), Qt::CaseInsensitive) ||
+            !Dialetto::esisteTabella(db, QLatin1String(f.testa)) ||
+            !Dialetto::esisteTabella(db, QLatin1String(f.righe)) ||
+            !Dialetto::esisteTabella(db, QStringLiteral("TAB_IVA")))
+            return;
+        // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the
+        // costs' VAT (negative as a whole on a credit note): what the head holds beyond its rows'
+        // VAT is the VAT the costs were charged. The code whose rate gives exactly that on the
+        // costs is theirs; no code, or several (two codes at one rate), leaves the footer as it
+        // is.
+        const QString condizione = QStringLiteral("CodIVASpese IS NULL AND PercIVASpese IS NULL AND "
+                                                  "COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0");
+        Sql::esegui(
+            db,
+            QStringLiteral(
+                "WITH codici AS (SELECT r.IDDoc AS IDDoc, %4 AS Iva FROM %3 r WHERE r.CodIVA <> '' AND "
+                "r.IDDoc IN (SELECT IDDoc FROM %1 WHERE %5) GROUP BY r.IDDoc, r.CodIVA), "
+                "righe AS (SELECT IDDoc, SUM(Iva) AS Iva FROM codici GROUP BY IDDoc), "
+                "spese AS (SELECT f.IDDoc AS IDDoc, COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) "
+                "AS Spese, ABS(h.TotImposta) - COALESCE(g.Iva, 0) AS Iva FROM %1 f "
+                "JOIN %2 h ON h.IDDoc = f.IDDoc LEFT JOIN righe g ON g.IDDoc = f.IDDoc WHERE %5), "
+                "scelta AS (SELECT s.IDDoc AS IDDoc, MIN(i.CodIVA) AS Codice, MIN(i.PercIVA) AS Perc "
+                "FROM spese s JOIN TAB_IVA i ON ABS(%6 - s.Iva) < 0.001 GROUP BY s.IDDoc "
+                "HAVING COUNT(*) = 1) "
+                "UPDATE %1 SET CodIVASpese = scelta.Codice, PercIVASpese = scelta.Perc FROM scelta "
+                "WHERE %1.IDDoc = scelta.IDDoc")
+                .arg(QLatin1String(f.piede), QLatin1String(f.testa), QLatin1String(f.righe),
+                     alCentesimo(QStringLiteral("SUM(r.Imposta)")), condizione,
+                     alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0"))));
     }
 }
 

@@ -1212,7 +1212,7 @@ void EditorDocumento::Totali() {
         in.importoSconto = TotaliDocumento::leggiCasella(testo(C::ImportoSconto)).value_or(0);
         in.percSconto = TotaliDocumento::leggiCasella(testo(C::PercSconto)).value_or(0);
         in.acconto = TotaliDocumento::leggiCasella(testo(C::Acconto));
-        in.parametri = TotaliDocumento::leggiParametri(form());
+        in.parametri = TotaliDocumento::leggiParametri(form(), famiglia(), DocumentiVendita::chiave(ID));
         in.parametri.colliAutomatico = in.parametri.colliAutomatico && m_profilo.colliAutomatici;
         const TotaliDocumento::Totali t = TotaliDocumento::calcola(in);
         if (t.senzaRighe) {

@@ -212,13 +212,14 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     const QString numero = numeroDaRegistrare(form, db, testa, salvato, regole);
 
     // VAT of the stored rows: each code's VAT to the cent, summed; then the VAT on the expenses,
-    // at the company's expense code, which the footer keeps for the prints and registers.
+    // at the code the document charges them at (stored with it; the parameter's for a new one),
+    // which the footer keeps for the next edit, the prints and the registers.
     const QList<TotaleIva> perCodice = totaliPerCodice(db, tab, id);
     double ivaRighe = 0;
     for (const TotaleIva& x : perCodice)
         ivaRighe += arrotonda(x.imposta, 2);
     ivaRighe = arrotonda(ivaRighe, 2);
-    const IvaSpese::CodiceSpese codiceSpese = IvaSpese::dalParametro(db);
+    const IvaSpese::CodiceSpese codiceSpese = IvaSpese::delDocumento(db, tab.piede, id);
     const double ivaSpese = TotaliDocumento::ivaSuSpese(
         piede.speseIncasso.value_or(0), doc.colonne.speseSped ? piede.speseSped.value_or(0) : 0.0,
         codiceSpese.aliquota);

@@ -13,9 +13,10 @@ double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota) 
     return IvaSpese::imposta(speseIncasso + speseSpedizione, aliquota);
 }
 
-ParametriTotali leggiParametri(QN7Form& form) {
+ParametriTotali leggiParametri(QN7Form& form, FamigliaDocumento famiglia, qlonglong idDoc) {
     ParametriTotali p;
-    p.aliquotaSpese = IvaSpese::dalParametro(Connessioni::apri(form.parametri())).aliquota;
+    p.aliquotaSpese =
+        IvaSpese::delDocumento(Connessioni::apri(form.parametri()), tabelle(famiglia).piede, idDoc).aliquota;
     const QVariant colli =
         form.GetValore(QStringLiteral("SELECT NrColliAutomatico FROM TAB_ParametriAzienda"),
                        QStringLiteral("NrColliAutomatico"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FamigliaDocumento.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,12 +16,14 @@ namespace TotaliDocumento {
 // expense VAT code, rounded to the cent.
 double ivaSuSpese(double speseIncasso, double speseSpedizione, double aliquota);
 
-// The company parameters the totals use, read afresh at each use.
+// The company parameters the totals of a document use, read afresh at each use.
 struct ParametriTotali {
-    double aliquotaSpese = 0;     // rate of CodIVABolli (IvaSpese::dalParametro); 0 when none
+    // Rate the document charges its costs at (IvaSpese::delDocumento: the one stored with it, or
+    // CodIVABolli's for a new one); 0 when none.
+    double aliquotaSpese = 0;
     bool colliAutomatico = false; // NrColliAutomatico: packages = sum of the row quantities
 };
-ParametriTotali leggiParametri(QN7Form& form);
+ParametriTotali leggiParametri(QN7Form& form, FamigliaDocumento famiglia, qlonglong idDoc);
 
 // A head box as the window reads it: "€ " or "% " prefix dropped, decimal comma. Empty text
 // gives nothing; a text that is not a number throws error 13 "Type mismatch".

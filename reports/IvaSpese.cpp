@@ -25,6 +25,16 @@ CodiceSpese dalParametro(const QSqlDatabase& db) {
     return c;
 }
 
+CodiceSpese delDocumento(const QSqlDatabase& db, const QString& piede, const QVariant& idDoc) {
+    QSqlQuery q = Sql::esegui(
+        db, QStringLiteral("SELECT CodIVASpese, PercIVASpese FROM %1 WHERE IDDoc = :id").arg(piede),
+        {{QStringLiteral("id"), idDoc}});
+    if (q.next() && !q.value(1).isNull())
+        return {q.value(0).toString(), q.value(1).toDouble()};
+    q.finish();
+    return dalParametro(db);
+}
+
 QVector<Riga> perCodice(const QVector<Voce>& voci) {
     QVector<Riga> righe;
     for (int i = 0; i < voci.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <optional>
@@ -8,23 +9,30 @@
 class QSqlDatabase;
 
 // Collection and shipping costs bear VAT at the rate of the company's expense VAT code as the
-// save found it, but the stored footer keeps them out of its code slots. A printed VAT breakdown
-// (a document's, a register line's, or a register's summary of a period) puts them back under
-// that code, so that its lines add up to the taxable and VAT totals.
+// document's save found it when it first stored the code, but the stored footer keeps them out
+// of its code slots. A printed VAT breakdown (a document's, a register line's, or a register's
+// summary of a period) puts them back under that code, so that its lines add up to the taxable
+// and VAT totals.
 namespace IvaSpese {
 
 // VAT on an amount of costs at `aliquota` percent, to the cent.
 double imposta(double spese, double aliquota);
 
 // The VAT code the company charges the costs at (its parameter CodIVABolli, as it holds it: empty
-// when none is set) and that code's rate, 0 when the code names no VAT code. A save charges the
-// costs at these and stores both in the footer (CodIVASpese, PercIVASpese), which the prints and
-// the VAT registers then read instead of the parameter.
+// when none is set) and that code's rate, 0 when the code names no VAT code. A new document's save
+// charges the costs at these and stores both in the footer (CodIVASpese, PercIVASpese), which its
+// later edits, the prints and the VAT registers then read instead of the parameter.
 struct CodiceSpese {
     QString codice;
     double aliquota = 0;
 };
 CodiceSpese dalParametro(const QSqlDatabase& db);
+
+// The code and rate a document charges its costs at: those its footer (table `piede`) holds from
+// its last save, so an edit keeps what the document charged, as its rows keep their codes. A
+// document never saved, or saved before the footer kept them (PercIVASpese NULL), takes the
+// parameter (dalParametro).
+CodiceSpese delDocumento(const QSqlDatabase& db, const QString& piede, const QVariant& idDoc);
 
 // A line as read: a slot of the footer (or a sum of slots), or the costs of one document.
 struct Voce {

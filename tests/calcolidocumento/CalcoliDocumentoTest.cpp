@@ -303,7 +303,7 @@ TEST_P(CalcoliDatabase, DefaultArticolo) {
 TEST_P(CalcoliDatabase, ParametriAzienda) {
     const ParametriRighe spenti = CalcoloRighe::leggiParametri(form);
     EXPECT_FALSE(spenti.controlliFattoConv || spenti.prezziIvati || spenti.decimali4ValUnit);
-    TotaliDocumento::ParametriTotali t = TotaliDocumento::leggiParametri(form);
+    TotaliDocumento::ParametriTotali t = TotaliDocumento::leggiParametri(form, FamigliaDocumento::Vendite, 7);
     EXPECT_EQ(t.aliquotaSpese, 0.0); // no expense VAT code
     EXPECT_FALSE(t.colliAutomatico);
 
@@ -315,16 +315,25 @@ TEST_P(CalcoliDatabase, ParametriAzienda) {
     EXPECT_TRUE(p.prezziIvati);
     EXPECT_TRUE(p.decimali4ValUnit);
     EXPECT_FALSE(p.controlliFattoConv);
-    t = TotaliDocumento::leggiParametri(form);
+    t = TotaliDocumento::leggiParametri(form, FamigliaDocumento::Vendite, 7);
     EXPECT_EQ(t.aliquotaSpese, 22.0);
     EXPECT_TRUE(t.colliAutomatico);
+    // A saved document's costs keep the rate its footer stored, of its own family; a footer saved
+    // before it kept one follows the parameter.
+    sql("INSERT INTO VEN_Footer (IDDoc, CodIVASpese, PercIVASpese) VALUES (7, '10', 10)");
+    sql("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) VALUES (8, 5)");
+    sql("INSERT INTO ACQ_Footer (IDDoc, CodIVASpese, PercIVASpese) VALUES (8, '', 0)");
+    EXPECT_EQ(TotaliDocumento::leggiParametri(form, FamigliaDocumento::Vendite, 7).aliquotaSpese, 10.0);
+    EXPECT_EQ(TotaliDocumento::leggiParametri(form, FamigliaDocumento::Vendite, 8).aliquotaSpese, 22.0);
+    EXPECT_EQ(TotaliDocumento::leggiParametri(form, FamigliaDocumento::Acquisti, 8).aliquotaSpese, 0.0);
+    EXPECT_EQ(TotaliDocumento::leggiParametri(form, FamigliaDocumento::Acquisti, 7).aliquotaSpese, 22.0);
     EXPECT_EQ(CalcoloRighe::aliquotaIVA(form, "22"), 22.0);
     EXPECT_EQ(CalcoloRighe::aliquotaIVA(form, "XX"), 0.0);
     EXPECT_EQ(CalcoloRighe::aliquotaIVA(form, ""), 0.0);
 
     sql("DELETE FROM TAB_ParametriAzienda");
     EXPECT_FALSE(CalcoloRighe::leggiParametri(form).prezziIvati);
-    EXPECT_EQ(TotaliDocumento::leggiParametri(form).aliquotaSpese, 0.0);
+    EXPECT_EQ(TotaliDocumento::leggiParametri(form, FamigliaDocumento::Vendite, 8).aliquotaSpese, 0.0);
 }
 
 MOTORI_PROVA(CalcoliDatabase);

@@ -163,6 +163,91 @@ TEST_P(Schema, LAggiornamentoAggiungeLeColonneVenuteDopo) {
               1);
 }
 
+// Documents saved before the footers kept the costs' VAT code and rate: the update that adds the
+// columns fills them from the totals where those name one code; the rest stay NULL, and so does a
+// footer emptied again once the columns are there (the filling runs once, with the columns).
+TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
+    for (const char* iva : {"'22', 22", "'10', 10", "'4', 4", "'5A', 5", "'5B', 5", "'ES', 0"})
+        form.EseguiQuery(QStringLiteral("INSERT INTO TAB_IVA (CodIVA, PercIVA) VALUES (%1)").arg(iva));
+    const struct {
+        const char* famiglia; // VEN or ACQ
+        int id, tipo;
+        std::vector<std::pair<const char*, double>> righe; // code and VAT of each row
+        double incasso, spedizione, totImposta;
+        const char* atteso; // code and rate filled, or "<null>"
+    } casi[] = {
+        {"VEN", 1, 4, {{"22", 204.84}}, 3.5, 0, 205.61, "22 22"},
+        {"VEN", 2, 4, {{"22", 180.84}}, 0, 3.5, 181.61, "22 22"},
+        // Each code's VAT to the cent (0,125 is 0,13), then the costs' 0,50 at 10 %.
+        {"VEN", 3, 4, {{"22", 22}, {"4", 0.0625}, {"4", 0.0625}}, 2, 3, 22.63, "10 10"},
+        // A credit note keeps its head VAT negative.
+        {"VEN", 4, 5, {{"22", 22}}, 5, 0, -23.10, "22 22"},
+        {"ACQ", 4, 13, {{"10", 10}}, 5, 0, 11.10, "22 22"},
+        // Six codes: more than the footer's slots hold.
+        {"VEN",
+         5,
+         4,
+         {{"22", 2.2}, {"10", 1}, {"4", 0.4}, {"5A", 0.5}, {"5B", 0.5}, {"ES", 0}},
+         5,
+         0,
+         5.70,
+         "22 22"},
+        // Two codes at the rate that fits.
+        {"VEN", 6, 4, {{"22", 22}}, 10, 0, 22.50, "<null>"},
+        // No costs.
+        {"VEN", 7, 4, {{"22", 22}}, 0, 0, 22, "<null>"},
+        {"ACQ", 7, 13, {{"22", 22}}, 0, 0, 22, "<null>"},
+        // VAT on the costs at a rate no code has (7 %).
+        {"ACQ", 8, 13, {{"22", 22}}, 10, 0, 22.70, "<null>"},
+    };
+    for (const auto& c : casi) {
+        const QString f = QString::fromLatin1(c.famiglia);
+        form.EseguiQuery(QStringLiteral("INSERT INTO %1_Head (IDDoc, TipoDocumento, TotImposta) "
+                                        "VALUES (:id, :tipo, :iva)")
+                             .arg(f),
+                         {{"id", c.id}, {"tipo", c.tipo}, {"iva", c.totImposta}});
+        int riga = 0;
+        for (const auto& [codice, iva] : c.righe)
+            form.EseguiQuery(
+                QStringLiteral(
+                    "INSERT INTO %1_Rows (IDDoc, IDRiga, CodIVA, Imposta) VALUES (:id, :r, :c, :iva)")
+                    .arg(f),
+                {{"id", c.id}, {"r", ++riga}, {"c", codice}, {"iva", iva}});
+        form.EseguiQuery(QStringLiteral("INSERT INTO %1_Footer (IDDoc, SpeseIncasso, SpeseSped) "
+                                        "VALUES (:id, :i, :s)")
+                             .arg(f),
+                         {{"id", c.id}, {"i", c.incasso}, {"s", c.spedizione}});
+    }
+    for (const char* t : {"VEN_Footer", "ACQ_Footer"})
+        for (const char* colonna : {"CodIVASpese", "PercIVASpese"})
+            Sql::esegui(conn(), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t, colonna));
+
+    CreazioneDatabase::aggiorna(db->parametri());
+    auto codice = [this](const QString& famiglia, int id) {
+        QSqlQuery q = Sql::esegui(
+            conn(),
+            QStringLiteral("SELECT CodIVASpese, PercIVASpese FROM %1_Footer WHERE IDDoc = :id").arg(famiglia),
+            {{"id", id}});
+        if (!q.next())
+            return QStringLiteral("<none>");
+        if (q.value(0).isNull() && q.value(1).isNull())
+            return QStringLiteral("<null>");
+        return q.value(0).toString() + " " + QString::number(q.value(1).toDouble());
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(codice(c.famiglia, c.id).toStdString(), c.atteso) << c.famiglia << " " << c.id;
+
+    // A footer left empty again (as a workstation of the earlier version saves it) stays so at the
+    // next login; the filling itself leaves a footer that has a code as it is.
+    form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc = 2");
+    form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = '10', PercIVASpese = 10 WHERE IDDoc = 4");
+    CreazioneDatabase::aggiorna(db->parametri());
+    EXPECT_EQ(codice("VEN", 2).toStdString(), "<null>");
+    CreazioneDatabase::riempiIvaSpese(conn(), "VEN_Footer");
+    EXPECT_EQ(codice("VEN", 2).toStdString(), "22 22");
+    EXPECT_EQ(codice("VEN", 4).toStdString(), "10 10");
+}
+
 MOTORI_PROVA(Schema);
 
 } // namespace

@@ -235,10 +235,14 @@ protected:
     static QStringList salva(EditorDocumento& f) {
         RisposteProva r;
         premi(f, 3);
-        QStringList testi;
+        return testi(r);
+    }
+    // The texts of the messages shown while `r` answered.
+    static QStringList testi(const RisposteProva& r) {
+        QStringList l;
         for (const auto& m : r.richieste)
-            testi << m.testo;
-        return testi;
+            l << m.testo;
+        return l;
     }
 
     // "Modifica", the first row's quantity typed, "Salva": the texts of the messages shown.
