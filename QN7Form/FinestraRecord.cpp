@@ -148,25 +148,34 @@ QString prova(const std::function<void()>& ricarica, bool* serverAssente = nullp
 }
 } // namespace
 
-bool FinestraRecord::rileggiDopoSalvataggio(const std::function<void()>& ricarica, const QString& salvato) {
+bool FinestraRecord::rileggiDopoConferma(const std::function<void()>& rilettura, const QString& fatto,
+                                         Rilettura cosa) {
     bool serverAssente = false;
-    const QString errori = prova(ricarica, &serverAssente);
+    const QString errori = prova(rilettura, &serverAssente);
     if (errori.isEmpty())
         return true;
-    // The save stands; a server gone since is told in plain words, with what the window does next.
+    // What was committed stands; a server gone since is told in plain words, with what the window
+    // does next.
+    const bool record = cosa == Rilettura::Record;
     const ParametriConnessione& p = m_form.parametri();
     const QString perche =
         serverAssente
-            ? QStringLiteral("il server PostgreSQL %1:%2 non risponde. La finestra lo rilegge da sola "
-                             "quando il server risponde di nuovo.")
+            ? QStringLiteral("il server PostgreSQL %1:%2 non risponde. La finestra %3 da sola quando il server "
+                             "risponde di nuovo.")
                   .arg(p.hostPostgreSQL())
                   .arg(p.portaPostgreSQL())
+                  .arg(record ? QStringLiteral("lo rilegge") : QStringLiteral("si aggiorna"))
             : errori;
-    Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
-                      QStringLiteral("%1; non è stato possibile rileggerlo: %2").arg(salvato, perche),
-                      serverAssente ? QStringLiteral("Il server PostgreSQL non risponde:")
-                                    : ErroreTrappola::intestazione()});
-    m_ricarica = ricarica;
+    const QString testo =
+        QStringLiteral("%1; non è stato possibile %2: %3")
+            .arg(fatto, record ? QStringLiteral("rileggerlo") : QStringLiteral("aggiornare la finestra"), perche);
+    const QString intestazione =
+        serverAssente ? QStringLiteral("Il server PostgreSQL non risponde:") : ErroreTrappola::intestazione();
+    Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi, testo, intestazione});
+    // Told once: the rest of the user's action goes no further on the server, and says nothing more.
+    if (serverAssente)
+        Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
+    m_ricarica = rilettura;
     if (!m_rilettura) {
         m_rilettura = new QTimer(this);
         m_rilettura->setInterval(3000);
@@ -181,6 +190,18 @@ bool FinestraRecord::rileggiDopoSalvataggio(const std::function<void()>& ricaric
     }
     m_rilettura->start();
     return false;
+}
+
+void FinestraRecord::rileggiDopoEliminazione(bool eliminato, const std::function<void()>& ricarica) {
+    const auto rilettura = [this, ricarica] {
+        ricarica();
+        EVENTITreeView();
+    };
+    if (!eliminato)
+        rilettura();
+    else
+        rileggiDopoConferma(rilettura, soggettoRecord() + QStringLiteral(" è stato eliminato"),
+                            Rilettura::Finestra);
 }
 
 void FinestraRecord::impostaAggiornamentoLista(std::function<void()> f) {
@@ -247,8 +268,7 @@ void FinestraRecord::ELIMINA() {
             controlloPrimaDellaDomanda ? (controllo() && domanda()) : (domanda() && controllo());
         if (procedi)
             eliminaRecord();
-        ricarica();
-        EVENTITreeView();
+        rileggiDopoEliminazione(procedi, [this] { ricarica(); });
     });
 }
 
@@ -318,7 +338,7 @@ void FinestraRecord::Salva() {
     QN7Form::AbilitaControlli(this, false);
     if (casellaChiave)
         casellaChiave->setEnabled(false);
-    if (rileggiDopoSalvataggio([this] { ricarica(); }, QStringLiteral("Record salvato")))
+    if (rileggiDopoConferma([this] { ricarica(); }, QStringLiteral("Record salvato")))
         EVENTITreeView();
 }
 

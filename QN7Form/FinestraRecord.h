@@ -83,6 +83,17 @@ public:
     // Who re-runs the main window's list after a save or delete (set by the main window).
     static void impostaAggiornamentoLista(std::function<void()> f);
 
+    // What a re-read after a commit reads again: the record saved, or what the window shows.
+    enum class Rilettura { Record, Finestra };
+    // Every re-read that follows a commit (a save, a delete) runs through here: it is not part of
+    // what was committed. When it fails (the server went away right after the commit) the user is
+    // told once that the data stands and was not read back: "<fatto>; non è stato possibile
+    // rileggerlo: <why>" (or "... aggiornare la finestra: ..."), never that nothing changed; the
+    // window then runs the re-read by itself once it can, every few seconds while it stays in
+    // browse mode. False when the re-read failed.
+    bool rileggiDopoConferma(const std::function<void()>& rilettura, const QString& fatto,
+                             Rilettura cosa = Rilettura::Record);
+
 protected:
     // Per-window parameters, set by the window's constructor. The queries bind the key as :ID.
     QString TitoloMessaggi;             // title of the delete question, the validation list, refusals
@@ -106,6 +117,9 @@ protected:
     virtual bool CheckBeforeDELETE() { return true; }
     // The deletion ELIMINA runs once asked and allowed: QueryElimina on ID, in a transaction.
     virtual void eliminaRecord();
+    // After ELIMINA's question: the window shows what remains (ricarica) and the main list
+    // follows; when `eliminato`, as a re-read after the delete's commit (rileggiDopoConferma).
+    void rileggiDopoEliminazione(bool eliminato, const std::function<void()>& ricarica);
     // Shows the collected reasons (each followed by a line break) once under "Non è possibile
     // salvare a causa dei seguenti motivi:"; true when there are none.
     bool verificaMotivi(const QString& motivi);
@@ -148,11 +162,6 @@ protected:
     virtual QVariant chiaveRecord() const { return ID; }
     virtual QString soggettoRecord() const { return QStringLiteral("Il record"); }
 
-    // The reload after a save that committed. The reload is not part of the save: when it fails
-    // (the server went away right after the commit) the user is told "<salvato>; non è stato
-    // possibile rileggerlo: <error>" and the window reloads by itself once it can, every few
-    // seconds while it stays in browse mode. False when the reload failed.
-    bool rileggiDopoSalvataggio(const std::function<void()>& ricarica, const QString& salvato);
     // Title and window name of the save's error reports (the window's name for both).
     virtual ErroreTrappola::Mittente trappola() const { return nome(); }
     // Before a save's steps, which each read the company: a server out of reach is told once, as a

@@ -193,9 +193,14 @@ void AggiungiScadenza::Command1_Click() {
     });
     if (!salvato)
         return;
-    if (m_scadenzario)
-        m_scadenzario->ricaricaParte();
+    // The schedule shows the instalment stored; a re-read that fails says so in its place.
+    const bool riletto =
+        !m_scadenzario || m_scadenzario->rileggiDopoConferma([s = m_scadenzario] { s->ricaricaParte(); },
+                                                             QStringLiteral("Scadenza inserita"),
+                                                             FinestraRecord::Rilettura::Finestra);
     close();
+    if (!riletto)
+        return;
     Messaggi::avviso(QStringLiteral("La scadenza manuale è stata inserita correttamente"), windowTitle(),
                      Messaggi::Tipo::Avviso);
 }

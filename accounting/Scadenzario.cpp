@@ -257,7 +257,6 @@ void Scadenzario::modoConsultazione() {
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     objTab().BloccoRighe(this);
-    ricaricaParte();
     Command1->setEnabled(true);
     Check1->setEnabled(true);
     Text5->clear();
@@ -289,6 +288,13 @@ void Scadenzario::Salva() {
         return;
     }
     modoConsultazione();
+    // The main list follows the party's instalments once they are stored.
+    rileggiDopoConferma(
+        [this] {
+            ricaricaParte();
+            EVENTITreeView();
+        },
+        QStringLiteral("Scadenze salvate"), Rilettura::Finestra);
 }
 
 void Scadenzario::verificaRigheInvariate() {
@@ -327,7 +333,6 @@ void Scadenzario::SalvaDati(RecordsetPtr rs1, RecordsetPtr) {
     verificaRigheInvariate();
     Adodc1->UpdateBatch();
     objTab().BloccoRighe(this);
-    EVENTITreeView();
 }
 
 void Scadenzario::Annulla() {
@@ -335,6 +340,7 @@ void Scadenzario::Annulla() {
         return;
     scartaModificheRighe();
     modoConsultazione();
+    ricaricaParte();
 }
 
 void Scadenzario::scartaModificheRighe() {
@@ -521,6 +527,8 @@ void Scadenzario::ActiveBar22_ToolClick(Strumento* Tool) {
             AggiungiScadenza w(form(), this);
             w.TipoScadenzario = m_profilo.tipoManuale;
             w.apri();
+            // A stored instalment's re-read formats the grid; nothing changed otherwise.
+            return;
         } else if (n == QLatin1String("Elimina")) {
             const int r = Fg1->Row();
             if (r < 1 || r >= Fg1->Rows())
@@ -528,7 +536,10 @@ void Scadenzario::ActiveBar22_ToolClick(Strumento* Tool) {
             if (Fg1->TextMatrix(r, Fg1->ColIndex(QStringLiteral("TipoRata"))).trimmed() == QLatin1String("3")) {
                 RegoleScadenzario::eliminaManuale(
                     form(), Fg1->TextMatrix(r, Fg1->ColIndex(QStringLiteral("IDScadenza"))).toLongLong());
-                ricaricaParte();
+                // The re-read formats the grid.
+                rileggiDopoConferma([this] { ricaricaParte(); }, QStringLiteral("Scadenza eliminata"),
+                                    Rilettura::Finestra);
+                return;
             } else {
                 Box::ShowMe(m_profilo.caption, QStringLiteral("Non è possibile eliminare la scadenza:"),
                             QStringLiteral("E' possibile eliminare solo le scadenze manuali contrassegnate dalle "

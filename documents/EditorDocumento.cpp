@@ -1531,7 +1531,7 @@ void EditorDocumento::Salva() {
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     RigheGriglia::blocca(Fg1, true);
-    if (rileggiDopoSalvataggio([this] { ricaricaDocumento(); },
+    if (rileggiDopoConferma([this] { ricaricaDocumento(); },
                                QStringLiteral("Documento salvato con il numero %1").arg(testo(C::Numero))))
         EVENTITreeView();
 }
@@ -1614,11 +1614,11 @@ void EditorDocumento::ELIMINA() {
                  m_profilo.testoCollegato, m_profilo.intestazioneCollegato});
             return;
         }
-        if (form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), m_profilo.titoloMessaggi) ==
-            Messaggi::OK)
+        const bool conferma =
+            form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), m_profilo.titoloMessaggi) == Messaggi::OK;
+        if (conferma)
             eliminaDocumento();
-        ricaricaDocumento();
-        EVENTITreeView();
+        rileggiDopoEliminazione(conferma, [this] { ricaricaDocumento(); });
     });
 }
 

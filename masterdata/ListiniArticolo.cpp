@@ -265,7 +265,7 @@ void ListiniArticolo::Salva() {
     }
     QN7Form::ButtonDefault(this);
     bloccaRighe(true);
-    Adodc1->Refresh();
+    rileggiDopoConferma([this] { LOADxLettura(); }, QStringLiteral("Prezzi salvati"), Rilettura::Finestra);
 }
 
 void ListiniArticolo::strumentiDopoSalvataggio() {

@@ -175,7 +175,7 @@ void SpecificheArticolo::Salva() {
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     blocca(true);
-    CaricaGriglie();
+    rileggiDopoConferma([this] { CaricaGriglie(); }, QStringLiteral("Tabelle salvate"), Rilettura::Finestra);
     for (const Tabella& t : std::as_const(m_tabelle))
         t.griglia->setEnabled(false);
 }

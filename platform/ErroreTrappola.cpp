@@ -101,12 +101,16 @@ QString testoSenzaRiga(const std::exception& e, const QString& procedura, const 
         .arg(QString::number(numero), descrizione, procedura, finestra);
 }
 
-void mostraInAvviso(const std::exception& e, const QString& procedura, const QString& finestra) {
+bool trattato(const std::exception& e, const QString& titolo) {
     if (t_raccolta) {
         t_raccolta->aggiungi(e);
-        return;
+        return true;
     }
-    if (Connessioni::Salvataggio::trattieni(e) || mostraRifiuto(e, finestra))
+    return Connessioni::Salvataggio::trattieni(e) || mostraRifiuto(e, titolo);
+}
+
+void mostraInAvviso(const std::exception& e, const QString& procedura, const QString& finestra) {
+    if (trattato(e, finestra))
         return;
     Messaggi::avviso(testoSenzaRiga(e, procedura, finestra), QString());
 }

@@ -39,6 +39,11 @@ QString testo(const std::exception& e, const QString& procedura, const QString& 
 void mostra(const std::exception& e, const QString& procedura, const Mittente& finestra);
 void mostraSconosciuto(const QString& procedura, const Mittente& finestra);
 
+// For the procedures that show their errors in a text of their own: true when the trap would show
+// none of its own for `e` (collected by a Raccolta, kept by a save, or told as a refusal in plain
+// words, which this does); the caller then shows nothing.
+bool trattato(const std::exception& e, const QString& titolo);
+
 // The plain trap a few procedures have instead: "Error <n> (<description>) in procedure
 // <procedure> of Form <window>", without the line part, in the standard message box.
 QString testoSenzaRiga(const std::exception& e, const QString& procedura, const QString& finestra);

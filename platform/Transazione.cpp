@@ -13,6 +13,7 @@ namespace {
 
 QMutex g_mutex;
 QHash<QString, QList<std::function<void()>>> g_dopoConferma; // by connection name
+thread_local std::function<void()> t_dopoOgniConferma;
 
 QList<std::function<void()>> prendiDopoConferma(const QString& nome) {
     QMutexLocker l(&g_mutex);
@@ -37,6 +38,10 @@ bool pianoScaduto(const ErroreDatabase& e) {
 }
 
 } // namespace
+
+void Transazione::impostaDopoOgniConferma(std::function<void()> f) {
+    t_dopoOgniConferma = std::move(f);
+}
 
 void Transazione::dopoConferma(const ParametriConnessione& conn, std::function<void()> f) {
     const QString nome = Connessioni::apri(conn).connectionName();
@@ -92,6 +97,8 @@ void Transazione::conferma() {
         throw;
     }
     Connessioni::transazioneConfermata(m_nome);
+    if (t_dopoOgniConferma)
+        t_dopoOgniConferma();
     for (const auto& f : prendiDopoConferma(m_nome))
         f();
 }

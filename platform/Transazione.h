@@ -29,6 +29,10 @@ public:
     // when none is open); dropped if it rolls back. Lets in-memory state follow the database.
     static void dopoConferma(const ParametriConnessione& conn, std::function<void()> f);
 
+    // For tests: f runs on this thread right after every outermost commit, before anything the
+    // committing code does next (a server that goes away just then); none when empty.
+    static void impostaDopoOgniConferma(std::function<void()> f);
+
 private:
     ParametriConnessione m_conn;
     QString m_nome;

@@ -404,7 +404,9 @@ void ParametriAzienda::Salva() {
         return;
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
-    caricaParametri();
+    if (!rileggiDopoConferma([this] { caricaParametri(); }, QStringLiteral("Impostazioni salvate"),
+                             Rilettura::Finestra))
+        return;
     EVENTITreeView();
     Messaggi::avviso(QStringLiteral("Impostazioni modificate correttamente.\r\nPer rendere attive le nuove "
                                     "impostazioni può essere necessario riavviare il software."),
@@ -487,6 +489,8 @@ void ParametriAzienda::compilaSportello(int riga) {
 }
 
 void ParametriAzienda::mostraErroreRiga(const std::exception& e, const QString& procedura) {
+    if (ErroreTrappola::trattato(e, nome()))
+        return;
     int numero = -2147467259;
     QString descrizione = QString::fromLocal8Bit(e.what());
     if (const auto* a = dynamic_cast<const ErroreApplicazione*>(&e)) {

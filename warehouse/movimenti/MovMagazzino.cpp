@@ -189,7 +189,8 @@ MovMagazzino::MovMagazzino(QN7Form& form, QWidget* parent) : FinestraRecord(form
             return this->form().GetTesto(QStringLiteral("SELECT Descrizione FROM TAB_Listini WHERE CodListino = :c"),
                                          QStringLiteral("Descrizione"), {{QStringLiteral("c"), c}});
         } catch (const std::exception& e) {
-            Messaggi::avviso(ErroreTrappola::testo(e, QStringLiteral("Text33_Change"), nome()).remove(
+            if (!ErroreTrappola::trattato(e, nome()))
+                Messaggi::avviso(ErroreTrappola::testo(e, QStringLiteral("Text33_Change"), nome()).remove(
                                  QStringLiteral(" line: 0")),
                              nome(), Messaggi::Tipo::Errore);
             return Text34->text();
@@ -607,10 +608,11 @@ void MovMagazzino::ELIMINA() {
     ErroreTrappola::esegui(nome(), QStringLiteral("ELIMINA"), [this] {
         if (rifiutaSeDiProprieta(RegoleMovimenti::intestazioneEliminazione()))
             return;
-        if (form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), TitoloMotivi) == Messaggi::OK)
+        const bool conferma =
+            form().MSGYesNO(QStringLiteral("Confermi la cancellazione?"), TitoloMotivi) == Messaggi::OK;
+        if (conferma)
             RegoleMovimenti::elimina(form(), chiave());
-        ricarica();
-        EVENTITreeView();
+        rileggiDopoEliminazione(conferma, [this] { ricarica(); });
     });
 }
 

@@ -1,0 +1,203 @@
+// What a window reads again after a save or a delete has committed is not part of it: the server
+// going away right after the commit is told once as data saved (or deleted) and not read back,
+// never as nothing changed, and the window reads the stored data again once the server answers.
+
+#include "ServerProprio.h"
+
+#include "AliquoteIVA.h"
+#include "ListiniArticolo.h"
+#include "ParametriAzienda.h"
+#include "Scadenzario.h"
+#include "SpecificheArticolo.h"
+#include "Transazione.h"
+
+#include <functional>
+
+namespace {
+
+// The windows' company on the test's own server: an item in a customer price list at 10.00, a
+// customer with one open instalment, a family of items and two VAT codes.
+void aziendaDelleFinestre(QN7Form& form) {
+    for (const char* s : {
+             "INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione) VALUES ('DADO', 1, 'Dado M6')",
+             "INSERT INTO TAB_Listini (CodListino, Descrizione, TipoListino, ConIVA, ListinoBloccato) VALUES "
+             "('C1', 'Listino C1', 1, 0, 0)",
+             "INSERT INTO TAB_ListiniRows (TipoRiga, CodArt, Descrizione, Importo, PercSconto1, PercSconto2, "
+             "CodListino) VALUES (1, 'DADO', 'Dado M6', 10, 0, 0, 'C1')",
+             "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) VALUES "
+             "(12, 'Rossi Srl', 1, 0)",
+             "INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NumeroDocumento, "
+             "DataDoc, "
+             "NrRata, DataScadenza, IDTipologiaPagamento, ImportoDare) VALUES (1, 1, 12, 1, '000001', "
+             "'2026-01-02', 1, '2026-01-31', 1, 100)",
+             "INSERT INTO MAG_Famiglie (CodFamiglia, Descrizione) VALUES ('FA', 'Ferro')",
+             "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('10', 'Ridotta', 10)",
+             "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)",
+         })
+        form.EseguiQuery(QString::fromUtf8(s));
+}
+
+// What the window shows of the stored data: read, and emptied first where the commit leaves it
+// showing already (so that only a re-read fills it again).
+struct Vista {
+    std::function<QString(FinestraRecord*)> leggi;
+    std::function<void(FinestraRecord*)> svuota;
+};
+
+Vista vistaCasella(const char* nome, bool svuotata = true) {
+    const auto c = [nome](FinestraRecord* f) { return f->findChild<QLineEdit*>(QString::fromLatin1(nome)); };
+    return {[c](FinestraRecord* f) { return c(f)->text(); },
+            [c, svuotata](FinestraRecord* f) {
+                if (svuotata)
+                    c(f)->clear();
+            }};
+}
+
+// The first row's description in the first grid of the item specifications.
+Vista primaFamiglia() {
+    const auto g = [](FinestraRecord* f) { return static_cast<SpecificheArticolo*>(f)->Fg1; };
+    return {[g](FinestraRecord* f) {
+                return g(f)->Rows() > 1 ? g(f)->TextMatrix(1, g(f)->ColIndex("Descrizione")) : QString();
+            },
+            [g](FinestraRecord* f) {
+                if (g(f)->Rows() > 1)
+                    g(f)->setTextMatrix(1, g(f)->ColIndex("Descrizione"), QString());
+            }};
+}
+
+// A window of the table: opened on the company's data, what the user types in edit mode after a
+// click on "Modifica" (nothing for a delete), the tool clicked ("Salva" 3, "Elimina" 2), how the
+// one message starts, what the database holds afterwards (a query of one value) and what the
+// window shows once it has read it again.
+struct Caso {
+    const char* finestra;
+    std::function<FinestraRecord*()> apri;
+    std::function<void(FinestraRecord*)> digita;
+    int strumento;
+    const char* fatto;
+    const char* salvato;
+    const char* atteso;
+    Vista vista;
+    const char* mostrato;
+};
+
+class RiletturaDopoConferma : public ServerFermato, public FinestreDelTest {
+protected:
+    void TearDown() override { Transazione::impostaDopoOgniConferma({}); }
+};
+
+FinestraRecord* aperta(FinestraRecord* f) {
+    f->show();
+    return f;
+}
+
+} // namespace
+
+TEST_F(RiletturaDopoConferma, IlServerCheSeNeVaDopoLaConfermaNonCancellaCioCheESalvato) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    const Caso casi[] = {
+        {"ListiniArticolo",
+         [] {
+             auto* f = new ListiniArticolo(objForm());
+             f->ID = "DADO";
+             f->TypeListino = ListiniArticolo::TipoListino::Cliente;
+             f->LOADxLettura();
+             return aperta(f);
+         },
+         [](FinestraRecord* f) { scriviCella(static_cast<ListiniArticolo*>(f)->Fg1, 1, "Importo", "12"); }, 3,
+         "Prezzi salvati", "SELECT CAST(Importo AS INTEGER) AS v FROM TAB_ListiniRows WHERE CodArt = 'DADO'",
+         "12", vistaCasella("Text2"), "Dado M6"},
+        {"ParametriAzienda",
+         [] {
+             auto* f = new ParametriAzienda(objForm());
+             f->apri(-1);
+             return aperta(f);
+         },
+         [](FinestraRecord* f) { scriviCasella(f->findChild<QLineEdit*>("Text1"), "Nuova Srl"); }, 3,
+         "Impostazioni salvate", "SELECT RagioneSociale AS v FROM TAB_ParametriAzienda", "Nuova Srl",
+         vistaCasella("Text1"), "Nuova Srl"},
+        {"ScadenzarioAttivo",
+         [] {
+             auto* f = new Scadenzario(objForm(), Scadenzario::profiloAttivo());
+             f->ID = 12;
+             objForm().RSxModifica(f, "SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID",
+                                   {{"ID", 12}});
+             return aperta(f);
+         },
+         [](FinestraRecord* f) {
+             scriviCella(static_cast<Scadenzario*>(f)->Fg1, 1, "Annotazioni", "Sollecitata");
+         },
+         3, "Scadenze salvate", "SELECT Annotazioni AS v FROM Scadenze WHERE IDScadenza = 1", "Sollecitata",
+         vistaCasella("Text1"), "Rossi Srl"},
+        {"SpecificheArticolo", [] { return aperta(new SpecificheArticolo(objForm())); },
+         [](FinestraRecord* f) {
+             scriviCella(static_cast<SpecificheArticolo*>(f)->Fg1, 1, "Descrizione", "Acciaio");
+         },
+         3, "Tabelle salvate", "SELECT Descrizione AS v FROM MAG_Famiglie WHERE CodFamiglia = 'FA'",
+         "Acciaio", primaFamiglia(), "Acciaio"},
+        // The deleted code stays on screen until the window reads the list again.
+        {"AliquoteIVA",
+         [] {
+             auto* f = new AliquoteIVA(objForm());
+             f->ID = "22";
+             objForm().RSxModifica(f, "SELECT * FROM TAB_IVA WHERE CodIVA = :ID", {{"ID", "22"}});
+             return aperta(f);
+         },
+         nullptr, 2, "Il record è stato eliminato", "SELECT COUNT(*) AS v FROM TAB_IVA WHERE CodIVA = '22'",
+         "0", vistaCasella("Text1", false), "10"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.finestra);
+        QN7Form form;
+        apriAzienda(form, p);
+        aziendaDelleFinestre(form);
+        FinestraRecord* f = c.apri();
+        if (c.digita) {
+            clicca(f, 1);
+            ASSERT_TRUE(f->inModifica());
+            c.digita(f);
+        }
+        // The server stops right after the commit, before the window reads anything again.
+        Transazione::impostaDopoOgniConferma([&server] { server.ferma(); });
+        {
+            RisposteProva r({Messaggi::OK});
+            clicca(f, c.strumento);
+            Transazione::impostaDopoOgniConferma({});
+            QList<Messaggi::Richiesta> messaggi;
+            for (const auto& m : r.richieste)
+                if (m.tipo != Messaggi::Tipo::OkAnnulla)
+                    messaggi << m;
+            ASSERT_EQ(messaggi.size(), 1) << testi(r.richieste);
+            const Messaggi::Richiesta& m = messaggi[0];
+            SCOPED_TRACE(m.testo.toStdString());
+            EXPECT_EQ(m.tipo, Messaggi::Tipo::Box);
+            EXPECT_EQ(m.intestazione, "Il server PostgreSQL non risponde:");
+            EXPECT_TRUE(m.testo.startsWith(QString::fromUtf8(c.fatto) + "; non è stato possibile "));
+            EXPECT_TRUE(m.testo.contains(QString("il server PostgreSQL %1:%2 non risponde")
+                                             .arg(p.hostPostgreSQL())
+                                             .arg(p.portaPostgreSQL())));
+            EXPECT_FALSE(m.testo.contains("non è cambiato nulla"));
+            EXPECT_FALSE(m.testo.contains("Error "));
+            EXPECT_FALSE(m.testo.contains("server closed")) << "the engine's own text";
+        }
+        EXPECT_FALSE(f->inModifica());
+
+        ASSERT_TRUE(server.avvia());
+        EXPECT_EQ(form.GetTesto(c.salvato, "v"), c.atteso);
+        {
+            // The window reads the stored data by itself once the server is back, saying nothing.
+            RisposteProva r;
+            c.vista.svuota(f);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 30000 && c.vista.leggi(f) != c.mostrato)
+                QTest::qWait(200);
+            EXPECT_EQ(c.vista.leggi(f), c.mostrato);
+            EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+        }
+        EXPECT_EQ(form.GetTesto(c.salvato, "v"), c.atteso);
+        delete f;
+        chiudiAzienda(p);
+    }
+}
