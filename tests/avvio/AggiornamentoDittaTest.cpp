@@ -91,8 +91,7 @@ protected:
         DatabaseImpostazioni::impostaPassword("mario", "Segreta1");
         ditta = std::make_unique<DatabaseProva>(GetParam().motore);
         const ParametriConnessione& p = ditta->parametri();
-        for (const char* c : {"CodIVASpese", "PercIVASpese"})
-            Sql::esegui(Connessioni::apri(p), QStringLiteral("ALTER TABLE VEN_Footer DROP COLUMN %1").arg(c));
+        comeVersionePrecedente(Connessioni::apri(p), {QStringLiteral("VEN_Footer")});
         Connessioni::chiudiTutte();
         DatabaseImpostazioni::registraDatabase(p.database, "Ditta", p.server, p.utente);
     }

@@ -608,8 +608,7 @@ TEST_P(AmministrazioneProva, BackupEPoiRestoreRiportanoIDati) {
     aggiungiIVA(ditta(nome), "22", "Ordinaria");
     // The company as an earlier version made it: its footers without the costs' VAT code (nor the
     // VAT registers' index, which holds it).
-    esegui(ditta(nome), QStringLiteral("DROP INDEX ix_VEN_Footer_Iva"));
-    esegui(ditta(nome), QStringLiteral("ALTER TABLE VEN_Footer DROP COLUMN CodIVASpese"));
+    comeVersionePrecedente(Connessioni::apri(ditta(nome)), {QStringLiteral("VEN_Footer")});
     const auto aggiornata = [this](const QString& d) {
         return Dialetto::colonne(Connessioni::apri(ditta(d)), QStringLiteral("VEN_Footer"))
             .contains(QStringLiteral("CodIVASpese"), Qt::CaseInsensitive);

@@ -139,11 +139,7 @@ TEST_P(Schema, LAggiornamentoAggiungeLeColonneVenuteDopo) {
     form.EseguiQuery("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) VALUES (1, 5)");
     const char* tabelle[] = {"VEN_Footer", "ACQ_Footer"};
     const char* colonne[] = {"CodIVASpese", "PercIVASpese"};
-    for (const char* t : tabelle) {
-        Sql::esegui(conn(), QStringLiteral("DROP INDEX ix_%1_Iva").arg(t));
-        for (const char* c : colonne)
-            Sql::esegui(conn(), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t, c));
-    }
+    comeVersionePrecedente(conn());
     for (int volta = 1; volta <= 2; ++volta) {
         SCOPED_TRACE(volta);
         CreazioneDatabase::aggiorna(db->parametri());
@@ -218,9 +214,7 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
                              .arg(f),
                          {{"id", c.id}, {"i", c.incasso}, {"s", c.spedizione}});
     }
-    for (const char* t : {"VEN_Footer", "ACQ_Footer"})
-        for (const char* colonna : {"CodIVASpese", "PercIVASpese"})
-            Sql::esegui(conn(), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t, colonna));
+    comeVersionePrecedente(conn());
 
     CreazioneDatabase::aggiorna(db->parametri());
     auto codice = [this](const QString& famiglia, int id) {
