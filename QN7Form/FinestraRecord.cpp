@@ -414,10 +414,15 @@ void FinestraRecord::closeEvent(QCloseEvent* e) {
                 if (g->inModifica())
                     g->FinishEditing(true);
         }
-        ErroreTrappola::esegui(nome(), QStringLiteral("Form_Unload"), [this] {
-            scartaModificheRighe();
-            eliminaRigaRiservata();
-        });
+        // An abandon the database refused (told by the trap) leaves the window open in edit
+        // mode, so closing can be repeated: what the edit wrote at once stays until it is undone.
+        if (!ErroreTrappola::esegui(nome(), QStringLiteral("Form_Unload"), [this] {
+                scartaModificheRighe();
+                eliminaRigaRiservata();
+            })) {
+            e->ignore();
+            return;
+        }
     }
     e->accept();
     statoIniziale();

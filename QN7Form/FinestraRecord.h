@@ -130,7 +130,9 @@ protected:
     virtual void strumentiDopoSalvataggio() {}
     virtual void Annulla();
     virtual void Naviga(const QString& direzione);
-    // Discards pending changes of rows grids ("Annulla", confirmed close).
+    // Discards pending changes of rows grids ("Annulla", confirmed close), and undoes in the
+    // database what the edit wrote at once; throws when that fails, and the window then stays in
+    // edit mode (a close is refused), so the abandon can be repeated.
     virtual void scartaModificheRighe() {}
     // Back to the designed state after the window is closed: browse mode, boxes empty.
     virtual void statoIniziale();
