@@ -1577,7 +1577,7 @@ void EditorDocumento::Annulla() {
         return;
     // The database first: when it fails the window stays in edit mode, and "Annulla" can be
     // pressed again.
-    scartaModificheRighe();
+    abbandona();
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     ActiveBar21->Tools(6).setEnabled(true);
