@@ -382,13 +382,22 @@ void FinestraRecord::Annulla() {
     if (m_form.MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) !=
         Messaggi::OK)
         return;
-    scartaModificheRighe();
-    eliminaRigaRiservata();
+    abbandona();
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     if (casellaChiave)
         casellaChiave->setEnabled(false);
     ricarica();
+}
+
+void FinestraRecord::abbandona() {
+    try {
+        scartaModificheRighe();
+        eliminaRigaRiservata();
+    } catch (const std::exception& e) {
+        Connessioni::controllaAbbandono(m_form.parametri(), e);
+        throw;
+    }
 }
 
 void FinestraRecord::Naviga(const QString& direzione) {
@@ -434,10 +443,12 @@ void FinestraRecord::closeEvent(QCloseEvent* e) {
                 if (g->inModifica())
                     g->FinishEditing(true);
         }
-        ErroreTrappola::esegui(nome(), QStringLiteral("Form_Unload"), [this] {
-            scartaModificheRighe();
-            eliminaRigaRiservata();
-        });
+        // An abandon the database refused (told by the trap) leaves the window open in edit
+        // mode, so closing can be repeated: what the edit wrote at once stays until it is undone.
+        if (!ErroreTrappola::esegui(nome(), QStringLiteral("Form_Unload"), [this] { abbandona(); })) {
+            e->ignore();
+            return;
+        }
     }
     e->accept();
     statoIniziale();

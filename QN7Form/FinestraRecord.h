@@ -144,8 +144,14 @@ protected:
     virtual void strumentiDopoSalvataggio() {}
     virtual void Annulla();
     virtual void Naviga(const QString& direzione);
-    // Discards pending changes of rows grids ("Annulla", confirmed close).
+    // Discards pending changes of rows grids ("Annulla", confirmed close), and undoes in the
+    // database what the edit wrote at once; throws when that fails, and the window then stays in
+    // edit mode (a close is refused), so the abandon can be repeated.
     virtual void scartaModificheRighe() {}
+    // The abandon of an edit ("Annulla", a confirmed close): scartaModificheRighe, then the removal
+    // of a reserved row never saved. A server out of reach, or a connection dropped meanwhile, is
+    // thrown as one refusal saying that the edit was not abandoned and can be abandoned again.
+    void abbandona();
     // Back to the designed state after the window is closed: browse mode, boxes empty.
     virtual void statoIniziale();
     // Re-runs the main window's list.

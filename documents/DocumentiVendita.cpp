@@ -113,17 +113,6 @@ void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString&
     t.conferma();
 }
 
-void fotografaNote(QN7Form& form, const QVariant& id) {
-    Transazione t(form.parametri());
-    form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
-                     parametriID(id));
-    form.EseguiQuery(QStringLiteral("INSERT INTO Temp_Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
-                                    "SELECT IDDoc, IDRiga, TipoTab, NoteArticoli FROM Note "
-                                    "WHERE IDDoc = :ID AND TipoTab = 1"),
-                     parametriID(id));
-    t.conferma();
-}
-
 namespace {
 
 // A statement every "Annulla" or close of a document runs, kept prepared on the connection (one
@@ -136,50 +125,38 @@ int eseguiRiusata(QN7Form& form, const QString& sql, const Parametri& p) {
     return righe;
 }
 
-// How the document's notes stand against its copy.
-struct ConfrontoNote {
-    bool uguali = false; // same rows, same texts to the letter: the edit changed none
-    bool copiaVuota = true;
-};
-ConfrontoNote confrontaNote(QN7Form& form, const QVariant& id) {
-    // Kept prepared on the connection: every "Annulla" of a sales document reads it.
-    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
-        Connessioni::apri(form.parametri()),
-        QStringLiteral("SELECT 0 AS Copia, IDRiga, NoteArticoli FROM Note WHERE IDDoc = :ID AND TipoTab = 1 "
-                       "UNION ALL SELECT 1 AS Copia, IDRiga, NoteArticoli FROM Temp_Note WHERE IDDoc = :IDCopia "
-                       "AND TipoTab = 1"),
-        {{QStringLiteral("ID"), chiave(id)}, {QStringLiteral("IDCopia"), chiave(id)}});
-    QSqlQuery* q = &istruzione->query;
-    using Nota = std::tuple<qlonglong, bool, QString>; // row, NULL text, text
-    QList<Nota> note[2];
-    while (q->next())
-        note[q->value(0).toInt() == 0 ? 0 : 1].append(
-            {q->value(1).toLongLong(), q->value(2).isNull(), q->value(2).toString()});
-    q->finish();
-    std::sort(note[0].begin(), note[0].end());
-    std::sort(note[1].begin(), note[1].end());
-    return {note[0] == note[1], note[1].isEmpty()};
-}
-
 } // namespace
 
-void ripristinaNote(QN7Form& form, const QVariant& id) {
-    // Notes untouched by the edit need no writing back: only the copy goes, when there is one.
-    const ConfrontoNote c = confrontaNote(form, id);
-    if (c.uguali) {
-        if (!c.copiaVuota)
-            eseguiRiusata(form, QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
-                          parametriID(id));
+CopiaNote copiaNote(QN7Form& form, const QVariant& id) {
+    CopiaNote copia{chiave(id), {}};
+    // Kept prepared on the connection: every "Modifica" and every abandon of a sales document reads it.
+    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
+        Connessioni::apri(form.parametri()),
+        QStringLiteral("SELECT IDRiga, NoteArticoli FROM Note WHERE IDDoc = :ID AND TipoTab = 1"),
+        parametriID(copia.documento));
+    QSqlQuery* q = &istruzione->query;
+    while (q->next())
+        copia.note.append({q->value(0).toLongLong(), q->value(1).isNull(), q->value(1).toString()});
+    q->finish();
+    // In C++, to the letter: the text columns ignore case.
+    std::sort(copia.note.begin(), copia.note.end());
+    return copia;
+}
+
+void ripristinaNote(QN7Form& form, const CopiaNote& copia) {
+    // Notes untouched by the edit need no writing back.
+    if (copiaNote(form, copia.documento).note == copia.note)
         return;
-    }
+    const Parametri id = parametriID(copia.documento);
     Transazione t(form.parametri());
-    form.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND TipoTab = 1"), parametriID(id));
-    form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
-                                    "SELECT IDDoc, IDRiga, TipoTab, NoteArticoli FROM Temp_Note "
-                                    "WHERE IDDoc = :ID AND TipoTab = 1"),
-                     parametriID(id));
-    form.EseguiQuery(QStringLiteral("DELETE FROM Temp_Note WHERE IDDoc = :ID AND TipoTab = 1"),
-                     parametriID(id));
+    form.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND TipoTab = 1"), id);
+    for (const auto& [riga, nulla, testo] : copia.note) {
+        Parametri p = parametriRiga(copia.documento, int(riga));
+        p.insert(QStringLiteral("Testo"), nulla ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo));
+        form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
+                                        "VALUES (:ID, :Riga, 1, :Testo)"),
+                         p);
+    }
     t.conferma();
 }
 

@@ -1433,6 +1433,11 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
         // document it shows, so no later "Salva" can write over that document.
         form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM %1").arg(tabelle().testa),
                         QStringLiteral("IDDoc"));
+        // A new key holds no notes: abandoning it removes the ones typed meanwhile.
+        if (noteRighe())
+            m_copiaNote = DocumentiVendita::CopiaNote{DocumentiVendita::chiave(ID), {}};
+        else
+            m_copiaNote.reset();
         m_numeroProposto.clear();
         Adodc1->CancelBatch();
         QN7Form::ButtonModifica(this);
@@ -1489,14 +1494,18 @@ void EditorDocumento::Modifica() {
     if (!avviso.titolo.isEmpty() &&
         EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)), famiglia()))
         Messaggi::mostra({Messaggi::Tipo::Box, avviso.titolo, avviso.testo, avviso.intestazione});
+    // The notes as the edit finds them, read before it starts: without them the edit does not
+    // start, so no abandon ever lacks them.
+    std::optional<DocumentiVendita::CopiaNote> copia;
+    if (noteRighe())
+        copia = DocumentiVendita::copiaNote(form(), ID);
     QN7Form::ButtonModifica(this);
     QN7Form::AbilitaControlli(this, true);
     objTab().UnlockRighe(this);
     strumentiDopoModifica(true);
     if (m_profilo.duplicaSpentaInModifica)
         abilitaDuplica(false);
-    if (noteRighe())
-        DocumentiVendita::fotografaNote(form(), ID);
+    m_copiaNote = std::move(copia);
 }
 
 void EditorDocumento::Salva() {
@@ -1528,6 +1537,7 @@ void EditorDocumento::Salva() {
     if (!salvato)
         return;
     m_giaImportati.clear();
+    m_copiaNote.reset();
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     RigheGriglia::blocca(Fg1, true);
@@ -1565,18 +1575,15 @@ void EditorDocumento::Annulla() {
     if (form().MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) !=
         Messaggi::OK)
         return;
+    // The database first: when it fails the window stays in edit mode, and "Annulla" can be
+    // pressed again.
+    abbandona();
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
     abilitaDuplica(true);
-    Adodc1->CancelBatch();
-    m_giaImportati.clear();
     objTab().BloccoRighe(this);
-    DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
-    // A new document's copy holds no notes of its key: the notes typed meanwhile go.
-    if (noteRighe())
-        DocumentiVendita::ripristinaNote(form(), ID);
     ricaricaDocumento();
 }
 
@@ -1623,18 +1630,26 @@ void EditorDocumento::ELIMINA() {
 }
 
 void EditorDocumento::scartaModificheRighe() {
+    abbandonaModifica();
     Adodc1->CancelBatch();
     m_giaImportati.clear();
+}
+
+void EditorDocumento::abbandonaModifica() {
     // Leaving a document never saved removes its reserved head.
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
-    // The notes go back with the rows, as "Annulla" puts them: the edit may have moved them
-    // between rows (a row deleted shifts the later ones).
-    if (noteRighe() && inModifica())
-        DocumentiVendita::ripristinaNote(form(), ID);
+    // The notes go back with the rows: the edit may have changed them, or moved them between rows
+    // (a row deleted shifts the later ones). A new document's copy holds none of its key, so the
+    // notes typed meanwhile go.
+    if (m_copiaNote) {
+        DocumentiVendita::ripristinaNote(form(), *m_copiaNote);
+        m_copiaNote.reset();
+    }
 }
 
 void EditorDocumento::statoIniziale() {
     FinestraRecord::statoIniziale();
+    m_copiaNote.reset();
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
     RigheGriglia::blocca(Fg1, true);

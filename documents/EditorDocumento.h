@@ -2,6 +2,7 @@
 
 #include "CasellaCodici.h"
 #include "DatiDocumento.h"
+#include "DocumentiVendita.h"
 #include "ErroreTrappola.h"
 #include "FinestraRecord.h"
 #include "ImportazioneRighe.h"
@@ -11,6 +12,8 @@
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 class ActiveBar;
 class CasellaData;
@@ -241,6 +244,11 @@ private:
     RigheDocumento* m_righe = nullptr;
     bool m_caricamento = false;
     QString m_giaImportati; // sources imported in this edit ("-12-40")
+    // The row notes as this edit found them (none outside an edit, and in kinds without notes).
+    std::optional<DocumentiVendita::CopiaNote> m_copiaNote;
+    // The abandon's part in the database: a head never saved goes, the notes go back from the
+    // copy. Throws when it cannot; the caller then leaves the edit as it stands, to be repeated.
+    void abbandonaModifica();
     // The number the last date change proposed (empty: none); the save takes the year's own
     // number in its place.
     QString m_numeroProposto;

@@ -511,25 +511,44 @@ bool caduta(const ParametriConnessione& p, const ErroreDatabase& e) {
     return interrotta(QSqlDatabase::database(nome, false));
 }
 
-void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e) {
+namespace {
+// What a failure `e` of an operation on p says of its server, in plain words: out of reach, or the
+// connection dropped `quando`; empty for any other failure (and for a commit left without answer).
+QString causaInterruzione(const ParametriConnessione& p, const std::exception& e, const QString& quando) {
     if (p.motore() != Motore::PostgreSQL || dynamic_cast<const EsitoIgnoto*>(&e))
-        return;
-    QString causa;
-    if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e)) {
-        // Told as a save's refusal already (a step of the save turned it): the same again.
-        if (s->intestazione() == Connessioni::intestazioneMotivi())
-            throw ServerIrraggiungibile(*s);
-        causa = s->testo();
-    } else if (const auto* d = dynamic_cast<const ErroreDatabase*>(&e); d && caduta(p, *d))
-        causa = QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto durante il "
-                               "salvataggio, prima della sua conferma.")
-                    .arg(indirizzo(p));
-    else
+        return {};
+    if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e))
+        return s->testo();
+    if (const auto* d = dynamic_cast<const ErroreDatabase*>(&e); d && caduta(p, *d))
+        return QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto %2.")
+            .arg(indirizzo(p), quando);
+    return {};
+}
+} // namespace
+
+void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e) {
+    // Told as a save's refusal already (a step of the save turned it): the same again.
+    if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e);
+        s && p.motore() == Motore::PostgreSQL && s->intestazione() == Connessioni::intestazioneMotivi())
+        throw ServerIrraggiungibile(*s);
+    const QString causa =
+        causaInterruzione(p, e, QStringLiteral("durante il salvataggio, prima della sua conferma"));
+    if (causa.isEmpty())
         return;
     throw ServerIrraggiungibile(
         Connessioni::intestazioneMotivi(),
         causa + QStringLiteral("\r\n\r\nNulla è stato salvato: i dati restano nella finestra e il "
                                "salvataggio si può ripetere quando il server risponde di nuovo."));
+}
+
+void controllaAbbandono(const ParametriConnessione& p, const std::exception& e) {
+    const QString causa = causaInterruzione(p, e, QStringLiteral("mentre la modifica veniva abbandonata"));
+    if (causa.isEmpty())
+        return;
+    throw ServerIrraggiungibile(
+        QStringLiteral("Il server PostgreSQL non risponde:"),
+        causa + QStringLiteral("\r\n\r\nLa modifica non è stata abbandonata: la finestra resta in modifica e "
+                               "l'abbandono si può ripetere quando il server risponde di nuovo."));
 }
 
 void lanciaEsitoIgnoto(const ParametriConnessione& p) {

@@ -140,6 +140,10 @@ std::optional<Rifiuto> rifiutoServer(const std::exception& e);
 // save can be repeated (the same refusal again when `e` is one already). Otherwise returns (the
 // caller reports `e`).
 void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e);
+// The same for an abandoned edit ("Annulla", a confirmed close) whose steps in the database
+// failed with `e`: throws one refusal saying that the edit was not abandoned, that the window stays
+// in edit mode and that the abandon can be repeated. Otherwise returns.
+void controllaAbbandono(const ParametriConnessione& p, const std::exception& e);
 // Throws the EsitoIgnoto of a commit on p whose connection dropped before its answer.
 [[noreturn]] void lanciaEsitoIgnoto(const ParametriConnessione& p);
 

@@ -349,7 +349,7 @@ CREATE INDEX IF NOT EXISTS ix_ACQ_Rows_CodLotto ON ACQ_Rows (CodLotto);
 CREATE INDEX IF NOT EXISTS ix_ACQ_Rows_CodVariante ON ACQ_Rows (CodVariante);
 
 -- Long text of one sales document row. TipoTab 1 = VEN_Rows (the only value written).
--- The column order is shared with Temp_Note, which copies rows with SELECT *.
+-- Temp_Note has the same columns in the same order.
 CREATE TABLE Note (
     IDDoc INTEGER NOT NULL,
     IDRiga INTEGER NOT NULL,

@@ -3,8 +3,9 @@
 -- TEMP copies of these tables, created with the same names when it opens, so two users
 -- never see each other's rows. They have no key.
 
--- Copy of one document's row notes taken when an edit starts and put back on "Annulla".
--- Same columns, in the same order, as Note.
+-- Same columns, in the same order, as Note. Nothing writes here: a document window keeps in
+-- memory the copy of the row notes that an abandoned edit puts back, since a TEMP copy would go
+-- with a connection the server drops during the edit.
 CREATE TABLE Temp_Note (
     IDDoc INTEGER,
     IDRiga INTEGER,

@@ -178,13 +178,12 @@ TEST_P(DDT, CarichiNulliETotaliComeMemorizzati) {
 
 TEST_P(DDT, NoteDelleRigheTornanoAllaChiusuraComeAdAnnulla) {
     if (!cliente()) {
-        // No row notes in the supplier window: nothing is copied aside at "Modifica".
+        // No row notes in the supplier window: its abandon leaves the sales notes of the same key.
         ddt(5, "000001", 2);
         sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (5, 1, 1, 'n1')");
         EditorDocumento& f = finestra();
         apri(f, 5);
         premi(f, 1);
-        EXPECT_EQ(conta("SELECT IDDoc FROM Temp_Note"), 0);
         RisposteProva r({Messaggi::OK});
         premi(f, 4);
         EXPECT_EQ(note(5), "1:n1");

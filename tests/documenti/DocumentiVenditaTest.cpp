@@ -56,17 +56,20 @@ TEST_P(Documenti, NoteCopiateERipristinateSenzaToccareGliAltriDocumenti) {
     EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 1), "Rivista");
     EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 3), "");
 
-    DocumentiVendita::fotografaNote(form, 7);
+    const DocumentiVendita::CopiaNote copia = DocumentiVendita::copiaNote(form, 7);
     DocumentiVendita::sostituisciNota(form, 7, 2, "Cambiata");
     DocumentiVendita::sostituisciNota(form, 7, 3, "Nuova");
-    DocumentiVendita::ripristinaNote(form, 7);
+    DocumentiVendita::ripristinaNote(form, copia);
+    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 1), "Rivista");
     EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 2), "Seconda");
     EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 3), "");
     EXPECT_EQ(DocumentiVendita::leggiNota(form, 8, 1), "Altro documento");
-    // A document without a copy loses the notes typed meanwhile.
+    // A document that had no notes loses the ones typed meanwhile.
+    const DocumentiVendita::CopiaNote vuota = DocumentiVendita::copiaNote(form, 9);
     DocumentiVendita::sostituisciNota(form, 9, 1, "Scritta durante la modifica");
-    DocumentiVendita::ripristinaNote(form, 9);
+    DocumentiVendita::ripristinaNote(form, vuota);
     EXPECT_EQ(DocumentiVendita::leggiNota(form, 9, 1), "");
+    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 1), "Rivista");
 }
 
 TEST_P(Documenti, FincatoPredefinitoSoloSulleColonneDellaTabella) {

@@ -233,7 +233,6 @@ TEST_P(RigheFatture, AnnullaRimetteLeNoteComeErano) {
         EXPECT_EQ(r.richieste.size(), 1);
         EXPECT_FALSE(f->inModifica());
         EXPECT_EQ(note(id), prima);
-        EXPECT_EQ(conta("SELECT IDDoc FROM Temp_Note WHERE IDDoc = :id", {{"id", id}}), 0) << "the copy goes";
         delete f.data();
     }
 }
