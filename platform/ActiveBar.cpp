@@ -1,6 +1,7 @@
 #include "ActiveBar.h"
 
 #include "Caselle.h"
+#include "ErroreTrappola.h"
 #include "Errori.h"
 #include "FlexGrid.h"
 #include "UscitaCasella.h"
@@ -60,6 +61,9 @@ Strumento* ActiveBar::creaStrumento(int id, const QString& nome, const QString& 
     s->setText(caption);
     s->setToolTip(tooltip);
     connect(s, &QAction::triggered, this, [this, s] {
+        // One action: a failure told while the open cell or box is left is not told again by the
+        // tool's own steps.
+        const ErroreTrappola::Procedura azione;
         if (UscitaCasella::abbandona(s))
             abbandonaModifiche(s);
         else if (chiudiModifiche())

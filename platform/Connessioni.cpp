@@ -177,7 +177,7 @@ const QString Irraggiungibile = QStringLiteral("08001");
 // its port, an unknown host, no route, no answer within the timeout); empty when it accepts the
 // login. libpq gives the code of a refused connection only in its verbose text, set before the
 // server answers; a failure of its own (the server never reached) carries none.
-QString statoAccesso(const ParametriConnessione& p) {
+QString statoAccesso(const ParametriConnessione& p, QString* testoMotore = nullptr) {
     const QByteArray host = p.hostPostgreSQL().toUtf8();
     const QByteArray porta = QByteArray::number(p.portaPostgreSQL());
     const QByteArray database = databasePostgreSQL(p).toUtf8();
@@ -210,7 +210,11 @@ QString statoAccesso(const ParametriConnessione& p) {
     if (passo == PGRES_POLLING_FAILED) {
         // "FATAL:  28P01: password authentication failed ...", the severity in the server's language.
         static const QRegularExpression codice(QStringLiteral(":  ([0-9A-Z]{5}): "));
-        const QRegularExpressionMatch m = codice.match(QString::fromUtf8(PQerrorMessage(c)));
+        const QString messaggio = QString::fromUtf8(PQerrorMessage(c));
+        const QRegularExpressionMatch m = codice.match(messaggio);
+        if (testoMotore && m.hasMatch())
+            *testoMotore = QString(messaggio).replace(m.capturedStart(), m.capturedLength(), QStringLiteral(":  "))
+                               .simplified();
         if (PQconnectionNeedsPassword(c))
             stato = QStringLiteral("28P01");
         else if (m.hasMatch())
@@ -230,7 +234,12 @@ thread_local Connessioni::Salvataggio* t_salvataggio = nullptr;
 struct StatoAzione {
     int profondita = 0;
     std::exception_ptr detta;
-    quint64 volta = 0;
+    bool discoPieno = false; // a full disk told in it
+    // The event loop level each procedure under way started at, outermost first.
+    QList<int> livelli;
+    // How many of them the action that told the failure runs within (started at a lower event loop
+    // level: the action that opened the modal window it was told in).
+    int esterne = 0;
 };
 thread_local StatoAzione t_azione;
 
@@ -362,7 +371,26 @@ QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
     throw Rifiuto(intestazione, testo);
 }
 
+// Throws the refusal a login state tells (a role refused, a server out of reach, a server starting
+// up or shutting down); returns for any other.
+void lanciaStatoAccesso(const ParametriConnessione& p, const QString& stato, const QString& testoMotore) {
+    if (stato == QLatin1String("28P01") || stato == QLatin1String("28000"))
+        lanciaRifiuto(p, stato, testoMotore);
+    if (stato == Irraggiungibile)
+        lanciaIrraggiungibile(p);
+    if (stato.startsWith(QLatin1String("57P")))
+        lanciaInRiavvio(p);
+}
+
 QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& blocco) {
+    if (p.motore() == Motore::PostgreSQL) {
+        // The opening is told by its own refusal: Qt's driver reports a refused connection without
+        // its SQLSTATE, and a second login made afterwards to learn it may already be accepted (the
+        // server finished starting meanwhile), which would leave the first refusal unexplained. So
+        // the login is tried first with libpq, which gives the code; the driver's own opening follows.
+        QString testo;
+        lanciaStatoAccesso(p, statoAccesso(p, &testo), testo);
+    }
     QSqlDatabase db;
     if (p.motore() == Motore::SQLite && p.aziendale())
         blocco = bloccoCondiviso(p);
@@ -455,13 +483,7 @@ QString testoInUso() {
 void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore) {
     if (p.motore() != Motore::PostgreSQL)
         return;
-    const QString stato = statoAccesso(p);
-    if (stato == QLatin1String("28P01") || stato == QLatin1String("28000"))
-        lanciaRifiuto(p, stato, testoMotore);
-    if (stato == Irraggiungibile)
-        lanciaIrraggiungibile(p);
-    if (stato.startsWith(QLatin1String("57P")))
-        lanciaInRiavvio(p);
+    lanciaStatoAccesso(p, statoAccesso(p), testoMotore);
 }
 
 void controllaDatabase(const ParametriConnessione& p, const QString& origine) {
@@ -571,6 +593,20 @@ std::optional<Rifiuto> rifiutoServer(const std::exception& e) {
                        "completata e nel database non è cambiato nulla.\r\n\r\nL'operazione si può ripetere "
                        "quando il server risponde di nuovo.")
             .arg(d->serverInterrotto()));
+}
+
+std::optional<Rifiuto> rifiutoDisco(const std::exception& e) {
+    const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
+    if (!d || !d->discoPieno())
+        return std::nullopt;
+    const QString pieno = QStringLiteral("Il disco su cui si trova il database è pieno.");
+    if (Salvataggio::inCorso())
+        return Rifiuto(intestazioneMotivi(),
+                       pieno + QStringLiteral("\r\n\r\nNulla è stato salvato: i dati restano nella finestra. "
+                                              "Liberare spazio sul disco e salvare di nuovo."));
+    return Rifiuto(QStringLiteral("Il disco è pieno:"),
+                   pieno + QStringLiteral("\r\n\r\nL'operazione non è stata completata. Liberare spazio sul "
+                                          "disco e ripeterla."));
 }
 
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e) {
@@ -702,6 +738,10 @@ Salvataggio::~Salvataggio() {
     t_salvataggio = m_precedente;
 }
 
+bool Salvataggio::inCorso() {
+    return t_salvataggio && !t_salvataggio->m_confermato;
+}
+
 bool Salvataggio::trattieni(const std::exception& e) {
     Salvataggio* s = t_salvataggio;
     if (!s || s->m_confermato)
@@ -728,38 +768,48 @@ void transazioneConfermata(const QString& nomeConnessione) {
             s->m_confermato = true;
 }
 
+static int livelloEventi() {
+    return QThread::currentThread()->loopLevel();
+}
+
 void Azione::entra() {
     ++t_azione.profondita;
+    t_azione.livelli.append(livelloEventi());
 }
 
 void Azione::esce() {
-    if (--t_azione.profondita == 0)
+    if (!t_azione.livelli.isEmpty())
+        t_azione.livelli.removeLast();
+    // The action that told a failure has ended.
+    if (--t_azione.profondita <= t_azione.esterne) {
         t_azione.detta = nullptr;
+        t_azione.discoPieno = false;
+        t_azione.esterne = 0;
+    }
 }
 
 bool Azione::giaDetta(const std::exception& e) {
-    return t_azione.detta && rifiutoServer(e);
+    return (t_azione.detta && rifiutoServer(e)) || (t_azione.discoPieno && rifiutoDisco(e));
 }
 
 void Azione::detta(const std::exception& e) {
-    if (t_azione.profondita == 0 || t_azione.detta)
+    if (t_azione.profondita == 0 || (t_azione.detta && t_azione.discoPieno))
         return;
-    const std::optional<Rifiuto> r = rifiutoServer(e);
-    if (!r)
+    if (rifiutoDisco(e)) {
+        t_azione.discoPieno = true;
+    } else if (const std::optional<Rifiuto> r = rifiutoServer(e); r && !t_azione.detta) {
+        // Kept as a server out of reach: the traps know it again, whatever it was.
+        t_azione.detta = std::make_exception_ptr(ServerIrraggiungibile(r->intestazione(), r->testo()));
+    } else {
         return;
-    // Kept as a server out of reach: the traps know it again, whatever it was.
-    t_azione.detta = std::make_exception_ptr(ServerIrraggiungibile(r->intestazione(), r->testo()));
-    const quint64 volta = ++t_azione.volta;
-    // A modal window's next action, or a later one when no procedure marks its end, starts afresh.
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [volta] {
-                if (t_azione.volta == volta)
-                    t_azione.detta = nullptr;
-            },
-            Qt::QueuedConnection);
+    }
+    // The action is the outermost procedure started at this event loop level: a modal window's own
+    // actions each start afresh once the one that told it ends, while an action's own steps that
+    // let pending events run (a window shown, a repaint) stay within it.
+    const int livello = livelloEventi();
+    t_azione.esterne = 0;
+    while (t_azione.esterne < t_azione.livelli.size() && t_azione.livelli[t_azione.esterne] < livello)
+        ++t_azione.esterne;
 }
 
 int& profonditaTransazione(const QString& nomeConnessione) {

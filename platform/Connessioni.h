@@ -135,6 +135,11 @@ bool caduta(const ParametriConnessione& p, const ErroreDatabase& e);
 // outside any transaction as an outcome nobody knows, as an EsitoIgnoto. A ServerIrraggiungibile
 // and an EsitoIgnoto are such refusals already.
 std::optional<Rifiuto> rifiutoServer(const std::exception& e);
+// The plain refusal that tells a failure for a full disk (ErroreDatabase::discoPieno) in place of the
+// engine's text; none for any other failure. During a save (Salvataggio), under the save's heading,
+// that nothing was saved, the data stays in the window and it can be saved again once space is
+// freed; otherwise that the operation was not completed and can be repeated once space is freed.
+std::optional<Rifiuto> rifiutoDisco(const std::exception& e);
 // A save on p that failed with `e` because its server is out of reach, or dropped the connection
 // before the commit was sent: throws one refusal saying so, that nothing was saved and that the
 // save can be repeated (the same refusal again when `e` is one already). Otherwise returns (the
@@ -161,6 +166,8 @@ public:
     Salvataggio(const Salvataggio&) = delete;
     Salvataggio& operator=(const Salvataggio&) = delete;
 
+    // Whether a save is under way on this thread and has not committed yet.
+    static bool inCorso();
     // The refusal that stopped the save (a ServerIrraggiungibile or an EsitoIgnoto); null while none.
     std::exception_ptr interruzione() const { return m_interruzione; }
     // For the traps: true when `e` stops the save under way on this thread, which keeps it (the
@@ -181,20 +188,22 @@ private:
 void transazioneConfermata(const QString& nomeConnessione);
 
 // The user's action under way on this thread: what the outermost procedure run under the error
-// trap does (ErroreTrappola marks it), and no further than the next turn of the event loop once a
-// server gone was told in it (a modal window's own actions, a message box's). Once the traps have
-// told a failure that shows a PostgreSQL server gone (rifiutoServer), the later ones of the action
-// are not told again, and every later opening of a PostgreSQL connection in it is refused with that
-// failure: the rest of the action goes no further, and the next action opens the connection afresh.
+// trap at the current event loop level does (ErroreTrappola marks it), including the pending events
+// its own steps let run; a modal window's own actions, run by the modal window's event loop, are
+// actions of their own. Once the traps have told a failure that shows a PostgreSQL server gone
+// (rifiutoServer), the later ones of the action are not told again, and every later opening of a
+// PostgreSQL connection in it is refused with that failure: the rest of the action goes no further,
+// and the next action opens the connection afresh. A full disk (rifiutoDisco) is told once in the
+// action too.
 namespace Azione {
 // The trap's outermost procedure starts and ends; they nest.
 void entra();
 void esce();
-// For the traps: true when `e` shows a server gone and the action has told one already (the caller
-// then shows nothing).
+// For the traps: true when `e` shows a server gone, or a full disk, and the action has told one
+// already (the caller then shows nothing).
 bool giaDetta(const std::exception& e);
 // For the traps, once `e` is told: an action under way that `e` shows a server gone for stops
-// there.
+// there; one that `e` shows a full disk for tells it no more.
 void detta(const std::exception& e);
 } // namespace Azione
 

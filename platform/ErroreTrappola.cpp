@@ -12,6 +12,7 @@ namespace {
 constexpr int NumeroGenerico = -2147467259; // "Unspecified error"
 
 thread_local Raccolta* t_raccolta = nullptr;
+thread_local quint64 t_trappati = 0;
 
 std::pair<int, QString> numeroEDescrizione(const std::exception& e) {
     if (const auto* a = dynamic_cast<const ErroreApplicazione*>(&e))
@@ -23,13 +24,19 @@ void mostraTesto(const QString& t, const QString& finestra) {
     Messaggi::mostra({Messaggi::Tipo::Box, finestra, t, intestazione()});
 }
 
-// A refusal told as it is, in plain words, under its heading: a server gone once in the action
-// (nothing at all when told already), any other Rifiuto every time. False for any other error.
+// A refusal told as it is, in plain words, under its heading: a server gone or a full disk once in
+// the action (nothing at all when told already), any other Rifiuto every time. False for any other
+// error.
 bool mostraRifiuto(const std::exception& e, const QString& titolo) {
     if (Connessioni::Azione::giaDetta(e))
         return true;
     if (const std::optional<Rifiuto> s = Connessioni::rifiutoServer(e)) {
         Messaggi::mostra({Messaggi::Tipo::Box, titolo, s->testo(), s->intestazione()});
+        Connessioni::Azione::detta(e);
+        return true;
+    }
+    if (const std::optional<Rifiuto> d = Connessioni::rifiutoDisco(e)) {
+        Messaggi::mostra({Messaggi::Tipo::Box, titolo, d->testo(), d->intestazione()});
         Connessioni::Azione::detta(e);
         return true;
     }
@@ -84,7 +91,12 @@ QString Raccolta::errori() const {
     return m_errori.join(QStringLiteral("; "));
 }
 
+quint64 trappati() {
+    return t_trappati;
+}
+
 void mostra(const std::exception& e, const QString& procedura, const Mittente& finestra) {
+    ++t_trappati;
     if (t_raccolta) {
         t_raccolta->aggiungi(e);
         return;
@@ -102,6 +114,7 @@ QString testoSenzaRiga(const std::exception& e, const QString& procedura, const 
 }
 
 bool trattato(const std::exception& e, const QString& titolo) {
+    ++t_trappati;
     if (t_raccolta) {
         t_raccolta->aggiungi(e);
         return true;
@@ -116,6 +129,7 @@ void mostraInAvviso(const std::exception& e, const QString& procedura, const QSt
 }
 
 void mostraSconosciuto(const QString& procedura, const Mittente& finestra) {
+    ++t_trappati;
     if (t_raccolta) {
         t_raccolta->aggiungi(QStringLiteral("%1 (Unspecified error)").arg(NumeroGenerico));
         return;

@@ -15,7 +15,8 @@
 // plain words instead (Connessioni::rifiutoServer), once in the user's action: the outermost
 // procedure under the trap is the action (Connessioni::Azione), which goes no further once told.
 // During a save, such a failure is kept by the save instead (Connessioni::Salvataggio), which
-// tells it once.
+// tells it once. A full disk is told in plain words too, once in the action
+// (Connessioni::rifiutoDisco).
 namespace ErroreTrappola {
 
 // Who reports: the title of the message and the window's name after "of Form". A window
@@ -71,6 +72,11 @@ private:
     bool m_serverAssente = false;
     Raccolta* m_precedente;
 };
+
+// How many errors the traps of this thread have caught so far (shown, kept by a save, collected
+// or left untold in an action that told one): a step that runs procedures trapping their own
+// errors learns whether any failed.
+quint64 trappati();
 
 // A procedure run under the trap, for as long as it runs: the outermost one is the user's action.
 class Procedura {

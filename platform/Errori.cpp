@@ -9,3 +9,13 @@ bool ErroreDatabase::violazioneChiave() const {
     return testo().contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive) ||
            testo().contains(QLatin1String("duplicate key"), Qt::CaseInsensitive);
 }
+
+bool ErroreDatabase::discoPieno() const {
+    if (m_codice == QLatin1String("53100"))
+        return true;
+    // SQLite: result code 13, or an extended code built on it (the low byte); a SQLSTATE has five
+    // characters, a SQLite code fewer.
+    bool numero = false;
+    const int n = m_codice.toInt(&numero);
+    return numero && m_codice.size() < 5 && (n & 0xff) == 13;
+}

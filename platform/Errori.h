@@ -30,6 +30,9 @@ public:
     QString codice() const { return m_codice; }
     // True when the statement failed on a duplicate primary or unique key.
     bool violazioneChiave() const;
+    // True when the engine found no room for what the statement writes: the disk holding the
+    // database is full (SQLite SQLITE_FULL, or PostgreSQL 53100 disk_full).
+    bool discoPieno() const;
 
     // What the connection showed when the statement failed (Connessioni::notaInterruzione): the
     // PostgreSQL server ("host:port") that dropped it, empty while the connection was alive; and

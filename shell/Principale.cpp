@@ -1131,10 +1131,13 @@ void Principale::EVENTITreeView() {
     });
     if (riuscito)
         svuotaFiltro();
-    else
+    else {
         // The rows on screen belong to the node shown before: its tools must not reach them
-        // under this node's caption (an invoice deleted through the credit notes' window).
+        // under this node's caption (an invoice deleted through the credit notes' window). The
+        // heading names the list shown: none.
         nascondiLista();
+        Text1->clear();
+    }
 }
 
 void Principale::apriFinestraNodo(const QString& nome, bool chiudiPrima, const QString& tipo) {

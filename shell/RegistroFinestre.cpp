@@ -1,5 +1,7 @@
 #include "RegistroFinestre.h"
 
+#include "ErroreTrappola.h"
+
 #include <QHash>
 #include <QPointer>
 
@@ -47,7 +49,14 @@ QWidget* finestra(const QString& nome) {
     const auto it = fabbriche().constFind(chiave(nome));
     if (it == fabbriche().cend() || !*it)
         return nullptr;
+    // A window opens whole or not at all: one whose load failed (its own traps told why) is
+    // dropped, and the next reference builds it afresh.
+    const quint64 errori = ErroreTrappola::trappati();
     QWidget* w = (*it)();
+    if (w && ErroreTrappola::trappati() != errori) {
+        delete w;
+        return nullptr;
+    }
     if (w) {
         // A closed window is destroyed, so the next reference starts afresh.
         w->setAttribute(Qt::WA_DeleteOnClose);

@@ -18,7 +18,8 @@ void registra(const QString& nome, Fabbrica f);
 bool registrata(const QString& nome);
 // The names registered, as registered.
 QStringList nomi();
-// The open instance, or a new one from the factory; nullptr for a name nobody registered.
+// The open instance, or a new one from the factory; nullptr for a name nobody registered, and for
+// a window whose construction trapped an error (told by its trap; the window is dropped).
 QWidget* finestra(const QString& nome);
 // The open instance only, without creating one.
 QWidget* aperta(const QString& nome);

@@ -6,7 +6,7 @@
 // of a window it cuts off (stepping, "Nuovo", "Elimina"); a main-window list it cannot load leaves
 // no other node's rows under its caption.
 
-#include "ServerProprio.h"
+#include "ServerDiProva.h"
 
 #include "AmministrazioneDatabase.h"
 #include "AnagraficaFornitori.h"
@@ -497,25 +497,6 @@ TEST_P(FatturePostazioni, NuovoCheNonRiservaLaChiaveLasciaLaFinestraSulSuoDocume
 
 FINESTRE_FATTURE(FatturePostazioni);
 
-namespace {
-
-// The invoice window with a step run right after its save commits.
-class FatturaConPassoDopoIlSalvataggio : public FattureEmesse {
-public:
-    using FattureEmesse::FattureEmesse;
-    std::function<void()> dopoIlSalvataggio;
-
-protected:
-    QString registraDocumento(const DocumentoDaSalvare& doc) override {
-        const QString numero = FattureEmesse::registraDocumento(doc);
-        if (dopoIlSalvataggio)
-            Transazione::dopoConferma(form().parametri(), dopoIlSalvataggio);
-        return numero;
-    }
-};
-
-} // namespace
-
 // The server stopped and started again between two customer look-ups of a new invoice: the
 // second lists its rows as the first did, and the customer chosen fills the window, without a
 // message (the look-up's connection and the window's reopen by themselves).
@@ -572,43 +553,6 @@ TEST_F(ServerFermato, DopoIlRiavvioLaRicercaElencaLeSueRighe) {
 }
 
 namespace {
-
-// A company on the test's own server with a customer, a payment term and a VAT code, and the
-// invoice window on a new invoice for that customer with one row typed, not saved yet.
-FatturaConPassoDopoIlSalvataggio* fatturaDaSalvare(QN7Form& form, const ParametriConnessione& p) {
-    apriAzienda(form, p);
-    form.EseguiQuery(
-        "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi Srl', 1)");
-    form.EseguiQuery(
-        "INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
-        "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)");
-    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
-                     "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 2)");
-    form.EseguiQuery("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) VALUES (1, 'RD')");
-    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
-
-    auto* f = new FatturaConPassoDopoIlSalvataggio(objForm());
-    f->ActiveBar21->Tools(0).trigger();
-    EXPECT_TRUE(f->inModifica());
-    Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
-    f->findChild<QPushButton*>("Command1")->click();
-    Browser::impostaAzioneModale({});
-    for (const auto& [colonna, valore] : {std::pair{"Descrizione", "Consulenza"},
-                                          {"CodIVA", "22"},
-                                          {"Qta", "1"},
-                                          {"ValoreUnitario", "100"},
-                                          {"Imponibile", "100"},
-                                          {"Imposta", "22"},
-                                          {"Totale", "122"}})
-        f->Fg1->setTextMatrix(1, f->Fg1->ColIndex(colonna), valore);
-    f->Totali();
-    return f;
-}
-
-// Invoices stored with a customer (a new invoice's reserved head has none until its save).
-int fattureSalvate(QN7Form& form) {
-    return form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IDAnagrafica IS NOT NULL", "n").toInt();
-}
 
 // The payment terms RD of the company: one instalment.
 void pagamentoRD(QN7Form& form) {
@@ -796,70 +740,6 @@ TEST_F(ServerFermato, UnaConfermaSenzaRispostaDiceCheLEsitoNonSiConosce) {
 
 namespace {
 
-// A session of the test's own on the company: what it holds, a statement of the save waits for.
-ParametriConnessione sessioneDellaProva(const ParametriConnessione& p) {
-    ParametriConnessione s = p;
-    s.postazione = QStringLiteral("prova");
-    s.copieTemporanee = false;
-    return s;
-}
-
-void trattieni(const ParametriConnessione& p, const QStringList& istruzioni) {
-    const QSqlDatabase db = Connessioni::apri(sessioneDellaProva(p));
-    for (const QString& i : istruzioni)
-        Sql::esegui(db, i);
-}
-
-// A function of the company that waits, in the transaction that runs it, for what the test's session
-// holds (the advisory lock 4242).
-const char* const FunzioneCheAttende =
-    "CREATE FUNCTION attende_la_prova() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-    "pg_advisory_xact_lock(4242); RETURN COALESCE(NEW, OLD); END $$";
-
-// Stops the test's server at once (as a crash or a power cut does) as soon as a statement on its
-// company waits for a lock the test holds: the save is cut off in the very step that runs it. A
-// thread of its own watches, with its own connection, while the save waits.
-class ArrestoInAttesa {
-public:
-    ArrestoInAttesa(ServerProprio& server, const ParametriConnessione& p) {
-        ParametriConnessione osservatore = sessioneDellaProva(p);
-        osservatore.postazione = QStringLiteral("osservatore");
-        m_thread = std::thread([this, &server, osservatore] {
-            QElapsedTimer t;
-            t.start();
-            try {
-                const QSqlDatabase db = Connessioni::apri(osservatore);
-                while (!m_fine && t.elapsed() < 60000) {
-                    QSqlQuery q =
-                        Sql::esegui(db, "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = "
-                                        "'Lock' AND datname = current_database()");
-                    if (q.next() && q.value(0).toInt() > 0) {
-                        m_fermato = true;
-                        break;
-                    }
-                    QThread::msleep(20);
-                }
-            } catch (const std::exception&) {
-            }
-            // Stopped anyway, so that a save that never waits cannot hang the test either.
-            server.ferma();
-            Connessioni::chiudi(osservatore);
-        });
-    }
-    ~ArrestoInAttesa() {
-        m_fine = true;
-        m_thread.join();
-    }
-    // Whether a statement waited, and the server stopped under it.
-    bool fermato() const { return m_fermato; }
-
-private:
-    std::thread m_thread;
-    std::atomic<bool> m_fine{false};
-    std::atomic<bool> m_fermato{false};
-};
-
-// Where the server goes away during a save, and what holds the save there.
 struct PassoInterrotto {
     const char* passo;
     QStringList preparazione; // statements on the company, before the edit
@@ -1298,8 +1178,8 @@ TEST_F(ServerFermato, UnAzioneInterrottaDalServerFuoriDalSalvataggioLoDiceUnaVol
 
 // The main window on the customers' list; the server stops and the suppliers' node is
 // double-clicked: one plain message, and the customers' rows no longer stand under the suppliers'
-// caption, so its "Elimina" cannot delete a customer through the suppliers' window. Once the
-// server answers, the node shows its own list.
+// caption (the heading names no list), so its "Elimina" cannot delete a customer through the
+// suppliers' window. Once the server answers, the node shows its own list.
 TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
@@ -1352,7 +1232,8 @@ TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) 
         ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
         EXPECT_EQ(r.richieste[0].intestazione, "Il server PostgreSQL non risponde:");
     }
-    EXPECT_EQ(principale->Text1->text(), "Anagrafica fornitori");
+    // The heading names the list shown: none.
+    EXPECT_EQ(principale->Text1->text().toStdString(), "");
     EXPECT_EQ(ragioniSociali(), QStringList());
 
     ASSERT_TRUE(server.avvia());

@@ -2,7 +2,7 @@
 // going away right after the commit is told once as data saved (or deleted) and not read back,
 // never as nothing changed, and the window reads the stored data again once the server answers.
 
-#include "ServerProprio.h"
+#include "ServerDiProva.h"
 
 #include "AliquoteIVA.h"
 #include "ListiniArticolo.h"

@@ -1,0 +1,572 @@
+// One action, one message, in plain words: a first opening the server refuses while it starts, the
+// server gone while "Nuovo" lays out the rows grid, "Salva" with a grid cell still in edit, a tree
+// node double-clicked with the server stopped, the main window's "Nuovo" while the server starts
+// (no half-built window), and a full disk on the embedded engine.
+
+#include "ServerDiProva.h"
+
+#include <QComboBox>
+#include <QSqlError>
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// A loopback proxy in front of a PostgreSQL server: it passes connections through, refuses the
+// next ones it is told to as a server starting up does (SQLSTATE 57P03, after the start-up packet),
+// and ends the ones open, as a restart ends them. One thread of its own, bounded in connections,
+// stopped with the object.
+class ProxyAvvio {
+public:
+    explicit ProxyAvvio(int portaServer) : m_portaServer(portaServer) {
+        m_ascolto = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(m_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_ascolto, 16) != 0 ||
+            ::getsockname(m_ascolto, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        m_porta = ntohs(a.sin_port);
+        m_thread = std::thread([this] { lavora(); });
+    }
+    ~ProxyAvvio() {
+        m_fine = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto& [c, s] : m_coppie) {
+            ::close(c);
+            ::close(s);
+        }
+        ::close(m_ascolto);
+    }
+    int porta() const { return m_porta; }
+    // The next n openings are refused as the server starting up.
+    void rifiuta(int n) { m_rifiuti = n; }
+    int rifiutate() const { return m_rifiutate; }
+    // Ends every connection open through the proxy.
+    void interrompi() {
+        m_interrompi = true;
+        while (m_interrompi && !m_fine)
+            QThread::msleep(5);
+    }
+
+private:
+    static bool leggi(int fd, char* b, size_t n) {
+        while (n > 0) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return false;
+            const ssize_t r = ::read(fd, b, n);
+            if (r <= 0)
+                return false;
+            b += r;
+            n -= size_t(r);
+        }
+        return true;
+    }
+    static void scrivi(int fd, const QByteArray& b) {
+        for (qsizetype fatti = 0; fatti < b.size();) {
+            const ssize_t w = ::write(fd, b.constData() + fatti, size_t(b.size() - fatti));
+            if (w <= 0)
+                return;
+            fatti += w;
+        }
+    }
+    // Refuses SSL and GSS encryption, reads the start-up packet and answers 57P03.
+    void rifiutaAvvio(int c) {
+        for (;;) {
+            char testa[8];
+            if (!leggi(c, testa, 8))
+                return;
+            const quint32 lunghezza = qFromBigEndian<quint32>(testa);
+            const quint32 codice = qFromBigEndian<quint32>(testa + 4);
+            if (lunghezza == 8 && (codice == 80877103 || codice == 80877104)) {
+                scrivi(c, "N");
+                continue;
+            }
+            QByteArray resto(int(lunghezza) - 8, '\0');
+            if (lunghezza < 8 || lunghezza > 10000 || !leggi(c, resto.data(), size_t(resto.size())))
+                return;
+            break;
+        }
+        QByteArray campi;
+        for (const auto& [k, v] :
+             {std::pair{'S', "FATAL"},
+              {'V', "FATAL"},
+              {'C', "57P03"},
+              {'M', "the database system is not yet accepting connections"},
+              {'D', "Consistent recovery state has not been yet reached."}})
+            campi += k + QByteArray(v) + '\0';
+        campi += '\0';
+        QByteArray risposta("E");
+        char l[4];
+        qToBigEndian<quint32>(quint32(campi.size() + 4), l);
+        risposta += QByteArray(l, 4) + campi;
+        ++m_rifiutate;
+        scrivi(c, risposta);
+    }
+    void lavora() {
+        while (!m_fine) {
+            if (m_interrompi) {
+                for (const auto& [c, s] : m_coppie) {
+                    ::shutdown(c, SHUT_RDWR);
+                    ::close(c);
+                    ::close(s);
+                }
+                m_coppie.clear();
+                m_interrompi = false;
+            }
+            std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
+            for (const auto& [c, s] : m_coppie) {
+                fd.push_back({c, POLLIN, 0});
+                fd.push_back({s, POLLIN, 0});
+            }
+            if (::poll(fd.data(), fd.size(), 20) <= 0)
+                continue;
+            if (fd[0].revents & POLLIN) {
+                const int c = ::accept4(m_ascolto, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0 && m_rifiuti > 0) {
+                    --m_rifiuti;
+                    rifiutaAvvio(c);
+                    ::close(c);
+                } else if (c >= 0 && m_coppie.size() < 64) {
+                    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_in a{};
+                    a.sin_family = AF_INET;
+                    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    a.sin_port = htons(quint16(m_portaServer));
+                    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                        m_coppie.push_back({c, s});
+                        continue; // the poll set changed
+                    }
+                    ::close(s);
+                    ::close(c);
+                } else if (c >= 0) {
+                    ::close(c);
+                }
+            }
+            std::vector<std::pair<int, int>> vive;
+            for (size_t i = 0; i < m_coppie.size(); ++i) {
+                const auto [c, s] = m_coppie[i];
+                bool chiusa = false;
+                for (const auto& [da, a, f] : {std::tuple{c, s, fd[1 + 2 * i]}, {s, c, fd[2 + 2 * i]}}) {
+                    if (!(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    char b[65536];
+                    const ssize_t r = ::read(da, b, sizeof b);
+                    if (r <= 0)
+                        chiusa = true;
+                    else
+                        scrivi(a, QByteArray(b, int(r)));
+                }
+                if (chiusa) {
+                    ::close(c);
+                    ::close(s);
+                } else {
+                    vive.push_back({c, s});
+                }
+            }
+            m_coppie = vive;
+        }
+    }
+
+    int m_portaServer;
+    int m_ascolto = -1;
+    int m_porta = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_fine{false};
+    std::atomic<bool> m_interrompi{false};
+    std::atomic<int> m_rifiuti{0};
+    std::atomic<int> m_rifiutate{0};
+    std::vector<std::pair<int, int>> m_coppie;
+};
+
+// A new company on the server of `p`, which the form and the windows' globals reach through the
+// proxy.
+void apriAttraverso(QN7Form& form, const ParametriConnessione& p, const ProxyAvvio& proxy) {
+    apriAzienda(form, p);
+    ParametriConnessione q = p;
+    q.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
+    form.impostaParametri(q);
+    objForm().impostaParametri(q);
+    objTab().impostaParametri(q);
+}
+
+// The answers of `r` let pending events run, as a modal message box's own event loop does.
+void comeUnaFinestraModale(RisposteProva& r) {
+    Messaggi::impostaGestore([&r](const Messaggi::Richiesta& m) {
+        r.richieste << m;
+        QCoreApplication::processEvents();
+        return int(Messaggi::OK);
+    });
+}
+
+// The messages of an action other than a question.
+QList<Messaggi::Richiesta> soloAvvisi(const QList<Messaggi::Richiesta>& richieste) {
+    QList<Messaggi::Richiesta> a;
+    for (const auto& r : richieste)
+        if (r.tipo != Messaggi::Tipo::OkAnnulla)
+            a << r;
+    return a;
+}
+
+// One message, in plain words under `intestazione`, saying `contiene`.
+void unMessaggio(const QList<Messaggi::Richiesta>& richieste, const QString& intestazione,
+                 const QString& contiene) {
+    const QList<Messaggi::Richiesta> detti = soloAvvisi(richieste);
+    ASSERT_EQ(detti.size(), 1) << testi(richieste);
+    SCOPED_TRACE(detti[0].testo.toStdString());
+    EXPECT_EQ(detti[0].intestazione, intestazione);
+    EXPECT_TRUE(detti[0].testo.contains(contiene));
+    for (const char* motore : {"Error ", "in procedure", "FATAL", "connection", "database or disk"})
+        EXPECT_FALSE(detti[0].testo.contains(motore)) << motore;
+}
+
+// The grid's open cell editor, or null.
+QLineEdit* editorDellaCella(FlexGrid* g) {
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+void nessunMessaggio(const QList<Messaggi::Richiesta>& richieste) {
+    for (const auto& m : soloAvvisi(richieste))
+        ADD_FAILURE() << m.testo.toStdString();
+}
+
+// Where a node of the main window's tree is, its group open.
+QPoint puntoNodo(Principale* principale, const QString& chiave) {
+    QTreeWidgetItem* n = principale->Nodo(chiave);
+    EXPECT_NE(n, nullptr) << chiave.toStdString();
+    if (!n)
+        return {};
+    n->parent()->setExpanded(true);
+    principale->TreeView1->scrollToItem(n);
+    return principale->TreeView1->visualItemRect(n).center();
+}
+
+// A node double-clicked, as a user does.
+void doppioClicNodo(Principale* principale, const QString& chiave) {
+    const QPoint c = puntoNodo(principale, chiave);
+    QTest::mouseClick(principale->TreeView1->viewport(), Qt::LeftButton, {}, c);
+    QTest::mouseDClick(principale->TreeView1->viewport(), Qt::LeftButton, {}, c);
+}
+
+const char* const NonRisponde = "Il server PostgreSQL non risponde:";
+const char* const SiAvvia = "si sta avviando o arrestando";
+
+} // namespace
+
+// The server restarted: the first opening of the window's connection is refused as the server
+// starting up, and the one after it is accepted. "Nuovo" tells the refusal it met, once, in plain
+// words; the next "Nuovo" starts the invoice.
+TEST_F(ServerFermato, UnaPrimaAperturaRifiutataDalServerCheSiAvviaLoDiceInChiaro) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    ProxyAvvio proxy(p.portaPostgreSQL());
+    ASSERT_GT(proxy.porta(), 0);
+    QN7Form form;
+    apriAttraverso(form, p, proxy);
+    auto* f = new FattureEmesse(objForm());
+    f->show();
+
+    proxy.rifiuta(1);
+    proxy.interrompi();
+    {
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 0);
+        unMessaggio(r.richieste, NonRisponde, SiAvvia);
+    }
+    EXPECT_EQ(proxy.rifiutate(), 1);
+    EXPECT_FALSE(f->inModifica());
+    {
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 0);
+        nessunMessaggio(r.richieste);
+    }
+    EXPECT_TRUE(f->inModifica());
+    {
+        RisposteProva r({Messaggi::OK});
+        f->close();
+    }
+    delete f;
+    chiudiAzienda(p);
+}
+
+// The server goes away while "Nuovo" lays out the rows grid (its read of the company's
+// parameters waits): one message, and once the server is back "Nuovo" starts the invoice.
+TEST_F(ServerFermato, UnNuovoInterrottoMentreSiImpostaLaGrigliaLoDiceUnaVolta) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    apriAzienda(form, p);
+    auto* f = new FattureEmesse(objForm());
+    f->show();
+    trattieni(p, {"BEGIN", "LOCK TABLE TAB_ParametriAzienda IN ACCESS EXCLUSIVE MODE"});
+    {
+        ArrestoInAttesa arresto(server, p);
+        RisposteProva r;
+        comeUnaFinestraModale(r);
+        clicca(f, 0);
+        EXPECT_TRUE(arresto.fermato());
+        unMessaggio(r.richieste, NonRisponde, "nel database non è cambiato nulla");
+    }
+    ASSERT_TRUE(server.avvia());
+    // A new invoice whose key was taken before the cut is given up as any other (with no invoice
+    // stored, the window closes; it is opened again).
+    if (f->inModifica()) {
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 4);
+        nessunMessaggio(r.richieste);
+    }
+    f->show();
+    {
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 0);
+        nessunMessaggio(r.richieste);
+    }
+    EXPECT_TRUE(f->inModifica());
+    EXPECT_EQ(f->Fg1->Rows(), 2);
+    {
+        RisposteProva r({Messaggi::OK});
+        f->close();
+    }
+    delete f;
+    chiudiAzienda(p);
+}
+
+// "Salva" while a quantity typed into the rows grid is still in its cell editor, with the server
+// stopped: one message (the cell, left first, meets the server gone; the save then goes no
+// further); the window stays in edit with the quantity typed, and once the
+// server is back "Salva" stores it.
+TEST_F(ServerFermato, SalvaConUnaCellaInModificaASpentoLoDiceUnaVolta) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    auto* f = fatturaDaSalvare(form, p);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    f->activateWindow();
+    FlexGrid* g = f->Fg1;
+    g->setFocus();
+    g->setRow(1);
+    g->setCol(g->ColIndex("Qta"));
+    QTest::keyClick(g, '3');
+    QLineEdit* editor = editorDellaCella(g);
+    ASSERT_NE(editor, nullptr);
+    server.ferma();
+    {
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 3);
+        unMessaggio(r.richieste, NonRisponde, "server PostgreSQL");
+    }
+    EXPECT_TRUE(f->inModifica());
+    editor = editorDellaCella(g);
+    EXPECT_EQ(editor ? editor->text() : g->TextMatrix(1, g->ColIndex("Qta")), "3");
+
+    ASSERT_TRUE(server.avvia());
+    {
+        RisposteProva r;
+        clicca(f, 3);
+        nessunMessaggio(r.richieste);
+    }
+    EXPECT_FALSE(f->inModifica());
+    EXPECT_EQ(form.GetTesto("SELECT Qta FROM VEN_Rows WHERE IDDoc = :id", "Qta", {{"id", f->ID}}).toDouble(), 3);
+    delete f;
+    chiudiAzienda(p);
+}
+
+// The main window on the customers' list; the server stops. A double-click on the invoices' node
+// tells it once, and the heading names no list, as none is shown; a click on a third node changes
+// neither. Once the server is back the node's double-click shows its list under its caption.
+TEST_F(ServerFermato, UnNodoCheIlServerNonCaricaLoDiceUnaVoltaESenzaIntestazione) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    apriAzienda(form, p);
+    form.EseguiQuery(
+        "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi Srl', 1)");
+    form.EseguiQuery("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodConto) VALUES (1, '1.001')");
+    auto* principale = new Principale();
+    principale->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+    const auto listaMostrata = [principale] { return principale->Fg1->isVisible(); };
+
+    doppioClicNodo(principale, "AnaCli");
+    ASSERT_TRUE(listaMostrata());
+    ASSERT_EQ(principale->Text1->text(), "Anagrafica clienti");
+    server.ferma();
+    {
+        RisposteProva r;
+        comeUnaFinestraModale(r);
+        doppioClicNodo(principale, "FatEme");
+        unMessaggio(r.richieste, NonRisponde, "server PostgreSQL");
+    }
+    EXPECT_FALSE(listaMostrata());
+    EXPECT_EQ(principale->Text1->text().toStdString(), "");
+    {
+        RisposteProva r({Messaggi::OK});
+        QTest::mouseClick(principale->TreeView1->viewport(), Qt::LeftButton, {}, puntoNodo(principale, "AnaFor"));
+        nessunMessaggio(r.richieste);
+    }
+    EXPECT_FALSE(listaMostrata());
+    EXPECT_EQ(principale->Text1->text().toStdString(), "");
+
+    ASSERT_TRUE(server.avvia());
+    {
+        RisposteProva r;
+        doppioClicNodo(principale, "AnaCli");
+        nessunMessaggio(r.richieste);
+    }
+    EXPECT_TRUE(listaMostrata());
+    EXPECT_EQ(principale->Text1->text(), "Anagrafica clienti");
+    delete principale;
+    chiudiAzienda(p);
+}
+
+// The main window's "Nuovo" on the invoices' list while the server refuses connections as starting
+// up: one message, and no invoice window, or a whole one; once the server takes them, "Nuovo" opens
+// the window whole, its layouts listed, on a new invoice.
+TEST_F(ServerFermato, IlNuovoDellaPrincipaleMentreIlServerSiAvviaNonApreMezzaFinestra) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    ProxyAvvio proxy(p.portaPostgreSQL());
+    ASSERT_GT(proxy.porta(), 0);
+    QN7Form form;
+    apriAttraverso(form, p, proxy);
+    form.EseguiQuery("UPDATE Report_Default SET \"4_FattureEmesse\" = 'Fattura.rpt'");
+    int layout = 0;
+    {
+        FattureEmesse intera(objForm());
+        layout = intera.fincati->count();
+    }
+    ASSERT_GT(layout, 0);
+    RegistroFinestre::azzera();
+    RegistroFinestre::registra("FattureEmesse", [] { return new FattureEmesse(objForm()); });
+    auto* principale = new Principale();
+    principale->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(principale));
+    doppioClicNodo(principale, "FatEme");
+    const auto nuovo = [principale] {
+        QWidget* b = principale->ActiveBar22->widgetForAction(&principale->ActiveBar22->Tools(0));
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    const auto fattura = [] { return qobject_cast<FattureEmesse*>(RegistroFinestre::aperta("FattureEmesse")); };
+
+    proxy.rifiuta(1000);
+    proxy.interrompi();
+    {
+        RisposteProva r({Messaggi::OK});
+        nuovo();
+        unMessaggio(r.richieste, NonRisponde, SiAvvia);
+    }
+    if (FattureEmesse* f = fattura(); f && f->isVisible())
+        EXPECT_EQ(f->fincati->count(), layout) << "a window opened without its layouts";
+
+    proxy.rifiuta(0);
+    {
+        RisposteProva r({Messaggi::OK});
+        nuovo();
+        nessunMessaggio(r.richieste);
+    }
+    FattureEmesse* f = fattura();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->inModifica());
+    EXPECT_EQ(f->fincati->count(), layout);
+    {
+        RisposteProva r({Messaggi::OK});
+        f->close();
+    }
+    delete f;
+    delete principale;
+    RegistroFinestre::azzera();
+    chiudiAzienda(p);
+}
+
+namespace {
+
+// The invoice window on the embedded engine (a full disk is met by its own file), whose connection
+// may grow the company's file no further than it is.
+class DiscoPieno : public Fatture {
+protected:
+    // The file may not grow, and the footers' pages are full: filled with footers of no document
+    // (keys above any the test uses, in order, so every page but the last stays full), up to the
+    // limit set on the window's connection.
+    void riempi() {
+        QSqlDatabase c = Connessioni::apri(objForm().parametri());
+        QSqlQuery n = Sql::esegui(c, "PRAGMA page_count");
+        ASSERT_TRUE(n.next());
+        Sql::esegui(c, QString("PRAGMA max_page_count = %1").arg(n.value(0).toLongLong()));
+        for (int k = 100000; k < 200000; ++k) {
+            QSqlQuery q(c);
+            q.prepare("INSERT INTO VEN_Footer (IDDoc) VALUES (:k)");
+            q.bindValue(":k", k);
+            if (!q.exec()) {
+                ASSERT_EQ(q.lastError().nativeErrorCode().toInt() & 0xff, 13) << q.lastError().text().toStdString();
+                return;
+            }
+        }
+        FAIL() << "the file never filled up";
+    }
+    void libera() { Sql::esegui(Connessioni::apri(objForm().parametri()), "PRAGMA max_page_count = 1073741823"); }
+};
+
+} // namespace
+
+// "Salva" of a new invoice on a full disk: one message, in plain words, that the disk is full,
+// nothing was saved, the data stays in the window and it can be saved again once space is freed;
+// the window stays in edit with what was typed, and once space is freed "Salva" stores it once.
+TEST_P(DiscoPieno, SalvaLoDiceUnaVoltaETieneIDati) {
+    EditorDocumento& f = finestra();
+    f.show();
+    premi(f, 0);
+    sceltaCliente(f);
+    const QString descrizione = "Consulenza";
+    scriviCella(f.Fg1, 1, "Descrizione", descrizione);
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    riempi();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        RisposteProva r;
+        clicStrumento(f, 3);
+        unMessaggio(r.richieste, "Non è possibile salvare a causa dei seguenti motivi:", "Il disco");
+        const QString t = soloAvvisi(r.richieste).value(0).testo;
+        EXPECT_TRUE(t.contains("pieno")) << t.toStdString();
+        EXPECT_TRUE(t.contains("Nulla è stato salvato")) << t.toStdString();
+        EXPECT_TRUE(t.contains("i dati restano nella finestra")) << t.toStdString();
+        EXPECT_TRUE(t.contains("Liberare spazio")) << t.toStdString();
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(testo(f, "Text1"), "Rossi Srl");
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), descrizione);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Footer WHERE IDDoc < 100000"), 0);
+
+    libera();
+    {
+        RisposteProva r;
+        clicStrumento(f, 3);
+        nessunMessaggio(r.richieste);
+    }
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica = 1"), 1);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 1);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Footer WHERE IDDoc < 100000"), 1);
+    EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows"), descrizione);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, DiscoPieno,
+                         ::testing::Combine(::testing::Values(Motore::SQLite),
+                                            ::testing::Values(finestreFatture().front())),
+                         nomeProvaFatture);
