@@ -212,8 +212,12 @@ QString statoAccesso(const ParametriConnessione& p, QString* testoMotore = nullp
         static const QRegularExpression codice(QStringLiteral(":  ([0-9A-Z]{5}): "));
         const QString messaggio = QString::fromUtf8(PQerrorMessage(c));
         const QRegularExpressionMatch m = codice.match(messaggio);
-        if (testoMotore && m.hasMatch())
-            *testoMotore = QString(messaggio).replace(m.capturedStart(), m.capturedLength(), QStringLiteral(":  "))
+        // The server's own words, without the code; libpq's when the server said nothing (no
+        // password given).
+        if (testoMotore)
+            *testoMotore = (m.hasMatch() ? QString(messaggio).replace(m.capturedStart(), m.capturedLength(),
+                                                                      QStringLiteral(":  "))
+                                         : messaggio)
                                .simplified();
         if (PQconnectionNeedsPassword(c))
             stato = QStringLiteral("28P01");
