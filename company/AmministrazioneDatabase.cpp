@@ -222,7 +222,7 @@ void eseguiProgramma(const QString& nome, const QStringList& argomenti, const Pa
         if (errore.isEmpty())
             errore = processo.errorString();
         // The program's own text carries no SQLSTATE: a refused login is learnt from the server.
-        Connessioni::controllaAccesso(p, errore);
+        Connessioni::controllaAccesso(p);
         throw ErroreApplicazione(ErroreBackup, QStringLiteral("%1: %2").arg(nome, errore));
     }
 }

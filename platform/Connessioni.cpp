@@ -177,7 +177,7 @@ const QString Irraggiungibile = QStringLiteral("08001");
 // its port, an unknown host, no route, no answer within the timeout); empty when it accepts the
 // login. libpq gives the code of a refused connection only in its verbose text, set before the
 // server answers; a failure of its own (the server never reached) carries none.
-QString statoAccesso(const ParametriConnessione& p, QString* testoMotore = nullptr) {
+QString statoAccesso(const ParametriConnessione& p) {
     const QByteArray host = p.hostPostgreSQL().toUtf8();
     const QByteArray porta = QByteArray::number(p.portaPostgreSQL());
     const QByteArray database = databasePostgreSQL(p).toUtf8();
@@ -212,13 +212,6 @@ QString statoAccesso(const ParametriConnessione& p, QString* testoMotore = nullp
         static const QRegularExpression codice(QStringLiteral(":  ([0-9A-Z]{5}): "));
         const QString messaggio = QString::fromUtf8(PQerrorMessage(c));
         const QRegularExpressionMatch m = codice.match(messaggio);
-        // The server's own words, without the code; libpq's when the server said nothing (no
-        // password given).
-        if (testoMotore)
-            *testoMotore = (m.hasMatch() ? QString(messaggio).replace(m.capturedStart(), m.capturedLength(),
-                                                                      QStringLiteral(":  "))
-                                         : messaggio)
-                               .simplified();
         if (PQconnectionNeedsPassword(c))
             stato = QStringLiteral("28P01");
         else if (m.hasMatch())
@@ -327,8 +320,7 @@ QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
             .arg(indirizzo(p)));
 }
 
-[[noreturn]] void lanciaRifiuto(const ParametriConnessione& p, const QString& codice,
-                                const QString& testoMotore) {
+[[noreturn]] void lanciaRifiuto(const ParametriConnessione& p, const QString& codice) {
     const QString server = indirizzo(p);
     const QString ruolo = p.utente;
     const QString file = Impostazioni::fileImpostazioni();
@@ -370,16 +362,14 @@ QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
         else
             testo += dove;
     }
-    if (!testoMotore.trimmed().isEmpty())
-        testo += QStringLiteral("\r\n\r\nRisposta del server: ") + testoMotore.trimmed();
     throw Rifiuto(intestazione, testo);
 }
 
 // Throws the refusal a login state tells (a role refused, a server out of reach, a server starting
 // up or shutting down); returns for any other.
-void lanciaStatoAccesso(const ParametriConnessione& p, const QString& stato, const QString& testoMotore) {
+void lanciaStatoAccesso(const ParametriConnessione& p, const QString& stato) {
     if (stato == QLatin1String("28P01") || stato == QLatin1String("28000"))
-        lanciaRifiuto(p, stato, testoMotore);
+        lanciaRifiuto(p, stato);
     if (stato == Irraggiungibile)
         lanciaIrraggiungibile(p);
     if (stato.startsWith(QLatin1String("57P")))
@@ -392,8 +382,7 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
         // its SQLSTATE, and a second login made afterwards to learn it may already be accepted (the
         // server finished starting meanwhile), which would leave the first refusal unexplained. So
         // the login is tried first with libpq, which gives the code; the driver's own opening follows.
-        QString testo;
-        lanciaStatoAccesso(p, statoAccesso(p, &testo), testo);
+        lanciaStatoAccesso(p, statoAccesso(p));
     }
     QSqlDatabase db;
     if (p.motore() == Motore::SQLite && p.aziendale())
@@ -428,7 +417,7 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
             Sql::lancia(e);
         } catch (const ErroreDatabase& d) {
             if (p.motore() == Motore::PostgreSQL)
-                Connessioni::controllaAccesso(p, d.testo());
+                Connessioni::controllaAccesso(p);
             throw;
         }
     }
@@ -484,10 +473,10 @@ QString testoInUso() {
     return QStringLiteral("Il database è in uso da altre postazioni.");
 }
 
-void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore) {
+void controllaAccesso(const ParametriConnessione& p) {
     if (p.motore() != Motore::PostgreSQL)
         return;
-    lanciaStatoAccesso(p, statoAccesso(p), testoMotore);
+    lanciaStatoAccesso(p, statoAccesso(p));
 }
 
 void controllaDatabase(const ParametriConnessione& p, const QString& origine) {
@@ -616,7 +605,7 @@ std::optional<Rifiuto> rifiutoDisco(const std::exception& e) {
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e) {
     const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
     if (p.motore() == Motore::PostgreSQL && d && d->codice() == QLatin1String("42501"))
-        lanciaRifiuto(p, d->codice(), d->testo());
+        lanciaRifiuto(p, d->codice());
 }
 
 UsoEsclusivo::UsoEsclusivo(const ParametriConnessione& p, const QString& intestazione) {

@@ -100,13 +100,13 @@ QString intestazioneMotivi();
 // the server asks for one) or a right an operation needs (42501, such as creating databases). The
 // user is told, as a Rifiuto, the server, the role and where its password is set (the key
 // Database/PasswordSQL of Active/Corvella.ini; that it must be set, while it still holds the
-// built-in value), then the engine's own text.
+// built-in value), in plain words: the server's own text, in its language, is not shown.
 //
 // A failed opening reaches the program without its SQLSTATE: controllaAccesso tries the login of
 // p once more to learn it, throws the refusal when it is one, and otherwise returns (the caller
 // reports its own error). apri does so for every connection; the administration does so when a
 // client program (pg_dump, pg_restore) fails.
-void controllaAccesso(const ParametriConnessione& p, const QString& testoMotore);
+void controllaAccesso(const ParametriConnessione& p);
 // Checks, keeping no connection, that the database of p is there to be opened: on the embedded
 // engine its file; on PostgreSQL that the server answers, accepts the login of p and holds the
 // database. Throws the refusals above (a server that does not answer told as set in `origine`, the

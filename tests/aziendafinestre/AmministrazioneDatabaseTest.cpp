@@ -1053,7 +1053,9 @@ protected:
         EXPECT_TRUE(r.testo.contains(QLatin1String("ruolo \"sa\"")));
         EXPECT_TRUE(r.testo.contains(QLatin1String("chiave Database/PasswordSQL del file ") +
                                      Impostazioni::fileImpostazioni()));
-        EXPECT_TRUE(r.testo.contains(QLatin1String("Risposta del server: ")));
+        // In plain Italian: not the server's own words.
+        EXPECT_FALSE(r.testo.contains(QLatin1String("FATAL")));
+        EXPECT_FALSE(r.testo.contains(QLatin1String("authentication")));
         EXPECT_FALSE(r.testo.contains(QLatin1String(PasswordRuolo)));
     }
 
