@@ -60,9 +60,28 @@ ParametriConnessione conNome(const ParametriConnessione& p, const QString& nome)
     return c;
 }
 
-QString intestazioneRestore() {
-    return QStringLiteral("Non è possibile effettuare il Restore:");
+QString intestazione(Operazione o) {
+    return o == Operazione::Restore ? QStringLiteral("Non è possibile effettuare il Restore:")
+                                    : QStringLiteral("Impossibile eliminare");
 }
+
+// The refusal of an operation on a company other workstations have open, with what to do there.
+Rifiuto inUso(Operazione o) {
+    return Rifiuto(
+        intestazione(o),
+        Connessioni::testoInUso() +
+            QStringLiteral("\r\nNelle altre postazioni uscire da questa ditta (chiudere il programma "
+                           "oppure accedere a un'altra ditta), poi ripetere %1.")
+                .arg(o == Operazione::Restore ? QStringLiteral("il restore")
+                                              : QStringLiteral("l'eliminazione")));
+}
+
+// The company lock of the embedded engine for the operation, refused as inUso tells.
+class UsoPer : public Connessioni::UsoEsclusivo {
+public:
+    UsoPer(const ParametriConnessione& p, Operazione o)
+        : UsoEsclusivo(p, inUso(o).intestazione(), inUso(o).testo()) {}
+};
 
 // A name for a database set aside for a while: it tells which company it belongs to, passes
 // nomeValido and never collides with a company.
@@ -86,6 +105,33 @@ void rimuoviFileSQLite(const QString& file) {
 }
 
 // ---- SQLite files, through the engine's own interface (online backup) ----
+
+// A result code of the engine in plain Italian (its own texts are English).
+QString testoSQLite(int codice) {
+    switch (codice & 0xff) {
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("impossibile aprire o creare il file");
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        return QStringLiteral("il file non può essere scritto");
+    case SQLITE_FULL:
+        return QStringLiteral("il disco è pieno");
+    case SQLITE_NOTADB:
+        return QStringLiteral("il file non è un database");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("il file è danneggiato");
+    case SQLITE_IOERR:
+        return QStringLiteral("errore di lettura o scrittura sul disco");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("il database è occupato");
+    case SQLITE_NOMEM:
+        return QStringLiteral("memoria insufficiente");
+    default:
+        return QStringLiteral("errore %1 del motore SQLite").arg(codice);
+    }
+}
 
 class FileSQLite {
 public:
@@ -113,9 +159,9 @@ public:
     sqlite3* h() const { return m_h; }
 
     [[noreturn]] void lancia(int codice) const {
-        const QString testo =
-            m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString::fromUtf8(sqlite3_errstr(codice));
-        throw ErroreDatabase(codice, testo, QString::number(codice));
+        if (m_h)
+            codice = sqlite3_extended_errcode(m_h);
+        throw ErroreDatabase(codice, testoSQLite(codice), QString::number(codice));
     }
     void esegui(const char* sql) const {
         const int rc = sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr);
@@ -161,10 +207,8 @@ void copiaSQLite(const FileSQLite& da, const FileSQLite& a) {
         sqlite3_sleep(50);
     }
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) {
-        const QString testo = QString::fromUtf8(sqlite3_errstr(rc));
-        throw ErroreDatabase(rc, testo, QString::number(rc));
-    }
+    if (rc != SQLITE_DONE)
+        throw ErroreDatabase(rc, testoSQLite(rc), QString::number(rc));
 }
 
 // ---- PostgreSQL client programs ----
@@ -202,8 +246,11 @@ QStringList opzioniConnessione(const ParametriConnessione& p) {
     return a;
 }
 
-// Runs a client program directly (no shell); the password goes in its environment only.
-void eseguiProgramma(const QString& nome, const QStringList& argomenti, const ParametriConnessione& p) {
+// Runs a client program directly (no shell); the password goes in its environment only. A failure
+// is told by `seFallisce`, in the program's place: its own messages are English. `alServer`: the
+// program connects to the server of p (a refused login is then told as such).
+void eseguiProgramma(const QString& nome, const QStringList& argomenti, const ParametriConnessione& p,
+                     const QString& seFallisce, bool alServer = true) {
     QProcess processo;
     processo.setProgram(programmaPostgreSQL(nome));
     processo.setArguments(argomenti);
@@ -212,18 +259,18 @@ void eseguiProgramma(const QString& nome, const QStringList& argomenti, const Pa
         ambiente.insert(QStringLiteral("PGPASSWORD"), p.password);
     processo.setProcessEnvironment(ambiente);
     processo.setStandardInputFile(QProcess::nullDevice());
+    processo.setStandardOutputFile(QProcess::nullDevice());
+    processo.setStandardErrorFile(QProcess::nullDevice());
     processo.start();
     if (!processo.waitForStarted(-1))
         throw ErroreApplicazione(
-            ErroreFile, QStringLiteral("Impossibile avviare %1: %2").arg(nome, processo.errorString()));
+            ErroreFile, QStringLiteral("impossibile avviare il programma %1").arg(processo.program()));
     processo.waitForFinished(-1);
     if (processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0) {
-        QString errore = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();
-        if (errore.isEmpty())
-            errore = processo.errorString();
         // The program's own text carries no SQLSTATE: a refused login is learnt from the server.
-        Connessioni::controllaAccesso(p);
-        throw ErroreApplicazione(ErroreBackup, QStringLiteral("%1: %2").arg(nome, errore));
+        if (alServer)
+            Connessioni::controllaAccesso(p);
+        throw ErroreApplicazione(ErroreBackup, seFallisce);
     }
 }
 
@@ -301,24 +348,30 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file) {
                                          QStringLiteral("il controllo d'integrità non è riuscito"));
         }
     } else {
+        const QString archivio = QFileInfo(file).absoluteFilePath();
+        // The file's table of contents is read first, without the server: a file that is not a
+        // backup of PostgreSQL is told as such.
+        eseguiProgramma(QStringLiteral("pg_restore"), {QStringLiteral("--list"), archivio}, copia,
+                        QStringLiteral("il file non è un backup di PostgreSQL"), false);
         eseguiSuServer(copia, QStringLiteral("CREATE DATABASE %1").arg(quotato(copia.database)));
         QStringList a = opzioniConnessione(copia);
         a << QStringLiteral("--dbname=") + copia.database << QStringLiteral("--no-owner")
           << QStringLiteral("--no-privileges") << QStringLiteral("--exit-on-error")
-          << QStringLiteral("--single-transaction") << QFileInfo(file).absoluteFilePath();
-        eseguiProgramma(QStringLiteral("pg_restore"), a, copia);
+          << QStringLiteral("--single-transaction") << archivio;
+        eseguiProgramma(QStringLiteral("pg_restore"), a, copia,
+                        QStringLiteral("il ripristino dei suoi dati sul server PostgreSQL non è riuscito"));
     }
     verifica(copia);
 }
 
 // Runs a statement that needs the database unused; the server's refusal (55006: in use by other
 // sessions) becomes the refusal the embedded engine gives too.
-void eseguiSenzaAltri(const ParametriConnessione& p, const QString& sql, const QString& intestazione) {
+void eseguiSenzaAltri(const ParametriConnessione& p, const QString& sql, Operazione o) {
     try {
         eseguiSuServer(p, sql);
     } catch (const ErroreDatabase& e) {
         if (e.codice() == QLatin1String("55006"))
-            throw Rifiuto(intestazione, Connessioni::testoInUso());
+            throw inUso(o);
         throw;
     }
 }
@@ -352,7 +405,7 @@ void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Desti
     const QString vecchio = nomeTemporaneo(QStringLiteral("sostituito"), p.database);
     eseguiSenzaAltri(
         p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(p.database), quotato(vecchio)),
-        intestazioneRestore());
+        Operazione::Restore);
     try {
         eseguiSuServer(
             p,
@@ -442,7 +495,9 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
             QStringList a = opzioniConnessione(p);
             a << QStringLiteral("--format=custom") << QStringLiteral("--file=") + parziale
               << QStringLiteral("--dbname=") + p.database;
-            eseguiProgramma(QStringLiteral("pg_dump"), a, p);
+            eseguiProgramma(
+                QStringLiteral("pg_dump"), a, p,
+                QStringLiteral("la copia del database dal server PostgreSQL non è stata completata"));
         }
         rinomina(parziale, file);
         Impostazioni::proteggiFile(file);
@@ -472,11 +527,11 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
             QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
 
     if (destinazione == Destinazione::Esistente)
-        controllaNonInUso(p, intestazioneRestore());
+        controllaNonInUso(p, Operazione::Restore);
     // Embedded engine: no other workstation may have the company open while its file is
     // replaced (they would go on writing into the old one); those opening it meanwhile wait and
     // then open the restored file.
-    const Connessioni::UsoEsclusivo uso(p, intestazioneRestore());
+    const UsoPer uso(p, Operazione::Restore);
     const QString temporaneo = nomeTemporaneo(QStringLiteral("ripristino"), p.database);
     const ParametriConnessione copia = conNome(p, temporaneo);
     try {
@@ -506,11 +561,11 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
     }
 }
 
-void controllaNonInUso(const ParametriConnessione& p, const QString& intestazione) {
+void controllaNonInUso(const ParametriConnessione& p, Operazione operazione) {
     controllaNome(p.database);
     if (p.motore() == Motore::SQLite) {
         // Taken and let go at once: only another process holding its shared lock refuses it.
-        const Connessioni::UsoEsclusivo uso(p, intestazione);
+        const UsoPer uso(p, operazione);
         return;
     }
     Connessioni::chiudiDatabase(p.database);
@@ -527,7 +582,7 @@ void controllaNonInUso(const ParametriConnessione& p, const QString& intestazion
                  .next())
             return;
         if (attesa.elapsed() > 1000)
-            throw Rifiuto(intestazione, Connessioni::testoInUso());
+            throw inUso(operazione);
         QThread::msleep(50);
     }
 }
@@ -538,15 +593,18 @@ void elimina(const ParametriConnessione& p) {
         throw ErroreApplicazione(
             ErroreNonTrovato,
             QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
-    const QString intestazione = QStringLiteral("Impossibile eliminare");
     if (p.motore() == Motore::SQLite) {
-        const Connessioni::UsoEsclusivo uso(p, intestazione);
+        UsoPer uso(p, Operazione::Eliminazione);
         CreazioneDatabase::elimina(p);
+        // Only once the file is gone; a workstation waiting to open the company then finds no
+        // company rather than creating an empty one.
+        uso.rimuoviFile();
         return;
     }
     Connessioni::chiudiDatabase(p.database);
     // Without FORCE: a database another workstation is using is not dropped.
-    eseguiSenzaAltri(p, QStringLiteral("DROP DATABASE %1").arg(quotato(p.database)), intestazione);
+    eseguiSenzaAltri(p, QStringLiteral("DROP DATABASE %1").arg(quotato(p.database)),
+                     Operazione::Eliminazione);
 }
 
 } // namespace AmministrazioneDatabase

@@ -55,14 +55,20 @@ enum class Destinazione {
 // database's place, so a damaged or foreign file leaves the existing database as it was.
 void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destinazione destinazione);
 
-// Throws a Rifiuto "Il database è in uso da altre postazioni." under `intestazione` when another
-// workstation has the company database p.database open (embedded engine: holds its lock; PostgreSQL:
-// a connection to it); this process's own connections to it are closed first. Takes a moment, so a
-// restore is refused before any work; what it finds may change right after.
-void controllaNonInUso(const ParametriConnessione& p, const QString& intestazione);
+// The operations refused while another workstation has the company open. The refusal is a Rifiuto
+// under "Non è possibile effettuare il Restore:" or "Impossibile eliminare": "Il database è in uso
+// da altre postazioni." and what to do (leave the company on the other workstations, then repeat).
+enum class Operazione { Restore, Eliminazione };
 
-// Removes the company database p.database from its server; fails when it does not exist or,
-// on PostgreSQL, while another workstation is connected to it.
+// Throws that refusal when another workstation has the company database p.database open
+// (embedded engine: holds its lock; PostgreSQL: a connection to it); this process's own
+// connections to it are closed first. Takes a moment, so a restore is refused before any work;
+// what it finds may change right after.
+void controllaNonInUso(const ParametriConnessione& p, Operazione operazione);
+
+// Removes the company database p.database from its server, and on the embedded engine its lock
+// file once the database file is gone; fails when it does not exist and refuses while another
+// workstation has it open.
 void elimina(const ParametriConnessione& p);
 
 } // namespace AmministrazioneDatabase

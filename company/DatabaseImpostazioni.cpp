@@ -142,17 +142,18 @@ void impostaPassword(const QString& utente, const QString& password) {
     t.conferma();
 }
 
-// The row of a company database registered on this workstation.
+// The row of a company database registered on this workstation. It is listed after every other
+// row: the company chosen at the last login stays first (an unmarked row would sort before it).
 static void inserisciDatabase(const QSqlDatabase& db, const QString& nome, const QString& descrizione,
                               const QString& server, const QString& uid) {
-    Sql::esegui(
-        db,
-        QStringLiteral(
-            "INSERT INTO Databases (DataBaseName, DBDescrizione, Server, UID) VALUES (:n, :d, :s, :u)"),
-        {{QStringLiteral("n"), nome},
-         {QStringLiteral("d"), descrizione},
-         {QStringLiteral("s"), server},
-         {QStringLiteral("u"), uid}});
+    Sql::esegui(db,
+                QStringLiteral(
+                    "INSERT INTO Databases (DataBaseName, DBDescrizione, Server, UID, OrderDisplay) VALUES "
+                    "(:n, :d, :s, :u, (SELECT COALESCE(MAX(OrderDisplay), 0) + 1 FROM Databases))"),
+                {{QStringLiteral("n"), nome},
+                 {QStringLiteral("d"), descrizione},
+                 {QStringLiteral("s"), server},
+                 {QStringLiteral("u"), uid}});
 }
 
 bool registraDatabase(const QString& nome, const QString& descrizione, const QString& server,

@@ -34,7 +34,7 @@ struct VoceDatabase {
     QString descrizione; // DBDescrizione
     QString server;      // Server
     QString uid;         // UID
-    QVariant ordine;     // OrderDisplay (null until a login marks it)
+    QVariant ordine;     // OrderDisplay (0 for the company chosen at the last login)
 };
 
 // Users in the table's order.
@@ -55,7 +55,8 @@ bool verificaPassword(const QString& utente, const QString& password);
 void impostaPassword(const QString& utente, const QString& password);
 
 // Adds a row for a company database unless one with that name (in any case) is already
-// listed; OrderDisplay stays unset. Returns true when a row was added.
+// listed; its OrderDisplay is one more than the highest, so it is listed after every other row and
+// the login keeps preselecting the company chosen last. Returns true when a row was added.
 bool registraDatabase(const QString& nome, const QString& descrizione, const QString& server,
                       const QString& uid);
 

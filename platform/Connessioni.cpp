@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -106,18 +107,39 @@ int apriBlocco(const ParametriConnessione& p) {
     return fd;
 }
 
+// True while the locked descriptor is still the lock file at its path. A company's removal takes
+// the file away under the exclusive lock: whoever was waiting for it then holds a lock on a file
+// nobody else sees, and must look again.
+bool bloccoValido(int fd, const QString& file) {
+    struct stat aperto {};
+    struct stat percorso {};
+    return ::fstat(fd, &aperto) == 0 && ::stat(QFile::encodeName(file).constData(), &percorso) == 0 &&
+           aperto.st_dev == percorso.st_dev && aperto.st_ino == percorso.st_ino;
+}
+
 // The shared lock of a company connection, taken before the file is opened: while a restore
-// holds it exclusively, the connection waits and then opens the restored file.
+// holds it exclusively, the connection waits and then opens the restored file. A company removed
+// meanwhile is refused, not created again empty.
 int bloccoCondiviso(const ParametriConnessione& p) {
-    const int fd = apriBlocco(p);
-    for (int attesa = 0; ::flock(fd, LOCK_SH | LOCK_NB) != 0; ++attesa) {
-        if (attesa >= 300) {
-            ::close(fd);
-            throw ErroreApplicazione(-2147217900, Connessioni::testoInUso());
+    for (int attesa = 0;;) {
+        const int fd = apriBlocco(p);
+        while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            if (++attesa > 300) {
+                ::close(fd);
+                throw ErroreApplicazione(-2147217900, Connessioni::testoInUso());
+            }
+            QThread::msleep(100);
         }
-        QThread::msleep(100);
+        if (bloccoValido(fd, fileBlocco(p)))
+            return fd;
+        ::close(fd);
+        if (!QFileInfo::exists(p.fileSQLite()))
+            throw Rifiuto(
+                QStringLiteral("Il database non si trova sul server:"),
+                QStringLiteral("La ditta \"%1\" è stata eliminata da un'altra postazione mentre questa "
+                               "la apriva.")
+                    .arg(p.database));
     }
-    return fd;
 }
 
 // A PostgreSQL connection the server dropped (restart, network): it is opened afresh. An idle
@@ -608,16 +630,28 @@ void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e
         lanciaRifiuto(p, d->codice());
 }
 
-UsoEsclusivo::UsoEsclusivo(const ParametriConnessione& p, const QString& intestazione) {
+UsoEsclusivo::UsoEsclusivo(const ParametriConnessione& p, const QString& intestazione, const QString& testo) {
     if (p.motore() != Motore::SQLite)
         return;
     chiudiDatabase(p.database);
-    m_fd = apriBlocco(p);
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    m_file = fileBlocco(p);
+    for (;;) {
+        m_fd = apriBlocco(p);
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw Rifiuto(intestazione, testo);
+        }
+        if (bloccoValido(m_fd, m_file))
+            return;
+        // Another removal took the file away meanwhile: the lock is the file there now.
         ::close(m_fd);
-        m_fd = -1;
-        throw Rifiuto(intestazione, testoInUso());
     }
+}
+
+void UsoEsclusivo::rimuoviFile() {
+    if (m_fd >= 0)
+        ::unlink(QFile::encodeName(m_file).constData());
 }
 
 UsoEsclusivo::~UsoEsclusivo() {

@@ -70,18 +70,26 @@ void chiudiTutte();
 // "<file>.lock" beside the database file, and a restore or a delete takes it exclusively, so it
 // never replaces or removes a file another workstation (process) has open. A connection that
 // finds the lock taken exclusively waits for it (up to 30 seconds) and then opens the file that
-// is there. PostgreSQL needs none: the server refuses to drop a database in use.
+// is there; when the company was removed meanwhile (the lock file it waited on is gone) it throws
+// a Rifiuto "Il database non si trova sul server:" instead of creating an empty company. A lock is
+// only held while its descriptor is the file at the path. PostgreSQL needs none: the server
+// refuses to drop a database in use.
 class UsoEsclusivo {
 public:
-    // Closes this process's connections to the database, then takes the lock; throws a Rifiuto
-    // "Il database è in uso da altre postazioni." under `intestazione` when another connection
-    // holds it. Does nothing for a PostgreSQL database.
-    UsoEsclusivo(const ParametriConnessione& p, const QString& intestazione);
+    // Closes this process's connections to the database, then takes the lock; throws a
+    // Rifiuto(intestazione, testo) when another connection holds it. Does nothing for a PostgreSQL
+    // database.
+    UsoEsclusivo(const ParametriConnessione& p, const QString& intestazione, const QString& testo);
     ~UsoEsclusivo();
     UsoEsclusivo(const UsoEsclusivo&) = delete;
     UsoEsclusivo& operator=(const UsoEsclusivo&) = delete;
 
+    // Once the company's file is removed: removes the lock file too, still holding the lock, so no
+    // connection waiting for it can open the company afterwards.
+    void rimuoviFile();
+
 private:
+    QString m_file;
     int m_fd = -1;
 };
 

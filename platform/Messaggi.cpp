@@ -70,37 +70,60 @@ void impostaGestore(Gestore g) { g_gestore = std::move(g); }
 void impostaFinestraBox(MostraBox f) { g_box = std::move(f); }
 void impostaPreparazioneBox(PreparaBox f) { g_preparaBox = std::move(f); }
 
+std::unique_ptr<QMessageBox> finestra(const Richiesta& r, QWidget* padre) {
+    QMessageBox::Icon icona = QMessageBox::Information;
+    QMessageBox::StandardButtons pulsanti = QMessageBox::Ok;
+    QMessageBox::StandardButton predefinito = QMessageBox::Ok;
+    switch (r.tipo) {
+    case Tipo::OkAnnulla:
+        icona = QMessageBox::Question;
+        pulsanti = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case Tipo::SiNo:
+        icona = QMessageBox::Question;
+        pulsanti = QMessageBox::Yes | QMessageBox::No;
+        predefinito = r.predefinita == No ? QMessageBox::No : QMessageBox::Yes;
+        break;
+    case Tipo::Attenzione:
+        icona = QMessageBox::Warning;
+        break;
+    case Tipo::Errore:
+        icona = QMessageBox::Critical;
+        break;
+    case Tipo::Avviso:
+    case Tipo::Box:
+        break;
+    }
+    auto box = std::make_unique<QMessageBox>(icona, r.titolo, r.testo, pulsanti, padre);
+    box->setDefaultButton(predefinito);
+    return box;
+}
+
+int risposta(const Richiesta& r, const QMessageBox& box) {
+    const QMessageBox::StandardButton b = box.standardButton(box.clickedButton());
+    switch (r.tipo) {
+    case Tipo::OkAnnulla:
+        return b == QMessageBox::Ok ? OK : Annulla;
+    case Tipo::SiNo:
+        return b == QMessageBox::Yes ? Si : No;
+    default:
+        return OK;
+    }
+}
+
 namespace {
 // The dialog of a request, above the window it comes from.
 int chiedi(const Richiesta& r, QWidget* padre) {
-    switch (r.tipo) {
-    case Tipo::OkAnnulla: {
-        const auto b = QMessageBox::question(padre, r.titolo, r.testo, QMessageBox::Ok | QMessageBox::Cancel,
-                                             QMessageBox::Ok);
-        return b == QMessageBox::Ok ? OK : Annulla;
-    }
-    case Tipo::SiNo: {
-        const auto b = QMessageBox::question(padre, r.titolo, r.testo, QMessageBox::Yes | QMessageBox::No,
-                                             r.predefinita == No ? QMessageBox::No : QMessageBox::Yes);
-        return b == QMessageBox::Yes ? Si : No;
-    }
-    case Tipo::Avviso:
-        QMessageBox::information(padre, r.titolo, r.testo);
-        return OK;
-    case Tipo::Attenzione:
-        QMessageBox::warning(padre, r.titolo, r.testo);
-        return OK;
-    case Tipo::Errore:
-        QMessageBox::critical(padre, r.titolo, r.testo);
-        return OK;
-    case Tipo::Box:
+    if (r.tipo == Tipo::Box) {
         if (g_box)
             g_box(r.titolo, r.intestazione, r.testo);
         else
             QMessageBox::information(padre, r.titolo, r.intestazione + QStringLiteral("\n\n") + r.testo);
         return OK;
     }
-    return OK;
+    const std::unique_ptr<QMessageBox> box = finestra(r, padre);
+    box->exec();
+    return risposta(r, *box);
 }
 } // namespace
 

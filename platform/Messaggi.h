@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 // Every modal question and notice of the program goes through here, so a test can answer
@@ -43,6 +45,12 @@ int mostra(const Richiesta& r);
 // The window a message shown now comes from, and belongs to: the active one or, while none is
 // (a look-up window has just closed), the one the user last worked in that is still shown.
 QWidget* finestraDiProvenienza();
+
+// The box a question or a notice (any request but a Box) is shown in, over `padre`, not shown yet:
+// its buttons, and as its default button (the one Enter presses) the request's. risposta reads the
+// answer from the button clicked once it has closed.
+std::unique_ptr<QMessageBox> finestra(const Richiesta& r, QWidget* padre);
+int risposta(const Richiesta& r, const QMessageBox& box);
 
 int domandaOkAnnulla(const QString& testo, const QString& titolo);
 int domandaSiNo(const QString& testo, const QString& titolo, Risposta predefinita = Si);

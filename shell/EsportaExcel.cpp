@@ -1,5 +1,6 @@
 #include "EsportaExcel.h"
 
+#include "AperturaFile.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
 #include "Messaggi.h"
@@ -13,14 +14,12 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <QUrl>
 #include <QVector>
 
 #include <algorithm>
@@ -219,11 +218,8 @@ QString sceltaCopia(const QString& proposto) {
                                         QStringLiteral("Cartella di lavoro di Excel (*.xlsx)"));
 }
 
-// When no program takes the file, the user learns where it is and may keep a copy elsewhere.
-void apri(const QString& file) {
-    const bool aperto = g_apriFile ? g_apriFile(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-    if (aperto)
-        return;
+// When no program took the file, the user learns where it is and may keep a copy elsewhere.
+void nonAperto(const QString& file) {
     const QString nativo = QDir::toNativeSeparators(file);
     if (Messaggi::domandaSiNo(
             QStringLiteral("Nessun programma ha aperto il file esportato, che è stato salvato "
@@ -245,6 +241,15 @@ void apri(const QString& file) {
     }
     Messaggi::avviso(QStringLiteral("Copia salvata in:\r\n%1").arg(QDir::toNativeSeparators(copia)),
                      TitoloEsporta);
+}
+
+void apri(const QString& file) {
+    if (!g_apriFile) {
+        AperturaFile::apri(file, [file] { nonAperto(file); });
+        return;
+    }
+    if (!g_apriFile(file))
+        nonAperto(file);
 }
 
 void trappola(const std::exception& e) {

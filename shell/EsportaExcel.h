@@ -10,8 +10,9 @@ class Recordset;
 
 // The export of a list to a spreadsheet (the main list's "Excel" tool and the analysis
 // windows): a new .xlsx file in the temporary folder, named after `filename`, then opened with
-// the desktop's spreadsheet application; when nothing opens it, the user is told where it was
-// saved and may save a copy elsewhere through the standard save dialog. Row 1 holds the field names (bold,
+// the desktop's spreadsheet application (AperturaFile::apri); when nothing opens it, the user is
+// told, once the desktop's opener has answered, where it was saved (its full path) and may save a
+// copy elsewhere through the standard save dialog. Row 1 holds the field names (bold,
 // coloured, bordered) when bHeaders is true, and stays empty otherwise; record n is row n + 1; every field is
 // a column, its width fitted to the content. Texts, numbers and dates are written as typed cells (dates with
 // a date format, decimals with a number format); NULL leaves the cell empty.

@@ -122,13 +122,14 @@ void DropDatabase::Command1_Click() {
     }
     // The name reaches the server only when it is a plain one.
     AmministrazioneDatabase::controllaNome(nome);
+    // The removal cannot be undone: Enter answers "No".
     const int risposta = Messaggi::domandaSiNo(
         QStringLiteral(
             "ELIMINAZIONE DEFINITIVA DATI.\r\nI dati del database ditta '%1' sul SERVER SQL '%2' saranno "
             "eliminati definitivamente.\r\n Non sarà possibile ripristinarli se non si dispone di un "
             "backup precedente.\r\nPROCEDERE CON L'ELIMINAZIONE DEFINITIVA?")
             .arg(nome, Text4->text()),
-        QStringLiteral("ATTENZIONE!"));
+        QStringLiteral("ATTENZIONE!"), Messaggi::No);
     if (risposta != Messaggi::Si)
         return;
     {

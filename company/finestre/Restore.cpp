@@ -24,6 +24,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString Finestra = QStringLiteral("Restore");
 const QString TitoloRestore = QStringLiteral("Restore database ditta");
@@ -175,12 +177,22 @@ void Restore::Command1_Click() {
         return;
     }
     if (!nuova && Combo3->currentText() == objForm().NomeDB) {
+        // In an office with one company there is no other to log into: it is made first.
+        const auto ditte = DatabaseImpostazioni::databases();
+        const bool altra =
+            std::any_of(ditte.begin(), ditte.end(), [](const DatabaseImpostazioni::VoceDatabase& d) {
+                return d.nome.compare(objForm().NomeDB, Qt::CaseInsensitive) != 0;
+            });
         Box::ShowMe(
             Finestra, QStringLiteral("Non è possibile effettuare il Restore:"),
             QStringLiteral("Non è possibile effettuare il restore poichè il database su cui salvare i dati è "
-                           "in uso: è la ditta aperta in questo programma.\r\nAccedere prima a un'altra ditta "
-                           "(uscire dal programma e, al login, scegliere un'altra ditta), poi ripetere il "
-                           "restore."));
+                           "in uso: è la ditta aperta in questo programma.\r\n") +
+                (altra ? QStringLiteral("Accedere prima a un'altra ditta (uscire dal programma e, al login, "
+                                        "scegliere un'altra ditta), poi ripetere il restore.")
+                       : QStringLiteral("Non c'è un'altra ditta a cui accedere: crearne prima una con "
+                                        "\"Strumenti\", \"Crea nuovo database\", opzione \"Nuovo database "
+                                        "locale\", con un nome qualsiasi; poi uscire dal programma, al login "
+                                        "scegliere la nuova ditta e ripetere il restore.")));
         return;
     }
     const QString db = nuova ? Text3->text() : Combo3->currentText();
@@ -203,7 +215,7 @@ void Restore::Command1_Click() {
         // A company another workstation has open is refused before anything is copied; the restore
         // checks again before the copy takes its place, as someone may log in meanwhile.
         AmministrazioneDatabase::controllaNonInUso(ConnessioneAmministrazione::parametri(server, db),
-                                                   QStringLiteral("Non è possibile effettuare il Restore:"));
+                                                   AmministrazioneDatabase::Operazione::Restore);
     // Replacing a company's data is asked first; Enter keeps it.
     if (!nuova && Messaggi::domandaSiNo(
                       QStringLiteral("I dati della ditta '%1' saranno sostituiti con quelli del file di "

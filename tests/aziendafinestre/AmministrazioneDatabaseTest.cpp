@@ -14,6 +14,7 @@
 #include "NomiServer.h"
 #include "NuovoDB.h"
 #include "Principale.h"
+#include "ProvaFinestre.h"
 #include "RegistroFinestre.h"
 #include "Restore.h"
 #include "Sql.h"
@@ -240,7 +241,8 @@ TEST_P(AmministrazioneProva, NuovoDBCreaLaDittaConLoSchemaELaRegistra) {
     EXPECT_EQ(voci[0].descrizione, "Seconda ditta 'prova'");
     EXPECT_EQ(voci[0].server, serverRegistrato());
     EXPECT_EQ(voci[0].uid, "sa");
-    EXPECT_TRUE(voci[0].ordine.isNull());
+    // Listed after the company chosen at the last login (OrderDisplay 0), not before it.
+    EXPECT_EQ(voci[0].ordine.toString(), "1");
     EXPECT_EQ(tabelle(ditta(nome)), tabelle(db->parametri()));
     const QString tipologie = QStringLiteral("SELECT COUNT(*) FROM TAB_TipologiePagamento");
     EXPECT_EQ(valore(ditta(nome), tipologie).toInt(), valore(db->parametri(), tipologie).toInt());
@@ -740,6 +742,11 @@ TEST_P(AmministrazioneProva, RestoreDaFileNonValidoLasciaIlDatabaseComEra) {
         QFile f(QDir(dati).filePath("Vuoto.bak"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    // What the refusal says of the file, in plain Italian on both engines (pg_restore's own words are
+    // English).
+    const QString spiegazione = GetParam() == Motore::SQLite
+                                    ? QStringLiteral("(il file non è un database)")
+                                    : QStringLiteral("(il file non è un backup di PostgreSQL)");
     for (const char* file : {"Data/Rovinato.bak", "Data/Vuoto.bak"}) {
         SCOPED_TRACE(file);
         RisposteProva risposte({Messaggi::Si});
@@ -754,7 +761,13 @@ TEST_P(AmministrazioneProva, RestoreDaFileNonValidoLasciaIlDatabaseComEra) {
         const auto& r = risposte.richieste[1];
         EXPECT_EQ(r.tipo, Messaggi::Tipo::Box);
         EXPECT_EQ(r.titolo, "Restore");
-        EXPECT_TRUE(r.testo.contains("non è un backup valido di un database ditta")) << r.testo.toStdString();
+        EXPECT_TRUE(
+            r.testo.contains(QStringLiteral("Il file '%1' non è un backup valido di un database ditta %2. "
+                                            "Il database '%3' non è stato modificato.")
+                                 .arg(QFileInfo(QString::fromLatin1(file)).fileName(), spiegazione, nome)))
+            << r.testo.toStdString();
+        for (const char* inglese : {"pg_restore", "error:", "input file", "archive"})
+            EXPECT_FALSE(r.testo.contains(QLatin1String(inglese))) << inglese;
         EXPECT_TRUE(r.testo.contains(QStringLiteral("Il database '%1' non è stato modificato.").arg(nome)));
         EXPECT_TRUE(r.testo.contains("in procedure Command1_Click line: 0 of Form Restore"));
         EXPECT_TRUE(w.isVisible());
@@ -788,7 +801,6 @@ TEST_P(AmministrazioneProva, RestoreElencaIBackupERifiutaLaDittaAperta) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     DatabaseImpostazioni::registraDatabase(db->parametri().database, "Aperta", serverRegistrato(), "sa");
-    RisposteProva risposte;
     QWidget* w = Restore::apri();
     ASSERT_NE(w, nullptr);
     auto* restore = static_cast<Restore*>(w);
@@ -800,15 +812,28 @@ TEST_P(AmministrazioneProva, RestoreElencaIBackupERifiutaLaDittaAperta) {
 
     restore->Option2->click();
     scegli(restore->Combo3, db->parametri().database);
-    premi(restore, "Command1");
-    ASSERT_EQ(risposte.richieste.size(), 1);
-    EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare il Restore:");
-    // The user is told to log into another company first.
-    EXPECT_EQ(risposte.richieste[0].testo,
-              "Non è possibile effettuare il restore poichè il database su cui salvare i dati è in uso: è la "
-              "ditta aperta in questo programma.\r\nAccedere prima a un'altra ditta (uscire dal programma e, "
-              "al login, scegliere un'altra ditta), poi ripetere il restore.");
-    EXPECT_TRUE(restore->Text1->toPlainText().isEmpty());
+    // The user is told to log into another company first; in an office with this company only, how
+    // to make one.
+    const QString inUso =
+        QStringLiteral("Non è possibile effettuare il restore poichè il database su cui salvare i "
+                       "dati è in uso: è la ditta aperta in questo programma.\r\n");
+    const QString unaSola =
+        inUso + "Non c'è un'altra ditta a cui accedere: crearne prima una con \"Strumenti\", \"Crea nuovo "
+                "database\", opzione \"Nuovo database locale\", con un nome qualsiasi; poi uscire dal "
+                "programma, al login scegliere la nuova ditta e ripetere il restore.";
+    const QString altre = inUso +
+                          "Accedere prima a un'altra ditta (uscire dal programma e, al login, scegliere "
+                          "un'altra ditta), poi ripetere il restore.";
+    for (const QString& atteso : {unaSola, altre}) {
+        RisposteProva risposte;
+        premi(restore, "Command1");
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare il Restore:");
+        EXPECT_EQ(risposte.richieste[0].testo, atteso);
+        EXPECT_TRUE(restore->Text1->toPlainText().isEmpty());
+        DatabaseImpostazioni::registraDatabase(QStringLiteral("Altra"), "Altra ditta", serverRegistrato(),
+                                               "sa");
+    }
     delete w;
 }
 
@@ -843,13 +868,15 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
             "backup precedente.\r\nPROCEDERE CON L'ELIMINAZIONE DEFINITIVA?")
             .arg(nome, serverRegistrato());
     {
-        RisposteProva risposte({Messaggi::No});
+        // Enter on the question, as it comes, keeps the company: the removal cannot be undone.
+        DomandeConInvio invio;
         premi(&w, "Command1");
-        ASSERT_EQ(risposte.richieste.size(), 1);
-        EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::SiNo);
-        EXPECT_EQ(risposte.richieste[0].titolo, "ATTENZIONE!");
-        EXPECT_EQ(risposte.richieste[0].testo, domanda);
+        ASSERT_EQ(invio.richieste.size(), 1);
+        EXPECT_EQ(invio.richieste[0].tipo, Messaggi::Tipo::SiNo);
+        EXPECT_EQ(invio.richieste[0].titolo, "ATTENZIONE!");
+        EXPECT_EQ(invio.richieste[0].testo, domanda);
         EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Text1->toPlainText().isEmpty());
     }
     EXPECT_TRUE(CreazioneDatabase::esiste(ditta(nome)));
     EXPECT_EQ(DatabaseImpostazioni::databases().size(), 3);
@@ -885,12 +912,105 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
         EXPECT_FALSE(w.isVisible());
     }
     EXPECT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
+    // Nothing of the company is left in the data folder, its lock file neither.
+    EXPECT_EQ(QDir(AmministrazioneDatabase::cartellaDati()).entryList({nome + "*"}, QDir::Files),
+              QStringList());
     QStringList rimaste;
     for (const auto& d : DatabaseImpostazioni::databases())
         rimaste << d.nome;
     EXPECT_EQ(rimaste, (QStringList{db->parametri().database, sparita}));
     EXPECT_EQ(objForm().NomeDB, db->parametri().database);
     EXPECT_EQ(objForm().NomeServer, db->parametri().server);
+}
+
+// The company chosen at the last login is the one the next start preselects, also after a new
+// company was created (listed after it) and a company restored into a new name.
+TEST_P(AmministrazioneProva, DopoUnaNuovaDittaIlLoginPropongaLaDittaDellUltimoAccesso) {
+    const QString aperta = db->parametri().database;
+    DatabaseImpostazioni::registraDatabase(nomeDitta(QStringLiteral("Prima")), "Mai aperta",
+                                           serverRegistrato(), db->parametri().utente);
+    DatabaseImpostazioni::registraDatabase(aperta, "Aperta", serverRegistrato(), db->parametri().utente);
+    int principale = 0;
+    Avvio::impostaApriPrincipale([&] { ++principale; });
+    struct Ripristino {
+        ~Ripristino() { Avvio::impostaApriPrincipale({}); }
+    } ripristino;
+    // A start of the program: the login window as it opens, the company it proposes; then,
+    // with `scelta`, a login on that company.
+    const auto avvio = [&](const QString& scelta = {}) {
+        Login login;
+        login.show();
+        QCoreApplication::processEvents();
+        login.Form_Activate();
+        const QString proposta = login.Combo2->currentText();
+        if (!scelta.isEmpty()) {
+            RisposteProva risposte;
+            scegli(login.Combo2, scelta);
+            QTest::mouseClick(login.Command1, Qt::LeftButton);
+            for (const auto& r : risposte.richieste)
+                ADD_FAILURE() << r.titolo.toStdString() << ": " << r.testo.toStdString();
+        }
+        return proposta;
+    };
+    avvio(aperta);
+    ASSERT_EQ(principale, 1);
+    objForm().impostaParametri(db->parametri());
+
+    creaConNuovoDB(nomeDitta(QStringLiteral("Nuova")), QStringLiteral("Appena creata"));
+    EXPECT_EQ(avvio(), aperta);
+    cartellaScelta = AmministrazioneDatabase::cartellaBackup();
+    {
+        RisposteProva risposte({Messaggi::OK, Messaggi::OK});
+        BackupDatabase(nullptr);
+    }
+    {
+        RisposteProva risposte;
+        Restore w;
+        scegli(w.Combo1, voceRestore());
+        digita(&w, "Text3", nomeDitta(QStringLiteral("Copia")));
+        digita(&w, "Text2", "Copia");
+        premi(&w, "Command1");
+        ASSERT_EQ(risposte.richieste.size(), 1);
+    }
+    EXPECT_EQ(avvio(), aperta);
+    QStringList ordine;
+    for (const auto& d : DatabaseImpostazioni::databases())
+        ordine << d.nome;
+    EXPECT_EQ(ordine, (QStringList{aperta, nomeDitta("Prima"), nomeDitta("Nuova"), nomeDitta("Copia")}));
+}
+
+// A backup that cannot be written is told in plain Italian on both engines (pg_dump's own words
+// are English); the earlier backup stays as it was.
+TEST_P(AmministrazioneProva, UnBackupNonRiuscitoEDettoInItaliano) {
+    cartellaScelta = AmministrazioneDatabase::cartellaBackup();
+    const QString nome = db->parametri().database;
+    const QString file = QDir(cartellaScelta).filePath(nome + ".bak");
+    {
+        RisposteProva risposte({Messaggi::OK, Messaggi::OK});
+        BackupDatabase(nullptr);
+    }
+    QFile precedente(file);
+    ASSERT_TRUE(precedente.open(QIODevice::ReadOnly));
+    const QByteArray contenuto = precedente.readAll();
+    precedente.close();
+    // The new backup is written beside the old one first: a folder there, it cannot be.
+    ASSERT_TRUE(QDir().mkpath(file + ".parziale"));
+    RisposteProva risposte({Messaggi::OK, Messaggi::OK});
+    BackupDatabase(nullptr);
+    ASSERT_EQ(risposte.richieste.size(), 2);
+    const Messaggi::Richiesta& r = risposte.richieste[1];
+    SCOPED_TRACE(r.testo.toStdString());
+    EXPECT_EQ(r.tipo, Messaggi::Tipo::Box);
+    EXPECT_TRUE(r.testo.contains(
+        QStringLiteral("(Backup del database '%1' non riuscito: %2)")
+            .arg(nome, GetParam() == Motore::SQLite
+                           ? QStringLiteral("impossibile aprire o creare il file")
+                           : QStringLiteral(
+                                 "la copia del database dal server PostgreSQL non è stata completata"))));
+    for (const char* inglese : {"pg_dump", "error:", "could not", "unable"})
+        EXPECT_FALSE(r.testo.contains(QLatin1String(inglese))) << inglese;
+    ASSERT_TRUE(precedente.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precedente.readAll(), contenuto);
 }
 
 // ---- A PostgreSQL server that asks the program's role for its password ----

@@ -104,19 +104,18 @@ TEST_F(ArchivioImpostazioni, DatabaseRegistratiUnaVoltaEIlSceltoInTesta) {
     EXPECT_EQ(voci[1].descrizione, "Seconda ditta");
     EXPECT_EQ(voci[1].server, "SERVER1\\QUINTARIS");
     EXPECT_EQ(voci[1].uid, "sa");
-    EXPECT_TRUE(voci[1].ordine.isNull());
 
     DatabaseImpostazioni::segnaDatabaseScelto("gamma");
     EXPECT_EQ(nomiDatabase(), (QStringList{"Gamma", "Alfa", "Beta"}));
     DatabaseImpostazioni::segnaDatabaseScelto("Beta");
     EXPECT_EQ(nomiDatabase(), (QStringList{"Beta", "Alfa", "Gamma"}));
-    // A row added later is unmarked until the next login.
+    // A row added later goes after every other, the company chosen last staying first.
     DatabaseImpostazioni::registraDatabase("Delta", "Quarta ditta", "(local)\\QUINTARIS", "sa");
-    EXPECT_TRUE(DatabaseImpostazioni::databases()[0].ordine.isNull());
+    EXPECT_EQ(nomiDatabase(), (QStringList{"Beta", "Alfa", "Gamma", "Delta"}));
 
     // Values with quotes are stored as typed.
     EXPECT_TRUE(DatabaseImpostazioni::registraDatabase("Epsilon", "L'Aquila", "(local)\\QUINTARIS", "sa"));
-    EXPECT_EQ(DatabaseImpostazioni::databases()[1].descrizione, "L'Aquila");
+    EXPECT_EQ(DatabaseImpostazioni::databases()[4].descrizione, "L'Aquila");
 }
 
 } // namespace

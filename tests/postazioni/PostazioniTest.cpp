@@ -18,10 +18,11 @@
 #include "DatabaseImpostazioni.h"
 #include "DatiDocumento.h"
 #include "DescrizioneSpec.h"
+#include "DropDatabase.h"
 #include "EliminazioneDocumento.h"
-#include "FinestraArticolo.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
+#include "FinestraArticolo.h"
 #include "Principale.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
@@ -139,6 +140,15 @@ class Postazioni : public ProvaFinestre {
 protected:
     bool sqlite() const { return GetParam() == Motore::SQLite; }
 };
+
+// The refusal of a restore or a delete ("il restore", "l'eliminazione") of a company another
+// workstation has open: the fact, then what to do there.
+QString rifiutoInUso(const QString& operazione) {
+    return QStringLiteral(
+               "Il database è in uso da altre postazioni.\r\nNelle altre postazioni uscire da questa "
+               "ditta (chiudere il programma oppure accedere a un'altra ditta), poi ripetere %1.")
+        .arg(operazione);
+}
 
 } // namespace
 
@@ -288,9 +298,8 @@ TEST_P(Postazioni, RestoreEEliminazioneRifiutateMentreUnAltraPostazioneUsaLaDitt
                   AmministrazioneDatabase::ripristina(p, file,
                                                       AmministrazioneDatabase::Destinazione::Esistente);
               }),
-              "Il database è in uso da altre postazioni.");
-    EXPECT_EQ(rifiuto([&] { AmministrazioneDatabase::elimina(p); }),
-              "Il database è in uso da altre postazioni.");
+              rifiutoInUso("il restore"));
+    EXPECT_EQ(rifiuto([&] { AmministrazioneDatabase::elimina(p); }), rifiutoInUso("l'eliminazione"));
     // B goes on working on the company it had open.
     EXPECT_EQ(b.comando("leggi"), "0");
     b.termina();
@@ -350,12 +359,68 @@ TEST_P(Postazioni, RestoreDallaFinestraDiUnaDittaInUsoRifiutatoPrimaDiIniziare) 
     EXPECT_LT(t.elapsed(), 5000);
     ASSERT_EQ(risposte.richieste.size(), 1);
     EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare il Restore:");
-    EXPECT_EQ(risposte.richieste[0].testo, "Il database è in uso da altre postazioni.");
+    EXPECT_EQ(risposte.richieste[0].testo, rifiutoInUso("il restore"));
     EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(QDir(AmministrazioneDatabase::cartellaDati()).entryList({"ripristino_*"}).isEmpty());
     EXPECT_EQ(b.comando("leggi"), "1");
+
+    // "Elimina database ditta" on it: once confirmed, refused the same way; the company stays.
+    {
+        RisposteProva risposte({Messaggi::Si});
+        DropDatabase d;
+        d.show();
+        d.Combo2->setCurrentIndex(d.Combo2->findText(inUso.database));
+        emit d.Combo2->activated(d.Combo2->currentIndex());
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        EXPECT_EQ(risposte.richieste[1].intestazione, "Impossibile eliminare");
+        EXPECT_EQ(risposte.richieste[1].testo, rifiutoInUso("l'eliminazione"));
+        EXPECT_TRUE(d.isVisible());
+    }
+    EXPECT_TRUE(CreazioneDatabase::esiste(inUso));
+    EXPECT_EQ(DatabaseImpostazioni::database(inUso.database).has_value(), true);
+    EXPECT_EQ(b.comando("leggi"), "1");
     b.termina();
+}
+
+// An embedded company removed while another workstation is opening it (waiting for the lock the
+// removal holds): that workstation is refused, and neither the company's file nor its lock file is
+// made again.
+TEST_P(Postazioni, UnaDittaEliminataMentreUnAltraPostazioneLaApreNonRinasceVuota) {
+    if (!sqlite())
+        GTEST_SKIP() << "the embedded engine's lock";
+    ParametriConnessione p = db->parametri();
+    p.database = QStringLiteral("eliminata_%1").arg(QCoreApplication::applicationPid());
+    CreazioneDatabase::crea(p);
+    Postazione b(p);
+    {
+        Connessioni::UsoEsclusivo uso(p, QStringLiteral("Impossibile eliminare"), QStringLiteral("in uso"));
+        const QString blocco = QFileInfo(p.fileSQLite() + QStringLiteral(".lock")).canonicalFilePath();
+        ASSERT_FALSE(blocco.isEmpty());
+        b.invia(QStringLiteral("leggi"));
+        // B has the lock file open and waits for its shared lock.
+        const auto attende = [&] {
+            const QDir fd(QStringLiteral("/proc/%1/fd").arg(b.pid()));
+            for (const QFileInfo& f : fd.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+                if (f.symLinkTarget() == blocco)
+                    return true;
+            return false;
+        };
+        QElapsedTimer attesa;
+        attesa.start();
+        while (!attende() && attesa.elapsed() < 60000)
+            QTest::qWait(20);
+        ASSERT_TRUE(attende());
+        CreazioneDatabase::elimina(p);
+        uso.rimuoviFile();
+    }
+    EXPECT_EQ(b.risposta(), QStringLiteral("errore: La ditta \"%1\" è stata eliminata da un'altra postazione "
+                                           "mentre questa la apriva.")
+                                .arg(p.database));
+    b.termina();
+    EXPECT_EQ(QDir(AmministrazioneDatabase::cartellaDati()).entryList({p.database + "*"}, QDir::Files),
+              QStringList());
 }
 
 TEST_P(Postazioni, BackupAcuiMancaUnByteRifiutato) {

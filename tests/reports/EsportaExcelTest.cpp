@@ -13,13 +13,18 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
+
+#include <optional>
 
 namespace {
 
@@ -126,6 +131,44 @@ struct Foglio {
     bool presente(const QString& rif) const { return celle.contains(rif); }
     int stile(const QString& rif) const { return celle.value(rif).stile; }
 };
+
+// Environment variables set or unset for a while, put back as they were when it goes.
+class Ambiente {
+public:
+    ~Ambiente() {
+        for (auto i = m_prima.cbegin(); i != m_prima.cend(); ++i) {
+            if (i.value())
+                qputenv(i.key().constData(), *i.value());
+            else
+                qunsetenv(i.key().constData());
+        }
+    }
+    void imposta(const char* nome, const QString& valore) {
+        ricorda(nome);
+        qputenv(nome, QFile::encodeName(valore));
+    }
+    void togli(const char* nome) {
+        ricorda(nome);
+        qunsetenv(nome);
+    }
+
+private:
+    void ricorda(const char* nome) {
+        if (!m_prima.contains(nome))
+            m_prima.insert(nome,
+                           qEnvironmentVariableIsSet(nome) ? std::optional(qgetenv(nome)) : std::nullopt);
+    }
+    QMap<QByteArray, std::optional<QByteArray>> m_prima;
+};
+
+// Processes events until `fatto` holds, for at most 30 seconds; whether it holds.
+template <class Condizione> bool attendi(Condizione fatto) {
+    QElapsedTimer t;
+    t.start();
+    while (!fatto() && t.elapsed() < 30000)
+        QTest::qWait(20);
+    return fatto();
+}
 
 int serialeExcel(const QDate& d) {
     return int(QDate(1899, 12, 30).daysTo(d));
@@ -272,6 +315,84 @@ TEST_P(EsportaExcelProva, SeNessunProgrammaApreIlFoglioDiceDovEEOffreUnaCopia) {
     }
     EsportaExcel::impostaSceltaCopia({});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Without any test hook: the desktop's own opener is asked. Where no application opens an .xlsx
+// file (no opener at all, or xdg-open finding none for the type on an empty desktop) the user is
+// told, once the opener has answered, that nothing opened the file and where it is, by its full
+// path; an opener that takes the file is left to it, with nothing said.
+TEST_P(EsportaExcelProva, DoveNessunProgrammaApreIlFoglioDiceIlPercorsoCompleto) {
+    cliente(2, "Rossi", "Milano", 5, QDate(2024, 3, 15));
+    EsportaExcel::impostaApriFile({});
+    QTemporaryDir vuota; // a desktop without applications, settings or programs
+    QTemporaryDir finto; // a desktop whose opener takes the file
+    ASSERT_TRUE(vuota.isValid() && finto.isValid());
+    const QString aperto = finto.filePath("aperto");
+    {
+        QFile apri(finto.filePath("xdg-open"));
+        ASSERT_TRUE(apri.open(QIODevice::WriteOnly));
+        apri.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit 0\n").arg(aperto).toUtf8());
+        apri.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    Ambiente ambiente;
+    for (const char* nome : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        ambiente.imposta(nome, vuota.path());
+    for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                             "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        ambiente.togli(nome);
+    ambiente.imposta("BROWSER", QStringLiteral("nessun-browser-installato"));
+
+    const QString sistema = QStringLiteral("/usr/bin:/bin");
+    const QString percorsoPrima = qEnvironmentVariable("PATH");
+    struct Caso {
+        const char* desktop;
+        QString percorso; // PATH
+        bool apre;
+    };
+    const Caso casi[] = {
+        {"no opener at all", vuota.path(), false},
+        {"xdg-open, no application for the type", sistema, false},
+        {"an opener that takes the file", finto.path(), true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.desktop);
+        if (c.percorso == sistema &&
+            QStandardPaths::findExecutable("xdg-open", sistema.split(QLatin1Char(':'))).isEmpty())
+            continue; // xdg-utils not installed here
+        ambiente.imposta("PATH", c.percorso);
+        RisposteProva r({Messaggi::No});
+        RecordsetPtr rs = elenco();
+        EsportaInExcel(*rs);
+        QString file;
+        if (c.apre) {
+            ASSERT_TRUE(attendi([&] { return QFile::exists(aperto); }));
+            // Nothing comes once the opener has ended.
+            QTest::qWait(500);
+            EXPECT_TRUE(r.richieste.isEmpty());
+            QFile f(aperto);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            file = QString::fromUtf8(f.readAll()).trimmed();
+        } else {
+            ASSERT_TRUE(attendi([&] { return !r.richieste.isEmpty(); }));
+            ASSERT_EQ(r.richieste.size(), 1);
+            const QString testo = r.richieste[0].testo;
+            EXPECT_EQ(r.richieste[0].tipo, Messaggi::Tipo::SiNo);
+            EXPECT_EQ(r.richieste[0].titolo, "Esporta in Excel");
+            const QString prima =
+                QStringLiteral("Nessun programma ha aperto il file esportato, che è stato salvato in:\r\n");
+            const QString dopo = QStringLiteral("\r\n\r\nSalvarne una copia in un'altra cartella?");
+            ASSERT_TRUE(testo.startsWith(prima) && testo.endsWith(dopo)) << testo.toStdString();
+            file = testo.mid(prima.size(), testo.size() - prima.size() - dopo.size());
+        }
+        ambiente.imposta("PATH", percorsoPrima); // unzip reads the sheet back
+        EXPECT_TRUE(QFileInfo(file).isAbsolute()) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        EXPECT_TRUE(file.endsWith(".xlsx"));
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(Foglio(file).valore("B2"), "Rossi");
+        QFile::remove(file);
+        QFile::remove(aperto);
+    }
 }
 
 // The "Excel" tool of the main list: every row of the list, under the field names of its query.
