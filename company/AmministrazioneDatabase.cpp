@@ -334,7 +334,9 @@ void controllaInteroSQLite(const QString& file) {
 }
 
 // Restores the file into the (new) database named by copia.
-void ripristinaCopia(const ParametriConnessione& copia, const QString& file) {
+// `fileLetto` is set once the file is known to be a backup of the engine: a later failure is then
+// the restore's, not the file's.
+void ripristinaCopia(const ParametriConnessione& copia, const QString& file, bool& fileLetto) {
     if (copia.motore() == Motore::SQLite) {
         controllaInteroSQLite(file);
         const QString destinazione = copia.fileSQLite();
@@ -353,6 +355,7 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file) {
         // backup of PostgreSQL is told as such.
         eseguiProgramma(QStringLiteral("pg_restore"), {QStringLiteral("--list"), archivio}, copia,
                         QStringLiteral("il file non è un backup di PostgreSQL"), false);
+        fileLetto = true;
         eseguiSuServer(copia, QStringLiteral("CREATE DATABASE %1").arg(quotato(copia.database)));
         QStringList a = opzioniConnessione(copia);
         a << QStringLiteral("--dbname=") + copia.database << QStringLiteral("--no-owner")
@@ -534,8 +537,9 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
     const UsoPer uso(p, Operazione::Restore);
     const QString temporaneo = nomeTemporaneo(QStringLiteral("ripristino"), p.database);
     const ParametriConnessione copia = conNome(p, temporaneo);
+    bool fileLetto = false;
     try {
-        ripristinaCopia(copia, fileBackup);
+        ripristinaCopia(copia, fileBackup, fileLetto);
     } catch (const Rifiuto&) {
         // The server refused the role (a right, a login): no fault of the file.
         eliminaTemporaneo(p, temporaneo);
@@ -546,9 +550,11 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
             destinazione == Destinazione::Nuovo
                 ? QStringLiteral("Il database '%1' non è stato creato.").arg(p.database)
                 : QStringLiteral("Il database '%1' non è stato modificato.").arg(p.database);
-        throw ErroreApplicazione(
-            ErroreBackup, QStringLiteral("Il file '%1' non è un backup valido di un database ditta (%2). %3")
-                              .arg(QFileInfo(fileBackup).fileName(), testoErrore(e), esito));
+        const QString testo = fileLetto
+                                  ? QStringLiteral("Il file '%1' non è stato ripristinato (%2). %3")
+                                  : QStringLiteral("Il file '%1' non è un backup valido di un database ditta (%2). %3");
+        throw ErroreApplicazione(ErroreBackup,
+                                 testo.arg(QFileInfo(fileBackup).fileName(), testoErrore(e), esito));
     }
     try {
         // A backup made by an earlier version gets the columns added since before it becomes the
