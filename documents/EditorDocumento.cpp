@@ -539,6 +539,10 @@ void EditorDocumento::collega() {
         if (CodeLookupField* r = ricerca(codice))
             r->impostaDescrizione(
                 [this, r, codice, sql, colonna, chiaveNumerica](const QString& c) {
+                    // No key names no row: nothing to read (the boxes emptied as a window closes,
+                    // also with the server gone).
+                    if (chiaveNumerica && DocumentiVendita::chiave(c) == 0)
+                        return QString();
                     const QString procedura = m_profilo.nome(codice) + QStringLiteral("_Change");
                     try {
                         return form().GetTesto(

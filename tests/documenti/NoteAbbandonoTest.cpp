@@ -223,6 +223,7 @@ TEST_P(NoteAbbandono, RigheEliminateERinumerateSalvateOAbbandonateConLeLoroNote)
                     f->ActiveBar22->Tools(0).trigger();
                 scriviCella(f->Fg1, r, "Articolo", "A1");
                 scriviCella(f->Fg1, r, "Qta", "1");
+                scriviCella(f->Fg1, r, "CodIVA", "22");
                 EXPECT_EQ(scriviNota(*f, QString("Nota %1").arg(r), r), "Dal catalogo");
             }
         } else {
