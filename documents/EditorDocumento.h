@@ -165,6 +165,8 @@ protected:
     void Annulla() override;
     void Naviga(const QString& direzione) override;
     void scartaModificheRighe() override;
+    // A new document abandoned: its reserved head, never saved, goes.
+    void eliminaRigaRiservata() override;
     void statoIniziale() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     // Titles that follow the caption (profile) change with it.
@@ -248,8 +250,6 @@ private:
     // The row notes of the edit under way, written by its save (none outside an edit, and in
     // kinds without notes).
     NoteRighe m_note;
-    // A new document abandoned: its reserved head, never saved, goes.
-    void eliminaRigaRiservata() override;
     // The number the last date change proposed (empty: none); the save takes the year's own
     // number in its place.
     QString m_numeroProposto;
