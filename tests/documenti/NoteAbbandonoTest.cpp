@@ -253,8 +253,9 @@ TEST_P(NoteAbbandono, RigheEliminateERinumerateSalvateOAbbandonateConLeLoroNote)
         } else {
             abbandona(*f, false);
             EXPECT_EQ(note(int(id)), c.nuovo ? "" : prima);
-            if (c.nuovo)
+            if (c.nuovo) {
                 EXPECT_EQ(teste(id), 0);
+            }
         }
         f->close();
     }
