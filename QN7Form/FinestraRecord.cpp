@@ -393,10 +393,33 @@ void FinestraRecord::Annulla() {
 void FinestraRecord::abbandona() {
     try {
         scartaModificheRighe();
-        eliminaRigaRiservata();
     } catch (const std::exception& e) {
         Connessioni::controllaAbbandono(m_form.parametri(), e);
         throw;
+    }
+    // Only a key this window reserved has a row to remove: the abandon of an edit of a stored
+    // record needs nothing of the server.
+    if (!m_riservata || m_chiaveVersione != ID)
+        return;
+    try {
+        eliminaRigaRiservata();
+    } catch (const std::exception& e) {
+        const QString causa = Connessioni::causaInterruzione(
+            m_form.parametri(), e, QStringLiteral("mentre la registrazione nuova veniva abbandonata"));
+        if (causa.isEmpty())
+            throw;
+        // The edit is abandoned all the same, so the window and the program can close; the empty
+        // reserved row stays behind for the housekeeping, which removes a stopped process's.
+        const QString intestazione = QStringLiteral("Il server PostgreSQL non risponde:");
+        const QString testo =
+            causa + QStringLiteral("\r\n\r\nLa registrazione nuova è stata abbandonata senza salvare nulla. La "
+                                   "riga vuota che le era stata riservata resta nel database: viene rimossa da "
+                                   "sola quando la ditta viene riaperta su questo computer dopo la chiusura del "
+                                   "programma, oppure da qualunque postazione dopo un giorno.");
+        Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi, testo,
+                          intestazione});
+        // Told once: the rest of the user's action (the reload after "Annulla") says nothing more.
+        Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
     }
 }
 

@@ -148,9 +148,11 @@ protected:
     // database what the edit wrote at once; throws when that fails, and the window then stays in
     // edit mode (a close is refused), so the abandon can be repeated.
     virtual void scartaModificheRighe() {}
-    // The abandon of an edit ("Annulla", a confirmed close): scartaModificheRighe, then the removal
-    // of a reserved row never saved. A server out of reach, or a connection dropped meanwhile, is
-    // thrown as one refusal saying that the edit was not abandoned and can be abandoned again.
+    // The abandon of an edit ("Annulla", a confirmed close): scartaModificheRighe, then, when the
+    // edit is of a key this window reserved, the removal of that row never saved. A server out of
+    // reach, or a connection dropped meanwhile, in scartaModificheRighe is thrown as one refusal
+    // saying that the edit was not abandoned and can be abandoned again; in the removal it is told
+    // once, with the reserved row left behind for the housekeeping, and the edit is abandoned.
     void abbandona();
     // Back to the designed state after the window is closed: browse mode, boxes empty.
     virtual void statoIniziale();
@@ -177,7 +179,8 @@ protected:
     bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
     Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }
     void ricarica();
-    void eliminaRigaRiservata();
+    // Removes the row of the key this window reserved, never saved (QueryRigaRiservata).
+    virtual void eliminaRigaRiservata();
 
     void closeEvent(QCloseEvent* e) override;
     // The first show places the window (remembered geometry, or centred and sized to its toolbar

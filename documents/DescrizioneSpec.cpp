@@ -64,7 +64,24 @@ void DescrizioneSpec::apri(const QVariant& id, const QString& idRiga, int tipoTa
     editor.Mostra();
 }
 
+std::optional<QString> DescrizioneSpec::modifica(const QString& testo, QWidget* parent) {
+    DescrizioneSpec editor(parent);
+    editor.m_restituisce = true;
+    editor.Text1->setPlainText(testo);
+    editor.Mostra();
+    if (editor.result() != QDialog::Accepted)
+        return std::nullopt;
+    return editor.m_testo;
+}
+
 void DescrizioneSpec::Command1_Click() {
+    if (m_restituisce) {
+        m_testo = Text1->toPlainText();
+        if (m_testo.isNull())
+            m_testo = QStringLiteral("");
+        accept();
+        return;
+    }
     const bool fatto = ErroreTrappola::esegui(NomeFinestra, QStringLiteral("Command1_Click"), [this] {
         QString testo = Text1->toPlainText();
         if (testo.isNull())

@@ -5,15 +5,18 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
 
-// The long description of one document row (the NoteArticoli text of its Note entry). The
-// opener makes sure the Note entry exists, sets ID (the document key, bare or in single
-// quotes), IDRiga and TipoTab (1 for sales rows), puts the current text into Text1 and shows
-// the window modal. "OK" stores the text and closes the window; closing it otherwise stores
-// nothing. The editor only updates: with no Note entry nothing is stored.
+// The long description of one document row (the NoteArticoli text of its Note entry). Opened
+// by `apri`, it stores: the opener makes sure the Note entry exists, sets ID (the document key,
+// bare or in single quotes), IDRiga and TipoTab (1 for sales rows), puts the current text into
+// Text1 and shows the window modal. "OK" stores the text and closes the window; closing it
+// otherwise stores nothing. The editor only updates: with no Note entry nothing is stored.
+// Opened by `modifica` (a document window's edit, which keeps its notes until its save), it
+// stores nothing and gives the text confirmed with "OK" back to the caller.
 class DescrizioneSpec : public QDialog {
     Q_OBJECT
 
@@ -33,6 +36,9 @@ public:
     // The openers' entry: a fresh editor with its members and text, shown modal.
     static void apri(const QVariant& id, const QString& idRiga, int tipoTab, const QString& testo,
                      QWidget* parent = nullptr);
+    // The same window on `testo`, shown modal, writing nothing: the text "OK" confirmed (an
+    // emptied box gives an empty text), none when the window was closed otherwise.
+    static std::optional<QString> modifica(const QString& testo, QWidget* parent = nullptr);
 
     // Tests: instead of the modal loop, Mostra shows the window and calls this, which acts as the
     // user would; a window still open afterwards is closed by its close box. An empty function
@@ -42,4 +48,8 @@ public:
 
 private:
     void Command1_Click();
+
+    // Opened by `modifica`: "OK" keeps the text here instead of storing it.
+    bool m_restituisce = false;
+    QString m_testo;
 };

@@ -6,13 +6,10 @@
 #include "Impostazioni.h"
 #include "QN7Form.h"
 #include "Sql.h"
-#include "Transazione.h"
 
 #include <QDir>
 #include <QSqlQuery>
 
-#include <algorithm>
-#include <tuple>
 
 namespace DocumentiVendita {
 
@@ -20,10 +17,6 @@ namespace {
 
 Parametri parametriID(const QVariant& id) {
     return {{QStringLiteral("ID"), chiave(id)}};
-}
-
-Parametri parametriRiga(const QVariant& id, int riga) {
-    return {{QStringLiteral("ID"), chiave(id)}, {QStringLiteral("Riga"), riga}};
 }
 
 // A column of Report_Default as SQL text; a name the table does not have is refused, so no
@@ -95,27 +88,9 @@ qlonglong chiave(const QVariant& id) {
     return ok ? k : 0;
 }
 
-QString leggiNota(QN7Form& form, const QVariant& id, int riga) {
-    return form.GetTesto(
-        QStringLiteral("SELECT NoteArticoli FROM Note WHERE IDDoc = :ID AND IDRiga = :Riga AND TipoTab = 1"),
-        QStringLiteral("NoteArticoli"), parametriRiga(id, riga));
-}
-
-void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString& testo) {
-    Transazione t(form.parametri());
-    form.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :Riga AND TipoTab = 1"),
-                     parametriRiga(id, riga));
-    Parametri p = parametriRiga(id, riga);
-    p.insert(QStringLiteral("Testo"), testo);
-    form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
-                                    "VALUES (:ID, :Riga, 1, :Testo)"),
-                     p);
-    t.conferma();
-}
-
 namespace {
 
-// A statement every "Annulla" or close of a document runs, kept prepared on the connection (one
+// A statement every abandon of a new document runs, kept prepared on the connection (one
 // round trip on a server); returns the rows it changed.
 int eseguiRiusata(QN7Form& form, const QString& sql, const Parametri& p) {
     const std::shared_ptr<Sql::IstruzioneRiusata> istruzione =
@@ -126,39 +101,6 @@ int eseguiRiusata(QN7Form& form, const QString& sql, const Parametri& p) {
 }
 
 } // namespace
-
-CopiaNote copiaNote(QN7Form& form, const QVariant& id) {
-    CopiaNote copia{chiave(id), {}};
-    // Kept prepared on the connection: every "Modifica" and every abandon of a sales document reads it.
-    const std::shared_ptr<Sql::IstruzioneRiusata> istruzione = Sql::preparataRiusata(
-        Connessioni::apri(form.parametri()),
-        QStringLiteral("SELECT IDRiga, NoteArticoli FROM Note WHERE IDDoc = :ID AND TipoTab = 1"),
-        parametriID(copia.documento));
-    QSqlQuery* q = &istruzione->query;
-    while (q->next())
-        copia.note.append({q->value(0).toLongLong(), q->value(1).isNull(), q->value(1).toString()});
-    q->finish();
-    // In C++, to the letter: the text columns ignore case.
-    std::sort(copia.note.begin(), copia.note.end());
-    return copia;
-}
-
-void ripristinaNote(QN7Form& form, const CopiaNote& copia) {
-    // Notes untouched by the edit need no writing back.
-    if (copiaNote(form, copia.documento).note == copia.note)
-        return;
-    const Parametri id = parametriID(copia.documento);
-    Transazione t(form.parametri());
-    form.EseguiQuery(QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND TipoTab = 1"), id);
-    for (const auto& [riga, nulla, testo] : copia.note) {
-        Parametri p = parametriRiga(copia.documento, int(riga));
-        p.insert(QStringLiteral("Testo"), nulla ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo));
-        form.EseguiQuery(QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) "
-                                        "VALUES (:ID, :Riga, 1, :Testo)"),
-                         p);
-    }
-    t.conferma();
-}
 
 bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id, FamigliaDocumento f) {
     if (chiave(id) == 0)

@@ -7,14 +7,12 @@
 #include <QList>
 #include <QVariant>
 
-#include <tuple>
-
 class QN7Form;
 
 // The records of the documents of every kind: head, footer and rows of the document's family
 // (VEN_Head, VEN_Footer, VEN_Rows for sales; ACQ_Head, ACQ_Footer, ACQ_Rows for purchases), the
-// sales rows' long texts Note and the default print layouts Report_Default. Statements bind every
-// value; the document key is bound as :ID. The long-text functions serve sales documents only.
+// default print layouts Report_Default. Statements bind every value; the document key is bound as
+// :ID. The sales rows' long texts (Note) are NoteRighe's.
 //
 // Rules the document windows keep: a new document reserves a head holding only its key, whose
 // IDAnagrafica stays NULL until the first save, so leaving such an edit removes only that head;
@@ -46,24 +44,6 @@ QString colonneRighe(bool peso = true);
 // The key the window holds (a number, its text, or its text between single quotes) as a number;
 // 0 when it names none.
 qlonglong chiave(const QVariant& id);
-
-// A row's long text ("" when it has none).
-QString leggiNota(QN7Form& form, const QVariant& id, int riga);
-// Replaces a row's long text (one transaction).
-void sostituisciNota(QN7Form& form, const QVariant& id, int riga, const QString& testo);
-// The notes of one document as an edit found them: what abandoning the edit puts back. The window
-// keeps it in memory, not on its connection, so a connection the server ends meanwhile (a restart)
-// takes nothing of it. Each note: its row, whether its text is NULL, the text; in row order.
-struct CopiaNote {
-    qlonglong documento = 0;
-    QList<std::tuple<qlonglong, bool, QString>> note;
-};
-// Reads the document's notes, by its key only.
-CopiaNote copiaNote(QN7Form& form, const QVariant& id);
-// Puts the copy's document's notes back as the copy holds them, and touches no other document's.
-// Notes still exactly the copy (compared to the letter) are not written again; otherwise they are
-// replaced in one transaction, so a failure leaves them as they stood.
-void ripristinaNote(QN7Form& form, const CopiaNote& copia);
 
 // Removes the head of a document never saved (IDAnagrafica NULL); a saved one stays. True when
 // a head went.

@@ -539,6 +539,10 @@ void EditorDocumento::collega() {
         if (CodeLookupField* r = ricerca(codice))
             r->impostaDescrizione(
                 [this, r, codice, sql, colonna, chiaveNumerica](const QString& c) {
+                    // No key names no row: nothing to read (the boxes emptied as a window closes,
+                    // also with the server gone).
+                    if (chiaveNumerica && DocumentiVendita::chiave(c) == 0)
+                        return QString();
                     const QString procedura = m_profilo.nome(codice) + QStringLiteral("_Change");
                     try {
                         return form().GetTesto(
@@ -1186,9 +1190,8 @@ QString EditorDocumento::finestraScheda(int tipoRiga) const {
     return QString();
 }
 
-void EditorDocumento::apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
-                                          const QString& testo) {
-    DescrizioneSpec::apri(id, idRiga, tipoTab, testo, this);
+std::optional<QString> EditorDocumento::descrizioneRiga(const QString& testo) {
+    return DescrizioneSpec::modifica(testo, this);
 }
 
 void EditorDocumento::Totali() {
@@ -1433,11 +1436,11 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
         // document it shows, so no later "Salva" can write over that document.
         form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM %1").arg(tabelle().testa),
                         QStringLiteral("IDDoc"));
-        // A new key holds no notes: abandoning it removes the ones typed meanwhile.
+        // A new key holds no notes yet.
         if (noteRighe())
-            m_copiaNote = DocumentiVendita::CopiaNote{DocumentiVendita::chiave(ID), {}};
+            m_note.inizia();
         else
-            m_copiaNote.reset();
+            m_note.chiudi();
         m_numeroProposto.clear();
         Adodc1->CancelBatch();
         QN7Form::ButtonModifica(this);
@@ -1494,18 +1497,15 @@ void EditorDocumento::Modifica() {
     if (!avviso.titolo.isEmpty() &&
         EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)), famiglia()))
         Messaggi::mostra({Messaggi::Tipo::Box, avviso.titolo, avviso.testo, avviso.intestazione});
-    // The notes as the edit finds them, read before it starts: without them the edit does not
-    // start, so no abandon ever lacks them.
-    std::optional<DocumentiVendita::CopiaNote> copia;
+    // The notes the edit starts from, read before it starts: without them it does not start.
     if (noteRighe())
-        copia = DocumentiVendita::copiaNote(form(), ID);
+        m_note.carica(form(), DocumentiVendita::chiave(ID));
     QN7Form::ButtonModifica(this);
     QN7Form::AbilitaControlli(this, true);
     objTab().UnlockRighe(this);
     strumentiDopoModifica(true);
     if (m_profilo.duplicaSpentaInModifica)
         abilitaDuplica(false);
-    m_copiaNote = std::move(copia);
 }
 
 void EditorDocumento::Salva() {
@@ -1537,7 +1537,7 @@ void EditorDocumento::Salva() {
     if (!salvato)
         return;
     m_giaImportati.clear();
-    m_copiaNote.reset();
+    m_note.chiudi();
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     RigheGriglia::blocca(Fg1, true);
@@ -1568,6 +1568,9 @@ void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
     // F12 or its document's close flag closed (a row carried whole is not closed).
     doc.righeEvase = QuantitaEvase::righeEvase(form(), int(k), famiglia());
     Adodc1->UpdateBatch();
+    // The row notes under the rows' numbers as just written.
+    if (m_note.attive())
+        m_note.scrivi(form(), k);
     impostaTesto(C::Numero, registraDocumento(doc));
 }
 
@@ -1630,26 +1633,19 @@ void EditorDocumento::ELIMINA() {
 }
 
 void EditorDocumento::scartaModificheRighe() {
-    abbandonaModifica();
+    // The edit's rows and notes were never stored: they just go.
     Adodc1->CancelBatch();
+    m_note.chiudi();
     m_giaImportati.clear();
 }
 
-void EditorDocumento::abbandonaModifica() {
-    // Leaving a document never saved removes its reserved head.
+void EditorDocumento::eliminaRigaRiservata() {
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
-    // The notes go back with the rows: the edit may have changed them, or moved them between rows
-    // (a row deleted shifts the later ones). A new document's copy holds none of its key, so the
-    // notes typed meanwhile go.
-    if (m_copiaNote) {
-        DocumentiVendita::ripristinaNote(form(), *m_copiaNote);
-        m_copiaNote.reset();
-    }
 }
 
 void EditorDocumento::statoIniziale() {
     FinestraRecord::statoIniziale();
-    m_copiaNote.reset();
+    m_note.chiudi();
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
     RigheGriglia::blocca(Fg1, true);
@@ -1882,6 +1878,9 @@ void EditorDocumento::DuplicaDocumento() {
         const qlonglong origine = DocumentiVendita::chiave(ID);
         if (origine == 0)
             throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
+        // The copy's rows are the stored ones under their stored numbers: each takes the note
+        // the window holds for it, the edit's included; the first document stays as stored.
+        const NoteRighe::Testi note = m_righe->noteRigheMemorizzate();
         // A document never saved gives way: its reserved head must not stay behind.
         const bool abbandonata = DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
         // No number: the copy takes the year's next one at its first save.
@@ -1890,6 +1889,8 @@ void EditorDocumento::DuplicaDocumento() {
         const qlonglong nuovo = DocumentiVendita::chiave(ID);
         if ((nuovo == origine && !abbandonata) || !inModifica())
             return; // no new key: NUOVO has said why
+        if (noteRighe())
+            m_note.inizia(note);
         if (Fg1->Rows() >= 2)
             Fg1->RemoveItem(1);
         ImportazioneRighe::aggiungiRighe(Fg1, ImportazioneRighe::righeCopiate(form(), origine, nuovo));

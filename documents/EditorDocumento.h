@@ -6,6 +6,7 @@
 #include "ErroreTrappola.h"
 #include "FinestraRecord.h"
 #include "ImportazioneRighe.h"
+#include "NoteRighe.h"
 #include "OspiteRighe.h"
 #include "ProfiloDocumento.h"
 
@@ -120,8 +121,8 @@ public:
     TabelleDocumento tabelle() const { return ::tabelle(famiglia()); }
     RegoleRighe regoleRighe() const override { return m_profilo.righe; }
     QStringList causaliMagazzino() const override;
-    void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
-                             const QString& testo) override;
+    NoteRighe* noteInModifica() override { return m_note.attive() && inModifica() ? &m_note : nullptr; }
+    std::optional<QString> descrizioneRiga(const QString& testo) override;
 
     // Amount and percentage formats of the boxes.
     static QString formatoImporto(double v);
@@ -164,6 +165,8 @@ protected:
     void Annulla() override;
     void Naviga(const QString& direzione) override;
     void scartaModificheRighe() override;
+    // A new document abandoned: its reserved head, never saved, goes.
+    void eliminaRigaRiservata() override;
     void statoIniziale() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     // Titles that follow the caption (profile) change with it.
@@ -244,11 +247,9 @@ private:
     RigheDocumento* m_righe = nullptr;
     bool m_caricamento = false;
     QString m_giaImportati; // sources imported in this edit ("-12-40")
-    // The row notes as this edit found them (none outside an edit, and in kinds without notes).
-    std::optional<DocumentiVendita::CopiaNote> m_copiaNote;
-    // The abandon's part in the database: a head never saved goes, the notes go back from the
-    // copy. Throws when it cannot; the caller then leaves the edit as it stands, to be repeated.
-    void abbandonaModifica();
+    // The row notes of the edit under way, written by its save (none outside an edit, and in
+    // kinds without notes).
+    NoteRighe m_note;
     // The number the last date change proposed (empty: none); the save takes the year's own
     // number in its place.
     QString m_numeroProposto;

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class NoteRighe;
+
 // How the rows of one document kind behave where the kinds differ. The defaults are the
 // invoices' behaviour; the profile of each kind switches the rest on.
 struct RegoleRighe {
@@ -118,8 +120,11 @@ public:
     // The stock reasons of the document's own movement: the stock checks leave out what the
     // stored document already moved under them, as its save rewrites it (none: nothing left out).
     virtual QStringList causaliMagazzino() const { return {}; }
-    // Opens the row long-text editor (F12) modal on a row's Note entry, which exists already:
-    // document key, row number as text, family of the row (1 sales rows) and the current text.
-    virtual void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
-                                     const QString& testo) = 0;
+    // The row long texts of the edit under way, which the rows keep up to date in memory (typed,
+    // removed with a row, moved with a renumbered row) and the save writes; nullptr outside an
+    // edit and in kinds without long texts.
+    virtual NoteRighe* noteInModifica() { return nullptr; }
+    // Opens the row long-text editor (F12) modal on `testo`: the text confirmed, none when the
+    // editor was closed without confirming. It stores nothing.
+    virtual std::optional<QString> descrizioneRiga(const QString& testo) = 0;
 };

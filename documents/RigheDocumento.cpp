@@ -7,7 +7,9 @@
 #include "Box.h"
 #include "Browser.h"
 #include "CalcoloRighe.h"
+#include "Connessioni.h"
 #include "DatiGriglia.h"
+#include "Dialetto.h"
 #include "Disponibilita.h"
 #include "DocumentiVendita.h"
 #include "ErroreTrappola.h"
@@ -18,6 +20,7 @@
 #include "ListiniArticolo.h"
 #include "Lotti.h"
 #include "Messaggi.h"
+#include "NoteRighe.h"
 #include "OspiteRighe.h"
 #include "QN7Form.h"
 #include "QN7Tab.h"
@@ -428,27 +431,29 @@ void RigheDocumento::NumeraRighe() {
 }
 
 void RigheDocumento::spostaNote(const QVector<QPair<int, int>>& spostamenti) {
-    const qlonglong id = idDoc();
-    if (spostamenti.isEmpty() || id == 0 || !m_ospite.noteRighe())
-        return;
-    Transazione t(m_form.parametri());
-    const QString sposta = QStringLiteral(
-        "UPDATE Note SET IDRiga = :nuova WHERE IDDoc = :ID AND IDRiga = :riga AND TipoTab = 1");
-    const auto parametri = [id](int riga, int nuova) {
-        return Parametri{
-            {QStringLiteral("ID"), id}, {QStringLiteral("riga"), riga}, {QStringLiteral("nuova"), nuova}};
-    };
-    // Through negative numbers first, so that no two notes ever share a key on the way.
-    for (const auto& [da, a] : spostamenti)
-        m_form.EseguiQuery(sposta, parametri(da, -da));
-    for (const auto& [da, a] : spostamenti) {
-        // A text left at the target number belongs to no row of the document.
-        m_form.EseguiQuery(
-            QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nuova AND TipoTab = 1"),
-            {{QStringLiteral("ID"), id}, {QStringLiteral("nuova"), a}});
-        m_form.EseguiQuery(sposta, parametri(-da, a));
+    if (NoteRighe* note = m_ospite.noteInModifica(); note && !spostamenti.isEmpty())
+        note->sposta(spostamenti);
+}
+
+QMap<int, QString> RigheDocumento::noteRigheMemorizzate() const {
+    if (!m_fg1 || !m_ospite.noteRighe())
+        return {};
+    const NoteRighe* note = m_ospite.noteInModifica();
+    if (!note)
+        return NoteRighe::leggi(m_form, idDoc());
+    QMap<int, QString> testi;
+    Recordset* rs = m_fg1->recordset();
+    const int campo = rs ? rs->indiceCampo(QStringLiteral("IDRiga")) : -1;
+    const int nr = col("Nr");
+    for (int r = 1; r < righe() && campo >= 0; ++r) {
+        // A row added by the edit is none of the stored ones.
+        const QVariant originale = rs->valoreOriginale(r - 1, campo);
+        if (!originale.isValid() || originale.isNull())
+            continue;
+        if (const std::optional<QString> t = note->nota(int(m_fg1->ValueMatrix(r, nr))))
+            testi.insert(originale.toInt(), *t);
     }
-    t.conferma();
+    return testi;
 }
 
 int RigheDocumento::prossimoNumero(int dopo) const {
@@ -957,19 +962,23 @@ void RigheDocumento::cercaPerDescrizione() {
 }
 
 void RigheDocumento::notaRiga() {
+    NoteRighe* note = m_ospite.noteInModifica();
+    if (!note)
+        return;
     const int r = m_fg1->Row();
-    const qlonglong id = idDoc();
     const int nr = int(valore(r, "Nr"));
     const QString articolo = testo(r, "Articolo");
-    QString nota = DocumentiVendita::leggiNota(m_form, id, nr);
+    QString nota = note->nota(nr).value_or(QString());
     if (nota.isEmpty()) {
-        // A row without its long text starts from the item's additional description.
+        // A row without its long text starts from the item's additional description, which
+        // the row keeps even when the editor is closed without confirming.
         nota =
             m_form.GetTesto(QStringLiteral("SELECT DescrizioneAgg FROM MAG_AnagArticoli WHERE CodArt = :art"),
                             QStringLiteral("DescrizioneAgg"), {{QStringLiteral("art"), articolo}});
-        DocumentiVendita::sostituisciNota(m_form, id, nr, nota);
+        note->imposta(nr, nota);
     }
-    m_ospite.apriDescrizioneRiga(id, QString::number(nr), 1, nota);
+    if (const std::optional<QString> scritta = m_ospite.descrizioneRiga(nota))
+        note->imposta(nr, *scritta);
 }
 
 // ---- rows toolbar ----
@@ -984,7 +993,7 @@ void RigheDocumento::ActiveBar22_ToolClick(Strumento* Tool) {
             return;
         }
         // Rows are added and removed only while the document is edited: outside an edit nothing
-        // would ever store the change, while a removed row's long text is gone at once.
+        // would ever store the change.
         if (m_fg1->Editable() == FlexGrid::flexEDNone || !m_fg1->recordset())
             return;
         if (nome == QLatin1String("Aggiungi")) {
@@ -1045,10 +1054,8 @@ void RigheDocumento::eliminaRiga() {
             QStringLiteral("Riga importata"), Messaggi::Tipo::Avviso);
         return;
     }
-    if (idDoc() != 0 && nr > 0 && m_ospite.noteRighe())
-        m_form.EseguiQuery(
-            QStringLiteral("DELETE FROM Note WHERE IDDoc = :ID AND IDRiga = :nr AND TipoTab = 1"),
-            {{QStringLiteral("ID"), idDoc()}, {QStringLiteral("nr"), nr}});
+    if (NoteRighe* note = m_ospite.noteInModifica(); note && nr > 0)
+        note->rimuovi(nr);
     m_fg1->RemoveItem(r);
     applicaColonne();
     FormatGRID();
@@ -1140,6 +1147,11 @@ void RigheDocumento::inserisciRigaNota() {
         {{QStringLiteral("ID"), id},
          {QStringLiteral("nuova"), numeroNuova},
          {QStringLiteral("tipo"), int(Nota)}});
+    // The rows and notes changed: an edit of the document started before, on any workstation,
+    // finds it changed at its save (the head's version) and stores nothing over it.
+    if (Dialetto::haColonna(Connessioni::apri(dati.parametri()), tab.testa, QStringLiteral("Versione")))
+        dati.EseguiQuery(QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :ID").arg(tab.testa),
+                         {{QStringLiteral("ID"), id}});
     t.conferma();
 
     CaricaRighe();

@@ -2,6 +2,7 @@
 
 #include "ErroreTrappola.h"
 
+#include <QMap>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -30,8 +31,9 @@ class Strumento;
 // F12 long text), the edit rules (BeforeEdit) and what follows an edit (AfterEdit: imported
 // quantity, stock warnings, row amounts, totals), and the row numbers (NumeraRighe). Row numbers
 // that a later document points at never change, and each row's long text (Note) follows its row.
-// Everything it writes into cells stays pending until the window saves; the long texts and the
-// Insert key (browse mode) act on the database at once.
+// Everything it writes into cells, and every long text typed, removed or moved with its row (the
+// host's NoteRighe of the edit), stays pending until the window saves; only the Insert key
+// (browse mode) acts on the database at once.
 //
 // The window supplies what differs between documents through OspiteRighe.
 class RigheDocumento : public QObject {
@@ -51,6 +53,10 @@ public:
     void CaricaRighe();
     // Re-applies the column keys and headings to the rows the grid holds.
     void applicaColonne();
+    // The long texts the window holds for the document's stored rows, under the numbers the rows
+    // were stored with: the edit's, renumbered and changed, while one is under way (a row it
+    // removed or added has none), otherwise as stored.
+    QMap<int, QString> noteRigheMemorizzate() const;
 
     void FormatGRID();
     void NumeraRighe();

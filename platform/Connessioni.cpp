@@ -548,9 +548,6 @@ bool caduta(const ParametriConnessione& p, const ErroreDatabase& e) {
     return interrotta(QSqlDatabase::database(nome, false));
 }
 
-namespace {
-// What a failure `e` of an operation on p says of its server, in plain words: out of reach, or the
-// connection dropped `quando`; empty for any other failure (and for a commit left without answer).
 QString causaInterruzione(const ParametriConnessione& p, const std::exception& e, const QString& quando) {
     if (p.motore() != Motore::PostgreSQL || dynamic_cast<const EsitoIgnoto*>(&e))
         return {};
@@ -561,7 +558,6 @@ QString causaInterruzione(const ParametriConnessione& p, const std::exception& e
             .arg(indirizzo(p), quando);
     return {};
 }
-} // namespace
 
 void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e) {
     // Told as a save's refusal already (a step of the save turned it): the same again.

@@ -153,6 +153,10 @@ std::optional<Rifiuto> rifiutoDisco(const std::exception& e);
 // save can be repeated (the same refusal again when `e` is one already). Otherwise returns (the
 // caller reports `e`).
 void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e);
+// What a failure `e` of an operation on p says of its PostgreSQL server, in plain words: out of
+// reach, or the connection dropped `quando` (the moment, as "durante il salvataggio"); empty for any
+// other failure, on any other engine, and for a commit left without answer.
+QString causaInterruzione(const ParametriConnessione& p, const std::exception& e, const QString& quando);
 // The same for an abandoned edit ("Annulla", a confirmed close) whose steps in the database
 // failed with `e`: throws one refusal saying that the edit was not abandoned, that the window stays
 // in edit mode and that the abandon can be repeated. Otherwise returns.

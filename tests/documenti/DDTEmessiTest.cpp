@@ -193,7 +193,7 @@ TEST_P(DDT, NoteDelleRigheTornanoAllaChiusuraComeAdAnnulla) {
     for (int r : {3, 4, 5})
         sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (5, :r, 1, :t)",
             {{"r", r}, {"t", QString("n%1").arg(r)}});
-    // "Annulla" and closing the window put the notes back alike.
+    // The edit stores none of them: "Annulla" and closing the window find them as stored alike.
     for (bool chiudendo : {false, true}) {
         SCOPED_TRACE(chiudendo ? "closing" : "Annulla");
         QPointer<EditorDocumento> f = nuovaFinestra();
@@ -202,7 +202,7 @@ TEST_P(DDT, NoteDelleRigheTornanoAllaChiusuraComeAdAnnulla) {
         f->Fg1->setRow(3);
         f->ActiveBar22->Tools(1).trigger();
         ASSERT_EQ(f->Fg1->Rows(), 5);
-        EXPECT_EQ(note(5), "3:n4 4:n5");
+        EXPECT_EQ(note(5), "3:n3 4:n4 5:n5");
         RisposteProva r({Messaggi::OK});
         if (chiudendo)
             f->close();

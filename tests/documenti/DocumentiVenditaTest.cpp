@@ -2,6 +2,7 @@
 
 #include "DocumentiVendita.h"
 #include "Errori.h"
+#include "NoteRighe.h"
 
 #include <QDate>
 
@@ -47,29 +48,56 @@ TEST_P(Documenti, TestaEPiedeElencoDelTipoEAbbandono) {
     EXPECT_EQ(form.GetRecordset("SELECT IDDoc FROM VEN_Head")->RecordCount(), 4);
 }
 
-TEST_P(Documenti, NoteCopiateERipristinateSenzaToccareGliAltriDocumenti) {
-    DocumentiVendita::sostituisciNota(form, 7, 1, "L'articolo va montato");
-    DocumentiVendita::sostituisciNota(form, 7, 2, "Seconda");
-    DocumentiVendita::sostituisciNota(form, 8, 1, "Altro documento");
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 1), "L'articolo va montato");
-    DocumentiVendita::sostituisciNota(form, 7, 1, "Rivista");
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 1), "Rivista");
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 3), "");
+// An edit's notes: read by the document's key, changed in memory (typed, removed, moved along a
+// chain of renumbered rows), written by the save as the edit left them; only what the edit changed
+// is written (a case-only change included), and no other document's notes are touched.
+TEST_P(Documenti, NoteDellaModificaScritteSoloDalSalvataggio) {
+    const auto nota = [this](int doc, int riga, const QVariant& testo) {
+        sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (:d, :r, 1, :t)",
+            {{"d", doc}, {"r", riga}, {"t", testo}});
+    };
+    nota(7, 1, "Rivista");
+    nota(7, 2, "Seconda");
+    nota(7, 3, "Terza");
+    nota(7, 5, QVariant(QMetaType::fromType<QString>())); // NULL, never touched by the edit
+    nota(8, 1, "Altro documento");
+    const auto note = [this](int doc) {
+        QStringList l;
+        RecordsetPtr rs = form.GetRecordset(
+            "SELECT IDRiga, NoteArticoli FROM Note WHERE IDDoc = :d AND TipoTab = 1 ORDER BY IDRiga", {{"d", doc}});
+        for (; !rs->Eof(); rs->MoveNext())
+            l << rs->testo("IDRiga") + ":" + (rs->Field("NoteArticoli").isNull() ? "NULL" : rs->testo("NoteArticoli"));
+        return l;
+    };
 
-    const DocumentiVendita::CopiaNote copia = DocumentiVendita::copiaNote(form, 7);
-    DocumentiVendita::sostituisciNota(form, 7, 2, "Cambiata");
-    DocumentiVendita::sostituisciNota(form, 7, 3, "Nuova");
-    DocumentiVendita::ripristinaNote(form, copia);
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 1), "Rivista");
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 2), "Seconda");
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 3), "");
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 8, 1), "Altro documento");
-    // A document that had no notes loses the ones typed meanwhile.
-    const DocumentiVendita::CopiaNote vuota = DocumentiVendita::copiaNote(form, 9);
-    DocumentiVendita::sostituisciNota(form, 9, 1, "Scritta durante la modifica");
-    DocumentiVendita::ripristinaNote(form, vuota);
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 9, 1), "");
-    EXPECT_EQ(DocumentiVendita::leggiNota(form, 7, 1), "Rivista");
+    NoteRighe n;
+    n.carica(form, 7);
+    EXPECT_EQ(n.nota(2), "Seconda");
+    EXPECT_EQ(n.nota(4), std::nullopt);
+    n.imposta(1, "RIVISTA");
+    n.rimuovi(2);
+    // Rows 3 and 4 swap, row 6 (no note) moves onto 5: its NULL note goes with no row.
+    n.sposta({{3, 4}, {4, 3}, {6, 5}});
+    EXPECT_EQ(n.nota(4), "Terza");
+    EXPECT_EQ(n.nota(3), std::nullopt);
+    // Nothing is stored before the save.
+    EXPECT_EQ(note(7), QStringList({"1:Rivista", "2:Seconda", "3:Terza", "5:NULL"}));
+    n.scrivi(form, 7);
+    EXPECT_EQ(note(7), QStringList({"1:RIVISTA", "4:Terza"}));
+    EXPECT_EQ(note(8), QStringList({"1:Altro documento"}));
+
+    // Unchanged notes are not written again: the NULL text stays NULL.
+    nota(9, 1, QVariant(QMetaType::fromType<QString>()));
+    NoteRighe invariata;
+    invariata.carica(form, 9);
+    invariata.scrivi(form, 9);
+    EXPECT_EQ(note(9), QStringList({"1:NULL"}));
+
+    // A new document's notes go under its key.
+    NoteRighe nuova;
+    nuova.inizia({{1, "Prima"}, {2, ""}});
+    nuova.scrivi(form, 10);
+    EXPECT_EQ(note(10), QStringList({"1:Prima", "2:"}));
 }
 
 TEST_P(Documenti, FincatoPredefinitoSoloSulleColonneDellaTabella) {

@@ -1,5 +1,7 @@
 #include "ProvaFatture.h"
 
+#include "DescrizioneSpec.h"
+
 #include <cmath>
 
 // Edits of stored invoices: numbers after a change of year, notes with two windows in edit mode,
@@ -82,33 +84,45 @@ TEST_P(ModificheFatture, RidatataInUnAltroAnnoPrendeIlNumeroDalContatoreAlSalvat
     EXPECT_TRUE(contatore(2026) == "0" || contatore(2026) == "<null>") << contatore(2026).toStdString();
 }
 
-TEST_P(ModificheFatture, AnnullaInUnaDiDueFinestreRimetteSoloLeNoteDelSuoDocumento) {
+// Two windows edit two invoices and each types its first row's note: nothing is stored before a
+// save; one window's "Annulla" leaves both documents' notes as stored, the other's "Salva" stores
+// only its own document's.
+TEST_P(ModificheFatture, LaNotaDiUnaDiDueFinestreVaSoloNelSuoDocumento) {
     const int anno = QDate::currentDate().year();
     fattura(4, QDate(anno, 2, 10), "000005");
     fattura(5, QDate(anno, 2, 11), "000006");
     sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (4, 1, 1, 'Nota della 4')");
     sql("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (5, 1, 1, 'Nota della 5')");
     const QString note = "SELECT NoteArticoli FROM Note WHERE IDDoc = :id AND IDRiga = 1 AND TipoTab = 1";
+    const auto scriviNota = [](EditorDocumento& f, const QString& testo) {
+        DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
+            d.Text1->selectAll();
+            QTest::keyClick(d.Text1, Qt::Key_Delete);
+            QTest::keyClicks(d.Text1, testo);
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        });
+        tasto(f.Fg1, 1, "Articolo", Qt::Key_F12);
+        DescrizioneSpec::impostaAzioneModale({});
+    };
     EditorDocumento& a = finestra();
     EditorDocumento& b = finestra();
     apri(a, 4);
     premi(a, 1);
     apri(b, 5);
     premi(b, 1);
-    // Both edits change their notes; each cancel puts back only its own document's.
-    sql("UPDATE Note SET NoteArticoli = 'cambiata' WHERE IDDoc IN (4, 5)");
+    scriviNota(a, "cambiata in A");
+    scriviNota(b, "cambiata in B");
+    EXPECT_EQ(valore(note, {{"id", 4}}), "Nota della 4");
+    EXPECT_EQ(valore(note, {{"id", 5}}), "Nota della 5");
     {
         RisposteProva r({Messaggi::OK});
         premi(a, 4);
     }
     EXPECT_EQ(valore(note, {{"id", 4}}), "Nota della 4");
-    EXPECT_EQ(valore(note, {{"id", 5}}), "cambiata") << "the other edit is still open";
-    {
-        RisposteProva r({Messaggi::OK});
-        premi(b, 4);
-    }
-    EXPECT_EQ(valore(note, {{"id", 4}}), "Nota della 4");
     EXPECT_EQ(valore(note, {{"id", 5}}), "Nota della 5");
+    EXPECT_TRUE(salva(b).isEmpty());
+    EXPECT_EQ(valore(note, {{"id", 4}}), "Nota della 4");
+    EXPECT_EQ(valore(note, {{"id", 5}}), "cambiata in B");
 }
 
 // Every numeric entry takes only finite Italian numbers within the columns' range, every date box

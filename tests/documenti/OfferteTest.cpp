@@ -560,7 +560,7 @@ TEST_P(Offerte, StampaDettaglioEDuplicaDellOffertaChiusa) {
     const Parametri k{{"id", nuovo}};
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", k), "000010");
     EXPECT_EQ(valore("SELECT Chiuso FROM VEN_Head WHERE IDDoc = :id", k).toInt(), 0);
-    EXPECT_EQ(conta("SELECT * FROM Note WHERE IDDoc = :id", k), 0);
+    EXPECT_EQ(note(nuovo), "1:Testo esteso") << "the row's note travels with its row";
     EXPECT_EQ(conta("SELECT * FROM VEN_Rows WHERE IDDoc = :id AND COALESCE(QtaFatturata, 0) <> 0", k), 0);
 }
 
@@ -609,8 +609,8 @@ TEST_P(Offerte, OffertaCollegataAUnOrdine) {
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows WHERE IDDoc = 40"), 2);
 }
 
-// The notes follow their rows while editing and come back as they were on "Annulla" or on
-// closing; F12 seeds a missing note from the item's long description.
+// The notes follow their rows in the edit, which stores none of them: "Annulla" or closing finds
+// them as stored; F12 seeds a missing note from the item's long description.
 TEST_P(Offerte, NoteDelleRigheRimesseEF12) {
     offerta(40);
     for (int nr = 1; nr <= 5; ++nr)
@@ -627,7 +627,7 @@ TEST_P(Offerte, NoteDelleRigheRimesseEF12) {
         f->Fg1->setRow(3);
         f->ActiveBar22->Tools(1).trigger();
         ASSERT_EQ(f->Fg1->Rows(), 5);
-        EXPECT_EQ(note(40), "3:n4 4:n5");
+        EXPECT_EQ(note(40), "3:n3 4:n4 5:n5");
         RisposteProva r({Messaggi::OK});
         if (chiudendo)
             f->close();
@@ -649,7 +649,7 @@ TEST_P(Offerte, NoteDelleRigheRimesseEF12) {
     tasto(f.Fg1, 1, "Articolo", Qt::Key_F12);
     DescrizioneSpec::impostaAzioneModale({});
     EXPECT_EQ(aperta, "l'extra");
-    EXPECT_EQ(note(40), "1:l'extra 3:n3 4:n4 5:n5");
+    EXPECT_EQ(note(40), "3:n3 4:n4 5:n5");
     annulla(f);
 }
 

@@ -87,12 +87,12 @@ TEST_P(RigheFatture, TastiEControlliDelleRigheNellaFattura) {
     // F12 opens the row's long text, seeded from the item.
     QString aperta;
     DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
-        aperta = d.IDRiga + ":" + d.Text1->toPlainText();
+        aperta = d.Text1->toPlainText();
         d.close();
     });
     tasto(f.Fg1, 1, "Articolo", Qt::Key_F12);
     DescrizioneSpec::impostaAzioneModale({});
-    EXPECT_EQ(aperta, "1:Acciaio A2");
+    EXPECT_EQ(aperta, "Acciaio A2");
 
     RisposteProva chiusura({Messaggi::OK});
     f.close();
@@ -180,8 +180,8 @@ TEST_P(RigheFatture, EliminareUnaRigaCentraleTieneOgniNotaConLaSuaRiga) {
     EXPECT_EQ(righeGriglia(f.Fg1), QStringList({"1:Articolo", "2:tre"}));
 }
 
-// "Annulla" puts the row notes back exactly as stored before "Modifica", whatever the edit did
-// to them (a change of case only included); notes the edit left alone stay as they are.
+// Whatever an edit does to the row notes (a change of case only included), none of it is stored
+// before "Salva": "Annulla" finds them exactly as stored before "Modifica".
 TEST_P(RigheFatture, AnnullaRimetteLeNoteComeErano) {
     struct Caso {
         const char* nome;
@@ -221,12 +221,12 @@ TEST_P(RigheFatture, AnnullaRimetteLeNoteComeErano) {
             });
             tasto(f->Fg1, 1, "Articolo", Qt::Key_F12);
             DescrizioneSpec::impostaAzioneModale({});
-            EXPECT_TRUE(note(id).startsWith("1:" + QString::fromUtf8(c.nuova))) << note(id).toStdString();
+            EXPECT_EQ(note(id), prima);
         }
         if (c.eliminaRiga1) {
             f->Fg1->setRow(1);
             f->ActiveBar22->Tools(1).trigger();
-            EXPECT_NE(note(id), prima);
+            EXPECT_EQ(note(id), prima);
         }
         RisposteProva r({Messaggi::OK});
         premi(*f, 4);

@@ -17,7 +17,6 @@
 #include "CreazioneDatabase.h"
 #include "DatabaseImpostazioni.h"
 #include "DatiDocumento.h"
-#include "DescrizioneSpec.h"
 #include "DropDatabase.h"
 #include "EliminazioneDocumento.h"
 #include "ErroreTrappola.h"
@@ -1385,82 +1384,3 @@ TEST_F(ServerFermato, UnDocumentoLettoInParteNonSiPuoSalvareComeMostrato) {
     chiudiAzienda(p);
 }
 
-// The server stops during an edit of an invoice whose row note the edit changed: "Annulla" and
-// closing the window, each confirmed, say once in plain words that the edit was not abandoned, and
-// the window stays in edit mode, open; once the server is back, each abandon repeated puts the note
-// stored before "Modifica" back.
-TEST_F(ServerFermato, UnAbbandonoASpentoLoDiceETornaLeNoteQuandoIlServerRisponde) {
-    ServerProprio& server = *m_server;
-    const ParametriConnessione p = server.parametri();
-    QN7Form form;
-    auto* f = fatturaDaSalvare(form, p);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    {
-        RisposteProva r;
-        clicca(f, 3);
-        ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
-    }
-    // The row is of an item, whose long text F12 opens; the window shows it as the main list opens it.
-    const Parametri id{{"id", f->ID}};
-    form.EseguiQuery("UPDATE VEN_Rows SET CodArt = 'A1' WHERE IDDoc = :id", id);
-    form.EseguiQuery("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (:id, 1, 1, 'Nota salvata')",
-                     id);
-    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{"ID", f->ID}});
-    const QString nota = "SELECT NoteArticoli FROM Note WHERE IDDoc = :id AND IDRiga = 1 AND TipoTab = 1";
-    const int colArticolo = f->Fg1->ColIndex("Articolo");
-    const auto cambiaNota = [&] {
-        clicca(f, 1);
-        ASSERT_TRUE(f->inModifica());
-        DescrizioneSpec::impostaAzioneModale([](DescrizioneSpec& d) {
-            d.Text1->selectAll();
-            QTest::keyClick(d.Text1, Qt::Key_Delete);
-            QTest::keyClicks(d.Text1, "Nota cambiata");
-            QTest::mouseClick(d.Command1, Qt::LeftButton);
-        });
-        f->Fg1->setRow(1);
-        f->Fg1->setCol(colArticolo);
-        QTest::keyClick(f->Fg1, Qt::Key_F12);
-        DescrizioneSpec::impostaAzioneModale({});
-        ASSERT_EQ(form.GetTesto(nota, "NoteArticoli", id), "Nota cambiata");
-    };
-    for (const bool chiudendo : {false, true}) {
-        SCOPED_TRACE(chiudendo ? "closing" : "Annulla");
-        const auto abbandona = [&] {
-            if (chiudendo)
-                f->close();
-            else
-                clicca(f, 4);
-        };
-        cambiaNota();
-        server.ferma();
-        {
-            RisposteProva r({Messaggi::OK, Messaggi::OK});
-            abbandona();
-            const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
-            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
-            SCOPED_TRACE(detti[0].testo.toStdString());
-            EXPECT_EQ(detti[0].intestazione, "Il server PostgreSQL non risponde:");
-            EXPECT_TRUE(detti[0].testo.contains(
-                QString("server PostgreSQL %1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL())));
-            EXPECT_TRUE(detti[0].testo.endsWith("La modifica non è stata abbandonata: la finestra resta in "
-                                                "modifica e l'abbandono si può ripetere quando il server "
-                                                "risponde di nuovo."));
-            EXPECT_FALSE(detti[0].testo.contains("Error "));
-        }
-        EXPECT_TRUE(f->inModifica());
-        EXPECT_TRUE(f->isVisible());
-        ASSERT_TRUE(server.avvia());
-        EXPECT_EQ(form.GetTesto(nota, "NoteArticoli", id), "Nota cambiata");
-        {
-            RisposteProva r({Messaggi::OK});
-            abbandona();
-            EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
-        }
-        EXPECT_FALSE(f->inModifica());
-        EXPECT_EQ(f->isVisible(), !chiudendo);
-        EXPECT_EQ(form.GetTesto(nota, "NoteArticoli", id), "Nota salvata");
-    }
-    delete f;
-    chiudiAzienda(p);
-}

@@ -7,6 +7,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ListiniArticolo.h"
+#include "NoteRighe.h"
 #include "OspiteRighe.h"
 #include "RegistroFinestre.h"
 #include "RigheDocumento.h"
@@ -23,7 +24,7 @@ using Tipo = Messaggi::Tipo;
 // The smallest document window: the rows grid, its toolbar and the head values the rows read.
 class FinestraProva : public QWidget, public OspiteRighe {
 public:
-    explicit FinestraProva(QN7Form& form) {
+    explicit FinestraProva(QN7Form& form) : m_form(form) {
         setObjectName(QStringLiteral("FattureProva"));
         auto* layout = new QVBoxLayout(this);
         ActiveBar22 = new ActiveBar(this);
@@ -41,6 +42,11 @@ public:
         idDoc = id;
         righe->CaricaRighe();
         RigheGriglia::blocca(Fg1, !modifica);
+        // An edit holds the document's notes, as the editor does.
+        if (modifica)
+            note.carica(m_form, id);
+        else
+            note.chiudi();
         show();
         QCoreApplication::processEvents();
     }
@@ -65,9 +71,17 @@ public:
                : tipo == 2 ? QStringLiteral("AnagraficaServizi")
                            : QString();
     }
-    void apriDescrizioneRiga(const QVariant& id, const QString& idRiga, int tipoTab,
-                             const QString& testo) override {
-        descrizioneAperta << QStringLiteral("%1:%2:%3:%4").arg(id.toString(), idRiga).arg(tipoTab).arg(testo);
+    NoteRighe* noteInModifica() override { return note.attive() ? &note : nullptr; }
+    std::optional<QString> descrizioneRiga(const QString& testo) override {
+        descrizioneAperta << testo;
+        return std::nullopt;
+    }
+    // The edit's notes as "nr:text", in number order.
+    QStringList noteInMemoria() const {
+        QStringList l;
+        for (auto it = note.testi().cbegin(); it != note.testi().cend(); ++it)
+            l << QString::number(it.key()) + ":" + it.value();
+        return l;
     }
 
     FlexGrid* Fg1;
@@ -78,6 +92,10 @@ public:
     QString cliente, listino, deposito = QStringLiteral("DEP1");
     int totali = 0;
     QStringList descrizioneAperta;
+    NoteRighe note;
+
+private:
+    QN7Form& m_form;
 };
 
 class ProvaRighe : public ProvaFinestre {
@@ -260,11 +278,15 @@ TEST_P(ProvaRighe, EliminaUnaRigaLeNoteSeguonoLeRighe) {
     f.Fg1->setRow(2);
     f.ActiveBar22->Tools(1).trigger();
     EXPECT_EQ(righeGriglia(f.Fg1), QStringList({"1:uno", "2:tre"}));
-    EXPECT_EQ(note(1), QStringList({"1:nota uno", "2:nota tre"}));
+    EXPECT_EQ(f.noteInMemoria(), QStringList({"1:nota uno", "2:nota tre"}));
+    // Nothing is stored before the save.
+    EXPECT_EQ(note(1), QStringList({"1:nota uno", "2:nota due", "3:nota tre"}));
     EXPECT_GT(f.totali, 0);
 
     f.Adodc1->UpdateBatch();
+    f.note.scrivi(form, 1);
     EXPECT_EQ(righeSalvate(1), QStringList({"1:uno", "2:tre"}));
+    EXPECT_EQ(note(1), QStringList({"1:nota uno", "2:nota tre"}));
 }
 
 TEST_P(ProvaRighe, UnaRigaRipresaDaUnDocumentoSuccessivoTieneIlSuoNumero) {
@@ -284,10 +306,13 @@ TEST_P(ProvaRighe, UnaRigaRipresaDaUnDocumentoSuccessivoTieneIlSuoNumero) {
     EXPECT_EQ(righeGriglia(f.Fg1), QStringList({"1:due", "3:tre", "4:quattro", "5:"}));
     EXPECT_EQ(cella(f.Fg1, 4, "Tipo"), "1");
     EXPECT_EQ(cella(f.Fg1, 4, "CodConto"), "1.001");
-    EXPECT_EQ(note(1), QStringList({"1:nota due", "4:nota quattro"}));
+    EXPECT_EQ(f.noteInMemoria(), QStringList({"1:nota due", "4:nota quattro"}));
+    EXPECT_EQ(note(1), QStringList({"2:nota due", "4:nota quattro"}));
 
     f.Adodc1->UpdateBatch();
+    f.note.scrivi(form, 1);
     EXPECT_EQ(righeSalvate(1), QStringList({"1:due", "3:tre", "4:quattro", "5:"}));
+    EXPECT_EQ(note(1), QStringList({"1:nota due", "4:nota quattro"}));
     EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows WHERE IDDoc = 1 AND IDRiga = "
                      "(SELECT LinkDocRow FROM VEN_Rows WHERE IDDoc = 2)"),
               "tre");
@@ -523,8 +548,9 @@ TEST_P(ProvaRighe, FrecciaGiuAggiungeSoloDallUltimaRigaInModifica) {
     sql("UPDATE MAG_AnagArticoli SET DescrizioneAgg = 'Acciaio A2' WHERE CodArt = 'ART1'");
     f.Fg1->setTextMatrix(3, f.Fg1->ColIndex("Articolo"), "ART1");
     tasto(f.Fg1, 3, "Articolo", Qt::Key_F12);
-    EXPECT_EQ(f.descrizioneAperta, QStringList({"1:3:1:Acciaio A2"}));
-    EXPECT_EQ(note(1), QStringList({"3:Acciaio A2"}));
+    EXPECT_EQ(f.descrizioneAperta, QStringList({"Acciaio A2"}));
+    EXPECT_EQ(f.noteInMemoria(), QStringList({"3:Acciaio A2"}));
+    EXPECT_TRUE(note(1).isEmpty());
 
     // F12 on the quantity closes nothing where the kind does not close rows.
     sql("UPDATE VEN_Rows SET Qta = 2 WHERE IDDoc = 1");
