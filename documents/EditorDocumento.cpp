@@ -1878,9 +1878,6 @@ void EditorDocumento::DuplicaDocumento() {
         const qlonglong origine = DocumentiVendita::chiave(ID);
         if (origine == 0)
             throw ErroreApplicazione(13, QStringLiteral("Type mismatch"));
-        // The copy's rows are the stored ones under their stored numbers: each takes the note
-        // the window holds for it, the edit's included; the first document stays as stored.
-        const NoteRighe::Testi note = m_righe->noteRigheMemorizzate();
         // A document never saved gives way: its reserved head must not stay behind.
         const bool abbandonata = DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
         // No number: the copy takes the year's next one at its first save.
@@ -1889,8 +1886,10 @@ void EditorDocumento::DuplicaDocumento() {
         const qlonglong nuovo = DocumentiVendita::chiave(ID);
         if ((nuovo == origine && !abbandonata) || !inModifica())
             return; // no new key: NUOVO has said why
+        // The copy's rows start without long texts; the notes of an edit of the first document
+        // were never stored and go with it, so the first stays as stored.
         if (noteRighe())
-            m_note.inizia(note);
+            m_note.inizia();
         if (Fg1->Rows() >= 2)
             Fg1->RemoveItem(1);
         ImportazioneRighe::aggiungiRighe(Fg1, ImportazioneRighe::righeCopiate(form(), origine, nuovo));

@@ -435,27 +435,6 @@ void RigheDocumento::spostaNote(const QVector<QPair<int, int>>& spostamenti) {
         note->sposta(spostamenti);
 }
 
-QMap<int, QString> RigheDocumento::noteRigheMemorizzate() const {
-    if (!m_fg1 || !m_ospite.noteRighe())
-        return {};
-    const NoteRighe* note = m_ospite.noteInModifica();
-    if (!note)
-        return NoteRighe::leggi(m_form, idDoc());
-    QMap<int, QString> testi;
-    Recordset* rs = m_fg1->recordset();
-    const int campo = rs ? rs->indiceCampo(QStringLiteral("IDRiga")) : -1;
-    const int nr = col("Nr");
-    for (int r = 1; r < righe() && campo >= 0; ++r) {
-        // A row added by the edit is none of the stored ones.
-        const QVariant originale = rs->valoreOriginale(r - 1, campo);
-        if (!originale.isValid() || originale.isNull())
-            continue;
-        if (const std::optional<QString> t = note->nota(int(m_fg1->ValueMatrix(r, nr))))
-            testi.insert(originale.toInt(), *t);
-    }
-    return testi;
-}
-
 int RigheDocumento::prossimoNumero(int dopo) const {
     QSet<int> occupati = CalcoloRighe::righeCollegate(m_form, idDoc(), m_ospite.famiglia());
     const int nr = col("Nr");

@@ -53,10 +53,6 @@ public:
     void CaricaRighe();
     // Re-applies the column keys and headings to the rows the grid holds.
     void applicaColonne();
-    // The long texts the window holds for the document's stored rows, under the numbers the rows
-    // were stored with: the edit's, renumbered and changed, while one is under way (a row it
-    // removed or added has none), otherwise as stored.
-    QMap<int, QString> noteRigheMemorizzate() const;
 
     void FormatGRID();
     void NumeraRighe();

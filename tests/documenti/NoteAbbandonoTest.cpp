@@ -121,9 +121,9 @@ TEST_P(NoteAbbandono, LaNotaDellaModificaVaNelDatabaseSoloColSalvataggio) {
     EXPECT_EQ(note(5), "1:Salvata 2:Nota 2");
 }
 
-// "Duplica" during an edit whose note changed: the copy carries the window's notes, the first
-// invoice stays as stored, whether the copy is abandoned or saved.
-TEST_P(NoteAbbandono, DuplicaInModificaPortaLeNoteDellaFinestraELasciaLaPrimaComeSalvata) {
+// "Duplica" during an edit whose note changed: the copy's rows start without long texts, and the
+// first invoice keeps its notes as stored whether the copy is saved or abandoned.
+TEST_P(NoteAbbandono, DuplicaInModificaLasciaLaPrimaComeSalvataELaCopiaSenzaNote) {
     ASSERT_NE(strumentoDuplica(), 0);
     fatturaConNote(5, 2);
     const QString prima = note(5);
@@ -135,11 +135,11 @@ TEST_P(NoteAbbandono, DuplicaInModificaPortaLeNoteDellaFinestraELasciaLaPrimaCom
         ASSERT_TRUE(f->inModifica());
         const qlonglong copia = f->ID.toLongLong();
         ASSERT_NE(copia, 5);
-        EXPECT_EQ(scriviNota(*f, "Cambiata", 1), "Cambiata") << "the copy's row holds the window's note";
+        EXPECT_NE(scriviNota(*f, "Della copia", 1), "Cambiata") << "the copy's row took the edit's note";
         if (salvando) {
             EXPECT_TRUE(salva(*f).isEmpty());
             EXPECT_FALSE(f->inModifica());
-            EXPECT_EQ(note(int(copia)), "1:Cambiata 2:Nota 2");
+            EXPECT_EQ(note(int(copia)), "1:Della copia");
         } else {
             abbandona(*f, false);
             EXPECT_EQ(teste(copia), 0);

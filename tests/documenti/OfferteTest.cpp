@@ -560,7 +560,7 @@ TEST_P(Offerte, StampaDettaglioEDuplicaDellOffertaChiusa) {
     const Parametri k{{"id", nuovo}};
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", k), "000010");
     EXPECT_EQ(valore("SELECT Chiuso FROM VEN_Head WHERE IDDoc = :id", k).toInt(), 0);
-    EXPECT_EQ(note(nuovo), "1:Testo esteso") << "the row's note travels with its row";
+    EXPECT_EQ(conta("SELECT * FROM Note WHERE IDDoc = :id", k), 0) << "the copy's rows carry no long texts";
     EXPECT_EQ(conta("SELECT * FROM VEN_Rows WHERE IDDoc = :id AND COALESCE(QtaFatturata, 0) <> 0", k), 0);
 }
 

@@ -500,8 +500,8 @@ TEST_P(RigheDDT, DuplicaCopiaLeRigheSenzaCollegamenti) {
     salva(f);
     EXPECT_EQ(valore("SELECT NumeroDocumento FROM VEN_Head WHERE IDDoc = :id", {{"id", id}}), "000043");
     EXPECT_EQ(evase(), "10/6");
-    // The row's note travels with its row into the copy; the first document keeps its own.
-    EXPECT_EQ(note(id), "1:n");
+    // The copy's rows carry no long texts; the first document keeps its own.
+    EXPECT_EQ(conta("SELECT IDDoc FROM Note WHERE IDDoc = :id", {{"id", id}}), 0);
     EXPECT_EQ(note(42), "1:n");
     EXPECT_EQ(valore("SELECT CodDep FROM MAG_Head WHERE IDDoc = :id AND CodCausale = 'VEND'", {{"id", id}}),
               "01");
