@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QTimer;
@@ -80,6 +81,16 @@ public:
     // window's ID no longer names the record the edit started on.
     void verificaVersione();
 
+    // A save whose COMMIT lost its answer (an EsitoIgnoto numbered `transazione`): at the next
+    // "Salva" the window asks the server whether that transaction committed. Committed: the window
+    // is put back as the save left it (`comeLoLasciava`) and shows the stored record in browse mode,
+    // saying so, without writing again; rolled back: the save runs as any other. Forgotten when the
+    // edit ends (fineModifica).
+    void salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
+    // For RSxSalvare: true while a "Salva" shows a save recorded already; the window is then as
+    // that save left it, and nothing is to be written.
+    bool salvataggioGiaRegistrato();
+
     // Who re-runs the main window's list after a save or delete (set by the main window).
     static void impostaAggiornamentoLista(std::function<void()> f);
 
@@ -120,6 +131,9 @@ protected:
     // After ELIMINA's question: the window shows what remains (ricarica) and the main list
     // follows; when `eliminato`, as a re-read after the delete's commit (rileggiDopoConferma).
     void rileggiDopoEliminazione(bool eliminato, const std::function<void()>& ricarica);
+    // The validation of a save: CheckCAMPI under the window's trap; nothing to check when the save
+    // shows one recorded already.
+    bool convalida();
     // Shows the collected reasons (each followed by a line break) once under "Non è possibile
     // salvare a causa dei seguenti motivi:"; true when there are none.
     bool verificaMotivi(const QString& motivi);
@@ -174,6 +188,15 @@ protected:
     // save that stored nothing and can be repeated, under the window's trap. False then.
     bool serverRaggiungibile();
 
+    // "Nuovo" of a numeric key: reserves the key (IDxNuovo on `queryChiavi` and `campoChiave`: when
+    // that fails the window stays as it was), then runs `preparazione`, the window's set-up of the new
+    // record in edit mode. The server cutting the set-up off (the reservation committed) leaves no
+    // half-prepared edit: the steps' own traps tell nothing, the reservation is abandoned as "Annulla"
+    // abandons it (scartaModificheRighe, eliminaRigaRiservata) when the server can still be reached,
+    // the window goes back to its designed state (statoIniziale, out of edit mode), and one plain
+    // refusal says so, or that the empty reserved row stays for the housekeeping of the next start.
+    void nuovoRiservato(const QString& queryChiavi, const QString& campoChiave,
+                        const std::function<void()>& preparazione);
     bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
     Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }
     void ricarica();
@@ -195,4 +218,14 @@ private:
     QVariant m_chiaveVersione;
     qlonglong m_versione = 0;
     bool m_riservata = false;
+    // A save whose outcome is to be asked at the next "Salva", and whether that one found it recorded.
+    struct SenzaRisposta {
+        qlonglong transazione = 0;
+        std::function<void()> comeLoLasciava;
+    };
+    std::optional<SenzaRisposta> m_senzaRisposta;
+    bool m_giaRegistrato = false;
+    // At "Salva", before any step: false when the save goes no further (the outcome of the earlier
+    // one not known yet, or the server out of reach); `giaRegistrato` when it committed.
+    bool verificaSalvataggioPrecedente(bool& giaRegistrato);
 };

@@ -4,6 +4,7 @@
 #include "Sql.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -158,6 +159,28 @@ bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& co
             Sql::ricorda(db, chiave, c);
     }
     return c->contains(colonna, Qt::CaseInsensitive);
+}
+
+qlonglong transazioneCorrente(const QSqlDatabase& db) {
+    if (motore(db) != Motore::PostgreSQL)
+        return 0;
+    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT txid_current() AS t"));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+EsitoTransazione esitoTransazione(const QSqlDatabase& db, qlonglong transazione) {
+    if (motore(db) != Motore::PostgreSQL || transazione <= 0)
+        return EsitoTransazione::Ignoto;
+    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT txid_status(CAST(:t AS BIGINT)) AS esito"),
+                              {{QStringLiteral("t"), transazione}});
+    const QString esito = q.next() ? q.value(0).toString() : QString();
+    if (esito == QLatin1String("committed"))
+        return EsitoTransazione::Confermata;
+    if (esito == QLatin1String("aborted"))
+        return EsitoTransazione::Annullata;
+    if (esito == QLatin1String("in progress"))
+        return EsitoTransazione::InCorso;
+    return EsitoTransazione::Ignoto;
 }
 
 bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna,

@@ -75,6 +75,15 @@ bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString
 // StrutturaOccupata (what corpo had done rolls back with its transaction); any other failure as it is.
 void conAttesaBreve(const QSqlDatabase& db, const std::function<void()>& corpo);
 
+// The transaction open on db as the server numbers it (PostgreSQL only: 0 on SQLite, whose
+// commits never lose their answer). Taken inside a transaction, it tells afterwards, on any
+// connection, whether that very transaction committed (esitoTransazione).
+qlonglong transazioneCorrente(const QSqlDatabase& db);
+// What became of a transaction numbered by transazioneCorrente: committed, rolled back (or cut off
+// before its commit), still under way on the server, or no longer known (too old).
+enum class EsitoTransazione { Confermata, Annullata, InCorso, Ignoto };
+EsitoTransazione esitoTransazione(const QSqlDatabase& db, qlonglong transazione);
+
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
 // database, which each connection gets as private TEMP copies.
 QStringList tabelleTemporanee(const QSqlDatabase& db);
