@@ -25,11 +25,13 @@ QList<Messaggi::Richiesta> avvisi(const QList<Messaggi::Richiesta>& richieste) {
     return a;
 }
 
-// "Annulla" of the window's edit, confirmed, with nothing to say.
+// "Annulla" of the window's edit, confirmed, with nothing to say; with no invoice stored the window
+// closes, and is opened again.
 void annulla(FinestraRecord* f) {
     RisposteProva r({Messaggi::OK});
     clicca(f, 4);
     EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
+    f->show();
 }
 
 const char* const Riservate = "SELECT COUNT(*) AS n FROM VEN_Head WHERE IDAnagrafica IS NULL";
@@ -52,7 +54,7 @@ TEST_F(ServerFermato, UnNuovoTagliatoDopoLaRiservazioneNonLasciaMezzaFattura) {
     const auto preparata = [f] {
         EXPECT_TRUE(f->inModifica());
         EXPECT_EQ(f->Fg1->Rows(), 2);
-        EXPECT_EQ(f->findChild<CasellaData*>("Cal1")->valore(), QDate::currentDate());
+        EXPECT_EQ(f->findChild<CasellaData*>("Cal2")->valore(), QDate::currentDate());
     };
     // What one "Nuovo" sends, from a connection opened afresh (as after each cut below).
     const auto nuovoContato = [&] {
@@ -101,7 +103,7 @@ TEST_F(ServerFermato, UnNuovoTagliatoDopoLaRiservazioneNonLasciaMezzaFattura) {
                 EXPECT_TRUE(t.contains(QString("server PostgreSQL %1:%2 si è interrotto mentre la finestra "
                                                "preparava il nuovo inserimento, dopo averne riservato la chiave")
                                            .arg(p.hostPostgreSQL())
-                                           .arg(p.portaPostgreSQL())));
+                                           .arg(proxy.porta())));
                 EXPECT_TRUE(t.contains(giu ? "la sua riga, vuota, resta nel database finché la pulizia automatica "
                                              "non la elimina, al prossimo avvio del programma su questa postazione"
                                            : "La chiave riservata è stata liberata"));
