@@ -113,7 +113,9 @@ TEST_F(ServerFermato, UnaPrimaAperturaRifiutataDalServerCheSiAvviaLoDiceInChiaro
 }
 
 // The server goes away while "Nuovo" lays out the rows grid (its read of the company's
-// parameters waits): one message, and once the server is back "Nuovo" starts the invoice.
+// parameters waits), after the key's reservation: one message, saying so and that the reserved row
+// stays for the housekeeping; the window is out of edit mode, and once the server is back "Nuovo"
+// starts the invoice.
 TEST_F(ServerFermato, UnNuovoInterrottoMentreSiImpostaLaGrigliaLoDiceUnaVolta) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
@@ -128,17 +130,10 @@ TEST_F(ServerFermato, UnNuovoInterrottoMentreSiImpostaLaGrigliaLoDiceUnaVolta) {
         comeUnaFinestraModale(r);
         clicca(f, 0);
         EXPECT_TRUE(arresto.fermato());
-        unMessaggio(r.richieste, NonRisponde, "nel database non è cambiato nulla");
+        unMessaggio(r.richieste, NonRisponde, "resta nel database finché la pulizia automatica non la elimina");
     }
+    EXPECT_FALSE(f->inModifica());
     ASSERT_TRUE(server.avvia());
-    // A new invoice whose key was taken before the cut is given up as any other (with no invoice
-    // stored, the window closes; it is opened again).
-    if (f->inModifica()) {
-        RisposteProva r({Messaggi::OK});
-        clicca(f, 4);
-        nessunMessaggio(r.richieste);
-    }
-    f->show();
     {
         RisposteProva r({Messaggi::OK});
         clicca(f, 0);
