@@ -291,6 +291,7 @@ void FinestraRecord::NUOVO() {
             QN7Form::SvuotaCampi(this);
             if (!chiaveNumerica() && casellaChiave)
                 casellaChiave->setEnabled(true);
+            preparaNuovo();
         };
         // The key first: if it cannot be reserved the window stays in browse mode on its record.
         if (chiaveNumerica())

@@ -51,7 +51,8 @@ public:
     // Writes the controls into rs1 (and rs2), adding the row when rs1 is empty, and stores them;
     // runs inside the save's transaction: throw to refuse, nothing is then stored.
     virtual void SalvaDati(RecordsetPtr rs1, RecordsetPtr rs2 = {}) = 0;
-    // Starts a new record: edit mode, empty boxes, ID = NuovoCodice or a reserved number.
+    // Starts a new record: edit mode, empty boxes, ID = NuovoCodice or a reserved number, then
+    // preparaNuovo.
     virtual void NUOVO();
     // Asks, checks, deletes the record named by ID, reloads and refreshes the main list.
     virtual void ELIMINA();
@@ -124,6 +125,9 @@ protected:
 
     QVBoxLayout* layoutFinestra; // toolbar on top; the window adds its controls below
 
+    // The window's own set-up of a new record, once NUOVO has started edit mode (for a numeric key
+    // inside nuovoRiservato's guard, so a server cutting it off leaves no half-prepared edit).
+    virtual void preparaNuovo() {}
     virtual bool CheckCAMPI() { return true; }
     virtual bool CheckBeforeDELETE() { return true; }
     // The deletion ELIMINA runs once asked and allowed: QueryElimina on ID, in a transaction.
@@ -147,7 +151,8 @@ protected:
     // browse mode; a refusal leaves the window in edit mode with what was typed.
     virtual void Salva();
     // "Salva" as the toolbar and its keys run it: a server out of reach is told once and nothing
-    // else runs; otherwise Salva, then the toolbar by its outcome. A stored
+    // else runs; after a save whose commit lost its answer the server is asked whether it was
+    // recorded (salvataggioSenzaRisposta); otherwise Salva, then the toolbar by its outcome. A stored
     // record (the window back in browse mode) gets strumentiDopoSalvataggio; a refusal, by the
     // validation or by the database, leaves every tool enabled and shown exactly as it was. The
     // server going away in any step of Salva before its commit (Connessioni::Salvataggio) stops
@@ -166,7 +171,8 @@ protected:
     // of a reserved row never saved. A server out of reach, or a connection dropped meanwhile, is
     // thrown as one refusal saying that the edit was not abandoned and can be abandoned again.
     void abbandona();
-    // Back to the designed state after the window is closed: browse mode, boxes empty.
+    // Back to the designed state after the window is closed: browse mode, boxes empty. The boxes are
+    // emptied without their change handlers: no look-up runs, so it needs nothing from the server.
     virtual void statoIniziale();
     // Re-runs the main window's list.
     void EVENTITreeView();

@@ -171,7 +171,12 @@ qlonglong transazioneCorrente(const QSqlDatabase& db) {
 EsitoTransazione esitoTransazione(const QSqlDatabase& db, qlonglong transazione) {
     if (motore(db) != Motore::PostgreSQL || transazione <= 0)
         return EsitoTransazione::Ignoto;
-    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT txid_status(CAST(:t AS BIGINT)) AS esito"),
+    // A number the server has not handed out (its start after a crash lost the transaction with the
+    // log that held it) never committed: the server would refuse to be asked about it.
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("SELECT CASE WHEN CAST(:t AS BIGINT) < "
+                                             "txid_snapshot_xmax(txid_current_snapshot()) THEN "
+                                             "txid_status(CAST(:t AS BIGINT)) ELSE 'aborted' END AS esito"),
                               {{QStringLiteral("t"), transazione}});
     const QString esito = q.next() ? q.value(0).toString() : QString();
     if (esito == QLatin1String("committed"))

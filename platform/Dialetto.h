@@ -80,7 +80,8 @@ void conAttesaBreve(const QSqlDatabase& db, const std::function<void()>& corpo);
 // connection, whether that very transaction committed (esitoTransazione).
 qlonglong transazioneCorrente(const QSqlDatabase& db);
 // What became of a transaction numbered by transazioneCorrente: committed, rolled back (or cut off
-// before its commit), still under way on the server, or no longer known (too old).
+// before its commit, or lost with a crash of the server before its number was logged), still under
+// way on the server, or no longer known (too old).
 enum class EsitoTransazione { Confermata, Annullata, InCorso, Ignoto };
 EsitoTransazione esitoTransazione(const QSqlDatabase& db, qlonglong transazione);
 
