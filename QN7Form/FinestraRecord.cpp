@@ -77,7 +77,14 @@ void FinestraRecord::fineModifica() {
 }
 
 void FinestraRecord::salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava) {
-    m_senzaRisposta = SenzaRisposta{transazione, std::move(comeLoLasciava)};
+    SenzaRisposta s{transazione, std::move(comeLoLasciava)};
+    s.tabella = tabellaRecord(&s.colonnaChiave);
+    if (s.tabella.isEmpty())
+        return;
+    s.chiave = chiaveRecord();
+    if (m_chiaveVersione.isValid())
+        s.versione = m_versione + 1;
+    m_senzaRisposta = std::move(s);
 }
 
 bool FinestraRecord::salvataggioGiaRegistrato() {
@@ -93,7 +100,20 @@ bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
         return true;
     Dialetto::EsitoTransazione esito = Dialetto::EsitoTransazione::Ignoto;
     if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [&] {
-            esito = Dialetto::esitoTransazione(Connessioni::apri(m_form.parametri()), m_senzaRisposta->transazione);
+            const SenzaRisposta& s = *m_senzaRisposta;
+            const QSqlDatabase db = Connessioni::apri(m_form.parametri());
+            esito = Dialetto::esitoTransazione(db, s.transazione);
+            if (esito != Dialetto::EsitoTransazione::Confermata ||
+                Dialetto::scrittaDa(db, s.tabella, s.colonnaChiave, s.chiave, s.transazione))
+                return;
+            // Its number committed, but the record was not last written by it: its own save only when
+            // another workstation has saved on top of it since (a version past the save's); otherwise
+            // the number was handed out again after a crash of the server, and the save never landed.
+            const QVariant v = m_form.GetValore(
+                QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(s.tabella, s.colonnaChiave),
+                QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
+            if (s.versione < 0 || !v.isValid() || v.toLongLong() <= s.versione)
+                esito = Dialetto::EsitoTransazione::Annullata;
         }))
         return false;
     switch (esito) {

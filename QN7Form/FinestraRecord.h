@@ -82,11 +82,14 @@ public:
     // window's ID no longer names the record the edit started on.
     void verificaVersione();
 
-    // A save whose COMMIT lost its answer (an EsitoIgnoto numbered `transazione`): at the next
-    // "Salva" the window asks the server whether that transaction committed. Committed: the window
+    // A save whose COMMIT lost its answer (an EsitoIgnoto numbered `transazione`), called while the
+    // window is as the save left it: at the next "Salva" the window asks the server whether that
+    // transaction committed and wrote the record (its row last written by it, or its version moved
+    // past the save's by another workstation since). Recorded: the window
     // is put back as the save left it (`comeLoLasciava`) and shows the stored record in browse mode,
     // saying so, without writing again; rolled back: the save runs as any other. Forgotten when the
-    // edit ends (fineModifica).
+    // edit ends (fineModifica). A window whose save checks no version has nothing to tell apart:
+    // its next save runs as any other.
     void salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
     // For RSxSalvare: true while a "Salva" shows a save recorded already; the window is then as
     // that save left it, and nothing is to be written.
@@ -228,6 +231,11 @@ private:
     struct SenzaRisposta {
         qlonglong transazione = 0;
         std::function<void()> comeLoLasciava;
+        // The record the save wrote (table, key column, key) and the version it gave it (-1 for a
+        // new code, which had none to check).
+        QString tabella, colonnaChiave;
+        QVariant chiave;
+        qlonglong versione = -1;
     };
     std::optional<SenzaRisposta> m_senzaRisposta;
     bool m_giaRegistrato = false;

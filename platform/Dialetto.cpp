@@ -188,6 +188,18 @@ EsitoTransazione esitoTransazione(const QSqlDatabase& db, qlonglong transazione)
     return EsitoTransazione::Ignoto;
 }
 
+bool scrittaDa(const QSqlDatabase& db, const QString& tabella, const QString& colonnaChiave,
+               const QVariant& chiave, qlonglong transazione) {
+    if (motore(db) != Motore::PostgreSQL || transazione <= 0)
+        return false;
+    // xmin holds the low 32 bits of the number txid_current() gives.
+    QSqlQuery q = Sql::esegui(
+        db,
+        QStringLiteral("SELECT CAST(CAST(xmin AS TEXT) AS BIGINT) AS x FROM %1 WHERE %2 = :k").arg(tabella, colonnaChiave),
+        {{QStringLiteral("k"), chiave}});
+    return q.next() && q.value(0).toLongLong() == (transazione & 0xFFFFFFFFLL);
+}
+
 bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                      const QString& tipo) {
     const QStringList prima = colonne(db, tabella);

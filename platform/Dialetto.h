@@ -84,6 +84,11 @@ qlonglong transazioneCorrente(const QSqlDatabase& db);
 // way on the server, or no longer known (too old).
 enum class EsitoTransazione { Confermata, Annullata, InCorso, Ignoto };
 EsitoTransazione esitoTransazione(const QSqlDatabase& db, qlonglong transazione);
+// Whether the row of `tabella` whose `colonnaChiave` is `chiave` was last written by that very
+// transaction (PostgreSQL's xmin of the row): a transaction number the server hands out again after a
+// crash lost the first one can pass esitoTransazione, never this. False without the row, on SQLite.
+bool scrittaDa(const QSqlDatabase& db, const QString& tabella, const QString& colonnaChiave,
+               const QVariant& chiave, qlonglong transazione);
 
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
 // database, which each connection gets as private TEMP copies.
