@@ -76,15 +76,16 @@ void FinestraRecord::fineModifica() {
     m_senzaRisposta.reset();
 }
 
-void FinestraRecord::salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava) {
+bool FinestraRecord::salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava) {
     SenzaRisposta s{transazione, std::move(comeLoLasciava)};
     s.tabella = tabellaRecord(&s.colonnaChiave);
     if (s.tabella.isEmpty())
-        return;
+        return false;
     s.chiave = chiaveRecord();
     if (m_chiaveVersione.isValid())
         s.versione = m_versione + 1;
     m_senzaRisposta = std::move(s);
+    return true;
 }
 
 bool FinestraRecord::salvataggioGiaRegistrato() {

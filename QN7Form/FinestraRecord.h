@@ -89,8 +89,8 @@ public:
     // is put back as the save left it (`comeLoLasciava`) and shows the stored record in browse mode,
     // saying so, without writing again; rolled back: the save runs as any other. Forgotten when the
     // edit ends (fineModifica). A window whose save checks no version has nothing to tell apart:
-    // its next save runs as any other.
-    void salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
+    // its next save runs as any other. True when the next "Salva" will ask.
+    bool salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
     // For RSxSalvare: true while a "Salva" shows a save recorded already; the window is then as
     // that save left it, and nothing is to be written.
     bool salvataggioGiaRegistrato();

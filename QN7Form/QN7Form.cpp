@@ -565,12 +565,14 @@ void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, co
     } catch (...) {
         // A commit without answer: the window keeps, besides what was typed, the state the save
         // left it in, for the next "Salva" to show once the server says the commit was recorded.
+        bool verificabile = false;
         try {
             throw;
         } catch (const EsitoIgnoto& e) {
             if (e.transazione() > 0) {
                 auto dopo = std::make_shared<Fotografia>(FormDaAprire);
-                FormDaAprire->salvataggioSenzaRisposta(e.transazione(), [dopo] { dopo->ripristina(); });
+                verificabile =
+                    FormDaAprire->salvataggioSenzaRisposta(e.transazione(), [dopo] { dopo->ripristina(); });
             }
         } catch (...) {
         }
@@ -584,7 +586,7 @@ void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, co
         try {
             throw;
         } catch (const EsitoIgnoto& e) {
-            if (e.transazione() > 0)
+            if (verificabile)
                 throw Connessioni::esitoIgnotoSalvataggio(parametri(), e.transazione());
         } catch (const std::exception& e) {
             Connessioni::controllaSalvataggio(parametri(), e);
