@@ -15,6 +15,7 @@
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -72,6 +73,74 @@ void FinestraRecord::segnaRiservata(const QVariant& chiave) {
 void FinestraRecord::fineModifica() {
     m_chiaveVersione = QVariant();
     m_riservata = false;
+    m_senzaRisposta.reset();
+}
+
+bool FinestraRecord::salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava) {
+    SenzaRisposta s{transazione, std::move(comeLoLasciava)};
+    s.tabella = tabellaRecord(&s.colonnaChiave);
+    if (s.tabella.isEmpty())
+        return false;
+    s.chiave = chiaveRecord();
+    if (m_chiaveVersione.isValid())
+        s.versione = m_versione + 1;
+    m_senzaRisposta = std::move(s);
+    return true;
+}
+
+bool FinestraRecord::salvataggioGiaRegistrato() {
+    if (!m_giaRegistrato || !m_senzaRisposta)
+        return false;
+    m_senzaRisposta->comeLoLasciava();
+    return true;
+}
+
+bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
+    giaRegistrato = false;
+    if (!m_senzaRisposta)
+        return true;
+    Dialetto::EsitoTransazione esito = Dialetto::EsitoTransazione::Ignoto;
+    if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [&] {
+            const SenzaRisposta& s = *m_senzaRisposta;
+            const QSqlDatabase db = Connessioni::apri(m_form.parametri());
+            esito = Dialetto::esitoTransazione(db, s.transazione);
+            if (esito != Dialetto::EsitoTransazione::Confermata ||
+                Dialetto::scrittaDa(db, s.tabella, s.colonnaChiave, s.chiave, s.transazione))
+                return;
+            // Its number committed, but the record was not last written by it: its own save only when
+            // another workstation has saved on top of it since (a version past the save's); otherwise
+            // the number was handed out again after a crash of the server, and the save never landed.
+            const QVariant v = m_form.GetValore(
+                QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(s.tabella, s.colonnaChiave),
+                QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
+            if (s.versione < 0 || !v.isValid() || v.toLongLong() <= s.versione)
+                esito = Dialetto::EsitoTransazione::Annullata;
+        }))
+        return false;
+    switch (esito) {
+    case Dialetto::EsitoTransazione::Confermata:
+        giaRegistrato = true;
+        return true;
+    case Dialetto::EsitoTransazione::InCorso:
+        Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
+                          QStringLiteral("Il server non ha ancora concluso il salvataggio precedente: non è ancora "
+                                         "possibile sapere se è stato registrato. La finestra resta in modifica; "
+                                         "premere di nuovo \"Salva\" tra qualche istante."),
+                          QStringLiteral("Esito dell'operazione sconosciuto:")});
+        return false;
+    default:
+        // Rolled back (or no longer known): the save runs as any other, its version check included.
+        m_senzaRisposta.reset();
+        return true;
+    }
+}
+
+bool FinestraRecord::convalida() {
+    if (m_giaRegistrato)
+        return true;
+    bool valido = false;
+    ErroreTrappola::esegui(trappola(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
+    return valido;
 }
 
 void FinestraRecord::iniziaModifica() {
@@ -233,23 +302,70 @@ void FinestraRecord::NUOVO() {
     ErroreTrappola::esegui(nome(), QStringLiteral("NUOVO"), [this] {
         if (!isVisible())
             show();
+        const auto preparazione = [this] {
+            scartaModificheRighe();
+            // The marker before edit mode starts: the edit is of a new record, not of the one shown.
+            if (!chiaveNumerica())
+                ID = NuovoCodice();
+            QN7Form::ButtonModifica(this);
+            QN7Form::AbilitaControlli(this, true);
+            QN7Form::SvuotaCampi(this);
+            if (!chiaveNumerica() && casellaChiave)
+                casellaChiave->setEnabled(true);
+            preparaNuovo();
+        };
         // The key first: if it cannot be reserved the window stays in browse mode on its record.
         if (chiaveNumerica())
-            m_form.IDxNuovo(this, QueryChiavi, CampoChiave);
-        scartaModificheRighe();
-        // The marker before edit mode starts: the edit is of a new record, not of the one shown.
-        if (!chiaveNumerica())
-            ID = NuovoCodice();
-        QN7Form::ButtonModifica(this);
-        QN7Form::AbilitaControlli(this, true);
-        if (chiaveNumerica()) {
-            QN7Form::SvuotaCampi(this);
-        } else {
-            QN7Form::SvuotaCampi(this);
-            if (casellaChiave)
-                casellaChiave->setEnabled(true);
-        }
+            nuovoRiservato(QueryChiavi, CampoChiave, preparazione);
+        else
+            preparazione();
     });
+}
+
+void FinestraRecord::nuovoRiservato(const QString& queryChiavi, const QString& campoChiave,
+                                    const std::function<void()>& preparazione) {
+    m_form.IDxNuovo(this, queryChiavi, campoChiave);
+    const QVariant chiave = ID;
+    std::exception_ptr interruzione;
+    {
+        // The server going away in any step of the set-up stops it there, told once below.
+        Connessioni::Salvataggio preparazioneInCorso(m_form.parametri());
+        try {
+            preparazione();
+        } catch (const std::exception& e) {
+            if (!Connessioni::Salvataggio::trattieni(e))
+                throw;
+        }
+        interruzione = preparazioneInCorso.interruzione();
+    }
+    if (!interruzione)
+        return;
+    // Nothing of the new record but its reserved row is in the database: that goes too, if the server
+    // can still be reached, and the window leaves the edit it could not prepare.
+    bool rimossa = false;
+    try {
+        scartaModificheRighe();
+        eliminaRigaRiservata();
+        rimossa = true;
+    } catch (const std::exception&) {
+    }
+    statoIniziale();
+    const ParametriConnessione& p = m_form.parametri();
+    const QString riservazione =
+        rimossa ? QStringLiteral("La chiave riservata è stata liberata: nel database non resta nulla del nuovo "
+                                 "inserimento.")
+                : QStringLiteral("Non è stato possibile liberare la chiave riservata: la sua riga, vuota, resta "
+                                 "nel database finché la pulizia automatica non la elimina, al prossimo avvio del "
+                                 "programma su questa postazione.");
+    throw ServerIrraggiungibile(
+        QStringLiteral("Il server PostgreSQL non risponde:"),
+        QStringLiteral("Il collegamento con il server PostgreSQL %1:%2 si è interrotto mentre la finestra "
+                       "preparava il nuovo inserimento, dopo averne riservato la chiave %3 nel database. %4"
+                       "\r\n\r\nLa finestra non è in modifica: \"Nuovo\" si può ripetere quando il server "
+                       "risponde di nuovo.")
+            .arg(p.hostPostgreSQL())
+            .arg(p.portaPostgreSQL())
+            .arg(chiave.toString(), riservazione));
 }
 
 void FinestraRecord::ELIMINA() {
@@ -322,9 +438,7 @@ bool FinestraRecord::serverRaggiungibile() {
 }
 
 void FinestraRecord::Salva() {
-    bool valido = false;
-    ErroreTrappola::esegui(nome(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
-    if (!valido)
+    if (!convalida())
         return;
     // One transaction: on failure nothing is stored and the window stays in edit mode with
     // what was typed (RSxSalvare puts the controls back); the error is shown.
@@ -347,12 +461,19 @@ void FinestraRecord::salvaDallaBarra() {
     // before any of them.
     if (!serverRaggiungibile())
         return;
+    // A save whose commit lost its answer: the server tells whether it was recorded.
+    bool giaRegistrato = false;
+    if (!verificaSalvataggioPrecedente(giaRegistrato))
+        return;
     const ActiveBar::Stato prima = ActiveBar21->stato();
     std::exception_ptr interruzione;
     {
         // The server cutting the save off in any of its steps, up to the commit, stops it there
         // and is told once, below; none of the steps' own traps reports it.
         Connessioni::Salvataggio salvataggio(m_form.parametri());
+        // Recorded already: the window's own Salva runs its steps back to browse mode, writing nothing.
+        m_giaRegistrato = giaRegistrato;
+        const auto fine = qScopeGuard([this] { m_giaRegistrato = false; });
         try {
             Salva();
         } catch (const std::exception& e) {
@@ -373,6 +494,13 @@ void FinestraRecord::salvaDallaBarra() {
         ActiveBar21->ripristina(prima);
     else
         strumentiDopoSalvataggio();
+    if (giaRegistrato && !inModifica())
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
+             QStringLiteral("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito è stato "
+                            "registrato. La finestra mostra ora i dati salvati.")
+                 .arg(soggettoRecord()),
+             QStringLiteral("Salvataggio registrato:")});
     if (interruzione)
         ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"),
                                [&] { std::rethrow_exception(interruzione); });
@@ -430,7 +558,9 @@ void FinestraRecord::Naviga(const QString& direzione) {
 void FinestraRecord::statoIniziale() {
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
-    QN7Form::SvuotaCampi(this);
+    // Every box empty, the descriptions that follow codes too: no look-up runs, so closing a window
+    // needs nothing from the server.
+    QN7Form::SvuotaCampi(this, true);
     if (casellaChiave)
         casellaChiave->setEnabled(false);
     ID = QVariant();

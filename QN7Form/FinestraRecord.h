@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QTimer;
@@ -50,7 +51,8 @@ public:
     // Writes the controls into rs1 (and rs2), adding the row when rs1 is empty, and stores them;
     // runs inside the save's transaction: throw to refuse, nothing is then stored.
     virtual void SalvaDati(RecordsetPtr rs1, RecordsetPtr rs2 = {}) = 0;
-    // Starts a new record: edit mode, empty boxes, ID = NuovoCodice or a reserved number.
+    // Starts a new record: edit mode, empty boxes, ID = NuovoCodice or a reserved number, then
+    // preparaNuovo.
     virtual void NUOVO();
     // Asks, checks, deletes the record named by ID, reloads and refreshes the main list.
     virtual void ELIMINA();
@@ -79,6 +81,19 @@ public:
     // throws a Rifiuto when another workstation deleted or changed it meanwhile, or when the
     // window's ID no longer names the record the edit started on.
     void verificaVersione();
+
+    // A save whose COMMIT lost its answer (an EsitoIgnoto numbered `transazione`), called while the
+    // window is as the save left it: at the next "Salva" the window asks the server whether that
+    // transaction committed and wrote the record (its row last written by it, or its version moved
+    // past the save's by another workstation since). Recorded: the window
+    // is put back as the save left it (`comeLoLasciava`) and shows the stored record in browse mode,
+    // saying so, without writing again; rolled back: the save runs as any other. Forgotten when the
+    // edit ends (fineModifica). A window whose save checks no version has nothing to tell apart:
+    // its next save runs as any other. True when the next "Salva" will ask.
+    bool salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
+    // For RSxSalvare: true while a "Salva" shows a save recorded already; the window is then as
+    // that save left it, and nothing is to be written.
+    bool salvataggioGiaRegistrato();
 
     // Who re-runs the main window's list after a save or delete (set by the main window).
     static void impostaAggiornamentoLista(std::function<void()> f);
@@ -113,6 +128,9 @@ protected:
 
     QVBoxLayout* layoutFinestra; // toolbar on top; the window adds its controls below
 
+    // The window's own set-up of a new record, once NUOVO has started edit mode (for a numeric key
+    // inside nuovoRiservato's guard, so a server cutting it off leaves no half-prepared edit).
+    virtual void preparaNuovo() {}
     virtual bool CheckCAMPI() { return true; }
     virtual bool CheckBeforeDELETE() { return true; }
     // The deletion ELIMINA runs once asked and allowed: QueryElimina on ID, in a transaction.
@@ -120,6 +138,9 @@ protected:
     // After ELIMINA's question: the window shows what remains (ricarica) and the main list
     // follows; when `eliminato`, as a re-read after the delete's commit (rileggiDopoConferma).
     void rileggiDopoEliminazione(bool eliminato, const std::function<void()>& ricarica);
+    // The validation of a save: CheckCAMPI under the window's trap; nothing to check when the save
+    // shows one recorded already.
+    bool convalida();
     // Shows the collected reasons (each followed by a line break) once under "Non è possibile
     // salvare a causa dei seguenti motivi:"; true when there are none.
     bool verificaMotivi(const QString& motivi);
@@ -133,7 +154,8 @@ protected:
     // browse mode; a refusal leaves the window in edit mode with what was typed.
     virtual void Salva();
     // "Salva" as the toolbar and its keys run it: a server out of reach is told once and nothing
-    // else runs; otherwise Salva, then the toolbar by its outcome. A stored
+    // else runs; after a save whose commit lost its answer the server is asked whether it was
+    // recorded (salvataggioSenzaRisposta); otherwise Salva, then the toolbar by its outcome. A stored
     // record (the window back in browse mode) gets strumentiDopoSalvataggio; a refusal, by the
     // validation or by the database, leaves every tool enabled and shown exactly as it was. The
     // server going away in any step of Salva before its commit (Connessioni::Salvataggio) stops
@@ -154,7 +176,8 @@ protected:
     // saying that the edit was not abandoned and can be abandoned again; in the removal it is told
     // once, with the reserved row left behind for the housekeeping, and the edit is abandoned.
     void abbandona();
-    // Back to the designed state after the window is closed: browse mode, boxes empty.
+    // Back to the designed state after the window is closed: browse mode, boxes empty. The boxes are
+    // emptied without their change handlers: no look-up runs, so it needs nothing from the server.
     virtual void statoIniziale();
     // Re-runs the main window's list.
     void EVENTITreeView();
@@ -176,6 +199,15 @@ protected:
     // save that stored nothing and can be repeated, under the window's trap. False then.
     bool serverRaggiungibile();
 
+    // "Nuovo" of a numeric key: reserves the key (IDxNuovo on `queryChiavi` and `campoChiave`: when
+    // that fails the window stays as it was), then runs `preparazione`, the window's set-up of the new
+    // record in edit mode. The server cutting the set-up off (the reservation committed) leaves no
+    // half-prepared edit: the steps' own traps tell nothing, the reservation is abandoned as "Annulla"
+    // abandons it (scartaModificheRighe, eliminaRigaRiservata) when the server can still be reached,
+    // the window goes back to its designed state (statoIniziale, out of edit mode), and one plain
+    // refusal says so, or that the empty reserved row stays for the housekeeping of the next start.
+    void nuovoRiservato(const QString& queryChiavi, const QString& campoChiave,
+                        const std::function<void()>& preparazione);
     bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
     Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }
     void ricarica();
@@ -198,4 +230,19 @@ private:
     QVariant m_chiaveVersione;
     qlonglong m_versione = 0;
     bool m_riservata = false;
+    // A save whose outcome is to be asked at the next "Salva", and whether that one found it recorded.
+    struct SenzaRisposta {
+        qlonglong transazione = 0;
+        std::function<void()> comeLoLasciava;
+        // The record the save wrote (table, key column, key) and the version it gave it (-1 for a
+        // new code, which had none to check).
+        QString tabella, colonnaChiave;
+        QVariant chiave;
+        qlonglong versione = -1;
+    };
+    std::optional<SenzaRisposta> m_senzaRisposta;
+    bool m_giaRegistrato = false;
+    // At "Salva", before any step: false when the save goes no further (the outcome of the earlier
+    // one not known yet, or the server out of reach); `giaRegistrato` when it committed.
+    bool verificaSalvataggioPrecedente(bool& giaRegistrato);
 };

@@ -542,6 +542,10 @@ void QN7Form::MoveRecordLeggendoTutto(const QString& CampoID, FinestraRecord* No
 
 void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, const Parametri& p1,
                          const QString& MySQL2, const Parametri& p2) {
+    // The save whose commit lost its answer was recorded: the window as that save left it, nothing
+    // written again.
+    if (FormDaAprire->salvataggioGiaRegistrato())
+        return;
     Fotografia prima(FormDaAprire);
     const StatoGriglia griglia = passoGriglia(FormDaAprire, 0, 1);
     try {
@@ -559,6 +563,19 @@ void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, co
             },
             [&] { prima.ripristina(); });
     } catch (...) {
+        // A commit without answer: the window keeps, besides what was typed, the state the save
+        // left it in, for the next "Salva" to show once the server says the commit was recorded.
+        bool verificabile = false;
+        try {
+            throw;
+        } catch (const EsitoIgnoto& e) {
+            if (e.transazione() > 0) {
+                auto dopo = std::make_shared<Fotografia>(FormDaAprire);
+                verificabile =
+                    FormDaAprire->salvataggioSenzaRisposta(e.transazione(), [dopo] { dopo->ripristina(); });
+            }
+        } catch (...) {
+        }
         prima.ripristina();
         if (griglia.griglia) {
             griglia.griglia->setProperty("Editable", griglia.editable);
@@ -568,6 +585,9 @@ void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, co
         // that stored nothing and can be repeated.
         try {
             throw;
+        } catch (const EsitoIgnoto& e) {
+            if (verificabile)
+                throw Connessioni::esitoIgnotoSalvataggio(parametri(), e.transazione());
         } catch (const std::exception& e) {
             Connessioni::controllaSalvataggio(parametri(), e);
         }
@@ -653,7 +673,7 @@ void QN7Form::AbilitaControlli(QWidget* Form, bool Abilita) {
         w->setEnabled(Abilita);
 }
 
-void QN7Form::SvuotaCampi(QWidget* Form) {
+void QN7Form::SvuotaCampi(QWidget* Form, bool senzaGestori) {
     if (!Form)
         return;
     // Emptying a box runs its change handlers, which may let pending events run and delete
@@ -664,6 +684,7 @@ void QN7Form::SvuotaCampi(QWidget* Form) {
     for (const QPointer<QWidget>& w : std::as_const(figli)) {
         if (!w)
             continue;
+        const QSignalBlocker silenzio(senzaGestori ? w.data() : nullptr);
         if (qobject_cast<CasellaData*>(w.data())) {
             // Date boxes keep their date.
         } else if (auto* le = qobject_cast<QLineEdit*>(w.data())) {

@@ -99,8 +99,10 @@ public:
     static void AbilitaControlli(QWidget* Form, bool Abilita);
     // Marks (or unmarks) a control as one edit mode enables.
     static void segnaCampoInput(QWidget* w, bool input = true);
-    // Empties the window's text boxes and editable combo boxes (other controls stay).
-    static void SvuotaCampi(QWidget* Form);
+    // Empties the window's text boxes and editable combo boxes (other controls stay). `senzaGestori`:
+    // without running their change handlers (the look-ups that follow a code), as a window going
+    // back to its designed state needs nothing from the database.
+    static void SvuotaCampi(QWidget* Form, bool senzaGestori = false);
     // Toolbar in edit mode (only Salva and Annulla enabled) or browse mode.
     static void ButtonModifica(FinestraRecord* FormName);
     static void ButtonDefault(FinestraRecord* FormName);

@@ -520,24 +520,23 @@ void PrimeNote::NUOVO() {
     if (inModifica())
         ErroreTrappola::esegui(nome(), QStringLiteral("NUOVO"), [this] { eliminaRigaRiservata(); });
     FinestraRecord::NUOVO();
-    ErroreTrappola::esegui(nome(), QStringLiteral("NUOVO"), [this] {
-        if (!inModifica())
-            return;
-        m_caricamento = true;
-        const QDate oggi = QDate::currentDate();
-        Cal1->impostaValore(oggi);
-        Cal2->impostaValore(oggi);
-        m_caricamento = false;
-        m_salvato = {};
-        m_proposto.clear();
-        Text3->clear();
-        Text3->setEnabled(false);
-        caricaRighe(chiave());
-        bloccaRighe(false);
-        aggiungiRiga();
-        Totali();
-    });
     m_caricamento = false;
+}
+
+void PrimeNote::preparaNuovo() {
+    m_caricamento = true;
+    const QDate oggi = QDate::currentDate();
+    Cal1->impostaValore(oggi);
+    Cal2->impostaValore(oggi);
+    m_caricamento = false;
+    m_salvato = {};
+    m_proposto.clear();
+    Text3->clear();
+    Text3->setEnabled(false);
+    caricaRighe(chiave());
+    bloccaRighe(false);
+    aggiungiRiga();
+    Totali();
 }
 
 void PrimeNote::Modifica() {

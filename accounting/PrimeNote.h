@@ -42,6 +42,7 @@ public:
     void LOADxLettura(RecordsetPtr RS) override;
     void SalvaDati(RecordsetPtr rs1, RecordsetPtr rs2 = {}) override;
     void NUOVO() override;
+    void preparaNuovo() override;
     // Cell button on Descrizione, no key columns shown, the kinds' list and pictures.
     void FormatGRID() override;
     // Lines numbered 1 to n in grid order.

@@ -1433,58 +1433,60 @@ void EditorDocumento::NUOVO(bool DuplicaDoc) {
         if (!isVisible())
             show();
         // The key first: if it cannot be reserved the window stays in browse mode on the
-        // document it shows, so no later "Salva" can write over that document.
-        form().IDxNuovo(this, QStringLiteral("SELECT IDDoc FROM %1").arg(tabelle().testa),
-                        QStringLiteral("IDDoc"));
-        // A new key holds no notes yet.
-        if (noteRighe())
-            m_note.inizia();
-        else
-            m_note.chiudi();
-        m_numeroProposto.clear();
-        Adodc1->CancelBatch();
-        QN7Form::ButtonModifica(this);
-        QN7Form::AbilitaControlli(this, true);
-        caricaRighe();
-        RigheGriglia::blocca(Fg1, false);
-        if (!DuplicaDoc) {
-            QN7Form::SvuotaCampi(this);
-            for (C c : {C::Porto, C::Trasporto})
-                impostaTesto(c, QString());
-        }
-        for (C c : {C::Data, C::DataTrasporto, C::DataEvasione})
-            if (auto* d = qobject_cast<CasellaData*>(campo(c)))
-                d->impostaValore(QDate::currentDate());
-        if (auto* d = qobject_cast<CasellaData*>(campo(C::DataFineVal)))
-            d->impostaValore(QDate::currentDate().addDays(m_profilo.giorniValidita));
-        for (C c : {C::Chiuso, C::InEvidenza})
-            if (auto* s = qobject_cast<QCheckBox*>(campo(c)))
-                s->setChecked(false);
-        impostaTesto(C::Deposito,
-                     form().GetTesto(QStringLiteral("SELECT CodDep FROM MAG_Depositi WHERE Predefinito = 1"),
-                                     QStringLiteral("CodDep")));
-        if (auto* s = qobject_cast<QCheckBox*>(campo(C::ScadenzeInFattura)))
-            s->setChecked(true);
-        strumentiDopoModifica(true);
-        aggiungiRiga();
-        if (!DuplicaDoc && m_profilo.nuovoImportiAZero) {
-            for (C c : {C::SpeseBolli, C::SpeseIncasso, C::Acconto, C::SpeseSped, C::ImportoSconto})
-                if (campo(c))
-                    impostaTesto(c, formatoImporto(numeroTesto(QStringLiteral("0") + testo(c))));
-            if (campo(C::PercSconto))
-                impostaTesto(C::PercSconto,
-                             formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(C::PercSconto))));
-        }
-        // A new document's number is taken by its first save; a kind without numbering has its
-        // number typed.
-        if (QWidget* numero = campo(C::Numero))
-            numero->setEnabled(!numerazione());
-        impostaTesto(C::IdDocumento, ID.toString());
-        if (!DuplicaDoc || m_profilo.riformattaProvvigioniDuplicando)
-            for (C c : {C::Perc1, C::Perc2})
-                if (campo(c))
-                    impostaTesto(c, formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(c))));
-        Totali();
+        // document it shows, so no later "Salva" can write over that document. A set-up the server
+        // cuts off after it leaves no half-prepared document (nuovoRiservato).
+        nuovoRiservato(QStringLiteral("SELECT IDDoc FROM %1").arg(tabelle().testa), QStringLiteral("IDDoc"),
+                       [this, DuplicaDoc] {
+            // A new key holds no notes yet.
+            if (noteRighe())
+                m_note.inizia();
+            else
+                m_note.chiudi();
+            m_numeroProposto.clear();
+            Adodc1->CancelBatch();
+            QN7Form::ButtonModifica(this);
+            QN7Form::AbilitaControlli(this, true);
+            caricaRighe();
+            RigheGriglia::blocca(Fg1, false);
+            if (!DuplicaDoc) {
+                QN7Form::SvuotaCampi(this);
+                for (C c : {C::Porto, C::Trasporto})
+                    impostaTesto(c, QString());
+            }
+            for (C c : {C::Data, C::DataTrasporto, C::DataEvasione})
+                if (auto* d = qobject_cast<CasellaData*>(campo(c)))
+                    d->impostaValore(QDate::currentDate());
+            if (auto* d = qobject_cast<CasellaData*>(campo(C::DataFineVal)))
+                d->impostaValore(QDate::currentDate().addDays(m_profilo.giorniValidita));
+            for (C c : {C::Chiuso, C::InEvidenza})
+                if (auto* s = qobject_cast<QCheckBox*>(campo(c)))
+                    s->setChecked(false);
+            impostaTesto(C::Deposito,
+                         form().GetTesto(QStringLiteral("SELECT CodDep FROM MAG_Depositi WHERE Predefinito = 1"),
+                                         QStringLiteral("CodDep")));
+            if (auto* s = qobject_cast<QCheckBox*>(campo(C::ScadenzeInFattura)))
+                s->setChecked(true);
+            strumentiDopoModifica(true);
+            aggiungiRiga();
+            if (!DuplicaDoc && m_profilo.nuovoImportiAZero) {
+                for (C c : {C::SpeseBolli, C::SpeseIncasso, C::Acconto, C::SpeseSped, C::ImportoSconto})
+                    if (campo(c))
+                        impostaTesto(c, formatoImporto(numeroTesto(QStringLiteral("0") + testo(c))));
+                if (campo(C::PercSconto))
+                    impostaTesto(C::PercSconto,
+                                 formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(C::PercSconto))));
+            }
+            // A new document's number is taken by its first save; a kind without numbering has its
+            // number typed.
+            if (QWidget* numero = campo(C::Numero))
+                numero->setEnabled(!numerazione());
+            impostaTesto(C::IdDocumento, ID.toString());
+            if (!DuplicaDoc || m_profilo.riformattaProvvigioniDuplicando)
+                for (C c : {C::Perc1, C::Perc2})
+                    if (campo(c))
+                        impostaTesto(c, formatoPercentuale(numeroTesto(QStringLiteral("0") + testo(c))));
+            Totali();
+        });
     });
 }
 
@@ -1523,9 +1525,7 @@ void EditorDocumento::Salva() {
         if (campo(C::Colli))
             impostaTesto(C::Colli, colli);
     }
-    bool valido = false;
-    ErroreTrappola::esegui(trappola(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
-    if (!valido)
+    if (!convalida())
         return;
     // One transaction: rows, head, footer and postings, or nothing; on failure the window stays in
     // edit mode with what was typed.

@@ -492,18 +492,19 @@ void FinestraAnagrafica::NUOVO() {
             eliminaRigaRiservata();
         scartaModificheRighe();
         // The key first: if it cannot be reserved the window stays as it was.
-        form().IDxNuovo(this, QueryChiavi, CampoChiave);
-        QN7Form::ButtonModifica(this);
-        QN7Form::AbilitaControlli(this, true);
-        QN7Form::SvuotaCampi(this);
-        for (RigheAnagrafica* r : righe()) {
-            r->carica();
-            r->blocca(false);
-        }
-        Text5->setText(ID.toString());
-        Text20->setText(QString::fromUtf8(m_dati.contoNuovo));
-        Check3->setChecked(false);
-        nuovoRuolo();
+        nuovoRiservato(QueryChiavi, CampoChiave, [this] {
+            QN7Form::ButtonModifica(this);
+            QN7Form::AbilitaControlli(this, true);
+            QN7Form::SvuotaCampi(this);
+            for (RigheAnagrafica* r : righe()) {
+                r->carica();
+                r->blocca(false);
+            }
+            Text5->setText(ID.toString());
+            Text20->setText(QString::fromUtf8(m_dati.contoNuovo));
+            Check3->setChecked(false);
+            nuovoRuolo();
+        });
     });
 }
 

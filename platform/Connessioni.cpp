@@ -584,8 +584,21 @@ void controllaAbbandono(const ParametriConnessione& p, const std::exception& e) 
                                "l'abbandono si può ripetere quando il server risponde di nuovo."));
 }
 
-void lanciaEsitoIgnoto(const ParametriConnessione& p) {
-    throw esitoIgnoto(indirizzo(p), QStringLiteral("dopo l'invio della conferma"));
+void lanciaEsitoIgnoto(const ParametriConnessione& p, qlonglong transazione) {
+    const EsitoIgnoto e = esitoIgnoto(indirizzo(p), QStringLiteral("dopo l'invio della conferma"));
+    throw EsitoIgnoto(e.intestazione(), e.testo(), transazione);
+}
+
+EsitoIgnoto esitoIgnotoSalvataggio(const ParametriConnessione& p, qlonglong transazione) {
+    return EsitoIgnoto(
+        QStringLiteral("Esito dell'operazione sconosciuto:"),
+        QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto dopo l'invio della conferma del "
+                       "salvataggio, prima della risposta: non è possibile sapere se l'operazione è stata "
+                       "registrata. La finestra resta in modifica con i dati inseriti. Quando il server risponde "
+                       "di nuovo, premere \"Salva\": la finestra controlla se il salvataggio è stato registrato e, "
+                       "se lo è, mostra i dati salvati; altrimenti salva.")
+            .arg(indirizzo(p)),
+        transazione);
 }
 
 std::optional<Rifiuto> rifiutoServer(const std::exception& e) {

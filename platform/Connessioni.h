@@ -9,6 +9,7 @@
 
 class ErroreApplicazione;
 class ErroreDatabase;
+class EsitoIgnoto;
 class Rifiuto;
 
 // Connection kinds as the windows pass them.
@@ -161,8 +162,12 @@ QString causaInterruzione(const ParametriConnessione& p, const std::exception& e
 // failed with `e`: throws one refusal saying that the edit was not abandoned, that the window stays
 // in edit mode and that the abandon can be repeated. Otherwise returns.
 void controllaAbbandono(const ParametriConnessione& p, const std::exception& e);
-// Throws the EsitoIgnoto of a commit on p whose connection dropped before its answer.
-[[noreturn]] void lanciaEsitoIgnoto(const ParametriConnessione& p);
+// Throws the EsitoIgnoto of a commit on p whose connection dropped before its answer; `transazione`,
+// the server's number of the transaction (0 when not taken), goes with it.
+[[noreturn]] void lanciaEsitoIgnoto(const ParametriConnessione& p, qlonglong transazione = 0);
+// The EsitoIgnoto of a record window's save whose commit lost its answer, numbered `transazione`:
+// the window asks the server at the next "Salva" whether it was recorded, and says so.
+EsitoIgnoto esitoIgnotoSalvataggio(const ParametriConnessione& p, qlonglong transazione);
 
 // A save under way on p on this thread (a record window's "Salva"), until its transaction commits.
 // The first failure of any of its steps that shows the server out of reach or the connection

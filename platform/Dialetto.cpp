@@ -4,6 +4,7 @@
 #include "Sql.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -158,6 +159,45 @@ bool haColonna(const QSqlDatabase& db, const QString& tabella, const QString& co
             Sql::ricorda(db, chiave, c);
     }
     return c->contains(colonna, Qt::CaseInsensitive);
+}
+
+qlonglong transazioneCorrente(const QSqlDatabase& db) {
+    if (motore(db) != Motore::PostgreSQL)
+        return 0;
+    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT txid_current() AS t"));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+EsitoTransazione esitoTransazione(const QSqlDatabase& db, qlonglong transazione) {
+    if (motore(db) != Motore::PostgreSQL || transazione <= 0)
+        return EsitoTransazione::Ignoto;
+    // A number the server has not handed out (its start after a crash lost the transaction with the
+    // log that held it) never committed: the server would refuse to be asked about it.
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("SELECT CASE WHEN CAST(:t AS BIGINT) < "
+                                             "txid_snapshot_xmax(txid_current_snapshot()) THEN "
+                                             "txid_status(CAST(:t AS BIGINT)) ELSE 'aborted' END AS esito"),
+                              {{QStringLiteral("t"), transazione}});
+    const QString esito = q.next() ? q.value(0).toString() : QString();
+    if (esito == QLatin1String("committed"))
+        return EsitoTransazione::Confermata;
+    if (esito == QLatin1String("aborted"))
+        return EsitoTransazione::Annullata;
+    if (esito == QLatin1String("in progress"))
+        return EsitoTransazione::InCorso;
+    return EsitoTransazione::Ignoto;
+}
+
+bool scrittaDa(const QSqlDatabase& db, const QString& tabella, const QString& colonnaChiave,
+               const QVariant& chiave, qlonglong transazione) {
+    if (motore(db) != Motore::PostgreSQL || transazione <= 0)
+        return false;
+    // xmin holds the low 32 bits of the number txid_current() gives.
+    QSqlQuery q = Sql::esegui(
+        db,
+        QStringLiteral("SELECT CAST(CAST(xmin AS TEXT) AS BIGINT) AS x FROM %1 WHERE %2 = :k").arg(tabella, colonnaChiave),
+        {{QStringLiteral("k"), chiave}});
+    return q.next() && q.value(0).toLongLong() == (transazione & 0xFFFFFFFFLL);
 }
 
 bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QString& colonna,

@@ -75,6 +75,21 @@ bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString
 // StrutturaOccupata (what corpo had done rolls back with its transaction); any other failure as it is.
 void conAttesaBreve(const QSqlDatabase& db, const std::function<void()>& corpo);
 
+// The transaction open on db as the server numbers it (PostgreSQL only: 0 on SQLite, whose
+// commits never lose their answer). Taken inside a transaction, it tells afterwards, on any
+// connection, whether that very transaction committed (esitoTransazione).
+qlonglong transazioneCorrente(const QSqlDatabase& db);
+// What became of a transaction numbered by transazioneCorrente: committed, rolled back (or cut off
+// before its commit, or lost with a crash of the server before its number was logged), still under
+// way on the server, or no longer known (too old).
+enum class EsitoTransazione { Confermata, Annullata, InCorso, Ignoto };
+EsitoTransazione esitoTransazione(const QSqlDatabase& db, qlonglong transazione);
+// Whether the row of `tabella` whose `colonnaChiave` is `chiave` was last written by that very
+// transaction (PostgreSQL's xmin of the row): a transaction number the server hands out again after a
+// crash lost the first one can pass esitoTransazione, never this. False without the row, on SQLite.
+bool scrittaDa(const QSqlDatabase& db, const QString& tabella, const QString& colonnaChiave,
+               const QVariant& chiave, qlonglong transazione);
+
 // Scratch (Temp_...) and print-list (Report_..., except Report_Default) tables of a company
 // database, which each connection gets as private TEMP copies.
 QStringList tabelleTemporanee(const QSqlDatabase& db);

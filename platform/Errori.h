@@ -87,5 +87,12 @@ public:
 // cannot be known.
 class EsitoIgnoto : public Rifiuto {
 public:
-    using Rifiuto::Rifiuto;
+    EsitoIgnoto(const QString& intestazione, const QString& testo, qlonglong transazione = 0)
+        : Rifiuto(intestazione, testo), m_transazione(transazione) {}
+    // The server's number of the transaction whose COMMIT lost its answer, taken before it was sent
+    // (Dialetto::transazioneCorrente): what tells afterwards whether it committed; 0 when not taken.
+    qlonglong transazione() const { return m_transazione; }
+
+private:
+    qlonglong m_transazione = 0;
 };

@@ -81,6 +81,21 @@ void Transazione::conferma() {
         termina(db, QStringLiteral("ROLLBACK"));
         throw ErroreApplicazione(-2147168242, QStringLiteral("Transaction aborted: an inner step failed."));
     }
+    // A save's transaction is numbered first: should the commit's answer be lost, the window asks
+    // the server afterwards whether this very transaction committed.
+    qlonglong numero = 0;
+    if (Connessioni::Salvataggio::inCorso()) {
+        try {
+            numero = Dialetto::transazioneCorrente(db);
+        } catch (...) {
+            prendiDopoConferma(m_nome);
+            try {
+                termina(db, QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     try {
         termina(db, QStringLiteral("COMMIT"));
     } catch (const std::exception& e) {
@@ -89,7 +104,7 @@ void Transazione::conferma() {
         // stored it or not.
         const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
         if (d && Connessioni::caduta(m_conn, *d))
-            Connessioni::lanciaEsitoIgnoto(m_conn);
+            Connessioni::lanciaEsitoIgnoto(m_conn, numero);
         try {
             termina(db, QStringLiteral("ROLLBACK"));
         } catch (...) {

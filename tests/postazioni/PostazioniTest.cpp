@@ -616,28 +616,6 @@ TEST_F(ServerFermato, DopoIlRiavvioLaRicercaElencaLeSueRighe) {
     CreazioneDatabase::elimina(p);
 }
 
-namespace {
-
-// The payment terms RD of the company: one instalment.
-void pagamentoRD(QN7Form& form) {
-    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES "
-                     "('RD', 'Rimessa diretta', 1)");
-    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
-                     "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 1)");
-}
-
-// The payment terms' window on RD, in edit mode after a click on "Modifica".
-CoPagamento* pagamentoRDInModifica() {
-    auto* f = new CoPagamento(objForm());
-    f->ID = "RD";
-    objForm().RSxModifica(f, "SELECT * FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID",
-                          {{"ID", f->ID}});
-    clicca(f, 1);
-    return f;
-}
-
-} // namespace
-
 TEST_F(ServerFermato, UnSalvataggioConfermatoRestaSalvatoEDopoIlRiavvioLaFinestraMostraLaFattura) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();

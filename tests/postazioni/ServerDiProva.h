@@ -7,6 +7,7 @@
 
 #include "../documenti/ProvaFatture.h"
 
+#include "CoPagamento.h"
 #include "CreazioneDatabase.h"
 #include "QN7Tab.h"
 #include "Sql.h"
@@ -212,6 +213,24 @@ inline void scriviCasella(QLineEdit* c, const QString& testo) {
     QTest::keyClick(c, Qt::Key_Delete);
     QTest::keyClicks(c, testo);
     QTest::keyClick(c, Qt::Key_Tab);
+}
+
+// The payment terms RD of the company: one instalment.
+inline void pagamentoRD(QN7Form& form) {
+    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate) VALUES "
+                     "('RD', 'Rimessa diretta', 1)");
+    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoRows (CodPagamento, NrRata, GgRata, FineMese, "
+                     "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 1)");
+}
+
+// The payment terms' window on RD, in edit mode after a click on "Modifica".
+inline CoPagamento* pagamentoRDInModifica() {
+    auto* f = new CoPagamento(objForm());
+    f->ID = "RD";
+    objForm().RSxModifica(f, "SELECT * FROM TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID",
+                          {{"ID", f->ID}});
+    clicca(f, 1);
+    return f;
 }
 
 // A session of the test's own on the company: what it holds, a statement of the save waits for.

@@ -3,202 +3,12 @@
 // node double-clicked with the server stopped, the main window's "Nuovo" while the server starts
 // (no half-built window), and a full disk on the embedded engine.
 
-#include "ServerDiProva.h"
+#include "ProxyDiProva.h"
 
 #include <QComboBox>
 #include <QSqlError>
-#include <QtEndian>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <mutex>
-#include <vector>
 
 namespace {
-
-// A loopback proxy in front of a PostgreSQL server: it passes connections through, refuses the
-// next ones it is told to as a server starting up does (SQLSTATE 57P03, after the start-up packet),
-// and ends the ones open, as a restart ends them. One thread of its own, bounded in connections,
-// stopped with the object.
-class ProxyAvvio {
-public:
-    explicit ProxyAvvio(int portaServer) : m_portaServer(portaServer) {
-        m_ascolto = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (::bind(m_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_ascolto, 16) != 0 ||
-            ::getsockname(m_ascolto, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            return;
-        m_porta = ntohs(a.sin_port);
-        m_thread = std::thread([this] { lavora(); });
-    }
-    ~ProxyAvvio() {
-        m_fine = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        for (const auto& [c, s] : m_coppie) {
-            ::close(c);
-            ::close(s);
-        }
-        ::close(m_ascolto);
-    }
-    int porta() const { return m_porta; }
-    // The next n openings are refused as the server starting up.
-    void rifiuta(int n) { m_rifiuti = n; }
-    int rifiutate() const { return m_rifiutate; }
-    // Ends every connection open through the proxy.
-    void interrompi() {
-        m_interrompi = true;
-        while (m_interrompi && !m_fine)
-            QThread::msleep(5);
-    }
-
-private:
-    static bool leggi(int fd, char* b, size_t n) {
-        while (n > 0) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0)
-                return false;
-            const ssize_t r = ::read(fd, b, n);
-            if (r <= 0)
-                return false;
-            b += r;
-            n -= size_t(r);
-        }
-        return true;
-    }
-    static void scrivi(int fd, const QByteArray& b) {
-        for (qsizetype fatti = 0; fatti < b.size();) {
-            const ssize_t w = ::write(fd, b.constData() + fatti, size_t(b.size() - fatti));
-            if (w <= 0)
-                return;
-            fatti += w;
-        }
-    }
-    // Refuses SSL and GSS encryption, reads the start-up packet and answers 57P03.
-    void rifiutaAvvio(int c) {
-        for (;;) {
-            char testa[8];
-            if (!leggi(c, testa, 8))
-                return;
-            const quint32 lunghezza = qFromBigEndian<quint32>(testa);
-            const quint32 codice = qFromBigEndian<quint32>(testa + 4);
-            if (lunghezza == 8 && (codice == 80877103 || codice == 80877104)) {
-                scrivi(c, "N");
-                continue;
-            }
-            QByteArray resto(int(lunghezza) - 8, '\0');
-            if (lunghezza < 8 || lunghezza > 10000 || !leggi(c, resto.data(), size_t(resto.size())))
-                return;
-            break;
-        }
-        QByteArray campi;
-        for (const auto& [k, v] :
-             {std::pair{'S', "FATAL"},
-              {'V', "FATAL"},
-              {'C', "57P03"},
-              {'M', "the database system is not yet accepting connections"},
-              {'D', "Consistent recovery state has not been yet reached."}})
-            campi += k + QByteArray(v) + '\0';
-        campi += '\0';
-        QByteArray risposta("E");
-        char l[4];
-        qToBigEndian<quint32>(quint32(campi.size() + 4), l);
-        risposta += QByteArray(l, 4) + campi;
-        ++m_rifiutate;
-        scrivi(c, risposta);
-    }
-    void lavora() {
-        while (!m_fine) {
-            if (m_interrompi) {
-                for (const auto& [c, s] : m_coppie) {
-                    ::shutdown(c, SHUT_RDWR);
-                    ::close(c);
-                    ::close(s);
-                }
-                m_coppie.clear();
-                m_interrompi = false;
-            }
-            std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
-            for (const auto& [c, s] : m_coppie) {
-                fd.push_back({c, POLLIN, 0});
-                fd.push_back({s, POLLIN, 0});
-            }
-            if (::poll(fd.data(), fd.size(), 20) <= 0)
-                continue;
-            if (fd[0].revents & POLLIN) {
-                const int c = ::accept4(m_ascolto, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c >= 0 && m_rifiuti > 0) {
-                    --m_rifiuti;
-                    rifiutaAvvio(c);
-                    ::close(c);
-                } else if (c >= 0 && m_coppie.size() < 64) {
-                    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                    sockaddr_in a{};
-                    a.sin_family = AF_INET;
-                    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                    a.sin_port = htons(quint16(m_portaServer));
-                    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-                        m_coppie.push_back({c, s});
-                        continue; // the poll set changed
-                    }
-                    ::close(s);
-                    ::close(c);
-                } else if (c >= 0) {
-                    ::close(c);
-                }
-            }
-            std::vector<std::pair<int, int>> vive;
-            for (size_t i = 0; i < m_coppie.size(); ++i) {
-                const auto [c, s] = m_coppie[i];
-                bool chiusa = false;
-                for (const auto& [da, a, f] : {std::tuple{c, s, fd[1 + 2 * i]}, {s, c, fd[2 + 2 * i]}}) {
-                    if (!(f.revents & (POLLIN | POLLHUP | POLLERR)))
-                        continue;
-                    char b[65536];
-                    const ssize_t r = ::read(da, b, sizeof b);
-                    if (r <= 0)
-                        chiusa = true;
-                    else
-                        scrivi(a, QByteArray(b, int(r)));
-                }
-                if (chiusa) {
-                    ::close(c);
-                    ::close(s);
-                } else {
-                    vive.push_back({c, s});
-                }
-            }
-            m_coppie = vive;
-        }
-    }
-
-    int m_portaServer;
-    int m_ascolto = -1;
-    int m_porta = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_fine{false};
-    std::atomic<bool> m_interrompi{false};
-    std::atomic<int> m_rifiuti{0};
-    std::atomic<int> m_rifiutate{0};
-    std::vector<std::pair<int, int>> m_coppie;
-};
-
-// A new company on the server of `p`, which the form and the windows' globals reach through the
-// proxy.
-void apriAttraverso(QN7Form& form, const ParametriConnessione& p, const ProxyAvvio& proxy) {
-    apriAzienda(form, p);
-    ParametriConnessione q = p;
-    q.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
-    form.impostaParametri(q);
-    objForm().impostaParametri(q);
-    objTab().impostaParametri(q);
-}
 
 // The answers of `r` let pending events run, as a modal message box's own event loop does.
 void comeUnaFinestraModale(RisposteProva& r) {
@@ -272,7 +82,7 @@ const char* const SiAvvia = "si sta avviando o arrestando";
 TEST_F(ServerFermato, UnaPrimaAperturaRifiutataDalServerCheSiAvviaLoDiceInChiaro) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
-    ProxyAvvio proxy(p.portaPostgreSQL());
+    ProxyDiProva proxy(p.portaPostgreSQL());
     ASSERT_GT(proxy.porta(), 0);
     QN7Form form;
     apriAttraverso(form, p, proxy);
@@ -303,7 +113,9 @@ TEST_F(ServerFermato, UnaPrimaAperturaRifiutataDalServerCheSiAvviaLoDiceInChiaro
 }
 
 // The server goes away while "Nuovo" lays out the rows grid (its read of the company's
-// parameters waits): one message, and once the server is back "Nuovo" starts the invoice.
+// parameters waits), after the key's reservation: one message, saying so and that the reserved row
+// stays for the housekeeping; the window is out of edit mode, and once the server is back "Nuovo"
+// starts the invoice.
 TEST_F(ServerFermato, UnNuovoInterrottoMentreSiImpostaLaGrigliaLoDiceUnaVolta) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
@@ -318,17 +130,10 @@ TEST_F(ServerFermato, UnNuovoInterrottoMentreSiImpostaLaGrigliaLoDiceUnaVolta) {
         comeUnaFinestraModale(r);
         clicca(f, 0);
         EXPECT_TRUE(arresto.fermato());
-        unMessaggio(r.richieste, NonRisponde, "nel database non è cambiato nulla");
+        unMessaggio(r.richieste, NonRisponde, "resta nel database finché la pulizia automatica non la elimina");
     }
+    EXPECT_FALSE(f->inModifica());
     ASSERT_TRUE(server.avvia());
-    // A new invoice whose key was taken before the cut is given up as any other (with no invoice
-    // stored, the window closes; it is opened again).
-    if (f->inModifica()) {
-        RisposteProva r({Messaggi::OK});
-        clicca(f, 4);
-        nessunMessaggio(r.richieste);
-    }
-    f->show();
     {
         RisposteProva r({Messaggi::OK});
         clicca(f, 0);
@@ -439,7 +244,7 @@ TEST_F(ServerFermato, UnNodoCheIlServerNonCaricaLoDiceUnaVoltaESenzaIntestazione
 TEST_F(ServerFermato, IlNuovoDellaPrincipaleMentreIlServerSiAvviaNonApreMezzaFinestra) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
-    ProxyAvvio proxy(p.portaPostgreSQL());
+    ProxyDiProva proxy(p.portaPostgreSQL());
     ASSERT_GT(proxy.porta(), 0);
     QN7Form form;
     apriAttraverso(form, p, proxy);

@@ -490,24 +490,19 @@ void MovMagazzino::LOADxLettura(RecordsetPtr RS) {
     });
 }
 
-void MovMagazzino::NUOVO() {
-    FinestraRecord::NUOVO();
-    ErroreTrappola::esegui(nome(), QStringLiteral("NUOVO"), [this] {
-        if (!inModifica())
-            return;
-        IdMovMag->setText(QString::number(chiave()));
-        legaRighe();
-        objTab().UnlockRighe(this);
-        aggiungiRiga();
-        FormatGRID();
-        Totali();
-        Cal1->impostaValore(QDate::currentDate());
-        Text42->setText(form().GetTesto(QStringLiteral("SELECT CodDep FROM MAG_Depositi WHERE Predefinito = 1"),
-                                        QStringLiteral("CodDep")));
-        Text3->clear();
-        Text3->setEnabled(false);
-        m_etichettaParte->setText(RegoleMovimenti::etichettaParte(QString()));
-    });
+void MovMagazzino::preparaNuovo() {
+    IdMovMag->setText(QString::number(chiave()));
+    legaRighe();
+    objTab().UnlockRighe(this);
+    aggiungiRiga();
+    FormatGRID();
+    Totali();
+    Cal1->impostaValore(QDate::currentDate());
+    Text42->setText(form().GetTesto(QStringLiteral("SELECT CodDep FROM MAG_Depositi WHERE Predefinito = 1"),
+                                    QStringLiteral("CodDep")));
+    Text3->clear();
+    Text3->setEnabled(false);
+    m_etichettaParte->setText(RegoleMovimenti::etichettaParte(QString()));
 }
 
 bool MovMagazzino::rifiutaSeDiProprieta(const QString& intestazione) {

@@ -37,7 +37,7 @@ public:
 
     void LOADxLettura(RecordsetPtr RS) override;
     void SalvaDati(RecordsetPtr rs1, RecordsetPtr rs2 = {}) override;
-    void NUOVO() override;
+    void preparaNuovo() override;
     void ELIMINA() override;
     void FormatGRID() override;
     void NumeraRighe();

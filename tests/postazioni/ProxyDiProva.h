@@ -1,0 +1,351 @@
+#pragma once
+
+// A loopback proxy in front of the test's own PostgreSQL server, which cuts a workstation off at
+// the exact point a test names: a first opening refused as the server starting up, every
+// connection ended, the n-th statement never reaching the server, a COMMIT reaching it with its
+// answer lost.
+
+#include "ServerDiProva.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <vector>
+
+// It passes connections through, refuses the next ones it is told to as a server starting up does
+// (SQLSTATE 57P03, after the start-up packet), and ends the ones open, as a restart ends them. It
+// reads what the workstation sends, message by message, and counts the statements (simple queries
+// and executions of prepared ones), so a test can cut the connections off before a given one, and
+// leave the proxy "down" meanwhile (every new connection closed at once, as a stopped server's
+// port). One thread of its own, bounded in connections, stopped with the object.
+class ProxyDiProva {
+public:
+    explicit ProxyDiProva(int portaServer) : m_portaServer(portaServer) {
+        m_ascolto = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(m_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_ascolto, 16) != 0 ||
+            ::getsockname(m_ascolto, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        m_porta = ntohs(a.sin_port);
+        m_thread = std::thread([this] { lavora(); });
+    }
+    ~ProxyDiProva() {
+        m_fine = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const Coppia& k : m_coppie) {
+            ::close(k.c);
+            ::close(k.s);
+        }
+        ::close(m_ascolto);
+    }
+    int porta() const { return m_porta; }
+    // The next n openings are refused as the server starting up.
+    void rifiuta(int n) { m_rifiuti = n; }
+    int rifiutate() const { return m_rifiutate; }
+    // Ends every connection open through the proxy.
+    void interrompi() {
+        m_interrompi = true;
+        while (m_interrompi && !m_fine)
+            QThread::msleep(5);
+    }
+
+    // Statements counted from now on, with their texts.
+    void azzera() {
+        QMutexLocker l(&m_mutex);
+        m_istruzioni.clear();
+    }
+    QStringList istruzioni() const {
+        QMutexLocker l(&m_mutex);
+        return m_istruzioni;
+    }
+    // The n-th statement counted from the last azzera() never reaches the server: every connection
+    // ends before it, and, when `giu`, every later one is closed at once until riaccendi().
+    void tagliaPrima(int n, bool giu) {
+        QMutexLocker l(&m_mutex);
+        m_taglio = n;
+        m_giuAlTaglio = giu;
+    }
+    void riaccendi() { m_giu = false; }
+    bool giu() const { return m_giu; }
+
+    // What becomes of the next COMMIT: it never reaches the server (the connection ends before it),
+    // or it reaches it and the connection ends once the server answers, the answer dropped.
+    enum class Conferma { Passa, MaiArrivata, RispostaPersa };
+    void allaConferma(Conferma c) { m_conferma = int(c); }
+
+private:
+    struct Coppia {
+        int c = -1;
+        int s = -1;
+        QByteArray dalCliente;            // what the workstation sent, not passed on yet
+        bool avviata = false;             // past the start-up packet: typed messages follow
+        QHash<QString, QString> testi; // prepared statements by name (protocol or SQL PREPARE)
+        QString legata;                // the statement of the last Bind
+        bool scrive = false;           // the transaction open on it has changed data
+        bool muta = false;             // its COMMIT passed: the server's answer ends it
+        bool chiudi = false;
+    };
+
+    static bool leggi(int fd, char* b, size_t n) {
+        while (n > 0) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return false;
+            const ssize_t r = ::read(fd, b, n);
+            if (r <= 0)
+                return false;
+            b += r;
+            n -= size_t(r);
+        }
+        return true;
+    }
+    static void scrivi(int fd, const QByteArray& b) {
+        for (qsizetype fatti = 0; fatti < b.size();) {
+            const ssize_t w = ::write(fd, b.constData() + fatti, size_t(b.size() - fatti));
+            if (w <= 0)
+                return;
+            fatti += w;
+        }
+    }
+    // Refuses SSL and GSS encryption, reads the start-up packet and answers 57P03.
+    void rifiutaAvvio(int c) {
+        for (;;) {
+            char testa[8];
+            if (!leggi(c, testa, 8))
+                return;
+            const quint32 lunghezza = qFromBigEndian<quint32>(testa);
+            const quint32 codice = qFromBigEndian<quint32>(testa + 4);
+            if (lunghezza == 8 && (codice == 80877103 || codice == 80877104)) {
+                scrivi(c, "N");
+                continue;
+            }
+            QByteArray resto(int(lunghezza) - 8, '\0');
+            if (lunghezza < 8 || lunghezza > 10000 || !leggi(c, resto.data(), size_t(resto.size())))
+                return;
+            break;
+        }
+        QByteArray campi;
+        for (const auto& [k, v] :
+             {std::pair{'S', "FATAL"},
+              {'V', "FATAL"},
+              {'C', "57P03"},
+              {'M', "the database system is not yet accepting connections"},
+              {'D', "Consistent recovery state has not been yet reached."}})
+            campi += k + QByteArray(v) + '\0';
+        campi += '\0';
+        QByteArray risposta("E");
+        char l[4];
+        qToBigEndian<quint32>(quint32(campi.size() + 4), l);
+        risposta += QByteArray(l, 4) + campi;
+        ++m_rifiutate;
+        scrivi(c, risposta);
+    }
+    // What a simple query runs: "PREPARE name AS text" keeps the text, "EXECUTE name (...)" runs it.
+    static QString testoEseguito(Coppia& k, const QString& q) {
+        static const QRegularExpression prepara(QStringLiteral("^\\s*PREPARE\\s+(\\w+)\\s+AS\\s+(.*)$"),
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression esegui(QStringLiteral("^\\s*EXECUTE\\s+(\\w+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch m = prepara.match(q); m.hasMatch()) {
+            k.testi[m.captured(1)] = m.captured(2);
+            return q;
+        }
+        if (const QRegularExpressionMatch m = esegui.match(q); m.hasMatch())
+            return k.testi.value(m.captured(1), q);
+        return q;
+    }
+    // A statement about to pass: false when the proxy cuts everything off before it.
+    bool contaIstruzione(const QString& testo) {
+        QMutexLocker l(&m_mutex);
+        m_istruzioni << testo;
+        if (m_taglio <= 0 || m_istruzioni.size() != m_taglio)
+            return true;
+        m_taglio = 0;
+        m_giu = m_giuAlTaglio;
+        m_tagliaTutte = true;
+        return false;
+    }
+    // Passes on the whole messages the workstation sent; marks the connection to close when a cut
+    // or a COMMIT's fate says so.
+    void inoltra(Coppia& k) {
+        QByteArray& b = k.dalCliente;
+        for (;;) {
+            const int testa = k.avviata ? 5 : 4;
+            if (b.size() < testa)
+                return;
+            const int lunghezza = int(qFromBigEndian<quint32>(b.constData() + testa - 4)) + testa - 4;
+            if (b.size() < lunghezza)
+                return;
+            const QByteArray messaggio = b.left(lunghezza);
+            b.remove(0, lunghezza);
+            if (!k.avviata) {
+                const quint32 codice = qFromBigEndian<quint32>(messaggio.constData() + 4);
+                k.avviata = codice != 80877103 && codice != 80877104;
+                scrivi(k.s, messaggio);
+                continue;
+            }
+            const char tipo = messaggio[0];
+            const QByteArray corpo = messaggio.mid(5);
+            QString istruzione;
+            bool esegue = false;
+            if (tipo == 'P') {
+                const int fineNome = corpo.indexOf('\0');
+                k.testi[QString::fromUtf8(corpo.left(fineNome))] =
+                    QString::fromUtf8(corpo.mid(fineNome + 1).constData());
+            } else if (tipo == 'B') {
+                const int finePortale = corpo.indexOf('\0');
+                k.legata = k.testi.value(QString::fromUtf8(corpo.mid(finePortale + 1).constData()));
+            } else if (tipo == 'E') {
+                istruzione = k.legata;
+                esegue = true;
+            } else if (tipo == 'Q') {
+                istruzione = testoEseguito(k, QString::fromUtf8(corpo.constData()));
+                esegue = true;
+            }
+            if (esegue) {
+                if (!contaIstruzione(istruzione))
+                    return;
+                const QString t = istruzione.trimmed().toUpper();
+                if (t.startsWith(QLatin1String("INSERT")) || t.startsWith(QLatin1String("UPDATE")) ||
+                    t.startsWith(QLatin1String("DELETE")))
+                    k.scrive = true;
+                const bool conferma = t.startsWith(QLatin1String("COMMIT"));
+                // Only the commit of a transaction that changed data (not a list's own).
+                if (conferma && k.scrive) {
+                    const auto c = Conferma(m_conferma.exchange(int(Conferma::Passa)));
+                    if (c == Conferma::MaiArrivata) {
+                        k.chiudi = true;
+                        return;
+                    }
+                    k.muta = k.muta || c == Conferma::RispostaPersa;
+                }
+                if (conferma || t.startsWith(QLatin1String("BEGIN")) || t.startsWith(QLatin1String("ROLLBACK")))
+                    k.scrive = false;
+            }
+            scrivi(k.s, messaggio);
+        }
+    }
+    void chiudiTutte() {
+        for (const Coppia& k : m_coppie) {
+            ::shutdown(k.c, SHUT_RDWR);
+            ::close(k.c);
+            ::close(k.s);
+        }
+        m_coppie.clear();
+    }
+    void lavora() {
+        while (!m_fine) {
+            if (m_interrompi) {
+                chiudiTutte();
+                m_interrompi = false;
+            }
+            std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
+            for (const Coppia& k : m_coppie) {
+                fd.push_back({k.c, POLLIN, 0});
+                fd.push_back({k.s, POLLIN, 0});
+            }
+            if (::poll(fd.data(), fd.size(), 20) <= 0)
+                continue;
+            if (fd[0].revents & POLLIN) {
+                const int c = ::accept4(m_ascolto, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0 && m_giu) {
+                    ::close(c);
+                } else if (c >= 0 && m_rifiuti > 0) {
+                    --m_rifiuti;
+                    rifiutaAvvio(c);
+                    ::close(c);
+                } else if (c >= 0 && m_coppie.size() < 64) {
+                    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_in a{};
+                    a.sin_family = AF_INET;
+                    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    a.sin_port = htons(quint16(m_portaServer));
+                    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                        m_coppie.push_back({c, s});
+                        continue; // the poll set changed
+                    }
+                    ::close(s);
+                    ::close(c);
+                } else if (c >= 0) {
+                    ::close(c);
+                }
+            }
+            std::vector<Coppia> vive;
+            for (size_t i = 0; i < m_coppie.size() && !m_tagliaTutte; ++i) {
+                Coppia& k = m_coppie[i];
+                for (const bool dalCliente : {true, false}) {
+                    const pollfd& f = fd[dalCliente ? 1 + 2 * i : 2 + 2 * i];
+                    if (k.chiudi || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    char b[65536];
+                    const ssize_t r = ::read(dalCliente ? k.c : k.s, b, sizeof b);
+                    if (r <= 0) {
+                        k.chiudi = true;
+                    } else if (dalCliente) {
+                        k.dalCliente.append(b, int(r));
+                        inoltra(k);
+                    } else if (k.muta) {
+                        // The server answered the COMMIT: the workstation never hears it.
+                        k.chiudi = true;
+                    } else {
+                        scrivi(k.c, QByteArray(b, int(r)));
+                    }
+                }
+            }
+            if (m_tagliaTutte) {
+                chiudiTutte();
+                m_tagliaTutte = false;
+                continue;
+            }
+            for (Coppia& k : m_coppie) {
+                if (k.chiudi) {
+                    ::shutdown(k.c, SHUT_RDWR);
+                    ::close(k.c);
+                    ::close(k.s);
+                } else {
+                    vive.push_back(std::move(k));
+                }
+            }
+            m_coppie = std::move(vive);
+        }
+    }
+
+    int m_portaServer;
+    int m_ascolto = -1;
+    int m_porta = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_fine{false};
+    std::atomic<bool> m_interrompi{false};
+    std::atomic<int> m_rifiuti{0};
+    std::atomic<int> m_rifiutate{0};
+    std::atomic<bool> m_giu{false};
+    std::atomic<int> m_conferma{int(Conferma::Passa)};
+    mutable QMutex m_mutex;
+    QStringList m_istruzioni;
+    int m_taglio = 0;
+    bool m_giuAlTaglio = false;
+    bool m_tagliaTutte = false;
+    std::vector<Coppia> m_coppie;
+};
+
+// A new company on the server of `p`, which the form and the windows' globals reach through the
+// proxy.
+inline void apriAttraverso(QN7Form& form, const ParametriConnessione& p, const ProxyDiProva& proxy) {
+    apriAzienda(form, p);
+    ParametriConnessione q = p;
+    q.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
+    form.impostaParametri(q);
+    objForm().impostaParametri(q);
+    objTab().impostaParametri(q);
+}

@@ -1,0 +1,153 @@
+// A save whose COMMIT lost its answer: the next "Salva" asks the server whether that very save was
+// recorded. Recorded, the window shows the stored record in browse mode and says so; not recorded,
+// the save runs again; another workstation's change meanwhile is still told as such.
+
+#include "ProxyDiProva.h"
+
+namespace {
+
+// The windows' globals reach the company through the proxy; `form` stays on the server itself.
+void attraverso(const ProxyDiProva& proxy, const ParametriConnessione& p) {
+    ParametriConnessione q = p;
+    q.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
+    objForm().impostaParametri(q);
+    objTab().impostaParametri(q);
+}
+
+// Until the server has ended the transactions of the connections the proxy cut off.
+void attendiFineSessioniTagliate(QN7Form& form) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 &&
+           form.GetTesto("SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND "
+                         "state LIKE 'idle in transaction%'",
+                         "n") != "0")
+        QThread::msleep(20);
+}
+
+struct Caso {
+    const char* caso;
+    bool fattura;         // an invoice (else the payment terms RD, a record of the base)
+    bool nuova;           // a new invoice (else one stored, then edited)
+    ProxyDiProva::Conferma conferma;
+    bool altraPostazione; // another workstation saves the record before the second "Salva"
+};
+
+} // namespace
+
+TEST_F(ServerFermato, UnSalvataggioSenzaRispostaSiVerificaAlSalvaSuccessivo) {
+    const ParametriConnessione p = m_server->parametri();
+    using C = ProxyDiProva::Conferma;
+    const Caso casi[] = {
+        {"fattura nuova, registrata", true, true, C::RispostaPersa, false},
+        {"fattura nuova, non registrata", true, true, C::MaiArrivata, false},
+        {"fattura in modifica, registrata", true, false, C::RispostaPersa, false},
+        {"fattura in modifica, registrata, poi cambiata da un'altra postazione", true, false, C::RispostaPersa,
+         true},
+        {"fattura in modifica, non registrata, cambiata da un'altra postazione", true, false, C::MaiArrivata, true},
+        {"condizione di pagamento, registrata", false, false, C::RispostaPersa, false},
+        {"condizione di pagamento, non registrata", false, false, C::MaiArrivata, false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.caso);
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        FinestraRecord* f = nullptr;
+        QLineEdit* casella = nullptr; // what the edit changes
+        QString tabella, chiave;
+        if (caso.fattura) {
+            auto* fattura = fatturaDaSalvare(form, p);
+            attraverso(proxy, p);
+            f = fattura;
+            casella = f->findChild<QLineEdit*>("Text11");
+            tabella = "VEN_Head";
+            chiave = "IDDoc";
+            if (!caso.nuova) {
+                RisposteProva r;
+                clicca(f, 3);
+                ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+                clicca(f, 1);
+            }
+        } else {
+            apriAzienda(form, p);
+            pagamentoRD(form);
+            attraverso(proxy, p);
+            f = pagamentoRDInModifica();
+            casella = f->findChild<QLineEdit*>("Text2");
+            tabella = "TAB_CondizioniPagamentoHead";
+            chiave = "CodPagamento";
+        }
+        f->show();
+        ASSERT_TRUE(f->inModifica());
+        const QString versione = QString("SELECT Versione FROM %1 WHERE %2 = :id").arg(tabella, chiave);
+        const QString valore =
+            QString("SELECT %1 AS v FROM %2 WHERE %3 = :id")
+                .arg(caso.fattura ? "Commento" : "Descrizione", tabella, chiave);
+        const qlonglong versionePrima = form.GetTesto(versione, "Versione", {{"id", f->ID}}).toLongLong();
+        scriviCasella(casella, "Scritto in questa postazione");
+
+        proxy.allaConferma(caso.conferma);
+        {
+            RisposteProva r;
+            clicca(f, 3);
+            ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste) << proxy.istruzioni().join("\n").toStdString();
+            SCOPED_TRACE(r.richieste[0].testo.toStdString());
+            EXPECT_EQ(r.richieste[0].intestazione, "Esito dell'operazione sconosciuto:");
+            EXPECT_TRUE(r.richieste[0].testo.contains("premere \"Salva\": la finestra controlla se il salvataggio "
+                                                      "è stato registrato"));
+        }
+        ASSERT_TRUE(f->inModifica());
+        EXPECT_EQ(casella->text(), "Scritto in questa postazione");
+        attendiFineSessioniTagliate(form);
+        const bool registrato = caso.conferma == C::RispostaPersa;
+        EXPECT_EQ(form.GetTesto(versione, "Versione", {{"id", f->ID}}).toLongLong(),
+                  versionePrima + (registrato ? 1 : 0));
+        if (caso.altraPostazione)
+            form.EseguiQuery(QString("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :id").arg(tabella, chiave),
+                             {{"id", f->ID}});
+
+        {
+            RisposteProva r;
+            clicca(f, 3);
+            if (registrato) {
+                // Its own save, whatever another workstation did since.
+                ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+                EXPECT_EQ(r.richieste[0].intestazione, "Salvataggio registrato:");
+                EXPECT_EQ(r.richieste[0].testo,
+                          QString("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
+                                  "stato registrato. La finestra mostra ora i dati salvati.")
+                              .arg(caso.fattura ? "Il documento" : "Il record"));
+                EXPECT_FALSE(f->inModifica());
+            } else if (caso.altraPostazione) {
+                ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+                EXPECT_TRUE(r.richieste[0].testo.contains("è stato modificato da un'altra postazione"));
+                EXPECT_TRUE(f->inModifica());
+            } else {
+                EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+                EXPECT_FALSE(f->inModifica());
+            }
+        }
+        const Parametri id{{"id", f->ID}};
+        if (!caso.altraPostazione || registrato) {
+            // Stored once: its version moved by the one save that was recorded.
+            EXPECT_EQ(form.GetTesto(valore, "v", id), "Scritto in questa postazione");
+            EXPECT_EQ(casella->text(), "Scritto in questa postazione");
+            EXPECT_EQ(form.GetTesto(versione, "Versione", id).toLongLong(),
+                      versionePrima + 1 + (caso.altraPostazione ? 1 : 0));
+        } else {
+            EXPECT_NE(form.GetTesto(valore, "v", id), "Scritto in questa postazione");
+        }
+        if (caso.fattura) {
+            EXPECT_EQ(fattureSalvate(form), 1);
+            EXPECT_EQ(f->findChild<QLineEdit*>("Text3")->text(), "000001");
+            EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows WHERE IDDoc = :id", "n", id), "1");
+        }
+        {
+            RisposteProva r({Messaggi::OK});
+            f->close();
+        }
+        delete f;
+        chiudiAzienda(p);
+    }
+}
