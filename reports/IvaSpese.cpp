@@ -26,13 +26,71 @@ CodiceSpese dalParametro(const QSqlDatabase& db) {
 }
 
 CodiceSpese delDocumento(const QSqlDatabase& db, const QString& piede, const QVariant& idDoc) {
-    QSqlQuery q = Sql::esegui(
-        db, QStringLiteral("SELECT CodIVASpese, PercIVASpese FROM %1 WHERE IDDoc = :id").arg(piede),
-        {{QStringLiteral("id"), idDoc}});
-    if (q.next() && !q.value(1).isNull())
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("SELECT CodIVASpese, PercIVASpese, COALESCE(SpeseIncasso, 0) + "
+                                             "COALESCE(SpeseSped, 0) FROM %1 WHERE IDDoc = :id")
+                                  .arg(piede),
+                              {{QStringLiteral("id"), idDoc}});
+    if (!q.next())
+        return dalParametro(db);
+    if (!q.value(1).isNull())
         return {q.value(0).toString(), q.value(1).toDouble()};
+    const bool conSpese = q.value(2).toDouble() != 0 && q.value(0).isNull();
     q.finish();
+    // An earlier version's footer not filled yet: the costs keep what the document charged.
+    const std::optional<Tabelle> t = tabelle(piede);
+    if (conSpese && t) {
+        const qlonglong id = idDoc.toLongLong();
+        QSqlQuery s = Sql::esegui(db, dalleTotali(*t) + QStringLiteral(" SELECT Codice, Perc FROM scelta"),
+                                  {{QStringLiteral("dopo"), id - 1}, {QStringLiteral("fino"), id}});
+        if (s.next())
+            return {s.value(0).toString(), s.value(1).toDouble()};
+    }
     return dalParametro(db);
+}
+
+std::optional<Tabelle> tabelle(const QString& piede) {
+    static const Tabelle famiglie[] = {
+        {QStringLiteral("VEN_Footer"), QStringLiteral("VEN_Head"), QStringLiteral("VEN_Rows")},
+        {QStringLiteral("ACQ_Footer"), QStringLiteral("ACQ_Head"), QStringLiteral("ACQ_Rows")}};
+    for (const Tabelle& t : famiglie)
+        if (piede.compare(t.piede, Qt::CaseInsensitive) == 0)
+            return t;
+    return std::nullopt;
+}
+
+namespace {
+
+// An amount rounded to the cent half away from zero, as the program rounds (Arrotondamento.h),
+// written in SQL both engines read alike.
+QString alCentesimo(const QString& x) {
+    return QStringLiteral("ROUND(%1 + CASE WHEN %1 < 0 THEN -0.000000001 ELSE 0.000000001 END, 2)").arg(x);
+}
+
+} // namespace
+
+QString dalleTotali(const Tabelle& t) {
+    // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the costs'
+    // VAT: what the head holds beyond its rows' VAT is the VAT the costs were charged.
+    return QStringLiteral(
+               "WITH daRiempire AS (SELECT IDDoc, COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) AS Spese "
+               "FROM %1 WHERE IDDoc > :dopo AND IDDoc <= :fino AND CodIVASpese IS NULL AND PercIVASpese IS NULL "
+               "AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0), "
+               "codici AS (SELECT r.IDDoc AS IDDoc, %4 AS Iva FROM %3 r WHERE r.IDDoc > :dopo AND "
+               "r.IDDoc <= :fino AND r.CodIVA <> '' AND r.IDDoc IN (SELECT IDDoc FROM daRiempire) "
+               "GROUP BY r.IDDoc, r.CodIVA), "
+               "righe AS (SELECT IDDoc, SUM(Iva) AS Iva FROM codici GROUP BY IDDoc), "
+               "spese AS (SELECT d.IDDoc AS IDDoc, d.Spese AS Spese, ABS(h.TotImposta) - COALESCE(g.Iva, 0) AS Iva "
+               "FROM daRiempire d JOIN %2 h ON h.IDDoc = d.IDDoc LEFT JOIN righe g ON g.IDDoc = d.IDDoc), "
+               "candidati AS (SELECT s.IDDoc AS IDDoc, i.CodIVA AS Codice, i.PercIVA AS Perc, "
+               "ROW_NUMBER() OVER (PARTITION BY s.IDDoc ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli THEN 0 "
+               "ELSE 1 END, i.CodIVA) AS n FROM spese s JOIN TAB_IVA i ON ABS(%5 - s.Iva) < 0.001 "
+               "LEFT JOIN TAB_ParametriAzienda p ON 1 = 1 WHERE ABS(s.Iva) >= 0.005), "
+               "scelta AS (SELECT s.IDDoc AS IDDoc, c.Codice AS Codice, CASE WHEN ABS(s.Iva) < 0.005 THEN 0 "
+               "WHEN c.Codice IS NOT NULL THEN c.Perc ELSE ROUND(s.Iva * 100.0 / s.Spese, 4) END AS Perc "
+               "FROM spese s LEFT JOIN candidati c ON c.IDDoc = s.IDDoc AND c.n = 1)")
+        .arg(t.piede, t.testa, t.righe, alCentesimo(QStringLiteral("SUM(r.Imposta)")),
+             alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0")));
 }
 
 QVector<Riga> perCodice(const QVector<Voce>& voci) {
