@@ -261,7 +261,8 @@ void riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int per
     const QString riempi =
         IvaSpese::dalleTotali(*t) +
         QStringLiteral(" UPDATE %1 SET CodIVASpese = scelta.Codice, PercIVASpese = scelta.Perc FROM scelta "
-                       "WHERE %1.IDDoc = scelta.IDDoc AND %1.CodIVASpese IS NULL AND %1.PercIVASpese IS NULL")
+                       "WHERE %1.IDDoc = scelta.IDDoc AND %1.IDDoc > :dopo AND %1.IDDoc <= :fino AND "
+                       "%1.CodIVASpese IS NULL AND %1.PercIVASpese IS NULL")
             .arg(piede);
     QSqlQuery primo = Sql::esegui(db, QStringLiteral("SELECT MIN(IDDoc) FROM %1").arg(piede));
     const QVariant minimo = primo.next() ? primo.value(0) : QVariant();

@@ -48,7 +48,7 @@ void aggiorna(const ParametriConnessione& p);
 // transaction whose locks are waited for a moment only (Dialetto::conAttesaBreve, which throws
 // StrutturaOccupata: the batches done stay, a later run goes on). A database without the tables
 // and columns it reads is left as it is.
-void riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta = 2000);
+void riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta = 1000);
 
 // Removes a company database (file or PostgreSQL database); closes its connections first.
 void elimina(const ParametriConnessione& p);

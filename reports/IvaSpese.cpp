@@ -71,24 +71,23 @@ QString alCentesimo(const QString& x) {
 
 QString dalleTotali(const Tabelle& t) {
     // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the costs'
-    // VAT: what the head holds beyond its rows' VAT is the VAT the costs were charged.
+    // VAT: what the head holds beyond its rows' VAT is the VAT the costs were charged. Each part is
+    // a look-up by the footer's key (every CTE is read once), so a batch costs as many footers as it
+    // holds on both engines.
     return QStringLiteral(
-               "WITH daRiempire AS (SELECT IDDoc, COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) AS Spese "
-               "FROM %1 WHERE IDDoc > :dopo AND IDDoc <= :fino AND CodIVASpese IS NULL AND PercIVASpese IS NULL "
-               "AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0), "
-               "codici AS (SELECT r.IDDoc AS IDDoc, %4 AS Iva FROM %3 r WHERE r.IDDoc > :dopo AND "
-               "r.IDDoc <= :fino AND r.CodIVA <> '' AND r.IDDoc IN (SELECT IDDoc FROM daRiempire) "
-               "GROUP BY r.IDDoc, r.CodIVA), "
-               "righe AS (SELECT IDDoc, SUM(Iva) AS Iva FROM codici GROUP BY IDDoc), "
-               "spese AS (SELECT d.IDDoc AS IDDoc, d.Spese AS Spese, ABS(h.TotImposta) - COALESCE(g.Iva, 0) AS Iva "
-               "FROM daRiempire d JOIN %2 h ON h.IDDoc = d.IDDoc LEFT JOIN righe g ON g.IDDoc = d.IDDoc), "
-               "candidati AS (SELECT s.IDDoc AS IDDoc, i.CodIVA AS Codice, i.PercIVA AS Perc, "
-               "ROW_NUMBER() OVER (PARTITION BY s.IDDoc ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli THEN 0 "
-               "ELSE 1 END, i.CodIVA) AS n FROM spese s JOIN TAB_IVA i ON ABS(%5 - s.Iva) < 0.001 "
-               "LEFT JOIN TAB_ParametriAzienda p ON 1 = 1 WHERE ABS(s.Iva) >= 0.005), "
-               "scelta AS (SELECT s.IDDoc AS IDDoc, c.Codice AS Codice, CASE WHEN ABS(s.Iva) < 0.005 THEN 0 "
-               "WHEN c.Codice IS NOT NULL THEN c.Perc ELSE ROUND(s.Iva * 100.0 / s.Spese, 4) END AS Perc "
-               "FROM spese s LEFT JOIN candidati c ON c.IDDoc = s.IDDoc AND c.n = 1)")
+               "WITH spese AS (SELECT f.IDDoc AS IDDoc, COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) "
+               "AS Spese, ABS(h.TotImposta) - COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
+               "WHERE r.IDDoc = f.IDDoc AND r.CodIVA <> '' GROUP BY r.CodIVA) c), 0) AS Iva "
+               "FROM %1 f JOIN %2 h ON h.IDDoc = f.IDDoc WHERE f.IDDoc > :dopo AND f.IDDoc <= :fino AND "
+               "f.CodIVASpese IS NULL AND f.PercIVASpese IS NULL AND "
+               "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) <> 0), "
+               "codici AS (SELECT s.IDDoc AS IDDoc, s.Spese AS Spese, s.Iva AS Iva, "
+               "CASE WHEN ABS(s.Iva) >= 0.005 THEN (SELECT i.CodIVA FROM TAB_IVA i LEFT JOIN TAB_ParametriAzienda p "
+               "ON 1 = 1 WHERE ABS(%5 - s.Iva) < 0.001 ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli THEN 0 ELSE 1 "
+               "END, i.CodIVA LIMIT 1) END AS Codice FROM spese s), "
+               "scelta AS (SELECT c.IDDoc AS IDDoc, c.Codice AS Codice, CASE WHEN ABS(c.Iva) < 0.005 THEN 0 "
+               "WHEN c.Codice IS NOT NULL THEN (SELECT i.PercIVA FROM TAB_IVA i WHERE i.CodIVA = c.Codice) "
+               "ELSE ROUND(c.Iva * 100.0 / c.Spese, 4) END AS Perc FROM codici c)")
         .arg(t.piede, t.testa, t.righe, alCentesimo(QStringLiteral("SUM(r.Imposta)")),
              alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0")));
 }
