@@ -3,7 +3,7 @@
 // VAT) whose footers lack the costs' VAT code and rate. While CreazioneDatabase::aggiorna adds
 // the columns and fills them, another workstation of the earlier version on its own connection
 // reads a footer by key and saves a document (head, footer deleted and added again without the
-// new columns, one transaction) in turn, without pause: the measures are how long each of its
+// new columns, one transaction) in turn, 20 ms apart: the measures are how long each of its
 // reads and saves took (max and median), beside the login's own time and the time of a second
 // login on the company then up to date. Not a bar: the same source is built against the commit
 // before the change to set the figures side by side. "--documenti=N" changes the size.
@@ -128,6 +128,8 @@ void BM_PrimoAccesso(benchmark::State& state, Motore m) {
                                 {{QStringLiteral("k"), k}});
                     tr.conferma();
                     salvataggi.push_back(t.nsecsElapsed() / 1e6);
+                    // A busy office, not a loop: a few saves a second.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             } catch (const std::exception& e) {
                 state.SkipWithError(e.what());

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QSqlError>
+#include <QThread>
 
+#include <algorithm>
 #include <optional>
 
 namespace CreazioneDatabase {
@@ -278,12 +281,18 @@ void riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int per
             return;
         // Each batch is its own short transaction: other workstations' saves wait for one batch
         // at most, and a login cut off keeps what its batches filled.
+        QElapsedTimer tempo;
+        tempo.start();
         Dialetto::conAttesaBreve(db, [&] {
             Transazione tr(p);
             Sql::esegui(db, riempi, {{QStringLiteral("dopo"), dopo}, {QStringLiteral("fino"), fino}});
             tr.conferma();
         });
         dopo = fino.toLongLong();
+        // SQLite lets a save waiting for the write lock try again only now and then: without a
+        // pause the next batch would take the lock first, batch after batch.
+        if (p.motore() == Motore::SQLite)
+            QThread::msleep(std::max<qint64>(30, tempo.elapsed()));
     }
 }
 
