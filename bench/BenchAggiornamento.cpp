@@ -40,46 +40,59 @@ ParametriConnessione creaVersionePrecedente(Motore m) {
     ParametriConnessione p = AiutoBench::parametri(m, QStringLiteral("bench_aggiornamento"));
     CreazioneDatabase::crea(p);
     const QSqlDatabase db = Connessioni::apri(p);
-    const QString numeri = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT CAST(0 AS BIGINT) UNION ALL SELECT i + 1 "
-                                          "FROM n WHERE i < :ultimo) ");
+    const QString numeri =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT CAST(0 AS BIGINT) UNION ALL SELECT i + 1 "
+                       "FROM n WHERE i < :ultimo) ");
     const Parametri ultimo{{QStringLiteral("ultimo"), Documenti - 1}};
     // Row amounts 100..149 at 22 % and 50 at 10 %; costs on one document in four, charged 22 %
     // but on one in sixteen, charged none (no expense code then).
-    const QString spese = QStringLiteral("(CASE WHEN i % 4 = 0 THEN 2.5 ELSE 0 END + CASE WHEN i % 8 = 0 THEN 10 ELSE 0 END)");
-    const QString ivaSpese = QStringLiteral("CASE WHEN i % 16 = 0 THEN 0 ELSE ROUND(%1 * 0.22, 2) END").arg(spese);
+    const QString spese =
+        QStringLiteral("(CASE WHEN i % 4 = 0 THEN 2.5 ELSE 0 END + CASE WHEN i % 8 = 0 THEN 10 ELSE 0 END)");
+    const QString ivaSpese =
+        QStringLiteral("CASE WHEN i % 16 = 0 THEN 0 ELSE ROUND(%1 * 0.22, 2) END").arg(spese);
     const QString ivaRighe = QStringLiteral("(ROUND((100 + i % 50) * 0.22, 2) + 5)");
     Transazione t(p);
-    Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Cliente', 1)"));
+    Sql::esegui(
+        db,
+        QStringLiteral(
+            "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Cliente', 1)"));
     for (const int perc : {22, 10})
-        Sql::esegui(db, QStringLiteral("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :c, :p)"),
+        Sql::esegui(db,
+                    QStringLiteral("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, :c, :p)"),
                     {{QStringLiteral("c"), QString::number(perc)}, {QStringLiteral("p"), perc}});
     Sql::esegui(db, QStringLiteral("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'"));
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, "
-                               "DataDocumento, TotImponibile, TotImposta, TotDocumento) ") +
-                    numeri +
-                    QStringLiteral("SELECT i + 1, 4, 1, CAST(100000 + i AS VARCHAR(10)), :data, 150 + i % 50 + %1, "
-                                   "%2 + %3, 150 + i % 50 + %1 + %2 + %3 FROM n")
-                        .arg(spese, ivaRighe, ivaSpese),
-                {{QStringLiteral("ultimo"), Documenti - 1}, {QStringLiteral("data"), QDate(2024, 6, 1)}});
-    for (const char* riga : {"1, '22', 1, 100 + i % 50, ROUND((100 + i % 50) * 0.22, 2)", "2, '10', 1, 50, 5"})
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, CodIVA, Qta, Imponibile, Imposta) ") + numeri +
-                        QStringLiteral("SELECT i + 1, %1 FROM n").arg(QLatin1String(riga)),
-                    ultimo);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Footer (IDDoc, CodIVA1, Imponibile1, Aliquota1, CodIVA2, Imponibile2, "
-                               "Aliquota2, SpeseIncasso, SpeseSped) ") +
-                    numeri +
-                    QStringLiteral("SELECT i + 1, '22', 100 + i % 50, ROUND((100 + i % 50) * 0.22, 2), '10', 50, 5, "
-                                   "CASE WHEN i % 4 = 0 THEN 2.5 END, CASE WHEN i % 8 = 0 THEN 10 END FROM n"),
-                ultimo);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, "
+                       "DataDocumento, TotImponibile, TotImposta, TotDocumento) ") +
+            numeri +
+            QStringLiteral("SELECT i + 1, 4, 1, CAST(100000 + i AS VARCHAR(10)), :data, 150 + i % 50 + %1, "
+                           "%2 + %3, 150 + i % 50 + %1 + %2 + %3 FROM n")
+                .arg(spese, ivaRighe, ivaSpese),
+        {{QStringLiteral("ultimo"), Documenti - 1}, {QStringLiteral("data"), QDate(2024, 6, 1)}});
+    for (const char* riga :
+         {"1, '22', 1, 100 + i % 50, ROUND((100 + i % 50) * 0.22, 2)", "2, '10', 1, 50, 5"})
+        Sql::esegui(
+            db,
+            QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, CodIVA, Qta, Imponibile, Imposta) ") +
+                numeri + QStringLiteral("SELECT i + 1, %1 FROM n").arg(QLatin1String(riga)),
+            ultimo);
+    Sql::esegui(
+        db,
+        QStringLiteral(
+            "INSERT INTO VEN_Footer (IDDoc, CodIVA1, Imponibile1, Aliquota1, CodIVA2, Imponibile2, "
+            "Aliquota2, SpeseIncasso, SpeseSped) ") +
+            numeri +
+            QStringLiteral("SELECT i + 1, '22', 100 + i % 50, ROUND((100 + i % 50) * 0.22, 2), '10', 50, 5, "
+                           "CASE WHEN i % 4 = 0 THEN 2.5 END, CASE WHEN i % 8 = 0 THEN 10 END FROM n"),
+        ultimo);
     t.conferma();
     // As the earlier version left it: no costs' code and rate, nor the registers' index on them.
     for (const char* piede : {"VEN_Footer", "ACQ_Footer"}) {
         Sql::esegui(db, QStringLiteral("DROP INDEX IF EXISTS ix_%1_Iva").arg(QLatin1String(piede)));
         for (const char* colonna : {"CodIVASpese", "PercIVASpese"})
-            Sql::esegui(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(piede), QLatin1String(colonna)));
+            Sql::esegui(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                                .arg(QLatin1String(piede), QLatin1String(colonna)));
     }
     AiutoBench::dopoGenerazione(db, m);
     return p;
@@ -119,13 +132,18 @@ void BM_PrimoAccesso(benchmark::State& state, Motore m) {
                     // with the columns it knows.
                     t.start();
                     Transazione tr(a);
-                    Sql::esegui(db, QStringLiteral("UPDATE VEN_Head SET TotDocumento = TotDocumento WHERE IDDoc = :k"),
+                    Sql::esegui(
+                        db,
+                        QStringLiteral("UPDATE VEN_Head SET TotDocumento = TotDocumento WHERE IDDoc = :k"),
+                        {{QStringLiteral("k"), k}});
+                    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Footer WHERE IDDoc = :k"),
                                 {{QStringLiteral("k"), k}});
-                    Sql::esegui(db, QStringLiteral("DELETE FROM VEN_Footer WHERE IDDoc = :k"), {{QStringLiteral("k"), k}});
-                    Sql::esegui(db,
-                                QStringLiteral("INSERT INTO VEN_Footer (IDDoc, CodIVA1, Imponibile1, Aliquota1, CodIVA2, "
-                                               "Imponibile2, Aliquota2) VALUES (:k, '22', 100, 22, '10', 50, 5)"),
-                                {{QStringLiteral("k"), k}});
+                    Sql::esegui(
+                        db,
+                        QStringLiteral(
+                            "INSERT INTO VEN_Footer (IDDoc, CodIVA1, Imponibile1, Aliquota1, CodIVA2, "
+                            "Imponibile2, Aliquota2) VALUES (:k, '22', 100, 22, '10', 50, 5)"),
+                        {{QStringLiteral("k"), k}});
                     tr.conferma();
                     salvataggi.push_back(t.nsecsElapsed() / 1e6);
                     // A busy office, not a loop: a few saves a second.
@@ -151,9 +169,11 @@ void BM_PrimoAccesso(benchmark::State& state, Motore m) {
         CreazioneDatabase::aggiorna(p);
         const double secondo = t.nsecsElapsed() / 1e6;
         state.SetIterationTime(accesso);
-        state.counters["lettura_max_ms"] = letture.empty() ? 0 : *std::max_element(letture.begin(), letture.end());
+        state.counters["lettura_max_ms"] =
+            letture.empty() ? 0 : *std::max_element(letture.begin(), letture.end());
         state.counters["lettura_mediana_ms"] = mediana(letture);
-        state.counters["salva_max_ms"] = salvataggi.empty() ? 0 : *std::max_element(salvataggi.begin(), salvataggi.end());
+        state.counters["salva_max_ms"] =
+            salvataggi.empty() ? 0 : *std::max_element(salvataggi.begin(), salvataggi.end());
         state.counters["salva_mediana_ms"] = mediana(salvataggi);
         state.counters["letture"] = double(letture.size());
         state.counters["secondo_accesso_ms"] = secondo;

@@ -1,15 +1,15 @@
 #include "CreazioneDatabase.h"
 
 #include "Dialetto.h"
-#include "IvaSpese.h"
 #include "Errori.h"
+#include "IvaSpese.h"
 #include "Sql.h"
 #include "Transazione.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QThread>
 
@@ -254,9 +254,10 @@ void riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int per
     // read and written, so a footer saved meanwhile with its code (by this version) is left as it
     // is and one an earlier version saves again empty is filled at a later login.
     const QString prossimo =
-        QStringLiteral("SELECT MAX(IDDoc) FROM (SELECT IDDoc FROM %1 WHERE IDDoc > :dopo AND CodIVASpese IS NULL "
-                       "AND PercIVASpese IS NULL AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0 "
-                       "ORDER BY IDDoc LIMIT %2) x")
+        QStringLiteral(
+            "SELECT MAX(IDDoc) FROM (SELECT IDDoc FROM %1 WHERE IDDoc > :dopo AND CodIVASpese IS NULL "
+            "AND PercIVASpese IS NULL AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0 "
+            "ORDER BY IDDoc LIMIT %2) x")
             .arg(piede)
             .arg(perVolta);
     // The row's own condition is repeated on it, so a footer written by a save that ended while

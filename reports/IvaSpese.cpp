@@ -75,16 +75,18 @@ QString dalleTotali(const Tabelle& t) {
     // a look-up by the footer's key (every CTE is read once), so a batch costs as many footers as it
     // holds on both engines.
     return QStringLiteral(
-               "WITH spese AS (SELECT f.IDDoc AS IDDoc, COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) "
-               "AS Spese, ABS(h.TotImposta) - COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
+               "WITH spese AS (SELECT f.IDDoc AS IDDoc, "
+               "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) AS Spese, "
+               "ABS(h.TotImposta) - COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
                "WHERE r.IDDoc = f.IDDoc AND r.CodIVA <> '' GROUP BY r.CodIVA) c), 0) AS Iva "
                "FROM %1 f JOIN %2 h ON h.IDDoc = f.IDDoc WHERE f.IDDoc > :dopo AND f.IDDoc <= :fino AND "
                "f.CodIVASpese IS NULL AND f.PercIVASpese IS NULL AND "
                "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) <> 0), "
                "codici AS (SELECT s.IDDoc AS IDDoc, s.Spese AS Spese, s.Iva AS Iva, "
-               "CASE WHEN ABS(s.Iva) >= 0.005 THEN (SELECT i.CodIVA FROM TAB_IVA i LEFT JOIN TAB_ParametriAzienda p "
-               "ON 1 = 1 WHERE ABS(%5 - s.Iva) < 0.001 ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli THEN 0 ELSE 1 "
-               "END, i.CodIVA LIMIT 1) END AS Codice FROM spese s), "
+               "CASE WHEN ABS(s.Iva) >= 0.005 THEN (SELECT i.CodIVA FROM TAB_IVA i "
+               "LEFT JOIN TAB_ParametriAzienda p ON 1 = 1 WHERE ABS(%5 - s.Iva) < 0.001 "
+               "ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli THEN 0 ELSE 1 END, i.CodIVA LIMIT 1) END "
+               "AS Codice FROM spese s), "
                "scelta AS (SELECT c.IDDoc AS IDDoc, c.Codice AS Codice, CASE WHEN ABS(c.Iva) < 0.005 THEN 0 "
                "WHEN c.Codice IS NOT NULL THEN (SELECT i.PercIVA FROM TAB_IVA i WHERE i.CodIVA = c.Codice) "
                "ELSE ROUND(c.Iva * 100.0 / c.Spese, 4) END AS Perc FROM codici c)")

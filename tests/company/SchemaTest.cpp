@@ -165,8 +165,8 @@ TEST_P(Schema, LAggiornamentoAggiungeLeColonneVenuteDopo) {
 // footer emptied again once the columns are there (the filling runs once, with the columns).
 TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
     // "A" was 20 % when the documents were saved and is 21 % now; "V" came later at 20 %.
-    for (const char* iva : {"'22', 22", "'10', 10", "'4', 4", "'4B', 4", "'5A', 5", "'5B', 5", "'ES', 0", "'NI', 0",
-                            "'A', 21", "'V', 20"})
+    for (const char* iva : {"'22', 22", "'10', 10", "'4', 4", "'4B', 4", "'5A', 5", "'5B', 5", "'ES', 0",
+                            "'NI', 0", "'A', 21", "'V', 20"})
         form.EseguiQuery(QStringLiteral("INSERT INTO TAB_IVA (CodIVA, PercIVA) VALUES (%1)").arg(iva));
     form.EseguiQuery("UPDATE TAB_ParametriAzienda SET CodIVABolli = '5B'");
     const struct {
@@ -238,15 +238,16 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
                QString::number(q.value(1).toDouble());
     };
     // What a save reads for a footer not filled yet is what the filling writes.
-    Sql::esegui(conn(), "ALTER TABLE VEN_Footer ADD COLUMN CodIVASpese " +
-                            Dialetto::tipi("@TESTO@", GetParam()));
-    Sql::esegui(conn(), "ALTER TABLE VEN_Footer ADD COLUMN PercIVASpese " +
-                            Dialetto::tipi("@IMPORTO@", GetParam()));
+    Sql::esegui(conn(),
+                "ALTER TABLE VEN_Footer ADD COLUMN CodIVASpese " + Dialetto::tipi("@TESTO@", GetParam()));
+    Sql::esegui(conn(),
+                "ALTER TABLE VEN_Footer ADD COLUMN PercIVASpese " + Dialetto::tipi("@IMPORTO@", GetParam()));
     for (const auto& c : casi)
         if (qstrcmp(c.famiglia, "VEN") == 0 && qstrcmp(c.atteso, "<null>") != 0) {
             const IvaSpese::CodiceSpese s = IvaSpese::delDocumento(conn(), "VEN_Footer", c.id);
-            EXPECT_EQ(((s.codice.isEmpty() ? "-" : s.codice) + " " + QString::number(s.aliquota)).toStdString(),
-                      c.atteso)
+            EXPECT_EQ(
+                ((s.codice.isEmpty() ? "-" : s.codice) + " " + QString::number(s.aliquota)).toStdString(),
+                c.atteso)
                 << c.id;
         }
 
@@ -257,7 +258,8 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
     // A footer left empty again (as a workstation of the earlier version saves it) is filled at the
     // next login; the filling leaves a footer that has a code as it is. Batches of one footer
     // reach every footer as one batch does.
-    form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc IN (2, 10, 11)");
+    form.EseguiQuery(
+        "UPDATE VEN_Footer SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc IN (2, 10, 11)");
     form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = '10', PercIVASpese = 10 WHERE IDDoc = 4");
     CreazioneDatabase::riempiIvaSpese(db->parametri(), "VEN_Footer", 1);
     EXPECT_EQ(codice("VEN", 2).toStdString(), "22 22");

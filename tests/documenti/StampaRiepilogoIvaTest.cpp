@@ -435,9 +435,11 @@ TEST_P(RegistriIva, UnDocumentoDellaVersionePrecedenteTieneISuoiImporti) {
     const double segno = profilo().regole.notaCredito ? -1 : 1;
     const bool ripartita = !profilo().regole.slotIvaSoloCodici;
     auto importi = [&](int id) {
-        return valore(QString("SELECT TotImposta FROM %1 WHERE IDDoc = :id").arg(t.testa), {{"id", id}}).toStdString() +
+        return valore(QString("SELECT TotImposta FROM %1 WHERE IDDoc = :id").arg(t.testa), {{"id", id}})
+                   .toStdString() +
                " " +
-               valore(QString("SELECT TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa), {{"id", id}}).toStdString();
+               valore(QString("SELECT TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa), {{"id", id}})
+                   .toStdString();
     };
     for (const auto& d : documenti) {
         SCOPED_TRACE(d.id);
@@ -492,7 +494,8 @@ TEST_P(RegistriIva, UnDocumentoDellaVersionePrecedenteTieneISuoiImporti) {
     EXPECT_NEAR(imposta, segno * (180.84 + 181.84), 0.001) << html.toStdString();
     EXPECT_NEAR(totali(html).imposta, segno * (180.84 + 181.84), 0.001);
     if (ripartita) {
-        EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(), testo(perCodice(tutte).values()).toStdString());
+        EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(),
+                  testo(perCodice(tutte).values()).toStdString());
     }
     if (Report* r = Report::aperta())
         r->close();
