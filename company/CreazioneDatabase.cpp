@@ -2,13 +2,19 @@
 
 #include "Dialetto.h"
 #include "Errori.h"
+#include "IvaSpese.h"
 #include "Sql.h"
 #include "Transazione.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
 
 namespace CreazioneDatabase {
 
@@ -200,21 +206,25 @@ void aggiorna(const ParametriConnessione& p) {
         const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
         manca = manca || (!c.isEmpty() && !c.contains(QString::fromLatin1(a[1]), Qt::CaseInsensitive));
     }
-    // The columns, and what fills them, in one transaction whose locks are waited for a moment
-    // only: a workstation of the earlier version with a list of documents open holds a read on
-    // the table and would otherwise keep this one, and every other reader behind it, waiting.
+    // The columns alone, in one short transaction whose locks are waited for a moment only: a
+    // workstation of the earlier version with a list of documents open holds a read on the table
+    // and would otherwise keep this one, and every other reader behind it, waiting. Nothing else
+    // runs under the lock that adds them.
     if (manca)
         Dialetto::conAttesaBreve(db, [&] {
             Transazione t(p);
-            // The costs' VAT of the documents saved before the columns came is filled from their
-            // totals once, with the columns: a later login finds them there and fills nothing.
             for (const auto& a : aggiunte)
-                if (Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
-                                              QString::fromLatin1(a[2])) &&
-                    qstrcmp(a[1], "PercIVASpese") == 0)
-                    riempiIvaSpese(db, QString::fromLatin1(a[0]));
+                Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
+                                          QString::fromLatin1(a[2]));
             t.conferma();
         });
+    // Then the older documents' costs code, in short batches; one whose lock is not had in a
+    // moment leaves the rest to a later login, which goes on from what is still empty.
+    try {
+        for (const char* piede : {"VEN_Footer", "ACQ_Footer"})
+            riempiIvaSpese(p, QString::fromLatin1(piede));
+    } catch (const StrutturaOccupata&) {
+    }
     // The indexes only make reads faster: one whose lock is not had in a moment is left to a later
     // login, and the company opens without it.
     for (const auto& i : indici) {
@@ -226,55 +236,64 @@ void aggiorna(const ParametriConnessione& p) {
     }
 }
 
-namespace {
-
-// An amount rounded to the cent half away from zero, as the program rounds (Arrotondamento.h),
-// written in SQL both engines read alike.
-QString alCentesimo(const QString& x) {
-    return QStringLiteral("ROUND(%1 + CASE WHEN %1 < 0 THEN -0.000000001 ELSE 0.000000001 END, 2)").arg(x);
-}
-
-} // namespace
-
-void riempiIvaSpese(const QSqlDatabase& db, const QString& piede) {
-    static const struct {
-        const char *piede, *testa, *righe;
-    } famiglie[] = {{"VEN_Footer", "VEN_Head", "VEN_Rows"}, {"ACQ_Footer", "ACQ_Head", "ACQ_Rows"}};
-    for (const auto& f : famiglie) {
-        if (piede.compare(QLatin1String(f.piede), Qt::CaseInsensitive) != 0)
-            continue;
-        // A database without the tables the totals are read from has nothing to fill.
-        const QStringList colonne = Dialetto::colonne(db, piede);
-        if (!colonne.contains(QStringLiteral("SpeseIncasso"), Qt::CaseInsensitive) ||
-            !colonne.contains(QStringLiteral("SpeseSped"), Qt::CaseInsensitive) ||
-            !Dialetto::esisteTabella(db, QLatin1String(f.testa)) ||
-            !Dialetto::esisteTabella(db, QLatin1String(f.righe)) ||
-            !Dialetto::esisteTabella(db, QStringLiteral("TAB_IVA")))
+void riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta) {
+    const std::optional<IvaSpese::Tabelle> t = IvaSpese::tabelle(piede);
+    if (!t)
+        return;
+    const QSqlDatabase db = Connessioni::apri(p);
+    // A database without the tables the totals are read from has nothing to fill.
+    const QStringList colonne = Dialetto::colonne(db, piede);
+    for (const char* c : {"SpeseIncasso", "SpeseSped", "CodIVASpese", "PercIVASpese"})
+        if (!colonne.contains(QLatin1String(c), Qt::CaseInsensitive))
             return;
-        // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the
-        // costs' VAT (negative as a whole on a credit note): what the head holds beyond its rows'
-        // VAT is the VAT the costs were charged. The code whose rate gives exactly that on the
-        // costs is theirs; no code, or several (two codes at one rate), leaves the footer as it
-        // is.
-        const QString condizione = QStringLiteral("CodIVASpese IS NULL AND PercIVASpese IS NULL AND "
-                                                  "COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0");
-        Sql::esegui(
-            db,
-            QStringLiteral(
-                "WITH codici AS (SELECT r.IDDoc AS IDDoc, %4 AS Iva FROM %3 r WHERE r.CodIVA <> '' AND "
-                "r.IDDoc IN (SELECT IDDoc FROM %1 WHERE %5) GROUP BY r.IDDoc, r.CodIVA), "
-                "righe AS (SELECT IDDoc, SUM(Iva) AS Iva FROM codici GROUP BY IDDoc), "
-                "spese AS (SELECT f.IDDoc AS IDDoc, COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) "
-                "AS Spese, ABS(h.TotImposta) - COALESCE(g.Iva, 0) AS Iva FROM %1 f "
-                "JOIN %2 h ON h.IDDoc = f.IDDoc LEFT JOIN righe g ON g.IDDoc = f.IDDoc WHERE %5), "
-                "scelta AS (SELECT s.IDDoc AS IDDoc, MIN(i.CodIVA) AS Codice, MIN(i.PercIVA) AS Perc "
-                "FROM spese s JOIN TAB_IVA i ON ABS(%6 - s.Iva) < 0.001 GROUP BY s.IDDoc "
-                "HAVING COUNT(*) = 1) "
-                "UPDATE %1 SET CodIVASpese = scelta.Codice, PercIVASpese = scelta.Perc FROM scelta "
-                "WHERE %1.IDDoc = scelta.IDDoc")
-                .arg(QLatin1String(f.piede), QLatin1String(f.testa), QLatin1String(f.righe),
-                     alCentesimo(QStringLiteral("SUM(r.Imposta)")), condizione,
-                     alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0"))));
+    if (!Dialetto::esisteTabella(db, t->testa) || !Dialetto::esisteTabella(db, t->righe) ||
+        !Dialetto::esisteTabella(db, QStringLiteral("TAB_IVA")) ||
+        !Dialetto::esisteTabella(db, QStringLiteral("TAB_ParametriAzienda")))
+        return;
+    // Key ranges that each hold `perVolta` footers still to fill, in key order: only those are
+    // read and written, so a footer saved meanwhile with its code (by this version) is left as it
+    // is and one an earlier version saves again empty is filled at a later login.
+    const QString prossimo =
+        QStringLiteral(
+            "SELECT MAX(IDDoc) FROM (SELECT IDDoc FROM %1 WHERE IDDoc > :dopo AND CodIVASpese IS NULL "
+            "AND PercIVASpese IS NULL AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0 "
+            "ORDER BY IDDoc LIMIT %2) x")
+            .arg(piede)
+            .arg(perVolta);
+    // The row's own condition is repeated on it, so a footer written by a save that ended while
+    // this batch waited for it is not overwritten.
+    const QString riempi =
+        IvaSpese::dalleTotali(*t) +
+        QStringLiteral(" UPDATE %1 SET CodIVASpese = scelta.Codice, PercIVASpese = scelta.Perc FROM scelta "
+                       "WHERE %1.IDDoc = scelta.IDDoc AND %1.IDDoc > :dopo AND %1.IDDoc <= :fino AND "
+                       "%1.CodIVASpese IS NULL AND %1.PercIVASpese IS NULL")
+            .arg(piede);
+    QSqlQuery primo = Sql::esegui(db, QStringLiteral("SELECT MIN(IDDoc) FROM %1").arg(piede));
+    const QVariant minimo = primo.next() ? primo.value(0) : QVariant();
+    primo.finish();
+    if (minimo.isNull())
+        return;
+    qlonglong dopo = minimo.toLongLong() - 1;
+    for (;;) {
+        QSqlQuery q = Sql::esegui(db, prossimo, {{QStringLiteral("dopo"), dopo}});
+        const QVariant fino = q.next() ? q.value(0) : QVariant();
+        q.finish();
+        if (fino.isNull())
+            return;
+        // Each batch is its own short transaction: other workstations' saves wait for one batch
+        // at most, and a login cut off keeps what its batches filled.
+        QElapsedTimer tempo;
+        tempo.start();
+        Dialetto::conAttesaBreve(db, [&] {
+            Transazione tr(p);
+            Sql::esegui(db, riempi, {{QStringLiteral("dopo"), dopo}, {QStringLiteral("fino"), fino}});
+            tr.conferma();
+        });
+        dopo = fino.toLongLong();
+        // SQLite lets a save waiting for the write lock try again only now and then: without a
+        // pause the next batch would take the lock first, batch after batch.
+        if (p.motore() == Motore::SQLite)
+            QThread::msleep(std::max<qint64>(30, tempo.elapsed()));
     }
 }
 

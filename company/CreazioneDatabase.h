@@ -31,24 +31,24 @@ void datiDimostrativi(const ParametriConnessione& p);
 
 // Brings a company created by an earlier version of the program up to the columns and indexes
 // added to the schema scripts since: the columns missing are added, empty (see
-// Dialetto::aggiungiColonna), all in one transaction, then each index missing
-// (Dialetto::aggiungiIndice). A footer that has just been given PercIVASpese has its older
-// documents' costs code filled in the same transaction (riempiIvaSpese). Runs when the login opens the company and on a restored copy before
+// Dialetto::aggiungiColonna), all in one short transaction of their own; then the older documents'
+// costs code is filled (riempiIvaSpese), then each index missing is added
+// (Dialetto::aggiungiIndice). Runs when the login opens the company and on a restored copy before
 // it takes the company's place; a table the database lacks is left alone. Another workstation
 // holding one of the tables (a list of its documents open, a save) is waited for a moment only:
-// for the columns nothing is then changed and StrutturaOccupata is thrown; an index is left to a
-// later run, since the company works without it.
+// for the columns nothing is then changed and StrutturaOccupata is thrown; the filling and an index
+// are left to a later run, since the company works without them.
 void aggiorna(const ParametriConnessione& p);
 
 // Fills CodIVASpese and PercIVASpese of the footer table `piede` (VEN_Footer or ACQ_Footer) on
-// the documents saved before those columns existed (both NULL) that have collection or shipping
-// costs, from what their totals already hold: the head's VAT less its rows' VAT per code is the
-// VAT the costs were charged, and the one VAT code whose rate gives it is theirs. A document
-// whose totals fit no code, or several, keeps NULL (its costs follow CodIVABolli at its next
-// save). A database without the tables and columns it reads is left as it is. One statement over
-// the whole table on db's connection, in whatever transaction the caller has open (none of its
-// own).
-void riempiIvaSpese(const QSqlDatabase& db, const QString& piede);
+// the documents saved without them (both NULL: before those columns existed, or by an earlier
+// version since) that have collection or shipping costs, with the code and rate their totals show
+// the costs were charged at (IvaSpese::dalleTotali): a document's re-save, reprint and VAT
+// registers then keep its amounts. In batches of `perVolta` such footers by key, each its own
+// transaction whose locks are waited for a moment only (Dialetto::conAttesaBreve, which throws
+// StrutturaOccupata: the batches done stay, a later run goes on). A database without the tables
+// and columns it reads is left as it is.
+void riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta = 1000);
 
 // Removes a company database (file or PostgreSQL database); closes its connections first.
 void elimina(const ParametriConnessione& p);
