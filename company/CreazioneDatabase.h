@@ -33,7 +33,9 @@ void datiDimostrativi(const ParametriConnessione& p);
 // added to the schema scripts since: the columns missing are added, empty (see
 // Dialetto::aggiungiColonna), all in one transaction, then each index missing
 // (Dialetto::aggiungiIndice). A footer that has just been given PercIVASpese has its older
-// documents' costs code filled in the same transaction (riempiIvaSpese). Runs when the login opens the company and on a restored copy before
+// documents' costs code filled in the same transaction (riempiIvaSpese). Stock rows without the
+// movement's date (MAG_Rows.DataMov) get it, filled from the heads, with the triggers that keep
+// it, in a transaction of their own. Runs when the login opens the company and on a restored copy before
 // it takes the company's place; a table the database lacks is left alone. Another workstation
 // holding one of the tables (a list of its documents open, a save) is waited for a moment only:
 // for the columns nothing is then changed and StrutturaOccupata is thrown; an index is left to a
