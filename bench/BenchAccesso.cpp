@@ -1,9 +1,9 @@
 // A PostgreSQL company's opening at login: the window's connection (with its private scratch
 // copies), the update check of CreazioneDatabase::aggiorna on an up-to-date company, and a
 // list's connection beside it, each measure from no connection open. The server's logins are
-// counted in its log (log_connections=on) by whoever runs the program: it prints the iterations
-// and the company's name. Runs only when QUINTARIS_TEST_PG names a server ("host:port", user
-// from QUINTARIS_TEST_PG_USER).
+// counted in its log (log_connections=on) by whoever runs the program: it prints the company's
+// name and how many openings it made, the estimating runs included. Runs only when
+// QUINTARIS_TEST_PG names a server ("host:port", user from QUINTARIS_TEST_PG_USER).
 
 #include "AiutoBench.h"
 #include "CreazioneDatabase.h"
@@ -20,6 +20,7 @@
 namespace {
 
 std::map<Motore, ParametriConnessione> g_database;
+long g_aperture = 0; // openings measured, the estimating runs included
 
 void BM_Accesso(benchmark::State& state) {
     const ParametriConnessione p = g_database.at(Motore::PostgreSQL);
@@ -30,6 +31,7 @@ void BM_Accesso(benchmark::State& state) {
         Connessioni::apri(p);
         CreazioneDatabase::aggiorna(p);
         Connessioni::apri(elenco);
+        ++g_aperture;
         state.PauseTiming();
         Connessioni::chiudiTutte();
         state.ResumeTiming();
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("aperture della ditta misurate: %ld\n", g_aperture);
     Connessioni::chiudiTutte();
     AiutoBench::eliminaDatabase(g_database);
     return 0;

@@ -9,12 +9,15 @@
 
 #include "AiutoBench.h"
 #include "AziendaMagazzino.h"
+#include "Dialetto.h"
 #include "Disponibilita.h"
 #include "FinestraArticolo.h"
 #include "Globali.h"
 #include "Impostazioni.h"
+#include "Messaggi.h"
 #include "PropostaOrdini.h"
 #include "QN7Form.h"
+#include "QN7Tab.h"
 #include "Sql.h"
 #include "Transazione.h"
 
@@ -37,6 +40,7 @@ const QString Pieno = QStringLiteral("ARTPIENO");
 const QString Nuovo = QStringLiteral("ARTNUOVO");
 
 std::map<Motore, ParametriConnessione> g_database;
+bool g_messaggio = false; // a message was shown
 
 // The item of a bar: never moved, a typical one, the one of 100,000 rows.
 QString codice(int caso) {
@@ -53,12 +57,18 @@ ParametriConnessione crea(Motore m, const QString& nome) {
                         QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, NoMovMag, "
                                        "Lotto) VALUES (:c, 1, :c2, 0, 0)"),
                         {{QStringLiteral("c"), c}, {QStringLiteral("c2"), c}});
-        // Row 6 of every other movement, whatever its reason and date.
+        // Row 6 of every other movement, whatever its reason and date; with the movement's date
+        // where the rows keep it, as the stock postings write it.
+        const bool conData = Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"));
         Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ValUnit, ImpRiga) "
+                    QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ValUnit, ImpRiga%1) "
                                    "WITH RECURSIVE n(i) AS (SELECT CAST(0 AS BIGINT) UNION ALL SELECT i + 1 FROM n "
-                                   "WHERE i < 99999) SELECT 2 * i + 1, 6, :c, 1 + i % 9, 10, 10 * (1 + i % 9) "
-                                   "FROM n"),
+                                   "WHERE i < 99999) SELECT 2 * i + 1, 6, :c, 1 + i % 9, 10, 10 * (1 + i % 9)%2 "
+                                   "FROM n")
+                        .arg(conData ? QStringLiteral(", DataMov") : QString(),
+                             conData ? QStringLiteral(", (SELECT h.DataDoc FROM MAG_Head h WHERE h.IDMovMag = "
+                                                      "2 * i + 1)")
+                                     : QString()),
                     {{QStringLiteral("c"), Pieno}});
         t.conferma();
     }
@@ -68,6 +78,7 @@ ParametriConnessione crea(Motore m, const QString& nome) {
 
 void BM_Riepilogo(benchmark::State& state, Motore m) {
     objForm().impostaParametri(g_database.at(m));
+    objTab().impostaParametri(g_database.at(m));
     AnagraficaArticoli f(objForm());
     f.show();
     const QString cod = codice(int(state.range(0)));
@@ -76,8 +87,9 @@ void BM_Riepilogo(benchmark::State& state, Motore m) {
         objForm().RSxModifica(&f, QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE CodArt = :ID"),
                               {{QStringLiteral("ID"), cod}});
     }
-    if (f.Text1->text() != cod)
+    if (f.Text1->text() != cod || g_messaggio)
         state.SkipWithError("the item did not load");
+    f.close();
 }
 
 void BM_Disponibilita(benchmark::State& state, Motore m) {
@@ -105,6 +117,12 @@ int main(int argc, char** argv) {
     QTemporaryDir cartella;
     Impostazioni::impostaCartellaProgramma(cartella.path());
     benchmark::Initialize(&argc, argv);
+    // A message would wait for an answer no one gives: it is printed, answered OK and fails the bar.
+    Messaggi::impostaGestore([](const Messaggi::Richiesta& r) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(r.intestazione), qPrintable(r.testo));
+        g_messaggio = true;
+        return int(Messaggi::OK);
+    });
 
     for (const auto& [m, nome] : AiutoBench::motori()) {
         QElapsedTimer t;
