@@ -60,14 +60,14 @@ ParametriConnessione crea(Motore m, const QString& nome) {
         // postings do.
         const bool conData = Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"));
         Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, CodLotto, CodVariante, "
-                                   "ValUnit, ImpRiga%3) ") +
-                        numeri +
-                        QStringLiteral("SELECT 1 + i / %1, 1 + i % %1, 'ART' || (100000 + %2), 1 + i % 9, "
+                    (QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, CodLotto, CodVariante, "
+                                    "ValUnit, ImpRiga%3) ") +
+                     numeri +
+                     QStringLiteral("SELECT 1 + i / %1, 1 + i % %1, 'ART' || (100000 + %2), 1 + i % 9, "
                                        "CASE WHEN %2 = 0 THEN 'L' || (i % 50) WHEN %2 % 10 = 0 THEN "
                                        "'L' || (i % 4) ELSE '' END, "
                                        "CASE WHEN %2 % 7 = 0 THEN 'V' || (i % 3) WHEN i % 2 = 0 THEN NULL "
-                                       "ELSE '' END, 10, 10 * (1 + i % 9)%4 FROM n")
+                                       "ELSE '' END, 10, 10 * (1 + i % 9)%4 FROM n"))
                             .arg(RighePerMovimento)
                             .arg(articolo,
                                  conData ? QStringLiteral(", DataMov") : QString(),
