@@ -182,6 +182,30 @@ const char ColonneIvaPiede[] =
     "CodIVASpese, PercIVASpese";
 } // namespace
 
+namespace {
+// The movements' date on their rows (MAG_Rows.DataMov) for a company made before it: the
+// column, the triggers that keep it and its filling from the heads, in one transaction whose
+// locks are waited for a moment only (as the footers' columns).
+void dataSuRighe(const ParametriConnessione& p, const QSqlDatabase& db) {
+    const QStringList c = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
+    if (c.isEmpty() || c.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive))
+        return;
+    Dialetto::conAttesaBreve(db, [&] {
+        Transazione t(p);
+        if (Dialetto::aggiungiColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"),
+                                      QStringLiteral("@DATA@"))) {
+            const Motore m = Dialetto::motore(db);
+            for (const QString& istruzione : Dialetto::perMotore(
+                     Dialetto::istruzioni(leggi(QStringLiteral(":/schema/45_date_movimenti.sql"))), m))
+                Sql::esegui(db, istruzione);
+            Sql::esegui(db, QStringLiteral("UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h "
+                                           "WHERE h.IDMovMag = MAG_Rows.IDMovMag)"));
+        }
+        t.conferma();
+    });
+}
+} // namespace
+
 void aggiorna(const ParametriConnessione& p) {
     // The columns added after companies were first created, with their type as the scripts have
     // it: table, column, type.
@@ -197,6 +221,8 @@ void aggiorna(const ParametriConnessione& p) {
         // The VAT registers' footer columns, read by key without the table.
         {"ix_VEN_Footer_Iva", "VEN_Footer", ColonneIvaPiede},
         {"ix_ACQ_Footer_Iva", "ACQ_Footer", ColonneIvaPiede},
+        // An item's latest rows in date order (needs the movements' date on the rows, below).
+        {"ix_MAG_Rows_CodArt_DataMov", "MAG_Rows", "CodArt, DataMov, IDMovMag, IDRiga"},
     };
     const QSqlDatabase db = Connessioni::apri(p);
     // Read without any lock: a company up to date (every login but the first after an update)
@@ -218,6 +244,7 @@ void aggiorna(const ParametriConnessione& p) {
                                           QString::fromLatin1(a[2]));
             t.conferma();
         });
+    dataSuRighe(p, db);
     // Then the older documents' costs code, in short batches; one whose lock is not had in a
     // moment leaves the rest to a later login, which goes on from what is still empty.
     try {

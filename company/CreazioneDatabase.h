@@ -33,7 +33,8 @@ void datiDimostrativi(const ParametriConnessione& p);
 // added to the schema scripts since: the columns missing are added, empty (see
 // Dialetto::aggiungiColonna), all in one short transaction of their own; then the older documents'
 // costs code is filled (riempiIvaSpese), then each index missing is added
-// (Dialetto::aggiungiIndice). Runs when the login opens the company and on a restored copy before
+// (Dialetto::aggiungiIndice). Stock rows without the movement's date (MAG_Rows.DataMov) get it,
+// filled from the heads, with the triggers that keep it. Runs when the login opens the company and on a restored copy before
 // it takes the company's place; a table the database lacks is left alone. Another workstation
 // holding one of the tables (a list of its documents open, a save) is waited for a moment only:
 // for the columns nothing is then changed and StrutturaOccupata is thrown; the filling and an index

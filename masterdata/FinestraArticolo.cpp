@@ -720,13 +720,12 @@ void FinestraArticolo::riepilogo() {
     const QString acquisti = QStringLiteral("h.CodCausale IN ('ACQ','CAR','CPF')");
     const QString vendite = QStringLiteral("h.CodCausale IN ('VEND','SCON')");
     // Column %1 of the item's latest movement whose head meets %2 (joined with %3): newest date
-    // first and, on one date, the highest IDMovMag. The item's rows are read first (CodArt index),
-    // then their heads, into a materialized set that is sorted: without it the planner may walk
-    // every head back by date looking for one of the item's rows.
+    // first and, on one date, the highest IDMovMag. The item's rows are walked back by the index
+    // on (CodArt, DataMov, IDMovMag, IDRiga), the head's date kept on its rows, until one whose
+    // head meets %2: the cost is the same for an item of ten rows as for one of a hundred thousand.
     const QString ultimo =
-        QStringLiteral("WITH m AS MATERIALIZED (SELECT r.Qta, r.ImpRiga, h.IDMovMag, h.DataDoc, "
-                       "h.IDAnagrafica FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE r.CodArt = :k AND %2) "
-                       "SELECT %1 FROM m %3 ORDER BY m.DataDoc DESC, m.IDMovMag DESC LIMIT 1");
+        QStringLiteral("SELECT %1 FROM MAG_Rows m INNER JOIN MAG_Head h ON h.IDMovMag = m.IDMovMag %3 "
+                       "WHERE m.CodArt = :k AND %2 ORDER BY m.DataMov DESC, m.IDMovMag DESC, m.IDRiga DESC LIMIT 1");
 
     const double disponibile = Disponibilita::articolo(form(), ID.toString()).disponibile();
     Text10->setText(testoNumero(disponibile));
@@ -744,7 +743,7 @@ void FinestraArticolo::riepilogo() {
     };
     const auto data = [&](const QString& causali) {
         const QVariant v =
-            valore(ultimo.arg(QStringLiteral("m.DataDoc"), causali, QString()), QStringLiteral("DataDoc"));
+            valore(ultimo.arg(QStringLiteral("h.DataDoc"), causali, QString()), QStringLiteral("DataDoc"));
         if (vuoto(v))
             return QString();
         const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
@@ -756,7 +755,7 @@ void FinestraArticolo::riepilogo() {
     Text14->setText(data(vendite));
     Text16->setText(form().GetTesto(
         ultimo.arg(QStringLiteral("a.RagioneSociale"), acquisti,
-                   QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = m.IDAnagrafica")),
+                   QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica")),
         QStringLiteral("RagioneSociale"), k));
     const Disponibilita::Ordinato ordinato = Disponibilita::ordiniAperti(form(), ID.toString());
     Text17->setText(testoNumero(ordinato.daConsegnare));

@@ -406,6 +406,22 @@ TEST_P(ProvaArticoli, RiepilogoConQuantitaZero) {
     EXPECT_EQ(f.Text11->text(), "€ 04,50");
     EXPECT_EQ(f.Text13->text(), "01/02/2024");
     EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
+
+    // The dates decide, not the order of the keys nor of the writes: the first load given a later
+    // date afterwards, then a load whose row was written before its head.
+    sql("UPDATE MAG_Head SET DataDoc = :d WHERE IDMovMag = 1", {{"d", QDate(2024, 2, 15)}});
+    apri(f, "ART");
+    EXPECT_EQ(f.Text11->text(), "€ 02,50");
+    EXPECT_EQ(f.Text13->text(), "15/02/2024");
+    EXPECT_EQ(f.Text16->text(), "Primo Fornitore");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (7, 1, 'ART', 4, 12)");
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (7, 'CPF', :d, 4)",
+        {{"d", QDate(2024, 2, 20)}});
+    apri(f, "ART");
+    EXPECT_EQ(f.Text11->text(), "€ 03,00");
+    EXPECT_EQ(f.Text13->text(), "20/02/2024");
+    EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
+    sql("UPDATE MAG_Head SET DataDoc = :d WHERE IDMovMag = 1", {{"d", QDate(2024, 1, 10)}});
     sql("DELETE FROM MAG_Rows WHERE IDMovMag >= 5");
     sql("DELETE FROM MAG_Head WHERE IDMovMag >= 5");
 

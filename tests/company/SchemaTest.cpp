@@ -6,6 +6,7 @@
 #include "IvaSpese.h"
 #include "Sql.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -269,6 +270,35 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
     form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc = 6");
     CreazioneDatabase::aggiorna(db->parametri());
     EXPECT_EQ(codice("VEN", 6).toStdString(), "5B 5");
+}
+
+// A company whose stock rows lack the movement's date gets it at login, filled from the heads, with
+// the triggers that keep it from then on and its index.
+TEST_P(Schema, LAggiornamentoDaAlleRigheLaDataDelMovimento) {
+    for (const auto& [id, data] : {std::pair{1, QDate(2024, 3, 1)}, std::pair{2, QDate(2023, 12, 31)}}) {
+        Sql::esegui(conn(), "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (:id, 'CAR', :d)",
+                    {{"id", id}, {"d", data}});
+        for (int riga = 1; riga <= 2; ++riga)
+            Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (:id, :r, 'A', 1)",
+                        {{"id", id}, {"r", riga}});
+    }
+    comeVersionePrecedente(conn());
+    CreazioneDatabase::aggiorna(db->parametri());
+    EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_CodArt_DataMov", "MAG_Rows", "CodArt"));
+    const auto fuoriData = [this] {
+        return conta("SELECT COUNT(*) AS N FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
+                     "WHERE r.DataMov IS NULL OR r.DataMov <> h.DataDoc");
+    };
+    EXPECT_EQ(fuoriData(), 0) << "filled from the heads";
+    // Kept by the triggers: a head given a new date, a row written without it, before or after
+    // its head.
+    Sql::esegui(conn(), "UPDATE MAG_Head SET DataDoc = :d WHERE IDMovMag = 2", {{"d", QDate(2024, 5, 2)}});
+    Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 3, 'A', 1)");
+    Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (3, 1, 'A', 1)");
+    Sql::esegui(conn(), "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (3, 'CAR', :d)",
+                {{"d", QDate(2022, 1, 1)}});
+    EXPECT_EQ(fuoriData(), 0) << "kept by the triggers";
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM MAG_Rows"), 6);
 }
 
 MOTORI_PROVA(Schema);

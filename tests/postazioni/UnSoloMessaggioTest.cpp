@@ -51,6 +51,8 @@ public:
     // The next n openings are refused as the server starting up.
     void rifiuta(int n) { m_rifiuti = n; }
     int rifiutate() const { return m_rifiutate; }
+    // Connections passed through to the server.
+    int passate() const { return m_passate; }
     // Ends every connection open through the proxy.
     void interrompi() {
         m_interrompi = true;
@@ -144,6 +146,7 @@ private:
                     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                     a.sin_port = htons(quint16(m_portaServer));
                     if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                        ++m_passate;
                         m_coppie.push_back({c, s});
                         continue; // the poll set changed
                     }
@@ -186,6 +189,7 @@ private:
     std::atomic<bool> m_interrompi{false};
     std::atomic<int> m_rifiuti{0};
     std::atomic<int> m_rifiutate{0};
+    std::atomic<int> m_passate{0};
     std::vector<std::pair<int, int>> m_coppie;
 };
 
@@ -265,6 +269,28 @@ const char* const NonRisponde = "Il server PostgreSQL non risponde:";
 const char* const SiAvvia = "si sta avviando o arrestando";
 
 } // namespace
+
+// Each connection the program opens is one login on the server, the driver's: libpq's login,
+// which tells a refusal's code, is made only when the driver's opening fails.
+TEST_F(ServerFermato, OgniConnessioneUnSoloAccessoAlServer) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    ProxyAvvio proxy(p.portaPostgreSQL());
+    ASSERT_GT(proxy.porta(), 0);
+    QN7Form form;
+    apriAttraverso(form, p, proxy);
+    const ParametriConnessione q = form.parametri();
+    Connessioni::chiudi(q);
+    ParametriConnessione elenco = q;
+    elenco.postazione += "|elenco0";
+    elenco.copieTemporanee = false;
+    const int prima = proxy.passate();
+    Connessioni::apri(q);
+    Connessioni::apri(elenco);
+    EXPECT_EQ(proxy.passate() - prima, 2);
+    Connessioni::chiudi(elenco);
+    chiudiAzienda(p);
+}
 
 // The server restarted: the first opening of the window's connection is refused as the server
 // starting up, and the one after it is accepted. "Nuovo" tells the refusal it met, once, in plain
