@@ -19,13 +19,12 @@ namespace {
 // CodPadre, QtaDB).
 QString inserimento(const QString& elenco) {
     // Column %1 of the item's latest load (rows meeting %3, heads joined with %2): newest date
-    // first and, on one date, the highest IDMovMag. The item's rows are walked back by the index
-    // on (CodArt, DataMov, IDMovMag, IDRiga), the head's date kept on its rows, until a load.
-    const QString carico = QStringLiteral(
-        "(SELECT %1 FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag %2 "
-        "WHERE r.CodArt = e.Cod AND h.CodCausale IN ('ACQ','CAR','CPF') %3 "
-        "ORDER BY r.DataMov DESC, r.IDMovMag DESC, r.IDRiga DESC LIMIT 1)");
-    const QString conQuantita = QStringLiteral("AND r.Qta <> 0");
+    // first and, on one date, the highest IDMovMag, read by the index on the item's rows.
+    const auto carico = [](const QString& valore, const QString& unione, const QString& righe) {
+        return QStringLiteral("(%1)").arg(Disponibilita::ultimaRiga(
+            valore, QStringLiteral("e.Cod"), QStringLiteral("h.CodCausale IN ('ACQ','CAR','CPF') ") + righe, unione));
+    };
+    const QString conQuantita = QStringLiteral("AND m.Qta <> 0");
     return QStringLiteral(
                "INSERT INTO Temp_PropostaOrdFor (Ordine, CodArt, CodPadre, QtaDB, Disponibilita, OrdinatoCliente, "
                "OrdinatoFornitore, IDUltimoFornitore, UltPrezzoAcquisto, DataUltAcquisto) "
@@ -34,11 +33,10 @@ QString inserimento(const QString& elenco) {
         .arg(Disponibilita::espressioneDisponibile(QStringLiteral("e.Cod")),
              Disponibilita::espressioneDaConsegnare(QStringLiteral("e.Cod")),
              Disponibilita::espressioneDaRicevere(QStringLiteral("e.Cod")),
-             carico.arg(QStringLiteral("h.IDAnagrafica"),
-                        QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica"),
-                        QString()),
-             carico.arg(QStringLiteral("r.ImpRiga * 1.0 / r.Qta"), QString(), conQuantita),
-             carico.arg(QStringLiteral("h.DataDoc"), QString(), conQuantita), elenco);
+             carico(QStringLiteral("h.IDAnagrafica"),
+                    QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica"), QString()),
+             carico(QStringLiteral("m.ImpRiga * 1.0 / m.Qta"), QString(), conQuantita),
+             carico(QStringLiteral("h.DataDoc"), QString(), conQuantita), elenco);
 }
 
 } // namespace

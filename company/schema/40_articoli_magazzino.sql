@@ -267,6 +267,9 @@ CREATE TABLE MAG_Rows (
 -- An item's latest rows (the item window's summary, the order proposal's latest load): newest
 -- date first, then the highest movement and row.
 CREATE INDEX IF NOT EXISTS ix_MAG_Rows_CodArt_DataMov ON MAG_Rows (CodArt, DataMov, IDMovMag, IDRiga);
+-- The rows without their movement's date (written by an earlier version), which the login fills
+-- (CreazioneDatabase::riempiDataMovimenti): found without reading the table.
+CREATE INDEX IF NOT EXISTS ix_MAG_Rows_SenzaData ON MAG_Rows (IDMovMag) WHERE DataMov IS NULL;
 
 CREATE INDEX IF NOT EXISTS ix_MAG_Rows_CodArt_CodLotto ON MAG_Rows (CodArt, CodLotto);
 
