@@ -2,6 +2,7 @@
 
 #include "AiutoBench.h"
 #include "CreazioneDatabase.h"
+#include "Dialetto.h"
 #include "Sql.h"
 #include "Transazione.h"
 
@@ -55,17 +56,25 @@ ParametriConnessione crea(Motore m, const QString& nome) {
                                        "'VEND' WHEN 7 THEN 'SCON' ELSE 'NCR' END, 'MAG' || (1 + i % 3), ") +
                         giorno + QStringLiteral(", i, 1 + i % %1 FROM n").arg(Parti + 10),
                     ultimo(Movimenti));
+        // The movement's date on its rows, where the table has it, written with them as the stock
+        // postings do.
+        const bool conData = Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"));
         Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, CodLotto, CodVariante, "
-                                   "ValUnit, ImpRiga) ") +
-                        numeri +
-                        QStringLiteral("SELECT 1 + i / %1, 1 + i % %1, 'ART' || (100000 + %2), 1 + i % 9, "
+                    (QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, CodLotto, CodVariante, "
+                                    "ValUnit, ImpRiga%3) ") +
+                     numeri +
+                     QStringLiteral("SELECT 1 + i / %1, 1 + i % %1, 'ART' || (100000 + %2), 1 + i % 9, "
                                        "CASE WHEN %2 = 0 THEN 'L' || (i % 50) WHEN %2 % 10 = 0 THEN "
                                        "'L' || (i % 4) ELSE '' END, "
                                        "CASE WHEN %2 % 7 = 0 THEN 'V' || (i % 3) WHEN i % 2 = 0 THEN NULL "
-                                       "ELSE '' END, 10, 10 * (1 + i % 9) FROM n")
+                                       "ELSE '' END, 10, 10 * (1 + i % 9)%4 FROM n"))
                             .arg(RighePerMovimento)
-                            .arg(articolo),
+                            .arg(articolo,
+                                 conData ? QStringLiteral(", DataMov") : QString(),
+                                 conData ? QStringLiteral(", (SELECT h.DataDoc FROM MAG_Head h WHERE h.IDMovMag = "
+                                                          "1 + i / %1)")
+                                               .arg(RighePerMovimento)
+                                         : QString()),
                     ultimo(Movimenti * RighePerMovimento));
         Sql::esegui(db,
                     QStringLiteral("INSERT INTO MAG_AnagLotti (CodArt, CodLotto) ") + numeri +

@@ -2,13 +2,20 @@
 
 #include "Dialetto.h"
 #include "Errori.h"
+#include "IvaSpese.h"
 #include "Sql.h"
 #include "Transazione.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
 
 namespace CreazioneDatabase {
 
@@ -176,7 +183,82 @@ const char ColonneIvaPiede[] =
     "CodIVASpese, PercIVASpese";
 } // namespace
 
-void aggiorna(const ParametriConnessione& p) {
+namespace {
+
+// The footers still without their costs' code: the filling's rows, and the partial index that
+// finds them (its WHERE and the queries' must match for the engines to use it).
+const char IvaSpeseVuota[] = "CodIVASpese IS NULL AND PercIVASpese IS NULL AND "
+                             "COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0";
+// The stock rows still without their movement's date.
+const char DataVuota[] = "DataMov IS NULL";
+
+// Fills the rows of `tabella` that meet `vuota` in batches by ranges of its integer key `chiave`,
+// each holding about `perVolta` such rows: `riempi` (with :dopo and :fino, the range) fills one,
+// repeating `vuota` on its rows so that one written meanwhile is left as it is. Each batch is its
+// own short transaction whose locks are waited for a moment only (conAttesaBreve, which throws
+// StrutturaOccupata): other workstations wait for one batch at most, and a run cut off keeps what
+// its batches filled. No batch starts after `scadenza`. True when nothing is left to fill.
+bool riempiAPezzi(const ParametriConnessione& p, const QString& tabella, const QString& chiave,
+                  const QString& vuota, const QString& riempi, int perVolta, const QDeadlineTimer& scadenza) {
+    const QSqlDatabase db = Connessioni::apri(p);
+    const QString prossimo = QStringLiteral("SELECT MAX(%2) FROM (SELECT %2 FROM %1 WHERE %2 > :dopo AND %3 "
+                                            "ORDER BY %2 LIMIT %4) x")
+                                 .arg(tabella, chiave, vuota)
+                                 .arg(perVolta);
+    QSqlQuery primo = Sql::esegui(db, QStringLiteral("SELECT MIN(%2) FROM %1").arg(tabella, chiave));
+    const QVariant minimo = primo.next() ? primo.value(0) : QVariant();
+    primo.finish();
+    if (minimo.isNull())
+        return true;
+    qlonglong dopo = minimo.toLongLong() - 1;
+    for (;;) {
+        QSqlQuery q = Sql::esegui(db, prossimo, {{QStringLiteral("dopo"), dopo}});
+        const QVariant fino = q.next() ? q.value(0) : QVariant();
+        q.finish();
+        if (fino.isNull())
+            return true;
+        if (scadenza.hasExpired())
+            return false;
+        QElapsedTimer tempo;
+        tempo.start();
+        Dialetto::conAttesaBreve(db, [&] {
+            Transazione tr(p);
+            Sql::esegui(db, riempi, {{QStringLiteral("dopo"), dopo}, {QStringLiteral("fino"), fino}});
+            tr.conferma();
+        });
+        dopo = fino.toLongLong();
+        // SQLite lets a save waiting for the write lock try again only now and then: without a
+        // pause the next batch would take the lock first, batch after batch.
+        if (p.motore() == Motore::SQLite)
+            QThread::msleep(std::max<qint64>(30, tempo.elapsed()));
+    }
+}
+
+// The movements' date on their rows (MAG_Rows.DataMov) for a company made before it: the column
+// and the triggers that keep it from then on, alone in one short transaction whose locks are
+// waited for a moment only (as the footers' columns). The rows are filled afterwards
+// (riempiDataMovimenti).
+void dataSuRighe(const ParametriConnessione& p, const QSqlDatabase& db) {
+    const QStringList c = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
+    if (c.isEmpty() || c.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) ||
+        !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
+        return;
+    Dialetto::conAttesaBreve(db, [&] {
+        Transazione t(p);
+        if (Dialetto::aggiungiColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"),
+                                      QStringLiteral("@DATA@"))) {
+            const Motore m = Dialetto::motore(db);
+            for (const QString& istruzione : Dialetto::perMotore(
+                     Dialetto::istruzioni(leggi(QStringLiteral(":/schema/45_date_movimenti.sql"))), m))
+                Sql::esegui(db, istruzione);
+        }
+        t.conferma();
+    });
+}
+
+} // namespace
+
+void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     // The columns added after companies were first created, with their type as the scripts have
     // it: table, column, type.
     static const char* const aggiunte[][3] = {
@@ -191,6 +273,16 @@ void aggiorna(const ParametriConnessione& p) {
         // The VAT registers' footer columns, read by key without the table.
         {"ix_VEN_Footer_Iva", "VEN_Footer", ColonneIvaPiede},
         {"ix_ACQ_Footer_Iva", "ACQ_Footer", ColonneIvaPiede},
+        // An item's latest rows in date order (needs the movements' date on the rows, below).
+        {"ix_MAG_Rows_CodArt_DataMov", "MAG_Rows", "CodArt, DataMov, IDMovMag, IDRiga"},
+    };
+    // The rows still to fill, each table's by a partial index that holds only them: index, table,
+    // key, condition. Built once a filling is done (on an empty set, so in a moment): from then on a
+    // login finds what an earlier version left empty without reading the table.
+    static const char* const daRiempire[][4] = {
+        {"ix_VEN_Footer_SenzaIvaSpese", "VEN_Footer", "IDDoc", IvaSpeseVuota},
+        {"ix_ACQ_Footer_SenzaIvaSpese", "ACQ_Footer", "IDDoc", IvaSpeseVuota},
+        {"ix_MAG_Rows_SenzaData", "MAG_Rows", "IDMovMag", DataVuota},
     };
     const QSqlDatabase db = Connessioni::apri(p);
     // Read without any lock: a company up to date (every login but the first after an update)
@@ -200,82 +292,85 @@ void aggiorna(const ParametriConnessione& p) {
         const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
         manca = manca || (!c.isEmpty() && !c.contains(QString::fromLatin1(a[1]), Qt::CaseInsensitive));
     }
-    // The columns, and what fills them, in one transaction whose locks are waited for a moment
-    // only: a workstation of the earlier version with a list of documents open holds a read on
-    // the table and would otherwise keep this one, and every other reader behind it, waiting.
+    // The columns alone, in one short transaction whose locks are waited for a moment only: a
+    // workstation of the earlier version with a list of documents open holds a read on the table
+    // and would otherwise keep this one, and every other reader behind it, waiting. Nothing else
+    // runs under the lock that adds them.
     if (manca)
         Dialetto::conAttesaBreve(db, [&] {
             Transazione t(p);
-            // The costs' VAT of the documents saved before the columns came is filled from their
-            // totals once, with the columns: a later login finds them there and fills nothing.
             for (const auto& a : aggiunte)
-                if (Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
-                                              QString::fromLatin1(a[2])) &&
-                    qstrcmp(a[1], "PercIVASpese") == 0)
-                    riempiIvaSpese(db, QString::fromLatin1(a[0]));
+                Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
+                                          QString::fromLatin1(a[2]));
             t.conferma();
         });
+    dataSuRighe(p, db);
+    // Then the rows to fill, in short batches, for `durata` at most: a batch whose lock is not had
+    // in a moment, or the time up, leaves the rest to a later login, which goes on from what is
+    // still empty. Their readers work out what is missing meanwhile (IvaSpese::dalleTotali,
+    // Disponibilita::ultimaRiga), so the company reads right at every step.
+    const QDeadlineTimer scadenza(durata);
+    bool finiti[3] = {false, false, false};
+    try {
+        finiti[0] = riempiIvaSpese(p, QStringLiteral("VEN_Footer"), 1000, scadenza);
+        finiti[1] = riempiIvaSpese(p, QStringLiteral("ACQ_Footer"), 1000, scadenza);
+        finiti[2] = riempiDataMovimenti(p, 1000, scadenza);
+    } catch (const StrutturaOccupata&) {
+    }
     // The indexes only make reads faster: one whose lock is not had in a moment is left to a later
     // login, and the company opens without it.
-    for (const auto& i : indici) {
+    const auto aggiungi = [&db](const char* indice, const char* tabella, const char* colonne, const char* dove) {
         try {
-            Dialetto::aggiungiIndice(db, QString::fromLatin1(i[0]), QString::fromLatin1(i[1]),
-                                     QString::fromLatin1(i[2]));
+            Dialetto::aggiungiIndice(db, QString::fromLatin1(indice), QString::fromLatin1(tabella),
+                                     QString::fromLatin1(colonne), QString::fromLatin1(dove));
         } catch (const StrutturaOccupata&) {
         }
-    }
+    };
+    for (const auto& i : indici)
+        aggiungi(i[0], i[1], i[2], "");
+    for (int i = 0; i < 3; ++i)
+        if (finiti[i])
+            aggiungi(daRiempire[i][0], daRiempire[i][1], daRiempire[i][2], daRiempire[i][3]);
 }
 
-namespace {
-
-// An amount rounded to the cent half away from zero, as the program rounds (Arrotondamento.h),
-// written in SQL both engines read alike.
-QString alCentesimo(const QString& x) {
-    return QStringLiteral("ROUND(%1 + CASE WHEN %1 < 0 THEN -0.000000001 ELSE 0.000000001 END, 2)").arg(x);
+bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta,
+                    const QDeadlineTimer& scadenza) {
+    const std::optional<IvaSpese::Tabelle> t = IvaSpese::tabelle(piede);
+    if (!t)
+        return true;
+    const QSqlDatabase db = Connessioni::apri(p);
+    // A database without the tables the totals are read from has nothing to fill.
+    const QStringList colonne = Dialetto::colonne(db, piede);
+    for (const char* c : {"SpeseIncasso", "SpeseSped", "CodIVASpese", "PercIVASpese"})
+        if (!colonne.contains(QLatin1String(c), Qt::CaseInsensitive))
+            return false;
+    if (!Dialetto::esisteTabella(db, t->testa) || !Dialetto::esisteTabella(db, t->righe) ||
+        !Dialetto::esisteTabella(db, QStringLiteral("TAB_IVA")) ||
+        !Dialetto::esisteTabella(db, QStringLiteral("TAB_ParametriAzienda")))
+        return false;
+    // Only the footers still to fill are read and written, so a footer saved meanwhile with its
+    // code (by this version) is left as it is and one an earlier version saves again empty is
+    // filled at a later login.
+    const QString riempi =
+        IvaSpese::dalleTotali(*t) +
+        QStringLiteral(" UPDATE %1 SET CodIVASpese = scelta.Codice, PercIVASpese = scelta.Perc FROM scelta "
+                       "WHERE %1.IDDoc = scelta.IDDoc AND %1.IDDoc > :dopo AND %1.IDDoc <= :fino AND "
+                       "%1.CodIVASpese IS NULL AND %1.PercIVASpese IS NULL")
+            .arg(piede);
+    return riempiAPezzi(p, piede, QStringLiteral("IDDoc"), QString::fromLatin1(IvaSpeseVuota), riempi, perVolta,
+                        scadenza);
 }
 
-} // namespace
-
-void riempiIvaSpese(const QSqlDatabase& db, const QString& piede) {
-    static const struct {
-        const char *piede, *testa, *righe;
-    } famiglie[] = {{"VEN_Footer", "VEN_Head", "VEN_Rows"}, {"ACQ_Footer", "ACQ_Head", "ACQ_Rows"}};
-    for (const auto& f : famiglie) {
-        if (piede.compare(QLatin1String(f.piede), Qt::CaseInsensitive) != 0)
-            continue;
-        // A database without the tables the totals are read from has nothing to fill.
-        const QStringList colonne = Dialetto::colonne(db, piede);
-        if (!colonne.contains(QStringLiteral("SpeseIncasso"), Qt::CaseInsensitive) ||
-            !colonne.contains(QStringLiteral("SpeseSped"), Qt::CaseInsensitive) ||
-            !Dialetto::esisteTabella(db, QLatin1String(f.testa)) ||
-            !Dialetto::esisteTabella(db, QLatin1String(f.righe)) ||
-            !Dialetto::esisteTabella(db, QStringLiteral("TAB_IVA")))
-            return;
-        // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the
-        // costs' VAT (negative as a whole on a credit note): what the head holds beyond its rows'
-        // VAT is the VAT the costs were charged. The code whose rate gives exactly that on the
-        // costs is theirs; no code, or several (two codes at one rate), leaves the footer as it
-        // is.
-        const QString condizione = QStringLiteral("CodIVASpese IS NULL AND PercIVASpese IS NULL AND "
-                                                  "COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0");
-        Sql::esegui(
-            db,
-            QStringLiteral(
-                "WITH codici AS (SELECT r.IDDoc AS IDDoc, %4 AS Iva FROM %3 r WHERE r.CodIVA <> '' AND "
-                "r.IDDoc IN (SELECT IDDoc FROM %1 WHERE %5) GROUP BY r.IDDoc, r.CodIVA), "
-                "righe AS (SELECT IDDoc, SUM(Iva) AS Iva FROM codici GROUP BY IDDoc), "
-                "spese AS (SELECT f.IDDoc AS IDDoc, COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) "
-                "AS Spese, ABS(h.TotImposta) - COALESCE(g.Iva, 0) AS Iva FROM %1 f "
-                "JOIN %2 h ON h.IDDoc = f.IDDoc LEFT JOIN righe g ON g.IDDoc = f.IDDoc WHERE %5), "
-                "scelta AS (SELECT s.IDDoc AS IDDoc, MIN(i.CodIVA) AS Codice, MIN(i.PercIVA) AS Perc "
-                "FROM spese s JOIN TAB_IVA i ON ABS(%6 - s.Iva) < 0.001 GROUP BY s.IDDoc "
-                "HAVING COUNT(*) = 1) "
-                "UPDATE %1 SET CodIVASpese = scelta.Codice, PercIVASpese = scelta.Perc FROM scelta "
-                "WHERE %1.IDDoc = scelta.IDDoc")
-                .arg(QLatin1String(f.piede), QLatin1String(f.testa), QLatin1String(f.righe),
-                     alCentesimo(QStringLiteral("SUM(r.Imposta)")), condizione,
-                     alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0"))));
-    }
+bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta, const QDeadlineTimer& scadenza) {
+    const QSqlDatabase db = Connessioni::apri(p);
+    if (!Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov")) ||
+        !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
+        return false;
+    return riempiAPezzi(p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"), QString::fromLatin1(DataVuota),
+                        QStringLiteral("UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h "
+                                       "WHERE h.IDMovMag = MAG_Rows.IDMovMag) WHERE IDMovMag > :dopo AND "
+                                       "IDMovMag <= :fino AND DataMov IS NULL"),
+                        perVolta, scadenza);
 }
 
 void eseguiSulServer(const ParametriConnessione& p, const QString& sql) {

@@ -2,7 +2,10 @@
 
 #include "Connessioni.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
+
+#include <chrono>
 
 // Creation of a company database with its full schema and the data a new company starts
 // with: an embedded SQLite file Data/<name>.sqlite, or a PostgreSQL database (with citext).
@@ -29,26 +32,37 @@ void tabelleDiBase(const ParametriConnessione& p);
 // that has a name keeps what it holds. Runs in one transaction on the company named by p.
 void datiDimostrativi(const ParametriConnessione& p);
 
-// Brings a company created by an earlier version of the program up to the columns and indexes
-// added to the schema scripts since: the columns missing are added, empty (see
-// Dialetto::aggiungiColonna), all in one transaction, then each index missing
-// (Dialetto::aggiungiIndice). A footer that has just been given PercIVASpese has its older
-// documents' costs code filled in the same transaction (riempiIvaSpese). Runs when the login opens the company and on a restored copy before
-// it takes the company's place; a table the database lacks is left alone. Another workstation
-// holding one of the tables (a list of its documents open, a save) is waited for a moment only:
-// for the columns nothing is then changed and StrutturaOccupata is thrown; an index is left to a
-// later run, since the company works without it.
-void aggiorna(const ParametriConnessione& p);
+// Brings a company created by an earlier version of the program up to the columns, triggers and
+// indexes added to the schema scripts since. The missing footer columns are added, empty (see
+// Dialetto::aggiungiColonna), alone in one short transaction; so are the stock rows' movement
+// date (MAG_Rows.DataMov) and the triggers that keep it, in another. Then, for `durata` at most,
+// the older rows are filled in short batches (riempiIvaSpese, riempiDataMovimenti); then each
+// index missing is added (Dialetto::aggiungiIndice), and, for each filling done, the partial
+// index of the rows still to fill, which lets later logins find them without reading the table.
+// Runs when the login opens the company and on a restored copy before it takes the company's
+// place; a table the database lacks is left alone. Another workstation holding one of the tables
+// (a list of its documents open, a save) is waited for a moment only: for the columns nothing is
+// then changed and StrutturaOccupata is thrown; the filling and an index are left to a later run,
+// since the company reads right without them.
+void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata = std::chrono::milliseconds(2500));
 
 // Fills CodIVASpese and PercIVASpese of the footer table `piede` (VEN_Footer or ACQ_Footer) on
-// the documents saved before those columns existed (both NULL) that have collection or shipping
-// costs, from what their totals already hold: the head's VAT less its rows' VAT per code is the
-// VAT the costs were charged, and the one VAT code whose rate gives it is theirs. A document
-// whose totals fit no code, or several, keeps NULL (its costs follow CodIVABolli at its next
-// save). A database without the tables and columns it reads is left as it is. One statement over
-// the whole table on db's connection, in whatever transaction the caller has open (none of its
-// own).
-void riempiIvaSpese(const QSqlDatabase& db, const QString& piede);
+// the documents saved without them (both NULL: before those columns existed, or by an earlier
+// version since) that have collection or shipping costs, with the code and rate their totals show
+// the costs were charged at (IvaSpese::dalleTotali): a document's re-save, reprint and VAT
+// registers then keep its amounts. In batches of about `perVolta` such footers by key, each its
+// own transaction whose locks are waited for a moment only (Dialetto::conAttesaBreve, which throws
+// StrutturaOccupata: the batches done stay, a later run goes on); no batch starts after
+// `scadenza`. True when no such footer is left; a database without the tables and columns it
+// reads is left as it is (false).
+bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta = 1000,
+                    const QDeadlineTimer& scadenza = QDeadlineTimer(QDeadlineTimer::Forever));
+
+// Fills MAG_Rows.DataMov with its head's date on the rows without it, as riempiIvaSpese its
+// footers: in batches of the rows of about `perVolta` movements by IDMovMag, each its own short
+// transaction, none started after `scadenza`. True when no such row is left.
+bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta = 1000,
+                         const QDeadlineTimer& scadenza = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // Removes a company database (file or PostgreSQL database); closes its connections first.
 void elimina(const ParametriConnessione& p);

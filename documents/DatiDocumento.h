@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FamigliaDocumento.h"
+#include "IvaSpese.h"
 
 #include <QDate>
 #include <QString>
@@ -123,6 +124,9 @@ struct DocumentoDaSalvare {
     // carried before this edit's rows were written (QuantitaEvase::documentiEvasi), skipped.
     // Absent: none on a document never saved; on a saved one, every source its rows name.
     std::optional<QSet<int>> documentiGiaEvasi;
+    // The code and rate the costs are charged at (IvaSpese::delDocumento), read before this edit's
+    // rows were written, as the window passes it. Absent: read by the save.
+    std::optional<IvaSpese::CodiceSpese> codiceSpese;
 };
 
 // How the save writes one footer column from its box. The footer row is written whole, so a

@@ -1567,6 +1567,8 @@ void EditorDocumento::SalvaDati(RecordsetPtr, RecordsetPtr) {
     // source row by what changed, whatever the kind of the linked rows, and leaves one closed by
     // F12 or its document's close flag closed (a row carried whole is not closed).
     doc.righeEvase = QuantitaEvase::righeEvase(form(), int(k), famiglia());
+    // The costs' VAT of a footer an earlier version saved is read from the totals of the stored rows.
+    doc.codiceSpese = IvaSpese::delDocumento(Connessioni::apri(form().parametri()), tabelle().piede, k);
     Adodc1->UpdateBatch();
     // The row notes under the rows' numbers as just written.
     if (m_note.attive())

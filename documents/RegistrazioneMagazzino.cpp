@@ -82,7 +82,10 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         qta += QStringLiteral(" * ") + fattore;
         valore += QStringLiteral(" / ") + fattore;
     }
-    Parametri p{{QStringLiteral("mov"), mov}, {QStringLiteral("id"), testa.idDoc}};
+    // The head's date goes onto its rows too (MAG_Rows.DataMov), as the head has it.
+    Parametri p{{QStringLiteral("mov"), mov},
+                {QStringLiteral("id"), testa.idDoc},
+                {QStringLiteral("dataMov"), data(testa.dataDocumento)}};
     QString fonte;
     QString escluse;
     if (regole.tipoDocumentoGiaMovimentato != 0) {
@@ -95,9 +98,9 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         db,
         QStringLiteral(
             "INSERT INTO MAG_Rows (IDRiga, CodArt, Descrizione, CodUnMis, Qta, CodLotto, CodVariante, ValUnit, "
-            "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow, IDMovMag) "
+            "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow, IDMovMag, DataMov) "
             "SELECT r.IDRiga, r.CodArt, r.Descrizione, r.CodUnMis, %1, r.CodLotto, r.CodVariante, %2, "
-            "r.PercSconto1, r.PercSconto2, r.CodIVA, r.Imponibile, r.Imposta, r.Totale, r.IDDoc, :mov "
+            "r.PercSconto1, r.PercSconto2, r.CodIVA, r.Imponibile, r.Imposta, r.Totale, r.IDDoc, :mov, :dataMov "
             "FROM %3 r%4 WHERE r.IDDoc = :id AND r.TipoRiga = 1 AND r.Qta > 0 AND r.CodArt <> ''%5 "
             "AND EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = r.CodArt AND a.NoMovMag = 0)")
             .arg(qta, valore, righe, fonte, escluse),
@@ -221,15 +224,18 @@ qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico) {
     else
         parti = componenti.arg(QStringLiteral("0"), QStringLiteral("COALESCE(c.CodVariante, '')"), QString(),
                                QStringLiteral("(%1 OR c.CodVariante = COALESCE(r.CodVariante, ''))").arg(comuni));
-    Parametri parametri{{QStringLiteral("smp"), smp}, {QStringLiteral("carico"), idCarico}};
+    Parametri parametri{{QStringLiteral("smp"), smp},
+                        {QStringLiteral("smpData"), smp},
+                        {QStringLiteral("carico"), idCarico}};
     if (variantiAutomatiche)
         parametri.insert(QStringLiteral("carico1"), idCarico);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, CodLotto, "
-                               "CodVariante, Qta, ValUnit, ImpRiga, CodIVA) "
+                               "CodVariante, Qta, ValUnit, ImpRiga, CodIVA, DataMov) "
                                "SELECT :smp, ROW_NUMBER() OVER (ORDER BY x.riga, x.parte, x.seq), x.CodArt, "
                                "x.Descrizione, x.CodUnMis, x.CodLotto, x.CodVariante, ROUND(x.Qta, 4), x.Costo, "
-                               "ROUND(x.Costo * x.Qta, 4), x.CodIVA FROM (%1) x")
+                               "ROUND(x.Costo * x.Qta, 4), x.CodIVA, (SELECT DataDoc FROM MAG_Head WHERE "
+                               "IDMovMag = :smpData) FROM (%1) x")
                     .arg(parti),
                 parametri);
     // Components that do not move stock do not stay in the unload.

@@ -219,7 +219,8 @@ QString salva(QN7Form& form, const DocumentoDaSalvare& doc, const RegoleRegistra
     for (const TotaleIva& x : perCodice)
         ivaRighe += arrotonda(x.imposta, 2);
     ivaRighe = arrotonda(ivaRighe, 2);
-    const IvaSpese::CodiceSpese codiceSpese = IvaSpese::delDocumento(db, tab.piede, id);
+    const IvaSpese::CodiceSpese codiceSpese =
+        doc.codiceSpese ? *doc.codiceSpese : IvaSpese::delDocumento(db, tab.piede, id);
     const double ivaSpese = TotaliDocumento::ivaSuSpese(
         piede.speseIncasso.value_or(0), doc.colonne.speseSped ? piede.speseSped.value_or(0) : 0.0,
         codiceSpese.aliquota);

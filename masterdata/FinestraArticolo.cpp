@@ -720,13 +720,11 @@ void FinestraArticolo::riepilogo() {
     const QString acquisti = QStringLiteral("h.CodCausale IN ('ACQ','CAR','CPF')");
     const QString vendite = QStringLiteral("h.CodCausale IN ('VEND','SCON')");
     // Column %1 of the item's latest movement whose head meets %2 (joined with %3): newest date
-    // first and, on one date, the highest IDMovMag. The item's rows are read first (CodArt index),
-    // then their heads, into a materialized set that is sorted: without it the planner may walk
-    // every head back by date looking for one of the item's rows.
-    const QString ultimo =
-        QStringLiteral("WITH m AS MATERIALIZED (SELECT r.Qta, r.ImpRiga, h.IDMovMag, h.DataDoc, "
-                       "h.IDAnagrafica FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag WHERE r.CodArt = :k AND %2) "
-                       "SELECT %1 FROM m %3 ORDER BY m.DataDoc DESC, m.IDMovMag DESC LIMIT 1");
+    // first and, on one date, the highest IDMovMag, read by the index on the item's rows whatever
+    // their number.
+    const auto ultimo = [](const QString& valore, const QString& condizione, const QString& unione) {
+        return Disponibilita::ultimaRiga(valore, QStringLiteral(":k"), condizione, unione);
+    };
 
     const double disponibile = Disponibilita::articolo(form(), ID.toString()).disponibile();
     Text10->setText(testoNumero(disponibile));
@@ -737,14 +735,14 @@ void FinestraArticolo::riepilogo() {
     // Unit value of the latest movement; none when its quantity is 0.
     const auto prezzo = [&](const QString& causali) {
         const QVariant v =
-            valore(ultimo.arg(QStringLiteral("CASE WHEN m.Qta <> 0 THEN m.ImpRiga * 1.0 / m.Qta END AS V1"),
-                              causali, QString()),
-                   QStringLiteral("V1"));
+            valore(ultimo(QStringLiteral("CASE WHEN m.Qta <> 0 THEN m.ImpRiga * 1.0 / m.Qta END"), causali,
+                          QString()),
+                   QStringLiteral("V"));
         return vuoto(v) ? QString() : testoNumero(v.toDouble());
     };
     const auto data = [&](const QString& causali) {
         const QVariant v =
-            valore(ultimo.arg(QStringLiteral("m.DataDoc"), causali, QString()), QStringLiteral("DataDoc"));
+            valore(ultimo(QStringLiteral("h.DataDoc"), causali, QString()), QStringLiteral("V"));
         if (vuoto(v))
             return QString();
         const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
@@ -755,9 +753,9 @@ void FinestraArticolo::riepilogo() {
     Text13->setText(data(acquisti));
     Text14->setText(data(vendite));
     Text16->setText(form().GetTesto(
-        ultimo.arg(QStringLiteral("a.RagioneSociale"), acquisti,
-                   QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = m.IDAnagrafica")),
-        QStringLiteral("RagioneSociale"), k));
+        ultimo(QStringLiteral("a.RagioneSociale"), acquisti,
+               QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica")),
+        QStringLiteral("V"), k));
     const Disponibilita::Ordinato ordinato = Disponibilita::ordiniAperti(form(), ID.toString());
     Text17->setText(testoNumero(ordinato.daConsegnare));
     Text18->setText(testoNumero(ordinato.daRicevere));

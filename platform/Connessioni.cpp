@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -398,14 +399,25 @@ void lanciaStatoAccesso(const ParametriConnessione& p, const QString& stato) {
         lanciaInRiavvio(p);
 }
 
+// Seconds a PostgreSQL opening waits for the server's answer.
+constexpr int AttesaServer = 10;
+
+// Tells why the driver's opening of a PostgreSQL connection failed, `ms` milliseconds after it
+// began; returns when that is none of the refusals told in plain words. One login per connection:
+// the driver opens first, and since it reports a failure without its SQLSTATE, libpq's login
+// (statoAccesso) is made only now that the opening failed. A server that let the driver wait the
+// whole timeout is out of reach without a second wait. A refusal gone by libpq's login, a moment
+// later, was the server not accepting connections for that moment: starting up or shutting down.
+void lanciaAperturaFallita(const ParametriConnessione& p, qint64 ms) {
+    if (ms >= AttesaServer * 1000 - 500)
+        lanciaIrraggiungibile(p);
+    const QString stato = statoAccesso(p);
+    lanciaStatoAccesso(p, stato);
+    if (stato.isEmpty())
+        lanciaInRiavvio(p);
+}
+
 QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& blocco) {
-    if (p.motore() == Motore::PostgreSQL) {
-        // The opening is told by its own refusal: Qt's driver reports a refused connection without
-        // its SQLSTATE, and a second login made afterwards to learn it may already be accepted (the
-        // server finished starting meanwhile), which would leave the first refusal unexplained. So
-        // the login is tried first with libpq, which gives the code; the driver's own opening follows.
-        lanciaStatoAccesso(p, statoAccesso(p));
-    }
     QSqlDatabase db;
     if (p.motore() == Motore::SQLite && p.aziendale())
         blocco = bloccoCondiviso(p);
@@ -423,25 +435,23 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
         db.setUserName(p.utente);
         db.setPassword(p.password);
         // A server that never answers is told within seconds, not after the system's long wait.
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(AttesaServer));
     }
     auto rilascia = [&blocco] {
         if (blocco >= 0)
             ::close(blocco);
         blocco = -1;
     };
+    QElapsedTimer attesa;
+    attesa.start();
     if (!db.open()) {
         const QSqlError e = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome);
         rilascia();
-        try {
-            Sql::lancia(e);
-        } catch (const ErroreDatabase& d) {
-            if (p.motore() == Motore::PostgreSQL)
-                Connessioni::controllaAccesso(p);
-            throw;
-        }
+        if (p.motore() == Motore::PostgreSQL)
+            lanciaAperturaFallita(p, attesa.elapsed());
+        Sql::lancia(e);
     }
     try {
         if (p.motore() == Motore::SQLite) {

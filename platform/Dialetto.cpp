@@ -225,35 +225,66 @@ bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QStri
 }
 
 namespace {
-bool haIndice(const QSqlDatabase& db, const QString& indice) {
-    QSqlQuery q =
-        motore(db) == Motore::SQLite
-            ? Sql::esegui(
-                  db,
-                  QStringLiteral(
-                      "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :i COLLATE NOCASE"),
-                  {{QStringLiteral("i"), indice}})
-            : Sql::esegui(db, QStringLiteral("SELECT 1 WHERE to_regclass(:i) IS NOT NULL"),
-                          {{QStringLiteral("i"), nome(indice)}});
-    return q.next();
+// Whether the index exists: 1 valid, 0 absent; -1 on PostgreSQL for one a concurrent build that
+// failed left behind, unusable (INVALID).
+int haIndice(const QSqlDatabase& db, const QString& indice) {
+    if (motore(db) == Motore::SQLite) {
+        QSqlQuery q = Sql::esegui(
+            db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :i COLLATE NOCASE"),
+            {{QStringLiteral("i"), indice}});
+        return q.next() ? 1 : 0;
+    }
+    QSqlQuery q = Sql::esegui(
+        db, QStringLiteral("SELECT CASE WHEN i.indisvalid THEN 1 ELSE -1 END FROM pg_index i "
+                           "WHERE i.indexrelid = to_regclass(:i)"),
+        {{QStringLiteral("i"), nome(indice)}});
+    return q.next() ? q.value(0).toInt() : 0;
 }
 } // namespace
 
-bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella,
-                    const QString& colonne) {
+bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella, const QString& colonne,
+                    const QString& condizione) {
     const QStringList presenti = Dialetto::colonne(db, tabella);
     const QStringList elenco = colonne.split(QLatin1Char(','));
     const auto manca = [&presenti](const QString& c) {
         return !presenti.contains(c.trimmed(), Qt::CaseInsensitive);
     };
-    if (presenti.isEmpty() || std::any_of(elenco.cbegin(), elenco.cend(), manca) || haIndice(db, indice))
+    if (presenti.isEmpty() || std::any_of(elenco.cbegin(), elenco.cend(), manca))
         return false;
+    const int stato = haIndice(db, indice);
+    if (stato == 1)
+        return false;
+    const QString dove = condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condizione;
+    if (motore(db) == Motore::PostgreSQL) {
+        // Built concurrently: other workstations keep saving to the table meanwhile, whatever its
+        // size. A build that fails leaves the index unusable: dropped, here or at a later run.
+        const auto elimina = [&] {
+            Sql::esegui(db, QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS %1").arg(nome(indice)));
+        };
+        conAttesaBreve(db, [&] {
+            if (stato == -1)
+                elimina();
+            try {
+                Sql::esegui(db, QStringLiteral("CREATE INDEX CONCURRENTLY IF NOT EXISTS %1 ON %2 (%3)%4")
+                                    .arg(nome(indice), nome(tabella), colonne, dove));
+            } catch (const ErroreDatabase&) {
+                if (haIndice(db, indice) == 1)
+                    return;
+                try {
+                    elimina();
+                } catch (const ErroreDatabase&) {
+                }
+                throw;
+            }
+        });
+        return true;
+    }
     conAttesaBreve(db, [&] {
         try {
-            Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                .arg(nome(indice), nome(tabella), colonne));
+            Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)%4")
+                                .arg(nome(indice), nome(tabella), colonne, dove));
         } catch (const ErroreDatabase&) {
-            if (!haIndice(db, indice))
+            if (haIndice(db, indice) != 1)
                 throw;
         }
     });

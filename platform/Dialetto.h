@@ -63,10 +63,12 @@ bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QStri
 // Gives a table of a company created before an index existed that index, on `colonne` ("A, B")
 // in their order; a table that has it, lacks one of the columns or does not exist is left as it
 // is, and another workstation creating it at the same moment is no failure. True when the index
-// was missing. Runs outside any transaction. Its lock is waited for as conAttesaBreve says; while
-// it is built the table can be read, and writes to it wait.
-bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella,
-                    const QString& colonne);
+// was missing. A `condizione` makes it a partial index of the rows that meet it. Runs outside any
+// transaction. Its lock is waited for as conAttesaBreve says; while it is built the table can be
+// read, and on SQLite writes to it wait. On PostgreSQL it is built concurrently, so writes go on;
+// an unusable index a failed build left is dropped and built again.
+bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella, const QString& colonne,
+                    const QString& condizione = QString());
 // Runs corpo (a change of a table's structure, or a transaction that makes one) on db waiting for
 // a lock another connection holds no longer than a moment (about a second), then puts the
 // connection's own wait back. A change of structure waiting for its lock makes every later reader

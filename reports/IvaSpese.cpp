@@ -26,13 +26,72 @@ CodiceSpese dalParametro(const QSqlDatabase& db) {
 }
 
 CodiceSpese delDocumento(const QSqlDatabase& db, const QString& piede, const QVariant& idDoc) {
-    QSqlQuery q = Sql::esegui(
-        db, QStringLiteral("SELECT CodIVASpese, PercIVASpese FROM %1 WHERE IDDoc = :id").arg(piede),
-        {{QStringLiteral("id"), idDoc}});
-    if (q.next() && !q.value(1).isNull())
+    QSqlQuery q = Sql::esegui(db,
+                              QStringLiteral("SELECT CodIVASpese, PercIVASpese, COALESCE(SpeseIncasso, 0) + "
+                                             "COALESCE(SpeseSped, 0) FROM %1 WHERE IDDoc = :id")
+                                  .arg(piede),
+                              {{QStringLiteral("id"), idDoc}});
+    if (!q.next())
+        return dalParametro(db);
+    if (!q.value(1).isNull())
         return {q.value(0).toString(), q.value(1).toDouble()};
+    const bool conSpese = q.value(2).toDouble() != 0 && q.value(0).isNull();
     q.finish();
+    // An earlier version's footer not filled yet: the costs keep what the document charged.
+    const std::optional<Tabelle> t = tabelle(piede);
+    if (conSpese && t) {
+        const qlonglong id = idDoc.toLongLong();
+        QSqlQuery s = Sql::esegui(db, dalleTotali(*t) + QStringLiteral(" SELECT Codice, Perc FROM scelta"),
+                                  {{QStringLiteral("dopo"), id - 1}, {QStringLiteral("fino"), id}});
+        if (s.next())
+            return {s.value(0).toString(), s.value(1).toDouble()};
+    }
     return dalParametro(db);
+}
+
+std::optional<Tabelle> tabelle(const QString& piede) {
+    static const Tabelle famiglie[] = {
+        {QStringLiteral("VEN_Footer"), QStringLiteral("VEN_Head"), QStringLiteral("VEN_Rows")},
+        {QStringLiteral("ACQ_Footer"), QStringLiteral("ACQ_Head"), QStringLiteral("ACQ_Rows")}};
+    for (const Tabelle& t : famiglie)
+        if (piede.compare(t.piede, Qt::CaseInsensitive) == 0)
+            return t;
+    return std::nullopt;
+}
+
+namespace {
+
+// An amount rounded to the cent half away from zero, as the program rounds (Arrotondamento.h),
+// written in SQL both engines read alike.
+QString alCentesimo(const QString& x) {
+    return QStringLiteral("ROUND(%1 + CASE WHEN %1 < 0 THEN -0.000000001 ELSE 0.000000001 END, 2)").arg(x);
+}
+
+} // namespace
+
+QString dalleTotali(const Tabelle& t) {
+    // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the costs'
+    // VAT: what the head holds beyond its rows' VAT is the VAT the costs were charged. Each part is
+    // a look-up by the footer's key (every CTE is read once), so a batch costs as many footers as it
+    // holds on both engines.
+    return QStringLiteral(
+               "WITH spese AS (SELECT f.IDDoc AS IDDoc, "
+               "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) AS Spese, "
+               "ABS(h.TotImposta) - COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
+               "WHERE r.IDDoc = f.IDDoc AND r.CodIVA <> '' GROUP BY r.CodIVA) c), 0) AS Iva "
+               "FROM %1 f JOIN %2 h ON h.IDDoc = f.IDDoc WHERE f.IDDoc > :dopo AND f.IDDoc <= :fino AND "
+               "f.CodIVASpese IS NULL AND f.PercIVASpese IS NULL AND "
+               "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) <> 0), "
+               "codici AS (SELECT s.IDDoc AS IDDoc, s.Spese AS Spese, s.Iva AS Iva, "
+               "CASE WHEN ABS(s.Iva) >= 0.005 THEN (SELECT i.CodIVA FROM TAB_IVA i "
+               "LEFT JOIN TAB_ParametriAzienda p ON 1 = 1 WHERE ABS(%5 - s.Iva) < 0.001 "
+               "ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli THEN 0 ELSE 1 END, i.CodIVA LIMIT 1) END "
+               "AS Codice FROM spese s), "
+               "scelta AS (SELECT c.IDDoc AS IDDoc, c.Codice AS Codice, CASE WHEN ABS(c.Iva) < 0.005 THEN 0 "
+               "WHEN c.Codice IS NOT NULL THEN (SELECT i.PercIVA FROM TAB_IVA i WHERE i.CodIVA = c.Codice) "
+               "ELSE ROUND(c.Iva * 100.0 / c.Spese, 4) END AS Perc FROM codici c)")
+        .arg(t.piede, t.testa, t.righe, alCentesimo(QStringLiteral("SUM(r.Imposta)")),
+             alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0")));
 }
 
 QVector<Riga> perCodice(const QVector<Voce>& voci) {

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -350,6 +351,9 @@ void Login::Command1_Click() {
             // A company made by an earlier version gets the columns added since.
             try {
                 Connessioni::apri(objForm().parametri());
+                // The first login after an update fills older rows for a few seconds.
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                const auto cursore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
                 CreazioneDatabase::aggiorna(objForm().parametri());
             } catch (const ServerInRiavvio&) {
                 // The right server, restarting: told as it is, with nothing to link again.

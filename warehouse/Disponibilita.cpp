@@ -221,4 +221,19 @@ QString espressioneDaRicevere(const QString& articolo) {
         .arg(articolo);
 }
 
+QString ultimaRiga(const QString& valore, const QString& articolo, const QString& condizione,
+                   const QString& unione) {
+    // Each part keeps its own ORDER BY and LIMIT inside a subquery of its own, as SQLite wants in
+    // a compound; PostgreSQL puts NULLs first when descending, hence the filled part's IS NOT NULL.
+    const QString parte = QStringLiteral(
+        "SELECT * FROM (SELECT %1 AS V, %2 AS D, m.IDMovMag AS M, m.IDRiga AS R FROM MAG_Rows m "
+        "INNER JOIN MAG_Head h ON h.IDMovMag = m.IDMovMag %3 WHERE m.CodArt = %4 AND m.DataMov IS %5 "
+        "AND %6 ORDER BY %2 DESC, m.IDMovMag DESC, m.IDRiga DESC LIMIT 1) %7");
+    return QStringLiteral("SELECT x.V FROM (%1 UNION ALL %2) x ORDER BY x.D DESC, x.M DESC, x.R DESC LIMIT 1")
+        .arg(parte.arg(valore, QStringLiteral("m.DataMov"), unione, articolo, QStringLiteral("NOT NULL"),
+                       condizione, QStringLiteral("piena")),
+             parte.arg(valore, QStringLiteral("h.DataDoc"), unione, articolo, QStringLiteral("NULL"), condizione,
+                       QStringLiteral("vuota")));
+}
+
 } // namespace Disponibilita

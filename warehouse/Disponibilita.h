@@ -85,4 +85,14 @@ QString espressioneDisponibile(const QString& articolo);
 QString espressioneDaConsegnare(const QString& articolo);
 QString espressioneDaRicevere(const QString& articolo);
 
+// A query giving, as its one column V, `valore` (over rows m, heads h and what `unione` joins) of
+// the latest stock row of the item named by `articolo` (a parameter or a column of the caller's
+// query) whose head meets `condizione`: newest date first, then the highest movement and row. The
+// filled rows are walked back by the index on (CodArt, DataMov, IDMovMag, IDRiga) until one that
+// meets it; the rows an older company has not had their date filled on yet (DataMov NULL, see
+// CreazioneDatabase::aggiorna) are read with their head's date, from the same index's range on
+// (CodArt, NULL), empty once filled: the answer is the same before and after the filling.
+QString ultimaRiga(const QString& valore, const QString& articolo, const QString& condizione,
+                   const QString& unione = QString());
+
 } // namespace Disponibilita

@@ -19,15 +19,12 @@ namespace {
 // CodPadre, QtaDB).
 QString inserimento(const QString& elenco) {
     // Column %1 of the item's latest load (rows meeting %3, heads joined with %2): newest date
-    // first and, on one date, the highest IDMovMag. The item's rows are read first (CodArt index),
-    // then their heads, into a materialized set that is sorted: without it the planner may walk
-    // every head back by date looking for one of the item's rows.
-    const QString carico = QStringLiteral(
-        "(WITH m AS MATERIALIZED (SELECT r.Qta, r.ImpRiga, h.IDMovMag, h.DataDoc, h.IDAnagrafica "
-        "FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
-        "WHERE r.CodArt = e.Cod AND h.CodCausale IN ('ACQ','CAR','CPF') %3) "
-        "SELECT %1 FROM m %2 ORDER BY m.DataDoc DESC, m.IDMovMag DESC LIMIT 1)");
-    const QString conQuantita = QStringLiteral("AND r.Qta <> 0");
+    // first and, on one date, the highest IDMovMag, read by the index on the item's rows.
+    const auto carico = [](const QString& valore, const QString& unione, const QString& righe) {
+        return QStringLiteral("(%1)").arg(Disponibilita::ultimaRiga(
+            valore, QStringLiteral("e.Cod"), QStringLiteral("h.CodCausale IN ('ACQ','CAR','CPF') ") + righe, unione));
+    };
+    const QString conQuantita = QStringLiteral("AND m.Qta <> 0");
     return QStringLiteral(
                "INSERT INTO Temp_PropostaOrdFor (Ordine, CodArt, CodPadre, QtaDB, Disponibilita, OrdinatoCliente, "
                "OrdinatoFornitore, IDUltimoFornitore, UltPrezzoAcquisto, DataUltAcquisto) "
@@ -36,11 +33,10 @@ QString inserimento(const QString& elenco) {
         .arg(Disponibilita::espressioneDisponibile(QStringLiteral("e.Cod")),
              Disponibilita::espressioneDaConsegnare(QStringLiteral("e.Cod")),
              Disponibilita::espressioneDaRicevere(QStringLiteral("e.Cod")),
-             carico.arg(QStringLiteral("m.IDAnagrafica"),
-                        QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = m.IDAnagrafica"),
-                        QString()),
-             carico.arg(QStringLiteral("m.ImpRiga * 1.0 / m.Qta"), QString(), conQuantita),
-             carico.arg(QStringLiteral("m.DataDoc"), QString(), conQuantita), elenco);
+             carico(QStringLiteral("h.IDAnagrafica"),
+                    QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica"), QString()),
+             carico(QStringLiteral("m.ImpRiga * 1.0 / m.Qta"), QString(), conQuantita),
+             carico(QStringLiteral("h.DataDoc"), QString(), conQuantita), elenco);
 }
 
 } // namespace

@@ -151,6 +151,9 @@ CREATE INDEX IF NOT EXISTS ix_VEN_Footer_IDIndirizzoMerce ON VEN_Footer (IDIndir
 -- reads each footer of its period in the index alone, by the key of its document, and never
 -- the whole table (PostgreSQL would otherwise scan every footer for a month's few hundred).
 CREATE INDEX IF NOT EXISTS ix_VEN_Footer_Iva ON VEN_Footer (IDDoc, CodIVA1, CodIVA2, CodIVA3, CodIVA4, CodIVA5, Imponibile1, Imponibile2, Imponibile3, Imponibile4, Imponibile5, Aliquota1, Aliquota2, Aliquota3, Aliquota4, Aliquota5, SpeseIncasso, SpeseSped, CodIVASpese, PercIVASpese);
+-- The footers with costs saved without the costs' code (by an earlier version), which the login
+-- fills (CreazioneDatabase::riempiIvaSpese): found without reading the table.
+CREATE INDEX IF NOT EXISTS ix_VEN_Footer_SenzaIvaSpese ON VEN_Footer (IDDoc) WHERE CodIVASpese IS NULL AND PercIVASpese IS NULL AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0;
 
 -- Sales document rows, keyed by document and row number.
 -- FattoreConversione: conversion factor copied from the item (sales stock postings multiply
@@ -301,6 +304,7 @@ CREATE INDEX IF NOT EXISTS ix_ACQ_Footer_CausaleTrasporto ON ACQ_Footer (Causale
 
 -- As ix_VEN_Footer_Iva, for the purchase VAT register.
 CREATE INDEX IF NOT EXISTS ix_ACQ_Footer_Iva ON ACQ_Footer (IDDoc, CodIVA1, CodIVA2, CodIVA3, CodIVA4, CodIVA5, Imponibile1, Imponibile2, Imponibile3, Imponibile4, Imponibile5, Aliquota1, Aliquota2, Aliquota3, Aliquota4, Aliquota5, SpeseIncasso, SpeseSped, CodIVASpese, PercIVASpese);
+CREATE INDEX IF NOT EXISTS ix_ACQ_Footer_SenzaIvaSpese ON ACQ_Footer (IDDoc) WHERE CodIVASpese IS NULL AND PercIVASpese IS NULL AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0;
 
 -- Purchase document rows, as the sales rows. PesoNetto is read by the import of
 -- documents and never written by the purchase windows. LinkDocHead, LinkDocRow and

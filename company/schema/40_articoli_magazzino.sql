@@ -239,7 +239,9 @@ CREATE INDEX IF NOT EXISTS ix_MAG_Head_CodListino ON MAG_Head (CodListino);
 -- Stock movement rows. Qta is always positive and in the item's base unit: the reason of
 -- the head gives the sign. ImpRiga: taxable amount after discounts.
 -- LinkDocRow: for rows posted by a document, that document's IDDoc.
--- The column order is shared with Temp_MAG_Rows, which copies rows with SELECT *.
+-- DataMov: the head's DataDoc, copied onto its rows so that an item's latest rows are read by
+-- an index in date order (the triggers below keep it, whoever writes a head or a row).
+-- The column order up to LinkDocRow is shared with Temp_MAG_Rows, which copies rows with SELECT *.
 CREATE TABLE MAG_Rows (
     IDMovMag INTEGER NOT NULL,
     IDRiga INTEGER NOT NULL,
@@ -258,8 +260,16 @@ CREATE TABLE MAG_Rows (
     Totale @IMPORTO@,
     FattoreConversione @IMPORTO@,
     LinkDocRow INTEGER,
+    DataMov @DATA@,
     PRIMARY KEY (IDMovMag, IDRiga)
 );
+
+-- An item's latest rows (the item window's summary, the order proposal's latest load): newest
+-- date first, then the highest movement and row.
+CREATE INDEX IF NOT EXISTS ix_MAG_Rows_CodArt_DataMov ON MAG_Rows (CodArt, DataMov, IDMovMag, IDRiga);
+-- The rows without their movement's date (written by an earlier version), which the login fills
+-- (CreazioneDatabase::riempiDataMovimenti): found without reading the table.
+CREATE INDEX IF NOT EXISTS ix_MAG_Rows_SenzaData ON MAG_Rows (IDMovMag) WHERE DataMov IS NULL;
 
 CREATE INDEX IF NOT EXISTS ix_MAG_Rows_CodArt_CodLotto ON MAG_Rows (CodArt, CodLotto);
 

@@ -1,6 +1,8 @@
 #include "ProvaFinestre.h"
 
 #include "ActiveBar.h"
+#include "Connessioni.h"
+#include "CreazioneDatabase.h"
 #include "Browser.h"
 #include "Caselle.h"
 #include "FinestraArticolo.h"
@@ -406,6 +408,22 @@ TEST_P(ProvaArticoli, RiepilogoConQuantitaZero) {
     EXPECT_EQ(f.Text11->text(), "€ 04,50");
     EXPECT_EQ(f.Text13->text(), "01/02/2024");
     EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
+
+    // The dates decide, not the order of the keys nor of the writes: the first load given a later
+    // date afterwards, then a load whose row was written before its head.
+    sql("UPDATE MAG_Head SET DataDoc = :d WHERE IDMovMag = 1", {{"d", QDate(2024, 2, 15)}});
+    apri(f, "ART");
+    EXPECT_EQ(f.Text11->text(), "€ 02,50");
+    EXPECT_EQ(f.Text13->text(), "15/02/2024");
+    EXPECT_EQ(f.Text16->text(), "Primo Fornitore");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (7, 1, 'ART', 4, 12)");
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (7, 'CPF', :d, 4)",
+        {{"d", QDate(2024, 2, 20)}});
+    apri(f, "ART");
+    EXPECT_EQ(f.Text11->text(), "€ 03,00");
+    EXPECT_EQ(f.Text13->text(), "20/02/2024");
+    EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
+    sql("UPDATE MAG_Head SET DataDoc = :d WHERE IDMovMag = 1", {{"d", QDate(2024, 1, 10)}});
     sql("DELETE FROM MAG_Rows WHERE IDMovMag >= 5");
     sql("DELETE FROM MAG_Head WHERE IDMovMag >= 5");
 
@@ -414,6 +432,73 @@ TEST_P(ProvaArticoli, RiepilogoConQuantitaZero) {
     apri(f, "ART");
     EXPECT_EQ(f.Text10->text(), "-31");
     EXPECT_EQ(f.Text10->palette().color(QPalette::Text), QColor(255, 0, 0));
+}
+
+// An older company whose stock rows have not all had their movement's date filled yet (a login cut
+// off mid-fill, or rows an earlier version wrote since) shows the summary it shows once filled.
+TEST_P(ProvaArticoli, RiepilogoConRigheSenzaDataDelMovimento) {
+    articolo("ART");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore) VALUES (3, 'Primo Fornitore', 1)");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore) VALUES (4, 'Secondo Fornitore', 1)");
+    // Keys and dates in different orders: the latest load (3) has neither the highest key nor the
+    // first row written; the latest sale (5) is older than a load.
+    const struct {
+        int id;
+        const char* causale;
+        QDate data;
+        int anagrafica;
+        double importo;
+    } movimenti[] = {
+        {1, "ACQ", QDate(2024, 1, 10), 3, 20}, {3, "CAR", QDate(2024, 3, 1), 4, 12},
+        {4, "ACQ", QDate(2024, 2, 1), 3, 30},  {5, "VEND", QDate(2024, 1, 20), 3, 16},
+        {6, "VEND", QDate(2023, 12, 1), 3, 8},
+    };
+    for (const auto& m : movimenti) {
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (:id, :c, :d, :a)",
+            {{"id", m.id}, {"c", m.causale}, {"d", m.data}, {"a", m.anagrafica}});
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (:id, 1, 'ART', 4, :i)",
+            {{"id", m.id}, {"i", m.importo}});
+    }
+    const ParametriConnessione p = form.parametri();
+    const struct {
+        const char* caso;
+        const char* senzaData; // the movements whose rows are left without the date
+    } casi[] = {
+        {"all filled", ""},
+        {"the latest load and sale unfilled", "3, 5"},
+        {"all but the latest load and sale unfilled", "1, 4, 6"},
+        {"an older load unfilled", "4"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        sql("UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h WHERE h.IDMovMag = MAG_Rows.IDMovMag)");
+        if (*c.senzaData)
+            sql(QStringLiteral("UPDATE MAG_Rows SET DataMov = NULL WHERE IDMovMag IN (%1)").arg(QLatin1String(c.senzaData)));
+        AnagraficaArticoli f(objForm());
+        apri(f, "ART");
+        ASSERT_EQ(f.Text1->text(), "ART");
+        EXPECT_EQ(f.Text11->text(), "€ 03,00");
+        EXPECT_EQ(f.Text12->text(), "€ 04,00");
+        EXPECT_EQ(f.Text13->text(), "01/03/2024");
+        EXPECT_EQ(f.Text14->text(), "20/01/2024");
+        EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
+    }
+    // The login that adds the column is cut off before its filling: every row without the date.
+    comeVersionePrecedente(Connessioni::apri(p));
+    CreazioneDatabase::aggiorna(p, std::chrono::milliseconds(0));
+    EXPECT_EQ(numero("SELECT COUNT(*) AS V FROM MAG_Rows WHERE DataMov IS NULL"), 5);
+    AnagraficaArticoli f(objForm());
+    apri(f, "ART");
+    EXPECT_EQ(f.Text11->text(), "€ 03,00");
+    EXPECT_EQ(f.Text13->text(), "01/03/2024");
+    EXPECT_EQ(f.Text14->text(), "20/01/2024");
+    EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
+    // A later login fills them, and the summary stays.
+    CreazioneDatabase::aggiorna(p);
+    EXPECT_EQ(numero("SELECT COUNT(*) AS V FROM MAG_Rows WHERE DataMov IS NULL"), 0);
+    apri(f, "ART");
+    EXPECT_EQ(f.Text11->text(), "€ 03,00");
+    EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
 }
 
 TEST_P(ProvaArticoli, ControlliEdEliminazioneArticolo) {

@@ -3,8 +3,10 @@
 #include "CreazioneDatabase.h"
 #include "Dialetto.h"
 #include "Errori.h"
+#include "IvaSpese.h"
 #include "Sql.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -163,14 +165,17 @@ TEST_P(Schema, LAggiornamentoAggiungeLeColonneVenuteDopo) {
 // columns fills them from the totals where those name one code; the rest stay NULL, and so does a
 // footer emptied again once the columns are there (the filling runs once, with the columns).
 TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
-    for (const char* iva : {"'22', 22", "'10', 10", "'4', 4", "'5A', 5", "'5B', 5", "'ES', 0"})
+    // "A" was 20 % when the documents were saved and is 21 % now; "V" came later at 20 %.
+    for (const char* iva : {"'22', 22", "'10', 10", "'4', 4", "'4B', 4", "'5A', 5", "'5B', 5", "'ES', 0",
+                            "'NI', 0", "'A', 21", "'V', 20"})
         form.EseguiQuery(QStringLiteral("INSERT INTO TAB_IVA (CodIVA, PercIVA) VALUES (%1)").arg(iva));
+    form.EseguiQuery("UPDATE TAB_ParametriAzienda SET CodIVABolli = '5B'");
     const struct {
         const char* famiglia; // VEN or ACQ
         int id, tipo;
         std::vector<std::pair<const char*, double>> righe; // code and VAT of each row
         double incasso, spedizione, totImposta;
-        const char* atteso; // code and rate filled, or "<null>"
+        const char* atteso; // code ("-" for none) and rate filled, or "<null>"
     } casi[] = {
         {"VEN", 1, 4, {{"22", 204.84}}, 3.5, 0, 205.61, "22 22"},
         {"VEN", 2, 4, {{"22", 180.84}}, 0, 3.5, 181.61, "22 22"},
@@ -188,13 +193,19 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
          0,
          5.70,
          "22 22"},
-        // Two codes at the rate that fits.
-        {"VEN", 6, 4, {{"22", 22}}, 10, 0, 22.50, "<null>"},
-        // No costs.
+        // Two codes at the rate that fits: the parameter's; neither the parameter: the first.
+        {"VEN", 6, 4, {{"22", 22}}, 10, 0, 22.50, "5B 5"},
+        {"VEN", 9, 4, {{"22", 22}}, 10, 0, 22.40, "4 4"},
+        // No costs: nothing to keep.
         {"VEN", 7, 4, {{"22", 22}}, 0, 0, 22, "<null>"},
         {"ACQ", 7, 13, {{"22", 22}}, 0, 0, 22, "<null>"},
-        // VAT on the costs at a rate no code has (7 %).
-        {"ACQ", 8, 13, {{"22", 22}}, 10, 0, 22.70, "<null>"},
+        // VAT on the costs at a rate no code has (7 %): that rate, no code.
+        {"ACQ", 8, 13, {{"22", 22}}, 10, 0, 22.70, "- 7"},
+        // Costs charged no VAT (no expense code then), with two 0 % codes now: no code, no VAT.
+        {"VEN", 10, 4, {{"22", 180.84}}, 5, 0, 180.84, "- 0"},
+        {"ACQ", 10, 13, {{"22", 22}}, 3, 2, 22, "- 0"},
+        // At "A" when it was 20 %: the code at 20 % now.
+        {"VEN", 11, 4, {{"22", 22}}, 10, 0, 24, "V 20"},
     };
     for (const auto& c : casi) {
         const QString f = QString::fromLatin1(c.famiglia);
@@ -215,8 +226,6 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
                          {{"id", c.id}, {"i", c.incasso}, {"s", c.spedizione}});
     }
     comeVersionePrecedente(conn());
-
-    CreazioneDatabase::aggiorna(db->parametri());
     auto codice = [this](const QString& famiglia, int id) {
         QSqlQuery q = Sql::esegui(
             conn(),
@@ -226,20 +235,70 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
             return QStringLiteral("<none>");
         if (q.value(0).isNull() && q.value(1).isNull())
             return QStringLiteral("<null>");
-        return q.value(0).toString() + " " + QString::number(q.value(1).toDouble());
+        return (q.value(0).isNull() ? QStringLiteral("-") : q.value(0).toString()) + " " +
+               QString::number(q.value(1).toDouble());
     };
+    // What a save reads for a footer not filled yet is what the filling writes.
+    Sql::esegui(conn(),
+                "ALTER TABLE VEN_Footer ADD COLUMN CodIVASpese " + Dialetto::tipi("@TESTO@", GetParam()));
+    Sql::esegui(conn(),
+                "ALTER TABLE VEN_Footer ADD COLUMN PercIVASpese " + Dialetto::tipi("@IMPORTO@", GetParam()));
+    for (const auto& c : casi)
+        if (qstrcmp(c.famiglia, "VEN") == 0 && qstrcmp(c.atteso, "<null>") != 0) {
+            const IvaSpese::CodiceSpese s = IvaSpese::delDocumento(conn(), "VEN_Footer", c.id);
+            EXPECT_EQ(
+                ((s.codice.isEmpty() ? "-" : s.codice) + " " + QString::number(s.aliquota)).toStdString(),
+                c.atteso)
+                << c.id;
+        }
+
+    CreazioneDatabase::aggiorna(db->parametri());
     for (const auto& c : casi)
         EXPECT_EQ(codice(c.famiglia, c.id).toStdString(), c.atteso) << c.famiglia << " " << c.id;
 
-    // A footer left empty again (as a workstation of the earlier version saves it) stays so at the
-    // next login; the filling itself leaves a footer that has a code as it is.
-    form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc = 2");
+    // A footer left empty again (as a workstation of the earlier version saves it) is filled at the
+    // next login; the filling leaves a footer that has a code as it is. Batches of one footer
+    // reach every footer as one batch does.
+    form.EseguiQuery(
+        "UPDATE VEN_Footer SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc IN (2, 10, 11)");
     form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = '10', PercIVASpese = 10 WHERE IDDoc = 4");
-    CreazioneDatabase::aggiorna(db->parametri());
-    EXPECT_EQ(codice("VEN", 2).toStdString(), "<null>");
-    CreazioneDatabase::riempiIvaSpese(conn(), "VEN_Footer");
+    CreazioneDatabase::riempiIvaSpese(db->parametri(), "VEN_Footer", 1);
     EXPECT_EQ(codice("VEN", 2).toStdString(), "22 22");
+    EXPECT_EQ(codice("VEN", 10).toStdString(), "- 0");
+    EXPECT_EQ(codice("VEN", 11).toStdString(), "V 20");
     EXPECT_EQ(codice("VEN", 4).toStdString(), "10 10");
+    form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc = 6");
+    CreazioneDatabase::aggiorna(db->parametri());
+    EXPECT_EQ(codice("VEN", 6).toStdString(), "5B 5");
+}
+
+// A company whose stock rows lack the movement's date gets it at login, filled from the heads, with
+// the triggers that keep it from then on and its index.
+TEST_P(Schema, LAggiornamentoDaAlleRigheLaDataDelMovimento) {
+    for (const auto& [id, data] : {std::pair{1, QDate(2024, 3, 1)}, std::pair{2, QDate(2023, 12, 31)}}) {
+        Sql::esegui(conn(), "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (:id, 'CAR', :d)",
+                    {{"id", id}, {"d", data}});
+        for (int riga = 1; riga <= 2; ++riga)
+            Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (:id, :r, 'A', 1)",
+                        {{"id", id}, {"r", riga}});
+    }
+    comeVersionePrecedente(conn());
+    CreazioneDatabase::aggiorna(db->parametri());
+    EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_CodArt_DataMov", "MAG_Rows", "CodArt"));
+    const auto fuoriData = [this] {
+        return conta("SELECT COUNT(*) AS N FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
+                     "WHERE r.DataMov IS NULL OR r.DataMov <> h.DataDoc");
+    };
+    EXPECT_EQ(fuoriData(), 0) << "filled from the heads";
+    // Kept by the triggers: a head given a new date, a row written without it, before or after
+    // its head.
+    Sql::esegui(conn(), "UPDATE MAG_Head SET DataDoc = :d WHERE IDMovMag = 2", {{"d", QDate(2024, 5, 2)}});
+    Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 3, 'A', 1)");
+    Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (3, 1, 'A', 1)");
+    Sql::esegui(conn(), "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (3, 'CAR', :d)",
+                {{"d", QDate(2022, 1, 1)}});
+    EXPECT_EQ(fuoriData(), 0) << "kept by the triggers";
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM MAG_Rows"), 6);
 }
 
 MOTORI_PROVA(Schema);

@@ -69,10 +69,12 @@ protected:
         ProvaFinestre::TearDown();
     }
     void sql(const QString& s, const Parametri& p = {}) { form.EseguiQuery(s, p); }
-    // A document with its totals; its footer holds code 22 with the taxable and the VAT as
-    // positive amounts (a credit note's VAT is negative in the head only), except for the
-    // received credit note, whose footer keeps the code alone.
+    // A document with its totals and one row at code 22; its footer holds code 22 with the taxable
+    // and the VAT as positive amounts (a credit note's VAT is negative in the head only), except for
+    // the received credit note, whose footer keeps the code alone.
     void documento(const QString& lato, int id, int tipo, QDate data, double imponibile, double imposta) {
+        sql("INSERT INTO " + lato + "_Rows (IDDoc, IDRiga, CodIVA, Imponibile, Imposta) VALUES (:id, 1, '22', :i, :v)",
+            {{"id", id}, {"i", imponibile}, {"v", std::abs(imposta)}});
         sql("INSERT INTO " + lato + "_Head (IDDoc, TipoDocumento, IDAnagrafica, NumeroDocumento, DataDocumento, "
             "TotImponibile, TotImposta, TotDocumento) VALUES (:id, :t, 12, :n, :d, :i, :v, :tot)",
             {{"id", id}, {"t", tipo}, {"n", QString("%1").arg(id, 6, 10, QChar('0'))}, {"d", data},
@@ -211,7 +213,7 @@ TEST_P(Iva, IlRiepilogoPerCodiceComprendeLeSpeseEDaITotali) {
         SCOPED_TRACE(c.codice);
         sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", c.codice}});
         for (const char* lato : {"VEN", "ACQ"})
-            for (const char* tabella : {"_Head", "_Footer"})
+            for (const char* tabella : {"_Head", "_Footer", "_Rows"})
                 sql(QString("DELETE FROM %1%2 WHERE IDDoc >= 6").arg(lato, tabella));
         documento("VEN", 6, 4, {2025, 3, 15}, 822, 180.84);
         documento("VEN", 7, 5, {2025, 3, 16}, 100, -22);

@@ -112,15 +112,13 @@ TEST_P(IvaSpeseDocumenti, UnaModificaTieneIlCodiceIvaDelleSpeseSalvato) {
     EXPECT_EQ(registrato(4), salvato);
     EXPECT_EQ(g.testo(C::TotDocumento).toStdString(), EditorDocumento::formatoImporto(126.27).toStdString());
 
-    // A footer saved before it kept the code (an earlier version's) follows the parameter.
+    // A footer saved before it kept the code (an earlier version's, not filled by the update yet)
+    // keeps the VAT its totals show the costs were charged, not the parameter's.
     sql(QString("UPDATE %1 SET CodIVASpese = NULL, PercIVASpese = NULL WHERE IDDoc = 4")
             .arg(tabelle().piede));
     ASSERT_EQ(modificaESalva(g).join(' ').toStdString(), "");
-    EXPECT_EQ(g.testo(C::TotImposta).toStdString(), EditorDocumento::formatoImporto(22.35).toStdString());
-    EXPECT_EQ(
-        valore(QString("SELECT CodIVASpese FROM %1 WHERE IDDoc = 4").arg(tabelle().piede)).toStdString(),
-        "10");
-    EXPECT_NE(registrato(4), salvato);
+    EXPECT_EQ(g.testo(C::TotImposta).toStdString(), EditorDocumento::formatoImporto(22.77).toStdString());
+    EXPECT_EQ(registrato(4), salvato);
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, IvaSpeseDocumenti,

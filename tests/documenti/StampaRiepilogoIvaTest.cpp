@@ -7,6 +7,7 @@
 
 #include "ProvaFatture.h"
 
+#include "CreazioneDatabase.h"
 #include "Report.h"
 #include "RiepilogoIva.h"
 #include "SalvataggioDocumento.h"
@@ -176,8 +177,10 @@ TEST_P(StampaRiepilogoIva, LaTabellaIvaComprendeLeSpeseEDaITotali) {
         {"", "22", false, "22 822.00 180.84 |  5.00 0.00", 827.00, 180.84},
         // Saved at 22, printed once it is 10: still at 22, in the goods' line.
         {"22", "10", false, "22 827.00 181.94", 827.00, 181.94},
-        // Saved before the footer kept the code: the costs follow the parameter.
+        // Saved before the footer kept the code and not filled yet: the costs keep the VAT the totals
+        // show, under the expense code when its rate gives it, else under none.
         {"10", "10", true, "22 822.00 180.84 | 10 5.00 0.50", 827.00, 181.34},
+        {"10", "22", true, "22 822.00 180.84 |  5.00 0.50", 827.00, 181.34},
     };
     const TabelleDocumento t = tabelle();
     int id = 40;
@@ -399,6 +402,104 @@ TEST_P(RegistriIva, OgniRigaESommaComeIlSalvataggioLHaCaricata) {
             r->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Documents an earlier version saved (before the footer kept the costs' code and rate): one while
+// the company had no expense code, its costs charged no VAT, one at "A" when it was 20 %. After the
+// login's update, with "A" at 21 %, a later "V" at 20 % and the expense code 22, "Modifica" and
+// "Salva" with nothing changed, the reprint and the register keep every amount: the first costs
+// without VAT and without a code, the second at 20 % under "V".
+TEST_P(RegistriIva, UnDocumentoDellaVersionePrecedenteTieneISuoiImporti) {
+    sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('A', 'Ordinaria di allora', 20)");
+    const struct {
+        int id;
+        const char* salvato;
+        const char* righe; // of the VAT table, printed and registered ("Spese": costs without a code)
+        double imposta;
+    } documenti[] = {
+        {41, "", "22 822.00 180.84 | Spese 5.00 0.00", 180.84},
+        {42, "A", "22 822.00 180.84 | V 5.00 1.00", 181.84},
+    };
+    const TabelleDocumento t = tabelle();
+    for (const auto& d : documenti) {
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", d.salvato}});
+        salva(d.id, 5);
+    }
+    comeVersionePrecedente(Connessioni::apri(db->parametri()));
+    sql("UPDATE TAB_IVA SET PercIVA = 21 WHERE CodIVA = 'A'");
+    sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('V', 'Ordinaria', 20)");
+    Connessioni::chiudiTutte();
+    CreazioneDatabase::aggiorna(db->parametri());
+    sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
+
+    const double segno = profilo().regole.notaCredito ? -1 : 1;
+    const bool ripartita = !profilo().regole.slotIvaSoloCodici;
+    auto importi = [&](int id) {
+        return valore(QString("SELECT TotImposta FROM %1 WHERE IDDoc = :id").arg(t.testa), {{"id", id}})
+                   .toStdString() +
+               " " +
+               valore(QString("SELECT TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa), {{"id", id}})
+                   .toStdString();
+    };
+    for (const auto& d : documenti) {
+        SCOPED_TRACE(d.id);
+        const std::string prima = importi(d.id);
+        EXPECT_DOUBLE_EQ(std::abs(valore(QString("SELECT TotImposta FROM %1 WHERE IDDoc = :id").arg(t.testa),
+                                         {{"id", d.id}})
+                                      .toDouble()),
+                         d.imposta);
+        EditorDocumento& f = finestra();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        apri(f, d.id);
+        clicStrumento(f, 1);
+        {
+            RisposteProva r;
+            clicStrumento(f, 3);
+            EXPECT_EQ(testi(r).join(' ').toStdString(), "");
+        }
+        EXPECT_EQ(importi(d.id), prima);
+        EXPECT_EQ(f.testo(C::TotImposta).toStdString(),
+                  EditorDocumento::formatoImporto(d.imposta).toStdString());
+
+        const TestoPdf pdf(stampa(d.id, 6));
+        ASSERT_GE(pdf.pagine(), 1) << "pdftotext (poppler-utils) must read the PDF";
+        EXPECT_EQ(testo(tabellaIva(pdf)).toStdString(), QString(d.righe).replace("Spese", "").toStdString())
+            << pdf.testo().toStdString();
+        EXPECT_DOUBLE_EQ(totale(pdf, "Totale IVA"), d.imposta);
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    const QString html = registro();
+    const QVector<RigaRegistro> l = righe(html);
+    ASSERT_EQ(l.size(), 2) << html.toStdString();
+    QVector<RigaIva> tutte;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(l[i].imposta, segno * documenti[i].imposta);
+        QVector<RigaIva> r = l[i].ripartizione;
+        for (RigaIva& v : r) {
+            v.imponibile = segno * v.imponibile + 0.0;
+            v.imposta = segno * v.imposta + 0.0;
+        }
+        tutte += l[i].ripartizione;
+        EXPECT_EQ(testo(r).toStdString(), ripartita ? documenti[i].righe : "");
+    }
+    const QVector<RigaIva> sommario = riepilogo(html);
+    double imposta = 0;
+    for (const RigaIva& r : sommario)
+        imposta += r.imposta;
+    EXPECT_NEAR(imposta, segno * (180.84 + 181.84), 0.001) << html.toStdString();
+    EXPECT_NEAR(totali(html).imposta, segno * (180.84 + 181.84), 0.001);
+    if (ripartita) {
+        EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(),
+                  testo(perCodice(tutte).values()).toStdString());
+    }
+    if (Report* r = Report::aperta())
+        r->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, RegistriIva,

@@ -52,6 +52,8 @@ public:
     // The next n openings are refused as the server starting up.
     void rifiuta(int n) { m_rifiuti = n; }
     int rifiutate() const { return m_rifiutate; }
+    // Connections passed through to the server.
+    int passate() const { return m_passate; }
     // Ends every connection open through the proxy.
     void interrompi() {
         m_interrompi = true;
@@ -272,6 +274,7 @@ private:
                     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                     a.sin_port = htons(quint16(m_portaServer));
                     if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                        ++m_passate;
                         m_coppie.push_back({c, s});
                         continue; // the poll set changed
                     }
@@ -329,6 +332,7 @@ private:
     std::atomic<bool> m_interrompi{false};
     std::atomic<int> m_rifiuti{0};
     std::atomic<int> m_rifiutate{0};
+    std::atomic<int> m_passate{0};
     std::atomic<bool> m_giu{false};
     std::atomic<int> m_conferma{int(Conferma::Passa)};
     mutable QMutex m_mutex;

@@ -76,6 +76,28 @@ const char* const SiAvvia = "si sta avviando o arrestando";
 
 } // namespace
 
+// Each connection the program opens is one login on the server, the driver's: libpq's login,
+// which tells a refusal's code, is made only when the driver's opening fails.
+TEST_F(ServerFermato, OgniConnessioneUnSoloAccessoAlServer) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    ProxyDiProva proxy(p.portaPostgreSQL());
+    ASSERT_GT(proxy.porta(), 0);
+    QN7Form form;
+    apriAttraverso(form, p, proxy);
+    const ParametriConnessione q = form.parametri();
+    Connessioni::chiudi(q);
+    ParametriConnessione elenco = q;
+    elenco.postazione += "|elenco0";
+    elenco.copieTemporanee = false;
+    const int prima = proxy.passate();
+    Connessioni::apri(q);
+    Connessioni::apri(elenco);
+    EXPECT_EQ(proxy.passate() - prima, 2);
+    Connessioni::chiudi(elenco);
+    chiudiAzienda(p);
+}
+
 // The server restarted: the first opening of the window's connection is refused as the server
 // starting up, and the one after it is accepted. "Nuovo" tells the refusal it met, once, in plain
 // words; the next "Nuovo" starts the invoice.
