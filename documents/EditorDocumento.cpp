@@ -1499,10 +1499,18 @@ void EditorDocumento::Modifica() {
     if (!avviso.titolo.isEmpty() &&
         EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)), famiglia()))
         Messaggi::mostra({Messaggi::Tipo::Box, avviso.titolo, avviso.testo, avviso.intestazione});
-    // The notes the edit starts from, read before it starts: without them it does not start.
-    if (noteRighe())
-        m_note.carica(form(), DocumentiVendita::chiave(ID));
     QN7Form::ButtonModifica(this);
+    // The notes the edit starts from, read after the version its save checks: a save elsewhere in
+    // between makes this edit's save refused, never written over notes it did not see. Without
+    // them the edit does not start.
+    if (noteRighe()) {
+        try {
+            m_note.carica(form(), DocumentiVendita::chiave(ID));
+        } catch (...) {
+            QN7Form::ButtonDefault(this);
+            throw;
+        }
+    }
     QN7Form::AbilitaControlli(this, true);
     objTab().UnlockRighe(this);
     strumentiDopoModifica(true);
