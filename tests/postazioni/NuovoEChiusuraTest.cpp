@@ -9,22 +9,6 @@
 
 namespace {
 
-// The windows' globals reach the company through the proxy; `form` stays on the server itself.
-void attraverso(const ProxyDiProva& proxy, const ParametriConnessione& p) {
-    ParametriConnessione q = p;
-    q.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
-    objForm().impostaParametri(q);
-    objTab().impostaParametri(q);
-}
-
-QList<Messaggi::Richiesta> avvisi(const QList<Messaggi::Richiesta>& richieste) {
-    QList<Messaggi::Richiesta> a;
-    for (const auto& r : richieste)
-        if (r.tipo != Messaggi::Tipo::OkAnnulla)
-            a << r;
-    return a;
-}
-
 // "Annulla" of the window's edit, confirmed, with nothing to say; with no invoice stored the window
 // closes, and is opened again.
 void annulla(FinestraRecord* f) {

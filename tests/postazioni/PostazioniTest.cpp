@@ -1056,15 +1056,6 @@ QString statoFinestra(FinestraRecord* f) {
     return s.join(" | ");
 }
 
-// The messages of an action other than the delete's question.
-QList<Messaggi::Richiesta> avvisi(const QList<Messaggi::Richiesta>& richieste) {
-    QList<Messaggi::Richiesta> a;
-    for (const auto& r : richieste)
-        if (r.tipo != Messaggi::Tipo::OkAnnulla)
-            a << r;
-    return a;
-}
-
 } // namespace
 
 // The server goes away while a record window's action outside a save waits in one of its

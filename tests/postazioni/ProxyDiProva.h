@@ -343,13 +343,18 @@ private:
     std::vector<Coppia> m_coppie;
 };
 
+// The windows' globals reach the company of `p` through the proxy; returns their parameters.
+inline ParametriConnessione attraverso(const ProxyDiProva& proxy, const ParametriConnessione& p) {
+    ParametriConnessione q = p;
+    q.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
+    objForm().impostaParametri(q);
+    objTab().impostaParametri(q);
+    return q;
+}
+
 // A new company on the server of `p`, which the form and the windows' globals reach through the
 // proxy.
 inline void apriAttraverso(QN7Form& form, const ParametriConnessione& p, const ProxyDiProva& proxy) {
     apriAzienda(form, p);
-    ParametriConnessione q = p;
-    q.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
-    form.impostaParametri(q);
-    objForm().impostaParametri(q);
-    objTab().impostaParametri(q);
+    form.impostaParametri(attraverso(proxy, p));
 }

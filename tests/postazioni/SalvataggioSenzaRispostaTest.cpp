@@ -6,14 +6,6 @@
 
 namespace {
 
-// The windows' globals reach the company through the proxy; `form` stays on the server itself.
-void attraverso(const ProxyDiProva& proxy, const ParametriConnessione& p) {
-    ParametriConnessione q = p;
-    q.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
-    objForm().impostaParametri(q);
-    objTab().impostaParametri(q);
-}
-
 // Until the server has ended the transactions of the connections the proxy cut off.
 void attendiFineSessioniTagliate(QN7Form& form) {
     QElapsedTimer t;

@@ -296,3 +296,11 @@ private:
     std::atomic<bool> m_fermato{false};
 };
 
+// The messages of an action other than its questions.
+inline QList<Messaggi::Richiesta> avvisi(const QList<Messaggi::Richiesta>& richieste) {
+    QList<Messaggi::Richiesta> a;
+    for (const auto& r : richieste)
+        if (r.tipo != Messaggi::Tipo::OkAnnulla)
+            a << r;
+    return a;
+}

@@ -19,19 +19,10 @@ void comeUnaFinestraModale(RisposteProva& r) {
     });
 }
 
-// The messages of an action other than a question.
-QList<Messaggi::Richiesta> soloAvvisi(const QList<Messaggi::Richiesta>& richieste) {
-    QList<Messaggi::Richiesta> a;
-    for (const auto& r : richieste)
-        if (r.tipo != Messaggi::Tipo::OkAnnulla)
-            a << r;
-    return a;
-}
-
 // One message, in plain words under `intestazione`, saying `contiene`.
 void unMessaggio(const QList<Messaggi::Richiesta>& richieste, const QString& intestazione,
                  const QString& contiene) {
-    const QList<Messaggi::Richiesta> detti = soloAvvisi(richieste);
+    const QList<Messaggi::Richiesta> detti = avvisi(richieste);
     ASSERT_EQ(detti.size(), 1) << testi(richieste);
     SCOPED_TRACE(detti[0].testo.toStdString());
     EXPECT_EQ(detti[0].intestazione, intestazione);
@@ -49,7 +40,7 @@ QLineEdit* editorDellaCella(FlexGrid* g) {
 }
 
 void nessunMessaggio(const QList<Messaggi::Richiesta>& richieste) {
-    for (const auto& m : soloAvvisi(richieste))
+    for (const auto& m : avvisi(richieste))
         ADD_FAILURE() << m.testo.toStdString();
 }
 
@@ -368,7 +359,7 @@ TEST_P(DiscoPieno, SalvaLoDiceUnaVoltaETieneIDati) {
         RisposteProva r;
         clicStrumento(f, 3);
         unMessaggio(r.richieste, "Non è possibile salvare a causa dei seguenti motivi:", "Il disco");
-        const QString t = soloAvvisi(r.richieste).value(0).testo;
+        const QString t = avvisi(r.richieste).value(0).testo;
         EXPECT_TRUE(t.contains("pieno")) << t.toStdString();
         EXPECT_TRUE(t.contains("Nulla è stato salvato")) << t.toStdString();
         EXPECT_TRUE(t.contains("i dati restano nella finestra")) << t.toStdString();
