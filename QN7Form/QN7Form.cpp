@@ -608,11 +608,14 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
     if (tabella.startsWith(QLatin1Char('"')))
         tabella = tabella.mid(1, tabella.size() - 2);
 
-    for (int tentativo = 1;; ++tentativo) {
+    constexpr int Tentativi = 5;
+    QStringList prese;
+    for (;;) {
+        qlonglong nuovo = 0;
         try {
             Transazione tr(parametri());
             const QSqlDatabase db = Connessioni::apri(parametri());
-            const qlonglong nuovo = ContatoriChiavi::prendi(db, tabella, CampoDB).first();
+            nuovo = ContatoriChiavi::prendi(db, tabella, CampoDB).first();
             Riservazioni::inserisci(db, tabella, CampoDB, nuovo);
             tr.conferma();
             // Only a reserved key changes the window: a failure leaves it as it was.
@@ -621,11 +624,22 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
             FormDaAprire->segnaRiservata(nuovo);
             return;
         } catch (const ErroreDatabase& e) {
-            // The key was stored by other means (older data): the counter moves past it.
-            if (!e.violazioneChiave() || tentativo >= 5)
+            // The key was stored by other means (older data, an import, an earlier version): the
+            // counter moves past it and the stored keys, and the next one is tried.
+            if (!e.violazioneChiave() || nuovo <= 0)
                 throw;
+            prese << QString::number(nuovo);
+            if (prese.size() >= Tentativi)
+                throw Rifiuto(
+                    QStringLiteral("Non è possibile iniziare il nuovo inserimento:"),
+                    QStringLiteral("Le chiavi proposte per il nuovo inserimento (%1) risultano già "
+                                   "usate nel database da dati scritti per altra via. Nel database non "
+                                   "è stato scritto nulla e la finestra è rimasta com'era.\r\n\r\n"
+                                   "Riprovare \"Nuovo\"; se il problema si ripete, rivolgersi "
+                                   "all'assistenza.")
+                        .arg(prese.join(QStringLiteral(", "))));
             Transazione tr(parametri());
-            ContatoriChiavi::allinea(Connessioni::apri(parametri()), tabella, CampoDB);
+            ContatoriChiavi::allinea(Connessioni::apri(parametri()), tabella, CampoDB, nuovo);
             tr.conferma();
         }
     }

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ContatoriChiavi {
 
 namespace {
@@ -83,16 +85,26 @@ QList<qlonglong> prendi(const QSqlDatabase& db, const QString& tabella, const QS
                                                   : prendiPostgreSQL(db, tabella, colonna, n);
 }
 
-void allinea(const QSqlDatabase& db, const QString& tabella, const QString& colonna) {
+void allinea(const QSqlDatabase& db, const QString& tabella, const QString& colonna, qlonglong presa) {
     controllaNomi(tabella, colonna);
     if (Dialetto::motore(db) == Motore::SQLite) {
         const QString ultima =
             QStringLiteral("(SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1)").arg(colonna, tabella);
+        const Parametri t{{QStringLiteral("t"), tabella}};
         Sql::esegui(
             db,
             QStringLiteral("UPDATE ContatoriChiavi SET Ultimo = %1 WHERE Tabella = :t AND Ultimo < %1")
                 .arg(ultima),
-            {{QStringLiteral("t"), tabella}});
+            t);
+        // The key found taken may be in no row this connection reads, and the attempt that took it
+        // from the counter was rolled back with it: the counter moves past it all the same.
+        if (presa > 0)
+            Sql::esegui(
+                db,
+                QStringLiteral("UPDATE ContatoriChiavi SET Ultimo = :k WHERE Tabella = :t AND Ultimo < :k2"),
+                {{QStringLiteral("t"), tabella},
+                 {QStringLiteral("k"), presa},
+                 {QStringLiteral("k2"), presa}});
         return;
     }
     // A sequence is only ever advanced: setting it could move it back under a key another
@@ -102,7 +114,7 @@ void allinea(const QSqlDatabase& db, const QString& tabella, const QString& colo
     const qlonglong data =
         q.next() ? (q.value(1).toBool() ? q.value(0).toLongLong() : q.value(0).toLongLong() - 1) : 0;
     q.finish();
-    const qlonglong mancano = ultimaChiave(db, tabella, colonna) - data;
+    const qlonglong mancano = std::max(ultimaChiave(db, tabella, colonna), presa) - data;
     if (mancano > 0)
         Sql::esegui(db,
                     QStringLiteral("SELECT COUNT(nextval(CAST(:s AS regclass))) FROM generate_series(1, :k)"),

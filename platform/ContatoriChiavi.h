@@ -15,8 +15,9 @@ namespace ContatoriChiavi {
 // company created before the counters) gets one that starts past its highest key.
 QList<qlonglong> prendi(const QSqlDatabase& db, const QString& tabella, const QString& colonna, int n = 1);
 
-// Moves the counter past the highest key stored, once a key it gave was found taken (rows
-// written with their own keys, as older data may be). Never moves it back.
-void allinea(const QSqlDatabase& db, const QString& tabella, const QString& colonna);
+// Moves the counter past the highest key stored, and past `presa` (a key it gave that was found
+// taken: rows written with their own keys, as older data may be), so the next key is a new one.
+// Never moves it back.
+void allinea(const QSqlDatabase& db, const QString& tabella, const QString& colonna, qlonglong presa = 0);
 
 } // namespace ContatoriChiavi
