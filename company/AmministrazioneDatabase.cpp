@@ -340,7 +340,8 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file, boo
     if (copia.motore() == Motore::SQLite) {
         controllaInteroSQLite(file);
         const QString destinazione = copia.fileSQLite();
-        QDir().mkpath(QFileInfo(destinazione).absolutePath());
+        // The program's folder for the companies (0750), on a workstation that never had one.
+        Impostazioni::creaCartella(QFileInfo(destinazione).absolutePath());
         {
             const FileSQLite da = FileSQLite::lettura(file);
             const FileSQLite a = FileSQLite::scrittura(destinazione, true);

@@ -50,6 +50,12 @@ namespace {
 
 const QString NomeFinestra = QStringLiteral("principale");
 
+// Who reports the main window's errors: its messages carry the program's name as title, as its own
+// questions do; the window's name stays in the error text ("of Form principale").
+ErroreTrappola::Mittente mittente() {
+    return {NomeProdotto.isEmpty() ? NomeFinestra : NomeProdotto, NomeFinestra};
+}
+
 QPointer<Principale> g_istanza;
 std::function<void(const QString&)> g_apriCartella;
 
@@ -806,18 +812,18 @@ void Principale::costruisciControlli() {
     connect(Fg1->model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int prima, int ultima) {
                 if (m_elencoColorato && m_elencoColorato == Fg1->elenco())
-                    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("ColoraChiusi"),
+                    ErroreTrappola::esegui(mittente(), QStringLiteral("ColoraChiusi"),
                                            [&] { dipingiRighe(prima + 1, ultima + 1); });
             });
     connect(Fg1->model(), &QAbstractItemModel::modelReset, this, [this] {
         if (m_elencoColorato && m_elencoColorato == Fg1->elenco())
-            ErroreTrappola::esegui(NomeFinestra, QStringLiteral("ColoraChiusi"),
+            ErroreTrappola::esegui(mittente(), QStringLiteral("ColoraChiusi"),
                                    [&] { dipingiRighe(1, Fg1->Rows() - 1); });
     });
 }
 
 void Principale::Form_Load() {
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("Form_Load"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("Form_Load"), [this] {
         // The operating system, as the error reports describe it.
         static const QRegularExpression reVersione(QStringLiteral("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?"));
         const QRegularExpressionMatch m = reVersione.match(QSysInfo::kernelVersion());
@@ -1026,7 +1032,7 @@ void Principale::Form_KeyDown(int KeyCode, int Shift) {
 // ---- the tree and the lists ----
 
 void Principale::TreeView1_DblClick() {
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("TreeView1_DblClick"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("TreeView1_DblClick"), [this] {
         for (const char* gruppo : {"Tab", "Ope", "Sta"})
             if (QTreeWidgetItem* g = Nodo(QString::fromLatin1(gruppo)))
                 impostaImmagine(g, g->isExpanded() ? 1 : 2);
@@ -1038,11 +1044,22 @@ void Principale::TreeView1_DblClick() {
                 if (QTreeWidgetItem* g = Nodo(QString::fromLatin1(gruppo)))
                     g->setExpanded(false);
         const QString caption = scelto->text(0);
-        Text1->setText(caption);
+        const QString prima = OpzioneAttiva;
         if (!nodoRadiceOGruppo(caption))
             OpzioneAttiva = caption;
         QCoreApplication::processEvents();
-        EVENTITreeView();
+        // The heading changes with the list: a node that could not load leaves the list shown
+        // under its own heading and node, or, when it changed the list, no list and no heading.
+        switch (caricaNodo()) {
+        case EsitoNodo::Caricato:
+            Text1->setText(caption);
+            break;
+        case EsitoNodo::Invariato:
+            OpzioneAttiva = prima;
+            break;
+        case EsitoNodo::Tolto:
+            break;
+        }
     });
 }
 
@@ -1060,8 +1077,18 @@ void Principale::nascondiLista() {
 }
 
 void Principale::EVENTITreeView() {
+    caricaNodo();
+}
+
+Principale::EsitoNodo Principale::caricaNodo() {
     Clessidra clessidra;
-    const bool riuscito = ErroreTrappola::esegui(NomeFinestra, QStringLiteral("EVENTITreeView"), [this] {
+    // The list shown before, to be kept whole when the node fails before changing it.
+    ElencoPaginato* const elencoPrima = Fg1->elenco();
+    const bool vistaPrima = !Fg1->isHidden();
+    const QString sqlPrima = TABSQL, colonnePrima = TABColsName;
+    const QVariantMap parametriPrima = TABParametri;
+    const QPointer<QObject> coloratoPrima = m_elencoColorato;
+    const bool riuscito = ErroreTrappola::esegui(mittente(), QStringLiteral("EVENTITreeView"), [this] {
         if (const VoceLista* l = trova(Liste, OpzioneAttiva, CaptionFatAcc)) {
             QVariantMap parametri;
             QString sql = QString::fromUtf8(l->sql);
@@ -1099,7 +1126,8 @@ void Principale::EVENTITreeView() {
                 break;
             }
             case TipoLista::PrimaNota:
-                sql += FiltroAnni + QStringLiteral(" ORDER BY DataDocumento DESC, NumeroDocumento DESC, IDPrimaNota DESC");
+                sql += FiltroAnni +
+                       QStringLiteral(" ORDER BY DataDocumento DESC, NumeroDocumento DESC, IDPrimaNota DESC");
                 if (!FiltroAnni.isEmpty())
                     parametri.insert(ParametroAnni, m_dataFiltro);
                 caricaLista(sql, colonne, parametri);
@@ -1129,15 +1157,26 @@ void Principale::EVENTITreeView() {
             OpzioneAttiva.clear();
         }
     });
-    if (riuscito)
+    if (riuscito) {
         svuotaFiltro();
-    else {
-        // The rows on screen belong to the node shown before: its tools must not reach them
-        // under this node's caption (an invoice deleted through the credit notes' window). The
-        // heading names the list shown: none.
-        nascondiLista();
-        Text1->clear();
+        return EsitoNodo::Caricato;
     }
+    if (Fg1->elenco() == elencoPrima) {
+        // Nothing of the list changed (its query was refused before it read a row): it stays as it
+        // was, with its query, so its tools act on it as before.
+        Fg1->setHidden(!vistaPrima);
+        TABSQL = sqlPrima;
+        TABColsName = colonnePrima;
+        TABParametri = parametriPrima;
+        m_elencoColorato = coloratoPrima;
+        return EsitoNodo::Invariato;
+    }
+    // The rows on screen are not wholly the node's: its tools must not reach them under this node's
+    // caption (an invoice deleted through the credit notes' window). The heading names the list
+    // shown: none.
+    nascondiLista();
+    Text1->clear();
+    return EsitoNodo::Tolto;
 }
 
 void Principale::apriFinestraNodo(const QString& nome, bool chiudiPrima, const QString& tipo) {
@@ -1284,7 +1323,7 @@ void Principale::esportaLista() {
 // ---- closed documents ----
 
 void Principale::ChiudiDocumenti() {
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("ChiudiDocumenti"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("ChiudiDocumenti"), [this] {
         const bool acquisti = OpzioneAttiva == QLatin1String("Ordini a Fornitore") ||
                               OpzioneAttiva == QLatin1String("DDT da Fornitore");
         // A document is closed when its rows' quantities and carried quantities add up to the
@@ -1309,7 +1348,7 @@ void Principale::ChiudiDocumenti() {
 }
 
 void Principale::ColoraChiusi(bool InEvidenza) {
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("ColoraChiusi"), [&] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("ColoraChiusi"), [&] {
         m_elencoColorato = Fg1->elenco();
         m_coloraEvidenza = InEvidenza;
         dipingiRighe(1, Fg1->Rows() - 1);
@@ -1342,7 +1381,7 @@ FinestraRecord* Principale::finestraRecord(const QString& nome) const {
 
 void Principale::Fg1_DblClick() {
     Clessidra clessidra;
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("Fg1_DblClick"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("Fg1_DblClick"), [this] {
         if (Fg1->Rows() < 2)
             return;
         if (Fg1->Row() < 1)
@@ -1365,7 +1404,7 @@ void Principale::Fg1_DblClick() {
 
 void Principale::RichiamaNUOVO() {
     Clessidra clessidra;
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("RichiamaNUOVO"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("RichiamaNUOVO"), [this] {
         const VoceRecord* v = trova(Record, OpzioneAttiva, CaptionFatAcc);
         if (!v || v->nuovo == Nuovo::Niente)
             return;
@@ -1398,7 +1437,7 @@ void Principale::RichiamaNUOVO() {
 
 void Principale::EliminaRECORD() {
     Clessidra clessidra;
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("EliminaRECORD"), [this] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("EliminaRECORD"), [this] {
         if (Fg1->Rows() < 2)
             return;
         if (Fg1->Row() < 1)
@@ -1424,7 +1463,7 @@ void Principale::EliminaRECORD() {
 // ---- side band and exit ----
 
 void Principale::ActiveBar21_ToolClick(Strumento* Tool) {
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("ActiveBar21_ToolClick"), [this, Tool] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("ActiveBar21_ToolClick"), [this, Tool] {
         const QString nome = Tool->Name();
         QString aperto, titolo;
         if (nome == QLatin1String("Tabelle")) {
@@ -1449,7 +1488,7 @@ void Principale::ActiveBar21_ToolClick(Strumento* Tool) {
 
 void Principale::closeEvent(QCloseEvent* e) {
     bool chiudi = true;
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("Form_Unload"), [&] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("Form_Unload"), [&] {
         if (objForm().MSGYesNO(QStringLiteral("Confermi la chiusura del programma?"), NomeProdotto) ==
             Messaggi::Annulla) {
             chiudi = false;
@@ -1479,7 +1518,7 @@ void Principale::closeEvent(QCloseEvent* e) {
 
 void Principale::ActiveBar24_ToolClick(Strumento* Tool) {
     Clessidra clessidra;
-    ErroreTrappola::esegui(objectName(), QStringLiteral("ActiveBar24_ToolClick"), [&] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("ActiveBar24_ToolClick"), [&] {
         const QString nome = Tool->Name();
         if (nome == QLatin1String("Help")) {
             Modulo::ApriGuidaVideo();
@@ -1507,7 +1546,7 @@ void Principale::ActiveBar22_ToolClick(Strumento* Tool) {
     // The tools act only on a list that a node has loaded.
     if (!Fg1->isVisible())
         return;
-    ErroreTrappola::esegui(NomeFinestra, QStringLiteral("ActiveBar22_ToolClick"), [&] {
+    ErroreTrappola::esegui(mittente(), QStringLiteral("ActiveBar22_ToolClick"), [&] {
         const QString nome = Tool->Name();
         if (nome == QLatin1String("Nuovo")) {
             if (OpzioneAttiva == QLatin1String("Parametri azienda") ||

@@ -131,6 +131,11 @@ private:
                                   int immagine);
     void impostaImmagine(QTreeWidgetItem* nodo, int immagine);
     bool parametroVero(const QString& campo);
+    // EVENTITreeView's work, and what it left in the list area: the node's list (or window)
+    // shown; the list shown before, untouched, after a failure; or no list after a failure that
+    // changed it.
+    enum class EsitoNodo { Caricato, Invariato, Tolto };
+    EsitoNodo caricaNodo();
     void caricaLista(const QString& sql, const QString& colonne, const QVariantMap& parametri = {});
     void nascondiLista();
     void apriFinestraNodo(const QString& nome, bool chiudiPrima, const QString& tipo);

@@ -3,6 +3,7 @@
 #include "AmministrazioneDatabase.h"
 #include "ErroreTrappola.h"
 #include "Globali.h"
+#include "Impostazioni.h"
 #include "Messaggi.h"
 #include "Modulo.h"
 #include "QN7Form.h"
@@ -41,7 +42,8 @@ QWidget* BackupDatabase(QWidget* proprietario) {
     Clessidra clessidra;
     try {
         const QString iniziale = AmministrazioneDatabase::cartellaBackup() + QLatin1Char('/');
-        QDir().mkpath(iniziale);
+        // The program's own folder, made as its other folders are (0750).
+        Impostazioni::creaCartella(iniziale);
         const QString cartella = Modulo::BrowseForFolder(
             proprietario, iniziale, QStringLiteral("Please select a folder:"), false, false);
         if (cartella.isEmpty())
@@ -60,12 +62,14 @@ QWidget* BackupDatabase(QWidget* proprietario) {
             QStringLiteral("Backup del database '%1' in '%2' eseguito correttamente.").arg(db, cartella),
             QStringLiteral("Backup database"));
     } catch (const std::exception& e) {
+        // Told as the main window's tool tells its errors: under the program's name.
         clessidra.togli();
-        ErroreTrappola::mostra(e, QStringLiteral("ActiveBar24_ToolClick"), QStringLiteral("principale"));
+        ErroreTrappola::mostra(e, QStringLiteral("ActiveBar24_ToolClick"),
+                               {NomeProdotto, QStringLiteral("principale")});
     } catch (...) {
         clessidra.togli();
         ErroreTrappola::mostraSconosciuto(QStringLiteral("ActiveBar24_ToolClick"),
-                                          QStringLiteral("principale"));
+                                          {NomeProdotto, QStringLiteral("principale")});
     }
     return nullptr;
 }

@@ -1359,7 +1359,7 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
         RisposteProva risposte({Messaggi::OK, Messaggi::OK});
         BackupDatabase(nullptr);
         ASSERT_EQ(risposte.richieste.size(), 2);
-        controllaRifiuto(risposte.richieste[1], QStringLiteral("principale"),
+        controllaRifiuto(risposte.richieste[1], QStringLiteral("Corvella"),
                          QStringLiteral("Il server PostgreSQL ha rifiutato l'accesso:"));
     }
     objForm().impostaParametri(DatabaseImpostazioni::parametri());

@@ -4,13 +4,15 @@
 // nor deleted, a save that committed is reported as saved even when the server goes away, and a
 // save the server cuts off, in any of its steps, is told once in plain words, as is any other action
 // of a window it cuts off (stepping, "Nuovo", "Elimina"); a main-window list it cannot load leaves
-// no other node's rows under its caption.
+// the list shown under its own heading.
 
 #include "ServerDiProva.h"
 
 #include "AmministrazioneDatabase.h"
+#include "AnagraficaClienti.h"
 #include "AnagraficaFornitori.h"
 #include "Avvio.h"
+#include "BackupDatabase.h"
 #include "Box.h"
 #include "CoPagamento.h"
 #include "ContatoriChiavi.h"
@@ -22,6 +24,8 @@
 #include "ErroreTrappola.h"
 #include "Errori.h"
 #include "FinestraArticolo.h"
+#include "Globali.h"
+#include "Modulo.h"
 #include "Principale.h"
 #include "QN7Tab.h"
 #include "RegistroFinestre.h"
@@ -461,6 +465,20 @@ TEST_P(Postazioni, FileDellaDittaDelBackupEDelleImpostazioniNonLeggibiliDaAltri)
     EXPECT_EQ(modo(Impostazioni::percorso("Active/Corvella.ini")), 0600u);
     EXPECT_EQ(modo(Impostazioni::percorso("Backup")) & 0007, 0u);
     CreazioneDatabase::elimina(p);
+
+    // A workstation without the folder yet: the backup window makes the one it offers as the
+    // program's other folders.
+    ASSERT_TRUE(QDir(Impostazioni::percorso("Backup")).removeRecursively());
+    ::umask(022);
+    Modulo::impostaSceltaCartella([](const QString& iniziale, const QString&) { return iniziale; });
+    {
+        RisposteProva r({Messaggi::OK, Messaggi::OK});
+        BackupDatabase(nullptr);
+    }
+    Modulo::impostaSceltaCartella({});
+    ::umask(prima);
+    EXPECT_EQ(modo(Impostazioni::percorso("Backup")), 0750u);
+    EXPECT_TRUE(QFile::exists(Impostazioni::percorso("Backup/" + db->parametri().database + ".bak")));
 }
 
 MOTORI_PROVA(Postazioni);
@@ -1224,8 +1242,17 @@ TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) 
     form.EseguiQuery(
         "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore) VALUES (2, 'Bianchi Spa', 1)");
     form.EseguiQuery("INSERT INTO TAB_AnagFornitori (IDAnagrafica, CodConto) VALUES (2, '2.001')");
+    NomeProdotto = "Corvella";
     RegistroFinestre::azzera();
-    RegistroFinestre::registra("AnagraficaFornitori", [] { return new AnagraficaFornitori(objForm()); });
+    QStringList aperte; // the party windows the main window opened
+    RegistroFinestre::registra("AnagraficaFornitori", [&aperte] {
+        aperte << "fornitori";
+        return new AnagraficaFornitori(objForm());
+    });
+    RegistroFinestre::registra("AnagraficaClienti", [&aperte] {
+        aperte << "clienti";
+        return new AnagraficaClienti(objForm());
+    });
 
     auto* principale = new Principale();
     principale->show();
@@ -1240,14 +1267,15 @@ TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) 
         QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(albero->viewport(), Qt::LeftButton, {}, r.center());
     };
-    const auto ragioniSociali = [principale] {
-        QStringList v;
-        if (!principale->Fg1->isVisible())
-            return v;
-        const int c = principale->Fg1->ColIndex("RagioneSociale");
-        for (int r = 1; r < principale->Fg1->Rows(); ++r)
-            v << principale->Fg1->TextMatrix(r, c);
-        return v;
+    // The heading and the names of the list shown below it.
+    const auto schermo = [principale] {
+        QStringList v{principale->Text1->text()};
+        if (principale->Fg1->isVisible()) {
+            const int c = principale->Fg1->ColIndex("RagioneSociale");
+            for (int r = 1; r < principale->Fg1->Rows(); ++r)
+                v << principale->Fg1->TextMatrix(r, c);
+        }
+        return v.join(" | ");
     };
     const auto elimina = [principale] {
         QWidget* b = principale->ActiveBar22->widgetForAction(&principale->ActiveBar22->Tools(2));
@@ -1255,36 +1283,50 @@ TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) 
         QTest::mouseClick(b, Qt::LeftButton);
     };
     const char* const parti = "SELECT COUNT(*) AS n FROM TAB_Anagrafiche";
+    const QString clienti = "Anagrafica clienti | Rossi Srl";
 
     doppioClic("AnaCli");
-    EXPECT_EQ(ragioniSociali(), QStringList{"Rossi Srl"});
+    EXPECT_EQ(schermo(), clienti);
     server.ferma();
     {
-        RisposteProva r({Messaggi::OK});
+        QList<Messaggi::Richiesta> detti;
+        QStringList durante; // what the main window shows while each message is up
+        Messaggi::impostaGestore([&](const Messaggi::Richiesta& r) {
+            detti << r;
+            durante << schermo();
+            return int(Messaggi::OK);
+        });
         doppioClic("AnaFor");
-        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
-        EXPECT_EQ(r.richieste[0].intestazione, "Il server PostgreSQL non risponde:");
+        ripristinaGestoreProva();
+        ASSERT_EQ(detti.size(), 1) << testi(detti);
+        EXPECT_EQ(detti[0].intestazione, "Il server PostgreSQL non risponde:");
+        EXPECT_EQ(detti[0].titolo, "Corvella");
+        EXPECT_EQ(durante, QStringList{clienti});
     }
-    // The heading names the list shown: none.
-    EXPECT_EQ(principale->Text1->text().toStdString(), "");
-    EXPECT_EQ(ragioniSociali(), QStringList());
+    EXPECT_EQ(schermo(), clienti);
+    EXPECT_EQ(principale->OpzioneAttiva, "Anagrafica clienti");
 
     ASSERT_TRUE(server.avvia());
     {
-        RisposteProva r({Messaggi::OK});
+        // The customers' window asks its question about Rossi; declined, nothing goes.
+        RisposteProva r({Messaggi::Annulla});
         principale->Fg1->setRow(1);
         elimina();
-        EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].testo, "Confermi la cancellazione?");
     }
+    EXPECT_EQ(aperte, QStringList{"clienti"});
     EXPECT_EQ(form.GetTesto(parti, "n"), "2");
     {
         RisposteProva r;
         doppioClic("AnaFor");
         EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
     }
-    EXPECT_EQ(ragioniSociali(), QStringList{"Bianchi Spa"});
+    EXPECT_EQ(schermo(), "Anagrafica fornitori | Bianchi Spa");
 
     delete principale;
+    for (const char* nome : {"AnagraficaClienti", "AnagraficaFornitori"})
+        delete RegistroFinestre::aperta(nome);
     RegistroFinestre::azzera();
     chiudiAzienda(p);
 }
