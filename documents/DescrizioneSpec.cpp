@@ -60,32 +60,43 @@ void DescrizioneSpec::apri(const QVariant& id, const QString& idRiga, int tipoTa
     editor.ID = id;
     editor.IDRiga = idRiga;
     editor.TipoTab = tipoTab;
-    editor.Text1->setPlainText(testo);
+    editor.mostraTesto(testo);
     editor.Mostra();
 }
 
 std::optional<QString> DescrizioneSpec::modifica(const QString& testo, QWidget* parent) {
     DescrizioneSpec editor(parent);
     editor.m_restituisce = true;
-    editor.Text1->setPlainText(testo);
+    editor.mostraTesto(testo);
     editor.Mostra();
     if (editor.result() != QDialog::Accepted)
         return std::nullopt;
     return editor.m_testo;
 }
 
+void DescrizioneSpec::mostraTesto(const QString& testo) {
+    m_iniziale = testo;
+    Text1->setPlainText(testo);
+    Text1->document()->setModified(false);
+}
+
+QString DescrizioneSpec::testoConfermato() const {
+    // The box gives its lines back joined by LF: a text it only showed keeps the line breaks it came
+    // with (CR LF in older data).
+    QString testo = Text1->document()->isModified() ? Text1->toPlainText() : m_iniziale;
+    if (testo.isNull())
+        testo = QStringLiteral(""); // an emptied box stores an empty text, not NULL
+    return testo;
+}
+
 void DescrizioneSpec::Command1_Click() {
     if (m_restituisce) {
-        m_testo = Text1->toPlainText();
-        if (m_testo.isNull())
-            m_testo = QStringLiteral("");
+        m_testo = testoConfermato();
         accept();
         return;
     }
     const bool fatto = ErroreTrappola::esegui(NomeFinestra, QStringLiteral("Command1_Click"), [this] {
-        QString testo = Text1->toPlainText();
-        if (testo.isNull())
-            testo = QStringLiteral(""); // an emptied box stores an empty text, not NULL
+        const QString testo = testoConfermato();
         objForm().EseguiQuery(QStringLiteral("UPDATE Note SET NoteArticoli = :testo WHERE IDDoc = :id AND "
                                              "IDRiga = :riga AND TipoTab = :tipo"),
                               {{QStringLiteral("testo"), testo},

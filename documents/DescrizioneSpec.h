@@ -48,8 +48,13 @@ public:
 
 private:
     void Command1_Click();
+    // The text the window opens with, and the text "OK" confirms: what the box holds once typed
+    // into, else exactly the text it opened with.
+    void mostraTesto(const QString& testo);
+    QString testoConfermato() const;
 
     // Opened by `modifica`: "OK" keeps the text here instead of storing it.
     bool m_restituisce = false;
     QString m_testo;
+    QString m_iniziale;
 };

@@ -454,6 +454,13 @@ void aggiungiEscape(QString& uscita, const QString& testo) {
         case u'\'':
             entita = "&apos;";
             break;
+        case u'\r':
+            // A line break written CR LF is one break, as LF alone, where a layout keeps the
+            // value's line breaks (white-space: pre-wrap); elsewhere either is a blank.
+            if (i + 1 >= testo.size() || testo[i + 1] != u'\n')
+                continue;
+            entita = "";
+            break;
         default:
             continue;
         }

@@ -84,7 +84,7 @@ private:
     QString m_errore;
 };
 
-// The text with & < > " ' written as HTML entities.
+// The text with & < > " ' written as HTML entities, and the CR of each CR LF left out.
 void aggiungiEscape(QString& uscita, const QString& testo);
 
 } // namespace Mustache

@@ -618,7 +618,8 @@ TEST_P(ReportProva, UnCorpoLungoVaSuMoltePagineSenzaRipetereNeSpezzareLeRighe) {
 
 TEST(Report, IModelliSiRiempionoComeLeLibrerieMustache) {
     Oggetto radice;
-    radice.valori = {{"Titolo", "Elenco"}, {"Nome", "a<b & \"c\" 'd'"}, {"Vuoto", ""}};
+    radice.valori = {
+        {"Titolo", "Elenco"}, {"Nome", "a<b & \"c\" 'd'"}, {"Vuoto", ""}, {"Righe", "uno\r\ndue\nx\rtre"}};
     Oggetto a, b;
     a.valori = {{"Nome", "A"}, {"Codice", "1"}};
     b.valori = {{"Nome", "B"}, {"Codice", ""}};
@@ -629,7 +630,10 @@ TEST(Report, IModelliSiRiempionoComeLeLibrerieMustache) {
     } casi[] = {
         // A line holding only section tags and blanks is left out.
         {"{{#righe}}\n  <p>{{Nome}}</p>\n{{/righe}}\nfine", "  <p>A</p>\n  <p>B</p>\nfine"},
-        {"{{Nome}}|{{{Nome}}}|{{& Nome}}", "a&lt;b &amp; &quot;c&quot; &apos;d&apos;|a<b & \"c\" 'd'|a<b & \"c\" 'd'"},
+        {"{{Nome}}|{{{Nome}}}|{{& Nome}}",
+         "a&lt;b &amp; &quot;c&quot; &apos;d&apos;|a<b & \"c\" 'd'|a<b & \"c\" 'd'"},
+        // Escaped, a CR LF is one line break, as LF alone; a lone CR and the raw value stay as written.
+        {"{{Righe}}|{{{Righe}}}", "uno\ndue\nx\rtre|uno\r\ndue\nx\rtre"},
         // An empty value and an empty list are false; names without regard to case; a section
         // looks outwards for what its element lacks.
         {"{{#Vuoto}}mai{{/Vuoto}}{{^VUOTO}}vuoto{{/VUOTO}}{{^nessuna}} nessuna{{/nessuna}}", "vuoto nessuna"},
