@@ -619,7 +619,7 @@ TEST_P(ReportProva, UnCorpoLungoVaSuMoltePagineSenzaRipetereNeSpezzareLeRighe) {
 TEST(Report, IModelliSiRiempionoComeLeLibrerieMustache) {
     Oggetto radice;
     radice.valori = {
-        {"Titolo", "Elenco"}, {"Nome", "a<b & \"c\" 'd'"}, {"Vuoto", ""}, {"Righe", "uno\r\ndue\nx\rtre"}};
+        {"Titolo", "Elenco"}, {"Nome", "a<b & \"c\" 'd'"}, {"Vuoto", ""}, {"Linee", "uno\r\ndue\nx\rtre"}};
     Oggetto a, b;
     a.valori = {{"Nome", "A"}, {"Codice", "1"}};
     b.valori = {{"Nome", "B"}, {"Codice", ""}};
@@ -633,7 +633,7 @@ TEST(Report, IModelliSiRiempionoComeLeLibrerieMustache) {
         {"{{Nome}}|{{{Nome}}}|{{& Nome}}",
          "a&lt;b &amp; &quot;c&quot; &apos;d&apos;|a<b & \"c\" 'd'|a<b & \"c\" 'd'"},
         // Escaped, a CR LF is one line break, as LF alone; a lone CR and the raw value stay as written.
-        {"{{Righe}}|{{{Righe}}}", "uno\ndue\nx\rtre|uno\r\ndue\nx\rtre"},
+        {"{{Linee}}|{{{Linee}}}", "uno\ndue\nx\rtre|uno\r\ndue\nx\rtre"},
         // An empty value and an empty list are false; names without regard to case; a section
         // looks outwards for what its element lacks.
         {"{{#Vuoto}}mai{{/Vuoto}}{{^VUOTO}}vuoto{{/VUOTO}}{{^nessuna}} nessuna{{/nessuna}}", "vuoto nessuna"},
