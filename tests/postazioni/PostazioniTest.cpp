@@ -1228,9 +1228,10 @@ TEST_F(ServerFermato, UnAzioneInterrottaDalServerFuoriDalSalvataggioLoDiceUnaVol
 }
 
 // The main window on the customers' list; the server stops and the suppliers' node is
-// double-clicked: one plain message, and the customers' rows no longer stand under the suppliers'
-// caption (the heading names no list), so its "Elimina" cannot delete a customer through the
-// suppliers' window. Once the server answers, the node shows its own list.
+// double-clicked: one plain message, titled as the main window's own messages, and the heading
+// stays the customers' above their list, while the message is up and after it; the node stays the
+// customers', so "Elimina" reaches a customer only through the customers' window, never the
+// suppliers'. Once the server answers, the suppliers' node shows its own list under its heading.
 TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();

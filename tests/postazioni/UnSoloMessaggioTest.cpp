@@ -204,9 +204,9 @@ TEST_F(ServerFermato, SalvaConUnaCellaInModificaASpentoLoDiceUnaVolta) {
 }
 
 // The main window on the customers' list; the server stops. A double-click on the invoices' node
-// tells it once, and the heading names no list, as none is shown; a click on a third node changes
-// neither. Once the server is back the node's double-click shows its list under its caption.
-TEST_F(ServerFermato, UnNodoCheIlServerNonCaricaLoDiceUnaVoltaESenzaIntestazione) {
+// tells it once, and the customers' list stays shown under its own heading; a click on a third node
+// changes neither. Once the server is back the node's double-click shows its list under its caption.
+TEST_F(ServerFermato, UnNodoCheIlServerNonCaricaLoDiceUnaVoltaELasciaLaListaConLaSuaIntestazione) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
     QN7Form form;
@@ -229,15 +229,15 @@ TEST_F(ServerFermato, UnNodoCheIlServerNonCaricaLoDiceUnaVoltaESenzaIntestazione
         doppioClicNodo(principale, "FatEme");
         unMessaggio(r.richieste, NonRisponde, "server PostgreSQL");
     }
-    EXPECT_FALSE(listaMostrata());
-    EXPECT_EQ(principale->Text1->text().toStdString(), "");
+    EXPECT_TRUE(listaMostrata());
+    EXPECT_EQ(principale->Text1->text(), "Anagrafica clienti");
     {
         RisposteProva r({Messaggi::OK});
         QTest::mouseClick(principale->TreeView1->viewport(), Qt::LeftButton, {}, puntoNodo(principale, "AnaFor"));
         nessunMessaggio(r.richieste);
     }
-    EXPECT_FALSE(listaMostrata());
-    EXPECT_EQ(principale->Text1->text().toStdString(), "");
+    EXPECT_TRUE(listaMostrata());
+    EXPECT_EQ(principale->Text1->text(), "Anagrafica clienti");
 
     ASSERT_TRUE(server.avvia());
     {
