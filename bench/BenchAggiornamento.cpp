@@ -7,8 +7,8 @@
 // movement's rows by key and saves a document and a movement (written again without the new
 // columns, one transaction each) in turn, 20 ms apart, throughout. The measures: each login's
 // time (printed, one line each), how many logins the filling took (the rows still empty when it
-// stopped short), how long the other workstation's reads and saves waited (max and median over
-// all the logins), and a login once everything is filled. Not a bar: the same source is built
+// stopped short), the login after those, and how long the other workstation's reads and saves
+// waited (max and median over all the logins). Not a bar: the same source is built
 // against the commit before the change to set the figures side by side. "--documenti=N" changes
 // the number of documents and of movements, "--righe=N" the rows of a movement, "--accessi=N"
 // the most logins tried.
@@ -247,13 +247,13 @@ void BM_PrimoAccesso(benchmark::State& state, Motore m) {
                         rimaste);
             std::fflush(stdout);
         } while (rimaste > 0 && int(accessi.size()) < AccessiMassimi);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        fine = true;
-        altra.join();
-        // A login of every day after, once everything is filled.
+        // The next login: once everything is filled, a login of every day after.
         t.start();
         CreazioneDatabase::aggiorna(p);
         const double dopo = t.nsecsElapsed() / 1e6;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fine = true;
+        altra.join();
         state.SetIterationTime(accessi.front());
         state.counters["accesso_1_s"] = accessi.front();
         state.counters["accesso_2_s"] = accessi.size() > 1 ? accessi[1] : 0;

@@ -495,9 +495,10 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     for (const auto& i : indici)
         aggiungi(QString::fromLatin1(i[0]), QString::fromLatin1(i[1]), QString::fromLatin1(i[2]), QString());
     // Each filling in turn, while there is time; a batch whose lock is not had in a moment stops
-    // them for this login. Once a table is filled its indexes on the filled column are built, when
-    // time is left (else at the next login): the partial one of the rows still empty, and the stock
-    // rows' by item and date, which kept up during the filling would have cost it a write per row.
+    // them for this login. Once a table is filled its indexes on the filled column are built, by a
+    // login that has time for them (else by the next one): the partial one of the rows still empty,
+    // and the stock rows' by item and date, which kept up during the filling would have cost it a
+    // write per row.
     struct Riempimento {
         std::function<bool()> riempi;
         std::vector<std::array<QString, 4>> indici; // index, table, columns, condition
@@ -520,12 +521,15 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
         if (scadenza.hasExpired())
             return;
         bool finito = false;
+        QElapsedTimer tempo;
+        tempo.start();
         try {
             finito = r.riempi();
         } catch (const StrutturaOccupata&) {
             return;
         }
-        if (finito && !scadenza.hasExpired())
+        // A login that spent much of its time filling the table builds them at the next one.
+        if (finito && !scadenza.hasExpired() && tempo.elapsed() < durata.count() / 5)
             for (const auto& i : r.indici)
                 aggiungi(i[0], i[1], i[2], i[3]);
     }

@@ -42,8 +42,9 @@ void datiDimostrativi(const ParametriConnessione& p);
 // it, in another. Then, for `durata` at most, the indexes that need no filling are added
 // (Dialetto::aggiungiIndice) and the older rows are filled in short batches (riempiIvaSpese,
 // riempiDataMovimenti), each filling going on from where the last login left it; once a table is
-// filled, its indexes on the filled column follow, among them the partial index of the rows still
-// to fill, which lets later logins find them without reading the table. Runs when the login opens
+// filled, its indexes on the filled column follow (at the next login when this one spent a fifth
+// of `durata` filling it), among them the partial index of the rows still to fill, which lets
+// later logins find them without reading the table. Runs when the login opens
 // the company and on a restored copy before it takes the company's place; a table the database
 // lacks is left alone. Another workstation holding one of the tables (a list of its documents open,
 // a save) is waited for a moment only: for the columns nothing is then changed and
