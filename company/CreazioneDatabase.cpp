@@ -568,7 +568,8 @@ bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta, const QDea
     if (!Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov")) ||
         !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
         return false;
-    return riempiAPezzi(p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"), QString::fromLatin1(DataVuota),
+    return riempiAPezzi(p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"),
+                        QString::fromLatin1(DataVuota),
                         QStringLiteral("UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h "
                                        "WHERE h.IDMovMag = MAG_Rows.IDMovMag) WHERE IDMovMag > :dopo AND "
                                        "IDMovMag <= :fino AND DataMov IS NULL"),

@@ -67,8 +67,8 @@ bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QStri
 // transaction. Its lock is waited for as conAttesaBreve says; while it is built the table can be
 // read, and on SQLite writes to it wait. On PostgreSQL it is built concurrently, so writes go on;
 // an unusable index a failed build left is dropped and built again.
-bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella,
-                    const QString& colonne, const QString& condizione = QString());
+bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella, const QString& colonne,
+                    const QString& condizione = QString());
 // Whether the index exists and can be used (on PostgreSQL not one a failed concurrent build left).
 bool esisteIndice(const QSqlDatabase& db, const QString& indice);
 // Runs corpo (a change of a table's structure, or a transaction that makes one) on db waiting for

@@ -327,9 +327,9 @@ void Login::Command1_Click() {
     bool errata = false;
     bool rifiutata = false;
     QString database;
-    QString nonRisponde;          // the refusal of a company server that does not answer
-    QString assente;              // the refusal of a company database that is not on its server
-    bool occupata = false;        // the company could not be brought up to date: another workstation holds it
+    QString nonRisponde; // the refusal of a company server that does not answer
+    bool occupata = false; // the company could not be brought up to date: another workstation holds it
+    QString assente; // the refusal of a company database that is not on its server
     bool inAggiornamento = false; // another workstation is bringing it up to date
     ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Command1_Click"), [&] {
         // The row and the settings file may have changed while the window was open (a company
@@ -426,15 +426,15 @@ void Login::Command1_Click() {
         return;
     }
     if (occupata) {
-        Box::ShowMe(QStringLiteral("Login"), QStringLiteral("Non è possibile effettuare l'accesso:"),
-                    QStringLiteral(
-                        "La ditta \"%1\" è aperta in un'altra postazione, che ne sta leggendo o salvando i "
-                        "documenti: questa versione del programma deve aggiungere alla ditta alcune "
-                        "colonne e non può farlo finché l'altra postazione la usa. Nulla è stato "
-                        "modificato.\r\nChiudere la ditta (o l'elenco dei documenti aperto) nelle altre "
-                        "postazioni, poi premere di nuovo \"Conferma\": la ditta sarà aggiornata e "
-                        "aperta.")
-                        .arg(database));
+        Box::ShowMe(
+            QStringLiteral("Login"), QStringLiteral("Non è possibile effettuare l'accesso:"),
+            QStringLiteral("La ditta \"%1\" è aperta in un'altra postazione, che ne sta leggendo o salvando i "
+                           "documenti: questa versione del programma deve aggiungere alla ditta alcune "
+                           "colonne e non può farlo finché l'altra postazione la usa. Nulla è stato "
+                           "modificato.\r\nChiudere la ditta (o l'elenco dei documenti aperto) nelle altre "
+                           "postazioni, poi premere di nuovo \"Conferma\": la ditta sarà aggiornata e "
+                           "aperta.")
+                .arg(database));
         Form_Activate();
         return;
     }
