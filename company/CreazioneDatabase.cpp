@@ -484,11 +484,13 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     // of the rows still empty work out what is missing (IvaSpese::dalleTotali,
     // Disponibilita::ultimaRiga), and the indexes only make reads faster.
     const QDeadlineTimer scadenza(durata);
-    // An index whose lock is not had in a moment is left to a later login.
-    const auto aggiungi = [&db](const QString& indice, const QString& tabella, const QString& colonne,
-                                const QString& dove) {
+    // An index whose lock is not had in a moment is left to a later login. On SQLite a build holds
+    // the write lock: a save waiting for it gets it before the next build.
+    const auto aggiungi = [&db, &p](const QString& indice, const QString& tabella, const QString& colonne,
+                                    const QString& dove) {
         try {
-            Dialetto::aggiungiIndice(db, indice, tabella, colonne, dove);
+            if (Dialetto::aggiungiIndice(db, indice, tabella, colonne, dove))
+                pausaSQLite(p);
         } catch (const StrutturaOccupata&) {
         }
     };
