@@ -1,13 +1,17 @@
-// The first login of an updated workstation on a company an earlier version made: 200,000 sales
+// The logins of an updated workstation on a company an earlier version made: 200,000 sales
 // documents (two rows each, a quarter of them with collection or shipping costs, some charged no
-// VAT) whose footers lack the costs' VAT code and rate, and as many stock movements (two rows
-// each, over 1,000 items) whose rows lack the movement's date. While CreazioneDatabase::aggiorna
-// adds the columns and fills them, another workstation of the earlier version on its own
-// connection reads a footer and a movement's rows by key and saves a document and a movement
-// (written again without the new columns, one transaction each) in turn, 20 ms apart: the
-// measures are how long each of its reads and saves took (max and median), beside the login's own
-// time, the second login's, how many logins the filling took and the time of a login after it. Not a bar: the same source is built against the commit
-// before the change to set the figures side by side. "--documenti=N" changes the size.
+// VAT) whose footers lack the costs' VAT code and rate, and as many stock movements (five rows
+// each, 1,000,000 rows over 1,000 items) whose rows lack the movement's date. The workstation logs
+// in again and again (CreazioneDatabase::aggiorna) until nothing is left to fill, or 15 logins,
+// while another workstation of the earlier version on its own connection reads a footer and a
+// movement's rows by key and saves a document and a movement (written again without the new
+// columns, one transaction each) in turn, 20 ms apart, throughout. The measures: each login's
+// time (printed, one line each), how many logins the filling took (the rows still empty when it
+// stopped short), the login after those, and how long the other workstation's reads and saves
+// waited (max and median over all the logins). Not a bar: the same source is built
+// against the commit before the change to set the figures side by side. "--documenti=N" changes
+// the number of documents and of movements, "--righe=N" the rows of a movement, "--accessi=N"
+// the most logins tried.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
 // from QUINTARIS_TEST_PG_USER), as for the tests.
 
@@ -28,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -37,6 +42,8 @@
 namespace {
 
 int Documenti = 200000;
+int RighePerMovimento = 5;
+int AccessiMassimi = 15;
 
 ParametriConnessione creaVersionePrecedente(Motore m) {
     ParametriConnessione p = AiutoBench::parametri(m, QStringLiteral("bench_aggiornamento"));
@@ -88,15 +95,19 @@ ParametriConnessione creaVersionePrecedente(Motore m) {
             QStringLiteral("SELECT i + 1, '22', 100 + i % 50, ROUND((100 + i % 50) * 0.22, 2), '10', 50, 5, "
                            "CASE WHEN i % 4 = 0 THEN 2.5 END, CASE WHEN i % 8 = 0 THEN 10 END FROM n"),
         ultimo);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) ") + numeri +
-                    QStringLiteral("SELECT i + 1, CASE WHEN i % 3 = 0 THEN 'CAR' ELSE 'VEND' END, :data FROM n"),
-                {{QStringLiteral("ultimo"), Documenti - 1}, {QStringLiteral("data"), QDate(2024, 6, 1)}});
-    for (const char* riga : {"1, 'A' || CAST(i % 1000 AS VARCHAR(10))", "2, 'A' || CAST((i + 7) % 1000 AS VARCHAR(10))"})
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) ") + numeri +
-                        QStringLiteral("SELECT i + 1, %1, 2, 20 FROM n").arg(QLatin1String(riga)),
-                    ultimo);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) ") + numeri +
+            QStringLiteral("SELECT i + 1, CASE WHEN i % 3 = 0 THEN 'CAR' ELSE 'VEND' END, :data FROM n"),
+        {{QStringLiteral("ultimo"), Documenti - 1}, {QStringLiteral("data"), QDate(2024, 6, 1)}});
+    for (int riga = 1; riga <= RighePerMovimento; ++riga)
+        Sql::esegui(
+            db,
+            QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) ") + numeri +
+                QStringLiteral("SELECT i + 1, %1, 'A' || CAST((i + %2) % 1000 AS VARCHAR(10)), 2, 20 FROM n")
+                    .arg(riga)
+                    .arg(7 * (riga - 1)),
+            ultimo);
     t.conferma();
     // The stock rows without the movement's date, where this version has it: its index, triggers
     // and column.
@@ -204,47 +215,58 @@ void BM_PrimoAccesso(benchmark::State& state, Motore m) {
         while (!pronta)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        QElapsedTimer t;
-        t.start();
-        CreazioneDatabase::aggiorna(p);
-        const double accesso = t.nsecsElapsed() / 1e9;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        fine = true;
-        altra.join();
-        t.start();
-        CreazioneDatabase::aggiorna(p);
-        const double secondo = t.nsecsElapsed() / 1e6;
-        // The logins until nothing is left to fill, then one more: a login of every day after.
-        const QSqlDatabase db = Connessioni::apri(p);
-        const auto restano = [&db] {
-            QSqlQuery q = Sql::esegui(
-                db, QStringLiteral("SELECT COUNT(*) FROM VEN_Footer WHERE CodIVASpese IS NULL AND PercIVASpese IS "
-                                   "NULL AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0"));
-            qlonglong n = q.next() ? q.value(0).toLongLong() : 0;
+        // Rows still to fill, counted on a connection of its own between two logins.
+        ParametriConnessione c = p;
+        c.postazione = QStringLiteral("conta");
+        const auto restano = [&c] {
+            const QSqlDatabase db = Connessioni::apri(c);
+            qlonglong n = 0;
+            if (Dialetto::haColonna(db, QStringLiteral("VEN_Footer"), QStringLiteral("CodIVASpese"))) {
+                QSqlQuery q = Sql::esegui(
+                    db, QStringLiteral(
+                            "SELECT COUNT(*) FROM VEN_Footer WHERE CodIVASpese IS NULL AND PercIVASpese "
+                            "IS NULL AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0"));
+                n += q.next() ? q.value(0).toLongLong() : 0;
+            }
             if (Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"))) {
                 QSqlQuery r = Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM MAG_Rows WHERE DataMov IS NULL"));
                 n += r.next() ? r.value(0).toLongLong() : 0;
             }
             return n;
         };
-        int accessi = 2;
-        while (restano() > 0 && accessi < 30) {
+        const char* motore = m == Motore::SQLite ? "SQLite" : "PostgreSQL";
+        std::vector<double> accessi;
+        qlonglong rimaste = -1;
+        QElapsedTimer t;
+        do {
+            t.start();
             CreazioneDatabase::aggiorna(p);
-            ++accessi;
-        }
+            accessi.push_back(t.nsecsElapsed() / 1e9);
+            rimaste = restano();
+            std::printf("%s login %zu: %.2f s, rows left %lld\n", motore, accessi.size(), accessi.back(),
+                        rimaste);
+            std::fflush(stdout);
+        } while (rimaste > 0 && int(accessi.size()) < AccessiMassimi);
+        // The next login: once everything is filled, a login of every day after.
         t.start();
         CreazioneDatabase::aggiorna(p);
         const double dopo = t.nsecsElapsed() / 1e6;
-        state.SetIterationTime(accesso);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fine = true;
+        altra.join();
+        state.SetIterationTime(accessi.front());
+        state.counters["accesso_1_s"] = accessi.front();
+        state.counters["accesso_2_s"] = accessi.size() > 1 ? accessi[1] : 0;
+        state.counters["accessi_poi_max_s"] =
+            accessi.size() > 1 ? *std::max_element(accessi.begin() + 1, accessi.end()) : 0;
+        state.counters["accessi"] = double(accessi.size());
+        state.counters["righe_vuote_alla_fine"] = double(rimaste);
         state.counters["lettura_max_ms"] =
             letture.empty() ? 0 : *std::max_element(letture.begin(), letture.end());
         state.counters["lettura_mediana_ms"] = mediana(letture);
         state.counters["salva_max_ms"] =
             salvataggi.empty() ? 0 : *std::max_element(salvataggi.begin(), salvataggi.end());
         state.counters["salva_mediana_ms"] = mediana(salvataggi);
-        state.counters["letture"] = double(letture.size());
-        state.counters["secondo_accesso_ms"] = secondo;
-        state.counters["accessi_per_riempire"] = accessi;
         state.counters["accesso_dopo_ms"] = dopo;
         Connessioni::chiudiTutte();
         AiutoBench::eliminaDatabase({{m, p}});
@@ -255,13 +277,27 @@ void BM_PrimoAccesso(benchmark::State& state, Motore m) {
 
 int main(int argc, char** argv) {
     AiutoBench::preparaAmbiente();
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--documenti=", 12) == 0) {
-            Documenti = std::max(100, std::atoi(argv[i] + 12));
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
+    for (int i = 1; i < argc;) {
+        const struct {
+            const char* nome;
+            int* valore;
+            int minimo;
+        } opzioni[] = {{"--documenti=", &Documenti, 100},
+                       {"--righe=", &RighePerMovimento, 1},
+                       {"--accessi=", &AccessiMassimi, 1}};
+        bool presa = false;
+        for (const auto& o : opzioni)
+            if (std::strncmp(argv[i], o.nome, std::strlen(o.nome)) == 0) {
+                *o.valore = std::max(o.minimo, std::atoi(argv[i] + std::strlen(o.nome)));
+                presa = true;
+            }
+        if (!presa) {
+            ++i;
+            continue;
         }
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+    }
     QApplication app(argc, argv);
     QTemporaryDir cartella;
     Impostazioni::impostaCartellaProgramma(cartella.path());

@@ -15,7 +15,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace CreazioneDatabase {
 
@@ -192,45 +196,159 @@ const char IvaSpeseVuota[] = "CodIVASpese IS NULL AND PercIVASpese IS NULL AND "
 // The stock rows still without their movement's date.
 const char DataVuota[] = "DataMov IS NULL";
 
-// Fills the rows of `tabella` that meet `vuota` in batches by ranges of its integer key `chiave`,
-// each holding about `perVolta` such rows: `riempi` (with :dopo and :fino, the range) fills one,
-// repeating `vuota` on its rows so that one written meanwhile is left as it is. Each batch is its
-// own short transaction whose locks are waited for a moment only (conAttesaBreve, which throws
-// StrutturaOccupata): other workstations wait for one batch at most, and a run cut off keeps what
-// its batches filled. No batch starts after `scadenza`. True when nothing is left to fill.
-bool riempiAPezzi(const ParametriConnessione& p, const QString& tabella, const QString& chiave,
-                  const QString& vuota, const QString& riempi, int perVolta, const QDeadlineTimer& scadenza) {
-    const QSqlDatabase db = Connessioni::apri(p);
+// The partial indexes of the rows still to fill, one per filling.
+const char SenzaIvaSpese[] = "ix_%1_SenzaIvaSpese";
+const char SenzaData[] = "ix_MAG_Rows_SenzaData";
+
+// How long a batch of a filling should take: its rows stay locked (on SQLite the whole file for
+// writing) that long, well under the second another workstation is told to wait at most.
+constexpr qint64 DurataPezzo = 250;
+
+// How far each filling has gone through its table by key, in the company itself, so that the next
+// login goes on from there: table, last key of the ranges filled.
+const char Avanzamento[] = "StatoRiempimenti";
+
+void creaAvanzamento(const QSqlDatabase& db) {
+    if (Dialetto::esisteTabella(db, QString::fromLatin1(Avanzamento)))
+        return;
+    Dialetto::conAttesaBreve(db, [&] {
+        Sql::esegui(db,
+                    Dialetto::tipi(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Tabella @TESTO@ NOT NULL "
+                                                  "PRIMARY KEY, UltimaChiave BIGINT NOT NULL)")
+                                       .arg(QLatin1String(Avanzamento)),
+                                   Dialetto::motore(db)));
+    });
+}
+
+// One batch of a filling, in its own short transaction whose locks are waited for a moment only
+// (conAttesaBreve, which throws StrutturaOccupata). On PostgreSQL the statement is not compiled
+// (JIT): for the estimate of a large batch the server would spend longer compiling than filling.
+void pezzo(const ParametriConnessione& p, const QSqlDatabase& db, const QString& riempi, qlonglong dopo,
+           qlonglong fino, const std::function<void()>& poi = {}) {
+    Dialetto::conAttesaBreve(db, [&] {
+        Transazione tr(p);
+        if (p.motore() == Motore::PostgreSQL)
+            Sql::esegui(db, QStringLiteral("SET LOCAL jit = off"));
+        Sql::esegui(db, riempi, {{QStringLiteral("dopo"), dopo}, {QStringLiteral("fino"), fino}});
+        if (poi)
+            poi();
+        tr.conferma();
+    });
+}
+
+// SQLite lets a save waiting for the write lock try again only now and then (at most every 100 ms):
+// between two batches the filling leaves it that long, or the next batch would take the lock first,
+// batch after batch.
+void pausaSQLite(const ParametriConnessione& p) {
+    if (p.motore() == Motore::SQLite)
+        QThread::msleep(120);
+}
+
+// The rows of `tabella` that meet `vuota`, found by the partial index that holds only them
+// (`indice`): in batches of about `perVolta` of them by key, each repeating `vuota` on its rows.
+// For the rows an earlier version writes empty after the table was filled.
+bool ripassa(const ParametriConnessione& p, const QSqlDatabase& db, const QString& tabella,
+             const QString& chiave, const QString& vuota, const QString& riempi, int perVolta,
+             const QDeadlineTimer& scadenza) {
     const QString prossimo = QStringLiteral("SELECT MAX(%2) FROM (SELECT %2 FROM %1 WHERE %2 > :dopo AND %3 "
                                             "ORDER BY %2 LIMIT %4) x")
                                  .arg(tabella, chiave, vuota)
                                  .arg(perVolta);
-    QSqlQuery primo = Sql::esegui(db, QStringLiteral("SELECT MIN(%2) FROM %1").arg(tabella, chiave));
-    const QVariant minimo = primo.next() ? primo.value(0) : QVariant();
-    primo.finish();
-    if (minimo.isNull())
+    // The keys are bound as the column's type: the first one less one, not the type's least value.
+    QSqlQuery minimo = Sql::esegui(db, QStringLiteral("SELECT MIN(%2) FROM %1").arg(tabella, chiave));
+    const QVariant primaChiave = minimo.next() ? minimo.value(0) : QVariant();
+    minimo.finish();
+    if (primaChiave.isNull())
         return true;
-    qlonglong dopo = minimo.toLongLong() - 1;
-    for (;;) {
+    qlonglong dopo = primaChiave.toLongLong() - 1;
+    for (bool primo = true;; primo = false) {
         QSqlQuery q = Sql::esegui(db, prossimo, {{QStringLiteral("dopo"), dopo}});
         const QVariant fino = q.next() ? q.value(0) : QVariant();
         q.finish();
         if (fino.isNull())
             return true;
-        if (scadenza.hasExpired())
-            return false;
+        if (!primo) {
+            if (scadenza.hasExpired())
+                return false;
+            pausaSQLite(p);
+        }
+        pezzo(p, db, riempi, dopo, fino.toLongLong());
+        dopo = fino.toLongLong();
+    }
+}
+
+// Fills the rows of `tabella` that meet `vuota`, `riempi` (with :dopo and :fino, a range of its
+// integer key `chiave`) filling those of one range and repeating `vuota` on its rows, so that one
+// written meanwhile is left as it is.
+//
+// Until the table is filled, the filling walks it once by key, in ranges: each batch reads and
+// writes only the rows of its range, whatever was filled before, and the last key done is kept
+// with the batch (StatoRiempimenti), so the next login goes on from there. The first range of a
+// run holds about `perVolta` keys; each next one as many as fill in about DurataPezzo. Once the
+// walk has reached the last key the table is filled, and the partial index `indice` of the rows
+// still empty is built (by the caller, as a new company has it): from then on a run finds those an
+// earlier version writes empty meanwhile by that index, never reading the table (ripassa).
+//
+// Each batch is its own short transaction (pezzo): other workstations wait for one batch at most,
+// and a run cut off keeps what its batches filled. No batch but the first starts after `scadenza`.
+// True when the walk is over (nothing left to fill, but for rows written empty since).
+bool riempiAPezzi(const ParametriConnessione& p, const QString& tabella, const QString& chiave,
+                  const QString& vuota, const QString& riempi, const QString& indice, int perVolta,
+                  const QDeadlineTimer& scadenza) {
+    const QSqlDatabase db = Connessioni::apri(p);
+    if (Dialetto::esisteIndice(db, indice))
+        return ripassa(p, db, tabella, chiave, vuota, riempi, perVolta, scadenza);
+    creaAvanzamento(db);
+    const Parametri nome{{QStringLiteral("t"), tabella}};
+    QSqlQuery fatto = Sql::esegui(
+        db, QStringLiteral("SELECT UltimaChiave FROM %1 WHERE Tabella = :t").arg(QLatin1String(Avanzamento)),
+        nome);
+    const QVariant ultima = fatto.next() ? fatto.value(0) : QVariant();
+    fatto.finish();
+    // The next key still to walk, and the last one: look-ups in the key's index, never a read of
+    // the rows done. The keys are bound as the column's type, so a range ends at the last key.
+    const QString seguente = QStringLiteral("SELECT MIN(%2) FROM %1 WHERE %2 > :dopo").arg(tabella, chiave);
+    const auto leggi = [&db](const QString& sql, const Parametri& valori = {}) {
+        QSqlQuery q = Sql::esegui(db, sql, valori);
+        const QVariant v = q.next() ? q.value(0) : QVariant();
+        q.finish();
+        return v;
+    };
+    const QString massima = QStringLiteral("SELECT MAX(%2) FROM %1").arg(tabella, chiave);
+    qlonglong ultimaChiave = leggi(massima).toLongLong();
+    std::optional<qlonglong> dopo;
+    if (!ultima.isNull())
+        dopo = ultima.toLongLong();
+    const QString segna = QStringLiteral("INSERT INTO %1 (Tabella, UltimaChiave) VALUES (:t, :k) ON CONFLICT "
+                                         "(Tabella) DO UPDATE SET UltimaChiave = excluded.UltimaChiave "
+                                         "WHERE %1.UltimaChiave < excluded.UltimaChiave")
+                              .arg(QLatin1String(Avanzamento));
+    qlonglong passo = std::max(1, perVolta);
+    for (bool primo = true;; primo = false) {
+        const QVariant prossima = dopo ? leggi(seguente, {{QStringLiteral("dopo"), *dopo}})
+                                       : leggi(QStringLiteral("SELECT MIN(%2) FROM %1").arg(tabella, chiave));
+        if (prossima.isNull())
+            return true;
+        if (!primo) {
+            if (scadenza.hasExpired())
+                return false;
+            pausaSQLite(p);
+        }
+        // A gap in the keys is stepped over, not walked.
+        const qlonglong inizio = prossima.toLongLong() - 1;
+        if (inizio + passo > ultimaChiave) // rows written since are walked too
+            ultimaChiave = leggi(massima).toLongLong();
+        const qlonglong fino = std::min(inizio + passo, ultimaChiave);
         QElapsedTimer tempo;
         tempo.start();
-        Dialetto::conAttesaBreve(db, [&] {
-            Transazione tr(p);
-            Sql::esegui(db, riempi, {{QStringLiteral("dopo"), dopo}, {QStringLiteral("fino"), fino}});
-            tr.conferma();
+        pezzo(p, db, riempi, inizio, fino, [&] {
+            Sql::esegui(db, segna, {{QStringLiteral("t"), tabella}, {QStringLiteral("k"), fino}});
         });
-        dopo = fino.toLongLong();
-        // SQLite lets a save waiting for the write lock try again only now and then: without a
-        // pause the next batch would take the lock first, batch after batch.
-        if (p.motore() == Motore::SQLite)
-            QThread::msleep(std::max<qint64>(30, tempo.elapsed()));
+        dopo = fino;
+        // The next range as large as fills in DurataPezzo, growing at most fourfold at a time.
+        const double fattore =
+            std::clamp(double(DurataPezzo) / double(std::max<qint64>(1, tempo.elapsed())), 0.5, 4.0);
+        passo = std::max<qlonglong>(1, qlonglong(double(passo) * fattore));
     }
 }
 
@@ -256,39 +374,95 @@ void dataSuRighe(const ParametriConnessione& p, const QSqlDatabase& db) {
     });
 }
 
+// The columns added after companies were first created, with their type as the scripts have it:
+// table, column, type.
+const char* const Aggiunte[][3] = {
+    // The VAT code and rate the save charged the collection and shipping costs at.
+    {"VEN_Footer", "CodIVASpese", "@TESTO@"},
+    {"VEN_Footer", "PercIVASpese", "@IMPORTO@"},
+    {"ACQ_Footer", "CodIVASpese", "@TESTO@"},
+    {"ACQ_Footer", "PercIVASpese", "@IMPORTO@"},
+};
+
+// Whether a table the company has lacks a column this version writes: the footers' costs' code and
+// rate, the stock rows' movement date.
+bool mancanoColonne(const QSqlDatabase& db) {
+    for (const auto& a : Aggiunte) {
+        const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
+        if (!c.isEmpty() && !c.contains(QString::fromLatin1(a[1]), Qt::CaseInsensitive))
+            return true;
+    }
+    const QStringList righe = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
+    return !righe.isEmpty() && !righe.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) &&
+           Dialetto::esisteTabella(db, QStringLiteral("MAG_Head"));
+}
+
+// The server's lock of a company's update (advisory, so per database): the program's mark and the
+// update's.
+constexpr int BloccoProgramma = 0x51474147;
+constexpr int BloccoAggiornamento = 1;
+
 } // namespace
 
+TurnoAggiornamento::TurnoAggiornamento(const ParametriConnessione& p, std::chrono::milliseconds attesa)
+    : m_p(p) {
+    if (p.motore() != Motore::PostgreSQL)
+        return;
+    const QSqlDatabase db = Connessioni::apri(p);
+    const Parametri chiave{{QStringLiteral("a"), BloccoProgramma},
+                           {QStringLiteral("b"), BloccoAggiornamento}};
+    // Asked again and again rather than waited for in one statement: a statement waiting would hold
+    // a snapshot, which the other's concurrent index builds wait for in turn.
+    const QDeadlineTimer scadenza(attesa);
+    for (;;) {
+        QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT pg_try_advisory_lock(:a, :b)"), chiave);
+        m_preso = q.next() && q.value(0).toBool();
+        q.finish();
+        if (m_preso || scadenza.hasExpired())
+            break;
+        QThread::msleep(50);
+    }
+}
+
+TurnoAggiornamento::~TurnoAggiornamento() {
+    if (!m_preso)
+        return;
+    // A connection the server dropped has let the lock go with it.
+    try {
+        Sql::esegui(Connessioni::apri(m_p), QStringLiteral("SELECT pg_advisory_unlock(:a, :b)"),
+                    {{QStringLiteral("a"), BloccoProgramma}, {QStringLiteral("b"), BloccoAggiornamento}});
+    } catch (...) {
+    }
+}
+
+bool TurnoAggiornamento::ottenuto() const {
+    return m_preso || m_p.motore() != Motore::PostgreSQL;
+}
+
 void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
-    // The columns added after companies were first created, with their type as the scripts have
-    // it: table, column, type.
-    static const char* const aggiunte[][3] = {
-        // The VAT code and rate the save charged the collection and shipping costs at.
-        {"VEN_Footer", "CodIVASpese", "@TESTO@"},
-        {"VEN_Footer", "PercIVASpese", "@IMPORTO@"},
-        {"ACQ_Footer", "CodIVASpese", "@TESTO@"},
-        {"ACQ_Footer", "PercIVASpese", "@IMPORTO@"},
-    };
-    // The indexes added since, as the scripts have them: index, table, columns.
+    // The indexes added since whose columns need no filling, as the scripts have them: index,
+    // table, columns. The VAT registers' footer columns, read by key without the table.
     static const char* const indici[][3] = {
-        // The VAT registers' footer columns, read by key without the table.
         {"ix_VEN_Footer_Iva", "VEN_Footer", ColonneIvaPiede},
         {"ix_ACQ_Footer_Iva", "ACQ_Footer", ColonneIvaPiede},
-        // An item's latest rows in date order (needs the movements' date on the rows, below).
-        {"ix_MAG_Rows_CodArt_DataMov", "MAG_Rows", "CodArt, DataMov, IDMovMag, IDRiga"},
-    };
-    // The rows still to fill, each table's by a partial index that holds only them: index, table,
-    // key, condition. Built once a filling is done (on an empty set, so in a moment): from then on a
-    // login finds what an earlier version left empty without reading the table.
-    static const char* const daRiempire[][4] = {
-        {"ix_VEN_Footer_SenzaIvaSpese", "VEN_Footer", "IDDoc", IvaSpeseVuota},
-        {"ix_ACQ_Footer_SenzaIvaSpese", "ACQ_Footer", "IDDoc", IvaSpeseVuota},
-        {"ix_MAG_Rows_SenzaData", "MAG_Rows", "IDMovMag", DataVuota},
     };
     const QSqlDatabase db = Connessioni::apri(p);
+    // One workstation at a time: another one updating the company is waited for a moment; after
+    // that the company is opened as it is when it has the columns this version writes (what is
+    // left is done at a later login), and refused while it lacks them.
+    const TurnoAggiornamento turno(p, std::chrono::milliseconds(1000));
+    if (!turno.ottenuto()) {
+        if (mancanoColonne(db))
+            throw AggiornamentoInCorso(
+                QStringLiteral("La ditta è in aggiornamento:"),
+                QStringLiteral("Un'altra postazione sta aggiornando la ditta alla versione nuova del "
+                               "programma. Nulla è stato modificato."));
+        return;
+    }
     // Read without any lock: a company up to date (every login but the first after an update)
     // opens no transaction and changes nothing.
     bool manca = false;
-    for (const auto& a : aggiunte) {
+    for (const auto& a : Aggiunte) {
         const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
         manca = manca || (!c.isEmpty() && !c.contains(QString::fromLatin1(a[1]), Qt::CaseInsensitive));
     }
@@ -299,38 +473,68 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     if (manca)
         Dialetto::conAttesaBreve(db, [&] {
             Transazione t(p);
-            for (const auto& a : aggiunte)
+            for (const auto& a : Aggiunte)
                 Dialetto::aggiungiColonna(db, QString::fromLatin1(a[0]), QString::fromLatin1(a[1]),
                                           QString::fromLatin1(a[2]));
             t.conferma();
         });
     dataSuRighe(p, db);
-    // Then the rows to fill, in short batches, for `durata` at most: a batch whose lock is not had
-    // in a moment, or the time up, leaves the rest to a later login, which goes on from what is
-    // still empty. Their readers work out what is missing meanwhile (IvaSpese::dalleTotali,
-    // Disponibilita::ultimaRiga), so the company reads right at every step.
+    // From here on the login's time, `durata`, is shared by the indexes and the fillings; what is
+    // not done in it is left to a later login. The company reads right at every step: the readers
+    // of the rows still empty work out what is missing (IvaSpese::dalleTotali,
+    // Disponibilita::ultimaRiga), and the indexes only make reads faster.
     const QDeadlineTimer scadenza(durata);
-    bool finiti[3] = {false, false, false};
-    try {
-        finiti[0] = riempiIvaSpese(p, QStringLiteral("VEN_Footer"), 1000, scadenza);
-        finiti[1] = riempiIvaSpese(p, QStringLiteral("ACQ_Footer"), 1000, scadenza);
-        finiti[2] = riempiDataMovimenti(p, 1000, scadenza);
-    } catch (const StrutturaOccupata&) {
-    }
-    // The indexes only make reads faster: one whose lock is not had in a moment is left to a later
-    // login, and the company opens without it.
-    const auto aggiungi = [&db](const char* indice, const char* tabella, const char* colonne, const char* dove) {
+    // An index whose lock is not had in a moment is left to a later login. On SQLite a build holds
+    // the write lock: a save waiting for it gets it before the next build.
+    const auto aggiungi = [&db, &p](const QString& indice, const QString& tabella, const QString& colonne,
+                                    const QString& dove) {
         try {
-            Dialetto::aggiungiIndice(db, QString::fromLatin1(indice), QString::fromLatin1(tabella),
-                                     QString::fromLatin1(colonne), QString::fromLatin1(dove));
+            if (Dialetto::aggiungiIndice(db, indice, tabella, colonne, dove))
+                pausaSQLite(p);
         } catch (const StrutturaOccupata&) {
         }
     };
     for (const auto& i : indici)
-        aggiungi(i[0], i[1], i[2], "");
-    for (int i = 0; i < 3; ++i)
-        if (finiti[i])
-            aggiungi(daRiempire[i][0], daRiempire[i][1], daRiempire[i][2], daRiempire[i][3]);
+        aggiungi(QString::fromLatin1(i[0]), QString::fromLatin1(i[1]), QString::fromLatin1(i[2]), QString());
+    // Each filling in turn, while there is time; a batch whose lock is not had in a moment stops
+    // them for this login. Once a table is filled its indexes on the filled column are built, by a
+    // login that has time for them (else by the next one): the partial one of the rows still empty,
+    // and the stock rows' by item and date, which kept up during the filling would have cost it a
+    // write per row.
+    struct Riempimento {
+        std::function<bool()> riempi;
+        std::vector<std::array<QString, 4>> indici; // index, table, columns, condition
+    };
+    const QString iva = QString::fromLatin1(IvaSpeseVuota);
+    const Riempimento riempimenti[] = {
+        {[&] { return riempiIvaSpese(p, QStringLiteral("VEN_Footer"), 1000, scadenza); },
+         {{QString::fromLatin1(SenzaIvaSpese).arg(QLatin1String("VEN_Footer")), QStringLiteral("VEN_Footer"),
+           QStringLiteral("IDDoc"), iva}}},
+        {[&] { return riempiIvaSpese(p, QStringLiteral("ACQ_Footer"), 1000, scadenza); },
+         {{QString::fromLatin1(SenzaIvaSpese).arg(QLatin1String("ACQ_Footer")), QStringLiteral("ACQ_Footer"),
+           QStringLiteral("IDDoc"), iva}}},
+        {[&] { return riempiDataMovimenti(p, 1000, scadenza); },
+         {{QStringLiteral("ix_MAG_Rows_CodArt_DataMov"), QStringLiteral("MAG_Rows"),
+           QStringLiteral("CodArt, DataMov, IDMovMag, IDRiga"), QString()},
+          {QString::fromLatin1(SenzaData), QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"),
+           QString::fromLatin1(DataVuota)}}},
+    };
+    for (const Riempimento& r : riempimenti) {
+        if (scadenza.hasExpired())
+            return;
+        bool finito = false;
+        QElapsedTimer tempo;
+        tempo.start();
+        try {
+            finito = r.riempi();
+        } catch (const StrutturaOccupata&) {
+            return;
+        }
+        // A login that spent much of its time filling the table builds them at the next one.
+        if (finito && !scadenza.hasExpired() && tempo.elapsed() < durata.count() / 5)
+            for (const auto& i : r.indici)
+                aggiungi(i[0], i[1], i[2], i[3]);
+    }
 }
 
 bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta,
@@ -357,8 +561,8 @@ bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int per
                        "WHERE %1.IDDoc = scelta.IDDoc AND %1.IDDoc > :dopo AND %1.IDDoc <= :fino AND "
                        "%1.CodIVASpese IS NULL AND %1.PercIVASpese IS NULL")
             .arg(piede);
-    return riempiAPezzi(p, piede, QStringLiteral("IDDoc"), QString::fromLatin1(IvaSpeseVuota), riempi, perVolta,
-                        scadenza);
+    return riempiAPezzi(p, piede, QStringLiteral("IDDoc"), QString::fromLatin1(IvaSpeseVuota), riempi,
+                        QString::fromLatin1(SenzaIvaSpese).arg(piede), perVolta, scadenza);
 }
 
 bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta, const QDeadlineTimer& scadenza) {
@@ -366,11 +570,12 @@ bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta, const QDea
     if (!Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov")) ||
         !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
         return false;
-    return riempiAPezzi(p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"), QString::fromLatin1(DataVuota),
+    return riempiAPezzi(p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"),
+                        QString::fromLatin1(DataVuota),
                         QStringLiteral("UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h "
                                        "WHERE h.IDMovMag = MAG_Rows.IDMovMag) WHERE IDMovMag > :dopo AND "
                                        "IDMovMag <= :fino AND DataMov IS NULL"),
-                        perVolta, scadenza);
+                        QString::fromLatin1(SenzaData), perVolta, scadenza);
 }
 
 void eseguiSulServer(const ParametriConnessione& p, const QString& sql) {

@@ -388,11 +388,37 @@ QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
     throw Rifiuto(intestazione, testo);
 }
 
+// A company database that is not on its server, in plain words: which, where, and what to do.
+[[noreturn]] void lanciaDatabaseAssente(const ParametriConnessione& p) {
+    const QString assente =
+        p.motore() == Motore::SQLite
+            ? QStringLiteral(
+                  "Il server locale non contiene il database \"%1\" della ditta: in questa postazione "
+                  "manca il file %2. Il database è stato eliminato o spostato, oppure la ditta è "
+                  "collegata al server sbagliato.")
+                  .arg(p.database, QDir::toNativeSeparators(p.fileSQLite()))
+            : QStringLiteral(
+                  "Il server PostgreSQL %1 non contiene il database \"%2\" della ditta: il database è "
+                  "stato eliminato, oppure la ditta è collegata a un nome o a un server sbagliato.")
+                  .arg(indirizzo(p), p.database);
+    throw DatabaseAssente(
+        QStringLiteral("Il database non si trova sul server:"),
+        assente + QStringLiteral(
+                      "\r\nSe il database si trova su un altro server o ha un altro nome, collegare di nuovo "
+                      "la ditta con la finestra \"Crea nuovo database ditta\", opzione \"Collegamento a "
+                      "Database esistente (Installazione CLIENT)\". Se il database è andato perso, "
+                      "ripristinarlo da un backup con \"Restore database ditta\" (menu Strumenti della "
+                      "finestra principale, entrando in un'altra ditta)."));
+}
+
 // Throws the refusal a login state tells (a role refused, a server out of reach, a server starting
-// up or shutting down); returns for any other.
+// up or shutting down, a company database the server does not hold); returns for any other.
 void lanciaStatoAccesso(const ParametriConnessione& p, const QString& stato) {
     if (stato == QLatin1String("28P01") || stato == QLatin1String("28000"))
         lanciaRifiuto(p, stato);
+    // 3D000: the server answers and accepts the login, but holds no database of that name.
+    if (stato == QLatin1String("3D000") && p.aziendale())
+        lanciaDatabaseAssente(p);
     if (stato == Irraggiungibile)
         lanciaIrraggiungibile(p);
     if (stato.startsWith(QLatin1String("57P")))
@@ -509,6 +535,11 @@ void controllaAccesso(const ParametriConnessione& p) {
     if (p.motore() != Motore::PostgreSQL)
         return;
     lanciaStatoAccesso(p, statoAccesso(p));
+}
+
+void controllaPresenza(const ParametriConnessione& p) {
+    if (p.motore() == Motore::SQLite && p.aziendale() && !QFileInfo::exists(p.fileSQLite()))
+        lanciaDatabaseAssente(p);
 }
 
 void controllaDatabase(const ParametriConnessione& p, const QString& origine) {

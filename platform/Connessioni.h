@@ -122,6 +122,14 @@ void controllaAccesso(const ParametriConnessione& p);
 // place the caller took it from), a Rifiuto "Il database non si trova sul server:" for a database
 // that is not there, or the engine's error for any other failure of the opening.
 void controllaDatabase(const ParametriConnessione& p, const QString& origine);
+// A company database that is not there to be opened is told as a DatabaseAssente ("Il database non
+// si trova sul server:"), naming the database and the server, and what to do: link the company
+// again (it is on another server, or under another name) or restore it from a backup. On PostgreSQL
+// a company connection's opening tells it (apri) when the server holds no database of that name; on
+// the embedded engine an opening would create an empty file in place of the missing one, so the
+// login asks first: controllaPresenza throws it when the file of a company is missing, and does
+// nothing on PostgreSQL.
+void controllaPresenza(const ParametriConnessione& p);
 // Throws the refusal when a statement on the server of p failed for a missing right; otherwise returns.
 void controllaDiritti(const ParametriConnessione& p, const ErroreApplicazione& e);
 

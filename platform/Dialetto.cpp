@@ -242,6 +242,10 @@ int haIndice(const QSqlDatabase& db, const QString& indice) {
 }
 } // namespace
 
+bool esisteIndice(const QSqlDatabase& db, const QString& indice) {
+    return haIndice(db, indice) == 1;
+}
+
 bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella, const QString& colonne,
                     const QString& condizione) {
     const QStringList presenti = Dialetto::colonne(db, tabella);
@@ -293,11 +297,11 @@ bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString
 
 namespace {
 
-// A lock another connection holds was not obtained in time: PostgreSQL's lock_timeout (55P03),
-// SQLite's busy or locked result (also in its extended forms).
+// A lock another connection holds was not obtained in time: PostgreSQL's lock_timeout (55P03) or a
+// deadlock it broke (40P01), SQLite's busy or locked result (also in its extended forms).
 bool bloccoNonOttenuto(const ErroreDatabase& e, Motore m) {
     if (m == Motore::PostgreSQL)
-        return e.codice() == QLatin1String("55P03");
+        return e.codice() == QLatin1String("55P03") || e.codice() == QLatin1String("40P01");
     bool ok = false;
     const int codice = e.codice().toInt(&ok) & 0xff;
     return ok && (codice == 5 || codice == 6);

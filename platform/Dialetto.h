@@ -69,12 +69,15 @@ bool aggiungiColonna(const QSqlDatabase& db, const QString& tabella, const QStri
 // an unusable index a failed build left is dropped and built again.
 bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString& tabella, const QString& colonne,
                     const QString& condizione = QString());
+// Whether the index exists and can be used (on PostgreSQL not one a failed concurrent build left).
+bool esisteIndice(const QSqlDatabase& db, const QString& indice);
 // Runs corpo (a change of a table's structure, or a transaction that makes one) on db waiting for
 // a lock another connection holds no longer than a moment (about a second), then puts the
 // connection's own wait back. A change of structure waiting for its lock makes every later reader
 // of the table wait behind it: so another workstation reading a list of that table, or saving,
-// never freezes this one, nor this one all others. A lock not obtained in that time is thrown as a
-// StrutturaOccupata (what corpo had done rolls back with its transaction); any other failure as it is.
+// never freezes this one, nor this one all others. A lock not obtained in that time, or a deadlock
+// the server broke by failing corpo, is thrown as a StrutturaOccupata (what corpo had done rolls back
+// with its transaction); any other failure as it is.
 void conAttesaBreve(const QSqlDatabase& db, const std::function<void()>& corpo);
 
 // The transaction open on db as the server numbers it (PostgreSQL only: 0 on SQLite, whose

@@ -76,6 +76,13 @@ public:
     using ServerIrraggiungibile::ServerIrraggiungibile;
 };
 
+// The database of a company is not on its server (dropped, its file gone, or the company linked to a
+// wrong name or server): told naming both, with what to do.
+class DatabaseAssente : public Rifiuto {
+public:
+    using Rifiuto::Rifiuto;
+};
+
 // A change of a table's structure that could not take its lock within a moment: another connection
 // (a workstation with the company open) is reading or writing that table. Nothing was changed.
 class StrutturaOccupata : public Rifiuto {

@@ -329,6 +329,8 @@ void Login::Command1_Click() {
     QString database;
     QString nonRisponde; // the refusal of a company server that does not answer
     bool occupata = false; // the company could not be brought up to date: another workstation holds it
+    QString assente; // the refusal of a company database that is not on its server
+    bool inAggiornamento = false; // another workstation is bringing it up to date
     ErroreTrappola::esegui(QStringLiteral("Login"), QStringLiteral("Command1_Click"), [&] {
         // The row and the settings file may have changed while the window was open (a company
         // linked again, the SQL password corrected): what is used is what they hold now.
@@ -350,6 +352,7 @@ void Login::Command1_Click() {
             // or cannot be reached is told once here, and the login stays open.
             // A company made by an earlier version gets the columns added since.
             try {
+                Connessioni::controllaPresenza(objForm().parametri());
                 Connessioni::apri(objForm().parametri());
                 // The first login after an update fills older rows for a few seconds.
                 QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -361,6 +364,13 @@ void Login::Command1_Click() {
                 throw;
             } catch (const ServerIrraggiungibile& s) {
                 nonRisponde = s.intestazione() + QStringLiteral("\r\n") + s.testo();
+                return;
+            } catch (const DatabaseAssente& d) {
+                assente = d.intestazione() + QStringLiteral("\r\n") + d.testo();
+                return;
+            } catch (const CreazioneDatabase::AggiornamentoInCorso&) {
+                Connessioni::chiudi(objForm().parametri());
+                inAggiornamento = true;
                 return;
             } catch (const StrutturaOccupata&) {
                 // The program never runs on a company without its columns: it stays closed, and
@@ -392,6 +402,26 @@ void Login::Command1_Click() {
             QStringLiteral("Login"), Messaggi::No);
         if (r == Messaggi::Si)
             Avvio::apriNuovoDB(database);
+        Form_Activate();
+        return;
+    }
+    if (!assente.isEmpty()) {
+        // As for a server that does not answer: the window that links the company again is offered.
+        if (Messaggi::domandaSiNo(assente +
+                                      QStringLiteral("\r\n\r\nAprire ora la finestra \"Crea nuovo database "
+                                                     "ditta\" per collegare di nuovo la ditta?"),
+                                  QStringLiteral("Login"), Messaggi::No) == Messaggi::Si)
+            Avvio::apriNuovoDB(database);
+        Form_Activate();
+        return;
+    }
+    if (inAggiornamento) {
+        Box::ShowMe(
+            QStringLiteral("Login"), QStringLiteral("Non è possibile effettuare l'accesso:"),
+            QStringLiteral("La ditta \"%1\" viene aggiornata in questo momento da un'altra postazione, che "
+                           "le aggiunge le colonne della versione nuova del programma. Nulla è stato "
+                           "modificato.\r\nAttendere qualche istante, poi premere di nuovo \"Conferma\".")
+                .arg(database));
         Form_Activate();
         return;
     }

@@ -1,12 +1,14 @@
 #include "AmbienteProva.h"
 
 #include "Avvio.h"
+#include "CreazioneDatabase.h"
 #include "DatabaseImpostazioni.h"
 #include "Dialetto.h"
 #include "Impostazioni.h"
 #include "Sql.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,7 +199,148 @@ std::vector<Caso> casi() {
     return c;
 }
 
+// One update at a time on PostgreSQL: while another workstation updates the company (holds its
+// turn), "Conferma" waits about a second for it, then opens a company that has this version's
+// columns as it is (its filling and indexes left to a later login) and refuses, in plain words,
+// one that lacks them, changing nothing. Once the other is done the next "Conferma" updates it.
+TEST_P(AggiornamentoAlLogin, LAggiornamentoDiUnAltraPostazioneSiAttendeUnMomento) {
+    if (GetParam().motore != Motore::PostgreSQL)
+        GTEST_SKIP() << "on SQLite each step of the update takes the file's write lock";
+    const ParametriConnessione p = ditta->parametri();
+    const auto vuote = [&] {
+        const ParametriConnessione v = ditta->altraPostazione("verifica");
+        QSqlQuery q =
+            Sql::esegui(Connessioni::apri(v), "SELECT COUNT(*) FROM MAG_Rows WHERE DataMov IS NULL");
+        const int n = q.next() ? q.value(0).toInt() : -1;
+        q.finish();
+        Connessioni::chiudi(v);
+        return n;
+    };
+    for (const bool conColonne : {false, true}) {
+        SCOPED_TRACE(conColonne ? "with the columns" : "without the columns");
+        if (conColonne) {
+            // The columns added by an update cut short before any filling.
+            CreazioneDatabase::aggiorna(p, std::chrono::milliseconds(0));
+            Connessioni::chiudi(p);
+            const ParametriConnessione v = ditta->altraPostazione("verifica");
+            Sql::esegui(Connessioni::apri(v),
+                        "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (1, 'CAR', :d)",
+                        {{"d", QDate(2024, 5, 1)}});
+            Sql::esegui(Connessioni::apri(v),
+                        "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 1, 'A', 1)");
+            Sql::esegui(Connessioni::apri(v), "UPDATE MAG_Rows SET DataMov = NULL");
+            Connessioni::chiudi(v);
+            ASSERT_EQ(vuote(), 1);
+        }
+        principaleAperta = 0;
+        RisposteProva risposte;
+        Login login;
+        login.show();
+        QCoreApplication::processEvents();
+        login.Form_Activate();
+        const ParametriConnessione altra = ditta->altraPostazione("altra");
+        {
+            const CreazioneDatabase::TurnoAggiornamento turno(altra, std::chrono::milliseconds(0));
+            ASSERT_TRUE(turno.ottenuto());
+            const qint64 durata = accedi(login);
+            EXPECT_GE(durata, 900);
+            EXPECT_LT(durata, 6000);
+            if (conColonne) {
+                for (const auto& r : risposte.richieste)
+                    ADD_FAILURE() << r.intestazione.toStdString() << " " << r.testo.toStdString();
+                EXPECT_EQ(principaleAperta, 1);
+                EXPECT_EQ(vuote(), 1) << "left to a later login";
+            } else {
+                ASSERT_EQ(risposte.richieste.size(), 1);
+                EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare l'accesso:");
+                EXPECT_TRUE(risposte.richieste[0].testo.contains("viene aggiornata in questo momento da "
+                                                                 "un'altra postazione"));
+                EXPECT_TRUE(risposte.richieste[0].testo.contains("Nulla è stato modificato."));
+                EXPECT_TRUE(risposte.richieste[0].testo.contains("premere di nuovo \"Conferma\""));
+                EXPECT_EQ(principaleAperta, 0);
+                EXPECT_TRUE(login.isVisible());
+                EXPECT_FALSE(haColonne());
+            }
+        }
+        Connessioni::chiudi(altra);
+        if (conColonne)
+            continue;
+        risposte.richieste.clear();
+        Connessioni::chiudi(p);
+        accedi(login);
+        for (const auto& r : risposte.richieste)
+            ADD_FAILURE() << r.intestazione.toStdString() << " " << r.testo.toStdString();
+        EXPECT_EQ(principaleAperta, 1);
+        EXPECT_TRUE(haColonne());
+        // Back to the earlier version's company for the second case.
+        Connessioni::chiudiTutte();
+        comeVersionePrecedente(Connessioni::apri(ditta->altraPostazione("verifica")));
+        Connessioni::chiudiTutte();
+    }
+    // Once the other workstation is done, the next login fills what the first left.
+    Connessioni::chiudiTutte();
+    CreazioneDatabase::aggiorna(p);
+    EXPECT_EQ(vuote(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Avvio, AggiornamentoAlLogin, ::testing::ValuesIn(casi()),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// Two workstations making their first login of the new version to one company at the same moment:
+// both get in, without a failure (no deadlock between their index builds), and the company comes
+// out whole: its columns, every row filled, every index and none left unusable.
+class DueAccessiInsieme : public ::testing::TestWithParam<Motore> {};
+
+TEST_P(DueAccessiInsieme, EntranoEntrambeELaDittaEAggiornataUnaVolta) {
+    for (int volta = 1; volta <= 3; ++volta) {
+        SCOPED_TRACE(volta);
+        DatabaseProva ditta(GetParam());
+        {
+            const QSqlDatabase db = Connessioni::apri(ditta.parametri());
+            // 3,000 movements of two rows and as many invoices with costs, by an earlier version.
+            const QString numeri =
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 3000) ");
+            Sql::esegui(db,
+                        numeri +
+                            "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) SELECT i, 'CAR', :d FROM n",
+                        {{"d", QDate(2024, 5, 1)}});
+            for (int riga = 1; riga <= 2; ++riga)
+                Sql::esegui(db,
+                            numeri + QStringLiteral(
+                                         "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) SELECT i, %1, "
+                                         "'A', 1 FROM n")
+                                         .arg(riga));
+            Sql::esegui(
+                db, numeri + "INSERT INTO VEN_Head (IDDoc, TipoDocumento, TotImposta) SELECT i, 4, 0 FROM n");
+            Sql::esegui(db, numeri + "INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) SELECT i, 5 FROM n");
+            comeVersionePrecedente(db);
+        }
+        Connessioni::chiudiTutte();
+        EXPECT_TRUE(ditta.dalleDuePostazioni(
+            [](QN7Form& form, int) { CreazioneDatabase::aggiorna(form.parametri()); }));
+        // A third login finds the work done, or finishes what a cut-short one left.
+        CreazioneDatabase::aggiorna(ditta.parametri());
+        {
+            const QSqlDatabase c = Connessioni::apri(ditta.parametri());
+            const auto conta = [&c](const QString& sql) {
+                QSqlQuery q = Sql::esegui(c, sql);
+                return q.next() ? q.value(0).toInt() : -1;
+            };
+            EXPECT_EQ(conta("SELECT COUNT(*) FROM MAG_Rows WHERE DataMov IS NULL"), 0);
+            EXPECT_EQ(conta("SELECT COUNT(*) FROM VEN_Footer WHERE PercIVASpese IS NULL"), 0);
+            for (const char* indice :
+                 {"ix_VEN_Footer_Iva", "ix_ACQ_Footer_Iva", "ix_VEN_Footer_SenzaIvaSpese",
+                  "ix_MAG_Rows_CodArt_DataMov", "ix_MAG_Rows_SenzaData"})
+                EXPECT_TRUE(Dialetto::esisteIndice(c, indice)) << indice;
+            if (GetParam() == Motore::PostgreSQL) {
+                EXPECT_EQ(conta("SELECT COUNT(*) FROM pg_index WHERE NOT indisvalid"), 0);
+            }
+        }
+        Connessioni::chiudiTutte();
+    }
+}
+
+MOTORI_PROVA(DueAccessiInsieme);
 
 } // namespace

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,8 +51,16 @@ protected:
     }
     void dueDatabase() {
         DatabaseImpostazioni::impostaPassword("mario", "Segreta1");
-        DatabaseImpostazioni::registraDatabase("Alfa", "Ditta Alfa", "(local)\\QUINTARIS", "sa");
-        DatabaseImpostazioni::registraDatabase("Beta", "Ditta Beta", "(local)\\BETA", "utbeta");
+        registraLocale("Alfa", "Ditta Alfa", "(local)\\QUINTARIS", "sa");
+        registraLocale("Beta", "Ditta Beta", "(local)\\BETA", "utbeta");
+    }
+    // A company of the embedded engine, registered with its file (empty: a database with no table).
+    void registraLocale(const QString& nome, const QString& descrizione, const QString& server,
+                        const QString& uid) {
+        DatabaseImpostazioni::registraDatabase(nome, descrizione, server, uid);
+        QDir().mkpath(m_cartella.filePath("Data"));
+        QFile f(m_cartella.filePath("Data/" + nome + ".sqlite"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     void scegli(QComboBox* c, const QString& testo) {
         const int i = c->findText(testo);
@@ -201,8 +212,59 @@ TEST_F(AvvioProva, UnServerCheNonRispondeLoDiceUnaVoltaEOffreDiCollegareDiNuovoL
     }
 }
 
+// The company's database is not on its server: dropped from the PostgreSQL server, or its file gone
+// on the embedded engine (a link to a wrong name alike). "Conferma" tells it once, in plain words,
+// naming the database and the server and what to do (link the company again, or restore a backup),
+// and offers the window that links it again; no main window opens, and the embedded engine does not
+// make an empty company in place of the missing file.
+TEST_F(AvvioProva, UnDatabaseCheNonCeLoDiceEOffreDiCollegareDiNuovoLaDitta) {
+    for (const Motore motore : motoriProva()) {
+        SCOPED_TRACE(motore == Motore::SQLite ? "SQLite" : "PostgreSQL");
+        ParametriConnessione p;
+        {
+            DatabaseProva ditta(motore);
+            p = ditta.parametri();
+        }
+        DatabaseImpostazioni::registraDatabase(p.database, "Ditta sparita", p.server, p.utente);
+        const QString server =
+            motore == Motore::SQLite
+                ? QDir::toNativeSeparators(p.fileSQLite())
+                : QStringLiteral("server PostgreSQL %1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
+        for (const Messaggi::Risposta risposta : {Messaggi::No, Messaggi::Si}) {
+            nuovoDBAperto = 0;
+            Login login;
+            attiva(login);
+            scegli(login.Combo2, p.database);
+            RisposteProva risposte({risposta});
+            QTest::mouseClick(login.Command1, Qt::LeftButton);
+            ASSERT_EQ(risposte.richieste.size(), 1);
+            const Messaggi::Richiesta& r = risposte.richieste[0];
+            SCOPED_TRACE(r.testo.toStdString());
+            EXPECT_EQ(r.tipo, Messaggi::Tipo::SiNo);
+            EXPECT_EQ(r.predefinita, Messaggi::No);
+            EXPECT_EQ(r.titolo, "Login");
+            EXPECT_TRUE(r.testo.startsWith("Il database non si trova sul server:\r\n"));
+            EXPECT_TRUE(r.testo.contains(QStringLiteral("database \"%1\" della ditta").arg(p.database)));
+            EXPECT_TRUE(r.testo.contains(server));
+            EXPECT_TRUE(r.testo.contains("\"Collegamento a Database esistente (Installazione CLIENT)\""));
+            EXPECT_TRUE(r.testo.contains("ripristinarlo da un backup con \"Restore database ditta\""));
+            for (const char* motoreInglese : {"Error", "FATAL", "does not exist", "no such"})
+                EXPECT_FALSE(r.testo.contains(motoreInglese)) << motoreInglese;
+            EXPECT_EQ(nuovoDBAperto, risposta == Messaggi::Si ? 1 : 0);
+            if (risposta == Messaggi::Si) {
+                EXPECT_EQ(dittaDaCollegare, p.database);
+            }
+            EXPECT_EQ(principaleAperta, 0);
+            EXPECT_TRUE(login.isVisible());
+            EXPECT_EQ(login.Combo2->currentText(), p.database);
+            EXPECT_FALSE(QFileInfo::exists(p.fileSQLite()));
+        }
+        DatabaseImpostazioni::rimuoviDatabase(p.database);
+    }
+}
+
 TEST_F(AvvioProva, UtenteSenzaPasswordEntraConLaCasellaVuota) {
-    DatabaseImpostazioni::registraDatabase("Alfa", "Ditta Alfa", "(local)\\QUINTARIS", "sa");
+    registraLocale("Alfa", "Ditta Alfa", "(local)\\QUINTARIS", "sa");
     RisposteProva risposte;
     Login login;
     login.show();

@@ -7,6 +7,7 @@
 #include "Sql.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -299,6 +300,74 @@ TEST_P(Schema, LAggiornamentoDaAlleRigheLaDataDelMovimento) {
                 {{"d", QDate(2022, 1, 1)}});
     EXPECT_EQ(fuoriData(), 0) << "kept by the triggers";
     EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM MAG_Rows"), 6);
+}
+
+// The stock rows' filling walks the table once by key, going on at each run (a login) from where the
+// last one stopped, and never reads again what it walked: a row emptied behind it (as a row an
+// earlier version would write) stays empty until the walk is over and the index of the rows still
+// empty finds it. A gap in the keys is stepped over.
+TEST_P(Schema, IlRiempimentoRiprendeDaDoveEraENonRileggeLeRigheFatte) {
+    const QList<int> movimenti{1, 2, 3, 4, 5, 101, 102, 103, 104, 105};
+    for (const int id : movimenti) {
+        Sql::esegui(conn(), "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (:id, 'CAR', :d)",
+                    {{"id", id}, {"d", QDate(2024, 1, 1).addDays(id)}});
+        for (int riga = 1; riga <= 2; ++riga)
+            Sql::esegui(conn(),
+                        "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (:id, :r, 'A', 1)",
+                        {{"id", id}, {"r", riga}});
+    }
+    comeVersionePrecedente(conn());
+    // The first login after the update with no time for the filling: the column, empty.
+    CreazioneDatabase::aggiorna(db->parametri(), std::chrono::milliseconds(0));
+    const auto piene = [this] {
+        QList<int> m;
+        QSqlQuery q =
+            Sql::esegui(conn(), "SELECT DISTINCT r.IDMovMag FROM MAG_Rows r INNER JOIN MAG_Head h ON "
+                                "h.IDMovMag = r.IDMovMag WHERE r.DataMov = h.DataDoc ORDER BY r.IDMovMag");
+        while (q.next())
+            m << q.value(0).toInt();
+        return m;
+    };
+    ASSERT_EQ(piene(), QList<int>{});
+    // Each run with its time already up fills one range of two movements' keys.
+    const QDeadlineTimer scaduta(0);
+    EXPECT_FALSE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 2, scaduta));
+    EXPECT_EQ(piene(), (QList<int>{1, 2}));
+    Sql::esegui(conn(), "UPDATE MAG_Rows SET DataMov = NULL WHERE IDMovMag = 1");
+    Connessioni::chiudiTutte(); // a login of another day
+    EXPECT_FALSE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 2, scaduta));
+    EXPECT_EQ(piene(), (QList<int>{2, 3, 4}));
+    EXPECT_FALSE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 2, scaduta));
+    EXPECT_EQ(piene(), (QList<int>{2, 3, 4, 5}));
+    EXPECT_FALSE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 2, scaduta));
+    EXPECT_EQ(piene(), (QList<int>{2, 3, 4, 5, 101, 102}));
+    EXPECT_FALSE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 2, scaduta));
+    EXPECT_TRUE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 2, scaduta));
+    EXPECT_EQ(piene(), (QList<int>{2, 3, 4, 5, 101, 102, 103, 104, 105}));
+    // The walk is over: the login builds the indexes on the date, and from the next one on the row
+    // left behind is found by the index of the rows still empty.
+    CreazioneDatabase::aggiorna(db->parametri());
+    EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_SenzaData", "MAG_Rows", "IDMovMag"));
+    EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_CodArt_DataMov", "MAG_Rows", "CodArt"));
+    CreazioneDatabase::aggiorna(db->parametri());
+    EXPECT_EQ(piene(), movimenti);
+}
+
+// A run given the time fills a table in a few batches, not one per `perVolta` keys: each range
+// grows to what fills in a moment.
+TEST_P(Schema, IlRiempimentoAllargaIPezziFinoAUnMomento) {
+    Sql::esegui(conn(),
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) SELECT i, 'CAR', :d FROM n",
+                {{"d", QDate(2024, 5, 1)}});
+    Sql::esegui(
+        conn(),
+        "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) SELECT IDMovMag, 1, 'A', 1 FROM MAG_Head");
+    comeVersionePrecedente(conn());
+    CreazioneDatabase::aggiorna(db->parametri(), std::chrono::milliseconds(0));
+    // One movement at first: 5,000 batches, a tenth of a second apart on SQLite, would not fit.
+    EXPECT_TRUE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 1, QDeadlineTimer(20000)));
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM MAG_Rows WHERE DataMov IS NULL"), 0);
 }
 
 MOTORI_PROVA(Schema);
