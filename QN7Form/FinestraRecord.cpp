@@ -198,11 +198,12 @@ void FinestraRecord::iniziaModifica() {
         if (salvata.isValid() && nota && *m_versioneLetta == salvata.toLongLong())
             break;
         if (salvata.isValid() && letture > 3)
-            throw Rifiuto(QStringLiteral("Modifica non possibile:"),
-                          QStringLiteral("%1 viene salvato in questo momento da un'altra postazione o da un'altra "
-                                         "finestra. La finestra lo mostra come è salvato ora: premere di nuovo "
-                                         "\"Modifica\" tra qualche istante.")
-                              .arg(soggettoRecord()));
+            throw Rifiuto(
+                QStringLiteral("Modifica non possibile:"),
+                QStringLiteral("%1 viene salvato in questo momento da un'altra postazione o da un'altra "
+                               "finestra. La finestra lo mostra come è salvato ora: premere di nuovo "
+                               "\"Modifica\" tra qualche istante.")
+                    .arg(soggettoRecord()));
         // The record moved since the window read it, went, or the window cannot tell which version it
         // shows: it reads the record again.
         const QVariant chiaveMostrata = chiaveRecord();
@@ -211,23 +212,26 @@ void FinestraRecord::iniziaModifica() {
         if (ErroreTrappola::trappati() != errori) {
             // The re-read told its failure; a server gone, told already, stops here without more.
             Connessioni::apri(m_form.parametri());
-            throw Rifiuto(QStringLiteral("Modifica non possibile:"),
-                          QStringLiteral("%1 non è stato riletto per intero: non può essere modificato finché la "
-                                         "finestra non lo mostra come è salvato.")
-                              .arg(soggettoRecord()));
+            throw Rifiuto(
+                QStringLiteral("Modifica non possibile:"),
+                QStringLiteral("%1 non è stato riletto per intero: non può essere modificato finché la "
+                               "finestra non lo mostra come è salvato.")
+                    .arg(soggettoRecord()));
         }
         if (!salvata.isValid())
-            throw Rifiuto(QStringLiteral("Modifica non possibile:"),
-                          QStringLiteral("%1 è stato eliminato da un'altra postazione o da un'altra finestra dopo "
-                                         "che questa finestra lo aveva letto: non può essere modificato.")
-                              .arg(soggettoRecord()));
+            throw Rifiuto(
+                QStringLiteral("Modifica non possibile:"),
+                QStringLiteral("%1 è stato eliminato da un'altra postazione o da un'altra finestra dopo "
+                               "che questa finestra lo aveva letto: non può essere modificato.")
+                    .arg(soggettoRecord()));
         // No longer in the window's list: the re-read shows another record, which is not the one to edit.
         if (chiaveRecord() != chiaveMostrata)
-            throw Rifiuto(QStringLiteral("Modifica non possibile:"),
-                          QStringLiteral("%1 è stato cambiato da un'altra postazione o da un'altra finestra dopo "
-                                         "che questa finestra lo aveva letto e non fa più parte del suo elenco: "
-                                         "non può essere modificato qui.")
-                              .arg(soggettoRecord()));
+            throw Rifiuto(
+                QStringLiteral("Modifica non possibile:"),
+                QStringLiteral("%1 è stato cambiato da un'altra postazione o da un'altra finestra dopo "
+                               "che questa finestra lo aveva letto e non fa più parte del suo elenco: "
+                               "non può essere modificato qui.")
+                    .arg(soggettoRecord()));
         // A list that reads no version: the one read before the list, so a save in between makes the
         // edit's save refused, never passed over.
         if (!versioneMostrataNota())
@@ -237,12 +241,13 @@ void FinestraRecord::iniziaModifica() {
     m_chiaveVersione = ID;
     m_versione = *m_versioneLetta;
     if (cambiato)
-        Messaggi::mostra({Messaggi::Tipo::Box, titolo,
-                          QStringLiteral("%1 è stato modificato da un'altra postazione o da un'altra finestra dopo "
-                                         "che questa finestra lo aveva letto. La finestra lo mostra ora come è "
-                                         "salvato, e la modifica parte da questi dati.")
-                              .arg(soggettoRecord()),
-                          QStringLiteral("Dati aggiornati:")});
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, titolo,
+             QStringLiteral("%1 è stato modificato da un'altra postazione o da un'altra finestra dopo "
+                            "che questa finestra lo aveva letto. La finestra lo mostra ora come è "
+                            "salvato, e la modifica parte da questi dati.")
+                 .arg(soggettoRecord()),
+             QStringLiteral("Dati aggiornati:")});
 }
 
 void FinestraRecord::verificaVersione() {

@@ -1019,19 +1019,22 @@ void misuraModifica(const QSqlDatabase& db, int fatture) {
         g_errori << QStringLiteral("the invoice was not saved");
     const qlonglong id = DocumentiVendita::chiave(f->ID);
     const Parametri chiave{{QStringLiteral("id"), id}};
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) SELECT IDDoc, IDRiga, 1, "
-                               "'Testo esteso della riga' FROM VEN_Rows WHERE IDDoc = :id"),
-                chiave);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) SELECT IDDoc, IDRiga, 1, "
+                       "'Testo esteso della riga' FROM VEN_Rows WHERE IDDoc = :id"),
+        chiave);
     f->ID = id;
     objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), id}});
     for (const bool cambiata : {false, true}) {
         QVector<double> tempi;
         for (int i = 0; i < 30; ++i) {
             if (cambiata)
-                Sql::esegui(db,
-                            QStringLiteral("UPDATE VEN_Head SET Commento = :c, Versione = Versione + 1 WHERE IDDoc = :id"),
-                            {{QStringLiteral("c"), QStringLiteral("Altrove %1").arg(i)}, {QStringLiteral("id"), id}});
+                Sql::esegui(
+                    db,
+                    QStringLiteral(
+                        "UPDATE VEN_Head SET Commento = :c, Versione = Versione + 1 WHERE IDDoc = :id"),
+                    {{QStringLiteral("c"), QStringLiteral("Altrove %1").arg(i)}, {QStringLiteral("id"), id}});
             QElapsedTimer t;
             t.start();
             premi(*f, 1);

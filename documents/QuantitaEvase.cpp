@@ -145,8 +145,9 @@ void avanzaVersioni(const QSqlDatabase& db, const TabelleDocumento& tab, QList<i
     documenti.erase(std::unique(documenti.begin(), documenti.end()), documenti.end());
     Sql::Preparate istruzioni(db);
     for (int documento : std::as_const(documenti))
-        istruzioni.esegui(QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :sorgente").arg(tab.testa),
-                          {{QStringLiteral("sorgente"), documento}});
+        istruzioni.esegui(
+            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :sorgente").arg(tab.testa),
+            {{QStringLiteral("sorgente"), documento}});
 }
 
 QList<int> sorgenti(const QSqlDatabase& db, const QString& righe, int idDoc) {

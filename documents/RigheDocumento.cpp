@@ -1132,7 +1132,8 @@ void RigheDocumento::inserisciRigaNota() {
     // version, and its own next edit starts from them.
     std::optional<qlonglong> versione;
     if (Dialetto::haColonna(Connessioni::apri(dati.parametri()), tab.testa, QStringLiteral("Versione"))) {
-        const QString avanza = QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :ID").arg(tab.testa);
+        const QString avanza =
+            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :ID").arg(tab.testa);
         const std::optional<qlonglong> mostrata = m_ospite.versioneMostrata();
         if (mostrata && dati.EseguiQuery(avanza + QStringLiteral(" AND Versione = :v"),
                                          {{QStringLiteral("ID"), id}, {QStringLiteral("v"), *mostrata}}) == 1)

@@ -51,8 +51,9 @@ void registraCostiArticoli(const QSqlDatabase& db, const QString& righe, const P
     Sql::Preparate istruzioni(db);
     for (const QString& cod : std::as_const(ordine))
         istruzioni.esegui(
-            QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = :costo, Versione = Versione + 1 WHERE "
-                           "CodArt = :cod AND (CostoStandard IS NULL OR CostoStandard <> :nuovo)"),
+            QStringLiteral(
+                "UPDATE MAG_AnagArticoli SET CostoStandard = :costo, Versione = Versione + 1 WHERE "
+                "CodArt = :cod AND (CostoStandard IS NULL OR CostoStandard <> :nuovo)"),
             {{QStringLiteral("costo"), costi.value(cod)},
              {QStringLiteral("cod"), cod},
              {QStringLiteral("nuovo"), costi.value(cod)}});

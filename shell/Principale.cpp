@@ -393,7 +393,8 @@ struct VoceRecord {
 
 const VoceRecord Record[] = {
     {"Aliquote IVA", "AliquoteIVA", "Codice",
-     "SELECT CodIVA,Descrizione,PercIVA,Versione FROM TAB_IVA WHERE CodIVA = :ID", nullptr, Nuovo::Semplice, true},
+     "SELECT CodIVA,Descrizione,PercIVA,Versione FROM TAB_IVA WHERE CodIVA = :ID", nullptr, Nuovo::Semplice,
+     true},
     {"Anagrafica articoli", "AnagraficaArticoli", "Codice",
      "SELECT "
      "CodArt,Descrizione,CodUnMisBase,CodUnMisVend,FattoreConversione,CodIVA,Lotto,NoMovMag,CodCategoria,"
@@ -424,13 +425,14 @@ const VoceRecord Record[] = {
     {"Anagrafica banche", "AnagraficaBanche", "IDAbiCab", "SELECT * FROM TAB_AbiCab WHERE IDAbiCab = :ID",
      "DELETE FROM TAB_AbiCab WHERE IDAbiCab = :K AND Descrizione IS NULL", Nuovo::Semplice, true},
     {"Causali trasporto", "CausaliTrasporto", "Codice",
-     "SELECT CodCauTrasporto,Descrizione,Versione FROM TAB_CausaliTrasporto WHERE CodCauTrasporto = :ID", nullptr,
-     Nuovo::Semplice, true},
+     "SELECT CodCauTrasporto,Descrizione,Versione FROM TAB_CausaliTrasporto WHERE CodCauTrasporto = :ID",
+     nullptr, Nuovo::Semplice, true},
     {"Unità di misura", "UnitàMisura", "Codice",
-     "SELECT CodUnMis,Descrizione,Versione FROM MAG_UnitaMisura WHERE CodUnMis = :ID", nullptr, Nuovo::Semplice, true},
+     "SELECT CodUnMis,Descrizione,Versione FROM MAG_UnitaMisura WHERE CodUnMis = :ID", nullptr,
+     Nuovo::Semplice, true},
     {"Depositi", "Depositi", "Codice",
-     "SELECT CodDep,Descrizione,Predefinito,Versione FROM MAG_Depositi WHERE CodDep = :ID", nullptr, Nuovo::Semplice,
-     true},
+     "SELECT CodDep,Descrizione,Predefinito,Versione FROM MAG_Depositi WHERE CodDep = :ID", nullptr,
+     Nuovo::Semplice, true},
     {"Condizioni di pagamento", "CoPagamento", "CodPagamento",
      "SELECT CodPagamento,Descrizione,NrRate,SpeseIncasso,TipoGestioneIva,Versione FROM "
      "TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID",
@@ -442,7 +444,8 @@ const VoceRecord Record[] = {
      "SELECT CodCausale,Descrizione,Versione FROM SCAD_CausaliContabili WHERE CodCausale = :ID", nullptr,
      Nuovo::Semplice, true},
     {"Distinta base", "DistintaBase", "CodDistinta",
-     "SELECT CodDistinta,Descrizione,TotaleDistinta,Annotazioni,Versione FROM Distinta_Head WHERE CodDistinta = :ID",
+     "SELECT CodDistinta,Descrizione,TotaleDistinta,Annotazioni,Versione FROM Distinta_Head WHERE "
+     "CodDistinta = :ID",
      nullptr, Nuovo::ConVero, true},
     {"Listini", "Listini", "Codice", "SELECT * FROM TAB_Listini WHERE CODListino = :ID", nullptr,
      Nuovo::Semplice, true},
@@ -1303,10 +1306,11 @@ void Principale::ChiudiDocumenti() {
         QList<std::pair<qlonglong, int>> cambiati;
         {
             RecordsetPtr rs = objForm().GetRecordset(
-                QStringLiteral("SELECT IDDoc, 1 AS Chiuso FROM %1 WHERE TipoDocumento IN %2 AND COALESCE(Chiuso, 0) "
-                               "<> 1 AND IDDoc IN %3 UNION ALL SELECT IDDoc, 0 AS Chiuso FROM %1 WHERE "
-                               "TipoDocumento IN %2 AND (Chiuso IS NULL OR Chiuso <> 0) AND IDDoc NOT IN %3 "
-                               "ORDER BY 1")
+                QStringLiteral(
+                    "SELECT IDDoc, 1 AS Chiuso FROM %1 WHERE TipoDocumento IN %2 AND COALESCE(Chiuso, 0) "
+                    "<> 1 AND IDDoc IN %3 UNION ALL SELECT IDDoc, 0 AS Chiuso FROM %1 WHERE "
+                    "TipoDocumento IN %2 AND (Chiuso IS NULL OR Chiuso <> 0) AND IDDoc NOT IN %3 "
+                    "ORDER BY 1")
                     .arg(testa, tipi, chiusi));
             for (; !rs->Eof(); rs->MoveNext())
                 cambiati.append({rs->Field(0).toLongLong(), rs->Field(1).toInt()});
@@ -1319,11 +1323,13 @@ void Principale::ChiudiDocumenti() {
                 .arg(righe);
         for (const auto& [id, chiuso] : std::as_const(cambiati))
             objForm().EseguiQuery(
-                chiuso ? QStringLiteral("UPDATE %1 SET Chiuso = 1, Versione = Versione + 1 WHERE IDDoc = :id AND "
-                                        "COALESCE(Chiuso, 0) <> 1 AND %2")
+                chiuso ? QStringLiteral(
+                             "UPDATE %1 SET Chiuso = 1, Versione = Versione + 1 WHERE IDDoc = :id AND "
+                             "COALESCE(Chiuso, 0) <> 1 AND %2")
                              .arg(testa, saldato)
-                       : QStringLiteral("UPDATE %1 SET Chiuso = 0, Versione = Versione + 1 WHERE IDDoc = :id AND "
-                                        "(Chiuso IS NULL OR Chiuso <> 0) AND NOT %2")
+                       : QStringLiteral(
+                             "UPDATE %1 SET Chiuso = 0, Versione = Versione + 1 WHERE IDDoc = :id AND "
+                             "(Chiuso IS NULL OR Chiuso <> 0) AND NOT %2")
                              .arg(testa, saldato),
                 {{QStringLiteral("id"), id}});
     });

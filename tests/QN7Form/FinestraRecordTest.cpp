@@ -270,7 +270,8 @@ TEST_P(FinestraRecordProva, LaModificaParteDalRecordSalvato) {
                              : "SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA WHERE CodIVA = :ID",
                          {{"ID", f.ID}});
         if (c.altrove == Altrove::Salva)
-            form.EseguiQuery("UPDATE TAB_IVA SET Descrizione = 'Altrove', Versione = Versione + 1 WHERE CodIVA = '10'");
+            form.EseguiQuery(
+                "UPDATE TAB_IVA SET Descrizione = 'Altrove', Versione = Versione + 1 WHERE CodIVA = '10'");
         else if (c.altrove == Altrove::Elimina)
             form.EseguiQuery("DELETE FROM TAB_IVA WHERE CodIVA = '10'");
         RisposteProva r;
@@ -278,18 +279,20 @@ TEST_P(FinestraRecordProva, LaModificaParteDalRecordSalvato) {
         EXPECT_EQ(f.caricamenti, c.caricamenti);
         ASSERT_EQ(r.richieste.size(), QString(c.testa).isEmpty() ? 0 : 1);
         if (c.altrove == Altrove::Elimina) {
-            EXPECT_EQ(r.richieste[0].testo, "Il record è stato eliminato da un'altra postazione o da un'altra "
-                                            "finestra dopo che questa finestra lo aveva letto: non può essere "
-                                            "modificato.");
+            EXPECT_EQ(r.richieste[0].testo,
+                      "Il record è stato eliminato da un'altra postazione o da un'altra "
+                      "finestra dopo che questa finestra lo aveva letto: non può essere "
+                      "modificato.");
             EXPECT_FALSE(f.inModifica());
             EXPECT_EQ(tabellaIVA(), "22|Ventidue|22");
             continue;
         }
         if (!r.richieste.isEmpty()) {
             EXPECT_EQ(r.richieste[0].intestazione, c.testa);
-            EXPECT_EQ(r.richieste[0].testo, "Il record è stato modificato da un'altra postazione o da un'altra "
-                                            "finestra dopo che questa finestra lo aveva letto. La finestra lo "
-                                            "mostra ora come è salvato, e la modifica parte da questi dati.");
+            EXPECT_EQ(r.richieste[0].testo,
+                      "Il record è stato modificato da un'altra postazione o da un'altra "
+                      "finestra dopo che questa finestra lo aveva letto. La finestra lo "
+                      "mostra ora come è salvato, e la modifica parte da questi dati.");
         }
         ASSERT_TRUE(f.inModifica());
         const QString descrizione = c.altrove == Altrove::Salva ? "Altrove" : "Dieci";

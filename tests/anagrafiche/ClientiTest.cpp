@@ -598,8 +598,9 @@ TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
     parte(4, "Gamma", true, false, "01234567890");
     form.EseguiQuery("UPDATE TAB_Anagrafiche SET CodiceFiscale = '01234567890', Indirizzo = 'Via Roma 1', "
                      "Cap = '40100', Citta = 'Bologna', Provincia = 'BO' WHERE IDAnagrafica = 4");
-    form.EseguiQuery("INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
-                     "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)");
+    form.EseguiQuery(
+        "INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+        "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)");
     form.EseguiQuery("UPDATE TAB_AnagClienti SET CodPagamento = 'RD' WHERE IDAnagrafica = 4");
     AnagraficaClienti a(objForm());
     AnagraficaClienti b(objForm());
@@ -615,10 +616,12 @@ TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
 
     clicStrumento(a, 1);
     ASSERT_EQ(r.richieste.size(), 1);
-    EXPECT_EQ(richiesta(r.richieste[0]),
-              "Anagrafica Clienti | Dati aggiornati: | Il record è stato modificato da un'altra postazione o da "
-              "un'altra finestra dopo che questa finestra lo aveva letto. La finestra lo mostra ora come è salvato, "
-              "e la modifica parte da questi dati.");
+    EXPECT_EQ(
+        richiesta(r.richieste[0]),
+        "Anagrafica Clienti | Dati aggiornati: | Il record è stato modificato da un'altra postazione o da "
+        "un'altra finestra dopo che questa finestra lo aveva letto. La finestra lo mostra ora come è "
+        "salvato, "
+        "e la modifica parte da questi dati.");
     ASSERT_TRUE(a.inModifica());
     EXPECT_EQ(a.Text1->text(), "Gamma di B");
     scrivi(a, "Text8", "051 123456");

@@ -16,7 +16,8 @@ class ModificaDalSalvato : public Fatture {
 protected:
     void SetUp() override {
         Fatture::SetUp();
-        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, PrezzoVendita, "
+        sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, "
+            "PrezzoVendita, "
             "Lotto, NoMovMag, FuoriProduzione) VALUES ('A1', 1, 'Articolo', '22', 'PZ', 100, 0, 1, 0)");
     }
     // A stored document `id` of the test's kind with `righe` item rows "Riga n" of 100 each (row n
@@ -26,10 +27,11 @@ protected:
         const QString t = tabelle().righe;
         sql(QString("UPDATE %1 SET Descrizione = 'Riga 1' WHERE IDDoc = :id").arg(t), {{"id", id}});
         for (int n = 2; n <= righe; ++n)
-            sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
-                        "CodIVA, CodConto, Imponibile, Imposta, Totale) SELECT IDDoc, :n, TipoRiga, CodArt, :d, "
-                        "Qta, ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale FROM %1 "
-                        "WHERE IDDoc = :id AND IDRiga = 1")
+            sql(QString(
+                    "INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
+                    "CodIVA, CodConto, Imponibile, Imposta, Totale) SELECT IDDoc, :n, TipoRiga, CodArt, :d, "
+                    "Qta, ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale FROM %1 "
+                    "WHERE IDDoc = :id AND IDRiga = 1")
                     .arg(t),
                 {{"id", id}, {"n", n}, {"d", QString("Riga %1").arg(n)}});
         for (int n = 1; note && n <= righe; ++n)
@@ -55,8 +57,10 @@ protected:
     QString imponibili(int id) {
         const Parametri p{{"id", id}};
         return QString("%1/%2")
-            .arg(valore(QString("SELECT TotImponibile FROM %1 WHERE IDDoc = :id").arg(tabelle().testa), p).toDouble())
-            .arg(valore(QString("SELECT SUM(Imponibile) FROM %1 WHERE IDDoc = :id").arg(tabelle().righe), p).toDouble());
+            .arg(valore(QString("SELECT TotImponibile FROM %1 WHERE IDDoc = :id").arg(tabelle().testa), p)
+                     .toDouble())
+            .arg(valore(QString("SELECT SUM(Imponibile) FROM %1 WHERE IDDoc = :id").arg(tabelle().righe), p)
+                     .toDouble());
     }
     // A window of the test's kind on stored document `id`, shown in browse mode.
     EditorDocumento* aperta(int id) {
@@ -118,9 +122,10 @@ TEST_P(ModificaDalSalvato, UnaModificaSuDatiLettiPrimaDiUnAltroSalvataggioRilegg
     ASSERT_EQ(detti.size(), 1);
     EXPECT_EQ(detti[0].intestazione, "Dati aggiornati:");
     EXPECT_EQ(detti[0].titolo, titolo());
-    EXPECT_EQ(detti[0].testo, "Il documento è stato modificato da un'altra postazione o da un'altra finestra dopo "
-                              "che questa finestra lo aveva letto. La finestra lo mostra ora come è salvato, e la "
-                              "modifica parte da questi dati.");
+    EXPECT_EQ(detti[0].testo,
+              "Il documento è stato modificato da un'altra postazione o da un'altra finestra dopo "
+              "che questa finestra lo aveva letto. La finestra lo mostra ora come è salvato, e la "
+              "modifica parte da questi dati.");
     ASSERT_TRUE(a->inModifica());
     EXPECT_EQ(righeGriglia(a->Fg1), QStringList({"1:Riga 2", "2:Riga 3"}));
     EXPECT_EQ(a->testo(C::TotImponibile), "€ 200,00");
@@ -149,8 +154,9 @@ TEST_P(ModificaDalSalvato, UnDocumentoEliminatoNelFrattempoNonEntraInModifica) {
     const QList<Messaggi::Richiesta> detti = modifica(*a);
     ASSERT_EQ(detti.size(), 1);
     EXPECT_EQ(detti[0].intestazione, "Modifica non possibile:");
-    EXPECT_EQ(detti[0].testo, "Il documento è stato eliminato da un'altra postazione o da un'altra finestra dopo "
-                              "che questa finestra lo aveva letto: non può essere modificato.");
+    EXPECT_EQ(detti[0].testo,
+              "Il documento è stato eliminato da un'altra postazione o da un'altra finestra dopo "
+              "che questa finestra lo aveva letto: non può essere modificato.");
     EXPECT_FALSE(a->inModifica());
     EXPECT_EQ(a->ID.toLongLong(), 6);
     EXPECT_EQ(righeGriglia(a->Fg1), QStringList({"1:Riga 1"}));
@@ -191,14 +197,18 @@ protected:
     void ddtEFattura(bool chiuso, double evasaRiga2) {
         documento(7, 2, false);
         sql("UPDATE VEN_Rows SET Qta = 2, QtaFatturata = 2 WHERE IDDoc = 7 AND IDRiga = 1");
-        sql("UPDATE VEN_Rows SET Qta = 2, QtaFatturata = :q WHERE IDDoc = 7 AND IDRiga = 2", {{"q", evasaRiga2}});
+        sql("UPDATE VEN_Rows SET Qta = 2, QtaFatturata = :q WHERE IDDoc = 7 AND IDRiga = 2",
+            {{"q", evasaRiga2}});
         sql("UPDATE VEN_Head SET Chiuso = :c WHERE IDDoc = 7", {{"c", chiuso ? 1 : 0}});
-        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
+        sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+            "CodPagamento, "
             "CodListino, TotImponibile) VALUES (8, 4, 1, :d, '000008', 'RD', 'L1', 200)",
             {{"d", QDate(2026, 3, 3)}});
         sql("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) VALUES (8, 0)");
-        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, "
-            "CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES (8, 1, 1, 'A1', 'Riga 1', 2, "
+        sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, "
+            "CodIVA, "
+            "CodConto, Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES (8, 1, 1, 'A1', 'Riga "
+            "1', 2, "
             "100, '22', '1.001', 200, 44, 244, 7, 1)");
     }
     QString evase() {
@@ -223,8 +233,9 @@ protected:
     void salvataggioRifiutato(EditorDocumento& a) {
         const QStringList detti = salva(a);
         ASSERT_EQ(detti.size(), 1);
-        EXPECT_EQ(detti[0], "Il documento è stato modificato da un'altra postazione: chiudere e riaprire per vedere "
-                            "le modifiche.");
+        EXPECT_EQ(detti[0],
+                  "Il documento è stato modificato da un'altra postazione: chiudere e riaprire per vedere "
+                  "le modifiche.");
         EXPECT_TRUE(a.inModifica());
         EXPECT_NE(valore("SELECT Commento FROM VEN_Head WHERE IDDoc = 7"), "Di A");
     }

@@ -845,9 +845,10 @@ TEST_P(Movimenti, LaModificaParteDalMovimentoSalvato) {
     clicStrumento(a, 1);
     ASSERT_EQ(r.richieste.size(), 1);
     EXPECT_EQ(r.richieste[0].intestazione, "Dati aggiornati:");
-    EXPECT_EQ(r.richieste[0].testo, "Il record è stato modificato da un'altra postazione o da un'altra finestra "
-                                    "dopo che questa finestra lo aveva letto. La finestra lo mostra ora come è "
-                                    "salvato, e la modifica parte da questi dati.");
+    EXPECT_EQ(r.richieste[0].testo,
+              "Il record è stato modificato da un'altra postazione o da un'altra finestra "
+              "dopo che questa finestra lo aveva letto. La finestra lo mostra ora come è "
+              "salvato, e la modifica parte da questi dati.");
     ASSERT_TRUE(a.inModifica());
     EXPECT_EQ(cella(a.Fg1, 1, "Qta"), "3");
     scriviCella(a.Fg1, 1, "ValUnit", "2,5");
@@ -883,8 +884,9 @@ TEST_P(Movimenti, IlCostoScrittoDaUnMovimentoNonVieneSovrascritto) {
 
     clicStrumento(articolo, 3);
     ASSERT_EQ(r.richieste.size(), 1);
-    EXPECT_EQ(r.richieste[0].testo, "Il record è stato modificato da un'altra postazione: chiudere e riaprire per "
-                                    "vedere le modifiche.");
+    EXPECT_EQ(r.richieste[0].testo,
+              "Il record è stato modificato da un'altra postazione: chiudere e riaprire per "
+              "vedere le modifiche.");
     EXPECT_TRUE(articolo.inModifica());
     EXPECT_DOUBLE_EQ(numero("SELECT CostoStandard AS V FROM MAG_AnagArticoli WHERE CodArt = 'ART1'"), 2.5);
     EXPECT_EQ(valore("SELECT Descrizione FROM MAG_AnagArticoli WHERE CodArt = 'ART1'"), "Articolo ART1");

@@ -187,12 +187,13 @@ void aggiornaCostoStandard(QN7Form& form, qlonglong idMovMag) {
     // key. "* 1.0" keeps the division decimal on both engines. A cost that changes moves the item's
     // version: an item window holding it in edit finds it changed at its save and stores nothing over it.
     form.EseguiQuery(
-        QStringLiteral("WITH ultime AS (SELECT r.CodArt AS CodArt, ROUND(r.ImpRiga * 1.0 / r.Qta, 4) AS Costo, "
-                       "ROW_NUMBER() OVER (PARTITION BY r.CodArt ORDER BY r.IDRiga DESC) AS n FROM MAG_Rows r "
-                       "WHERE r.IDMovMag = :id AND r.ImpRiga <> 0 AND r.Qta <> 0) "
-                       "UPDATE MAG_AnagArticoli SET CostoStandard = u.Costo, Versione = Versione + 1 FROM ultime u "
-                       "WHERE u.n = 1 AND MAG_AnagArticoli.CodArt = u.CodArt AND "
-                       "(MAG_AnagArticoli.CostoStandard IS NULL OR MAG_AnagArticoli.CostoStandard <> u.Costo)"),
+        QStringLiteral(
+            "WITH ultime AS (SELECT r.CodArt AS CodArt, ROUND(r.ImpRiga * 1.0 / r.Qta, 4) AS Costo, "
+            "ROW_NUMBER() OVER (PARTITION BY r.CodArt ORDER BY r.IDRiga DESC) AS n FROM MAG_Rows r "
+            "WHERE r.IDMovMag = :id AND r.ImpRiga <> 0 AND r.Qta <> 0) "
+            "UPDATE MAG_AnagArticoli SET CostoStandard = u.Costo, Versione = Versione + 1 FROM ultime u "
+            "WHERE u.n = 1 AND MAG_AnagArticoli.CodArt = u.CodArt AND "
+            "(MAG_AnagArticoli.CostoStandard IS NULL OR MAG_AnagArticoli.CostoStandard <> u.Costo)"),
         {{QStringLiteral("id"), idMovMag}});
 }
 
