@@ -187,6 +187,52 @@ TEST_P(ModificaDalSalvato, LaRigaInseritaDallaFinestraStessaNonLaFaRileggere) {
     EXPECT_EQ(righeENote(5), "1:Riga 1=Nota 1 2:= 3:Riga 2=Nota di B");
 }
 
+// A credit note that took the invoice's row is deleted while window A edits the invoice: the
+// quantity it carried goes back to the row. A's save is refused, the carried quantity stays as the
+// delete left it, and A's next edit, read again, saves.
+TEST_P(ModificaDalSalvato, LaQuantitaDiUnaNotaDiCreditoEliminataNonVieneSovrascritta) {
+    documento(5, 1, false);
+    sql("UPDATE VEN_Rows SET QtaFatturata = 1 WHERE IDDoc = 5");
+    sql("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, CodPagamento, "
+        "CodListino, TotImponibile) VALUES (9, 5, 1, :d, '000009', 'RD', 'L1', 100)",
+        {{"d", QDate(2026, 3, 4)}});
+    sql("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) VALUES (9, 0)");
+    sql("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, Qta, ValoreUnitario, CodIVA, CodConto, "
+        "Imponibile, Imposta, Totale, LinkDocHead, LinkDocRow) VALUES (9, 1, 1, 'A1', 'Riga 1', 1, 100, '22', "
+        "'1.001', 100, 22, 122, 5, 1)");
+    const QString evasa = "SELECT QtaFatturata FROM VEN_Rows WHERE IDDoc = 5";
+    EditorDocumento* a = aperta(5);
+    ASSERT_TRUE(modifica(*a).isEmpty());
+    scriviCommento(*a, "Di A");
+
+    QPointer<EditorDocumento> nota = new NoteCredito(objForm());
+    nota->ID = 9;
+    objForm().RSxModifica(nota, DocumentiVendita::queryDocumento(), {{"ID", 9}});
+    nota->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(nota));
+    eliminaConfermato(*nota);
+    ASSERT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDDoc = 9"), 0);
+    ASSERT_EQ(valore(evasa), "0");
+
+    const QStringList detti = salva(*a);
+    ASSERT_EQ(detti.size(), 1);
+    EXPECT_EQ(detti[0], "Il documento è stato modificato da un'altra postazione: chiudere e riaprire per vedere "
+                        "le modifiche.");
+    EXPECT_TRUE(a->inModifica());
+    EXPECT_EQ(valore("SELECT Commento FROM VEN_Head WHERE IDDoc = 5"), "<null>");
+    EXPECT_EQ(valore(evasa), "0");
+    {
+        RisposteProva r({Messaggi::OK});
+        clicStrumento(*a, 4);
+    }
+    ASSERT_TRUE(modifica(*a).isEmpty());
+    scriviCommento(*a, "Di A");
+    EXPECT_TRUE(salva(*a).isEmpty());
+    EXPECT_EQ(valore("SELECT Commento FROM VEN_Head WHERE IDDoc = 5"), "Di A");
+    EXPECT_EQ(valore(evasa), "0");
+    delete nota.data();
+}
+
 FINESTRE_FATTURE(ModificaDalSalvato);
 
 // The delivery note to a customer, the source of later invoices' rows, which the main window closes
