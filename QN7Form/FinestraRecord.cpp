@@ -529,7 +529,7 @@ bool FinestraRecord::serverRaggiungibile() {
 void FinestraRecord::Salva() {
     if (!convalida())
         return;
-    // One transaction: on failure nothing is salvata and the window stays in edit mode with
+    // One transaction: on failure nothing is stored and the window stays in edit mode with
     // what was typed (RSxSalvare puts the controls back); the error is shown.
     const bool salvato = ErroreTrappola::esegui(nome(), QStringLiteral("SalvaDati"), [this] {
         const Parametri p = parametriID();
@@ -614,7 +614,7 @@ void FinestraRecord::abbandona() {
         Connessioni::controllaAbbandono(m_form.parametri(), e);
         throw;
     }
-    // Only a key this window reserved has a row to remove: the abandon of an edit of a salvata
+    // Only a key this window reserved has a row to remove: the abandon of an edit of a stored
     // record needs nothing of the server.
     if (!m_riservata || m_chiaveVersione != ID)
         return;

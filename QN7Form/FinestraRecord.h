@@ -82,8 +82,9 @@ public:
     // window's data was read at, the edit checks it; when the record moved since (or the window cannot
     // tell which version it shows), the window reads it again (ricarica) and says so once, and the
     // edit starts on what is stored, checking the version read with it. A record deleted meanwhile,
-    // or one that keeps changing, is refused with a Rifiuto after the re-read: no edit starts. A
-    // record without a version, or a new code not stored yet, is not checked.
+    // one no longer in the window's list, a re-read that failed, or one that keeps changing is
+    // refused with a Rifiuto after the re-read: no edit starts. A record without a version, or a new
+    // code not stored yet, is not checked.
     void iniziaModifica();
     // Back to browse mode: nothing to check. Leaving an edit, the window no longer knows which version
     // its data are until a load reads the record again.
