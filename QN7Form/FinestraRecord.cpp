@@ -71,6 +71,12 @@ void FinestraRecord::segnaRiservata(const QVariant& chiave) {
 }
 
 void FinestraRecord::fineModifica() {
+    // What an edit leaves on screen is not known to be the record as stored at the version read: until
+    // a load reads the record again, the next edit reads it first.
+    if (inModifica()) {
+        m_chiaveLetta = QVariant();
+        m_versioneLetta.reset();
+    }
     m_chiaveVersione = QVariant();
     m_riservata = false;
     m_senzaRisposta.reset();
@@ -143,22 +149,105 @@ bool FinestraRecord::convalida() {
     return valido;
 }
 
+void FinestraRecord::caricaRecord(RecordsetPtr RS) {
+    const int colonna = RS->indiceCampo(QStringLiteral("Versione"));
+    const QVariant versione = colonna >= 0 ? RS->Field(colonna) : QVariant();
+    m_chiaveLetta = QVariant();
+    m_versioneLetta.reset();
+    // An error the load reported may have left part of the record unshown: its version stays unknown.
+    const quint64 errori = ErroreTrappola::trappati();
+    LOADxLettura(RS);
+    if (ErroreTrappola::trappati() != errori || !versione.isValid() || versione.isNull())
+        return;
+    m_chiaveLetta = chiaveRecord();
+    m_versioneLetta = versione.toLongLong();
+}
+
+std::optional<qlonglong> FinestraRecord::versioneMostrata() const {
+    return versioneMostrataNota() ? m_versioneLetta : std::nullopt;
+}
+
+void FinestraRecord::mostraVersione(qlonglong versione) {
+    m_chiaveLetta = chiaveRecord();
+    m_versioneLetta = versione;
+}
+
 void FinestraRecord::iniziaModifica() {
     if (m_riservata && m_chiaveVersione == ID)
         return;
     fineModifica();
+    if (nuovoCodice() || !ID.isValid() || ID.isNull())
+        return;
     QString chiave;
     const QString tabella = tabellaRecord(&chiave);
-    if (tabella.isEmpty() || nuovoCodice() || !ID.isValid() || ID.isNull() ||
-        !Dialetto::haColonna(Connessioni::apri(m_form.parametri()), tabella, QStringLiteral("Versione")))
+    if (tabella.isEmpty() ||
+        !Dialetto::haColonna(Connessioni::apri(m_form.parametri()), tabella, QStringLiteral("Versione"))) {
+        leggiPerModifica();
         return;
-    const QVariant v =
-        m_form.GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
-                         QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}});
-    if (!v.isValid())
-        return;
+    }
+    const QString leggi = QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave);
+    const QString titolo = TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi;
+    bool cambiato = false;
+    for (int letture = 1;; ++letture) {
+        // The edit's own reads first, then the version: the same version the window's data was read
+        // at means nothing was saved in between, so all of it belongs to that version.
+        leggiPerModifica();
+        const QVariant salvata =
+            m_form.GetValore(leggi, QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}});
+        const bool nota = versioneMostrataNota();
+        if (salvata.isValid() && nota && *m_versioneLetta == salvata.toLongLong())
+            break;
+        if (salvata.isValid() && letture > 3)
+            throw Rifiuto(
+                QStringLiteral("Modifica non possibile:"),
+                QStringLiteral("%1 viene salvato in questo momento da un'altra postazione o da un'altra "
+                               "finestra. La finestra lo mostra come è salvato ora: premere di nuovo "
+                               "\"Modifica\" tra qualche istante.")
+                    .arg(soggettoRecord()));
+        // The record moved since the window read it, went, or the window cannot tell which version it
+        // shows: it reads the record again.
+        const QVariant chiaveMostrata = chiaveRecord();
+        const quint64 errori = ErroreTrappola::trappati();
+        ricarica();
+        if (ErroreTrappola::trappati() != errori) {
+            // The re-read told its failure; a server gone, told already, stops here without more.
+            Connessioni::apri(m_form.parametri());
+            throw Rifiuto(
+                QStringLiteral("Modifica non possibile:"),
+                QStringLiteral("%1 non è stato riletto per intero: non può essere modificato finché la "
+                               "finestra non lo mostra come è salvato.")
+                    .arg(soggettoRecord()));
+        }
+        if (!salvata.isValid())
+            throw Rifiuto(
+                QStringLiteral("Modifica non possibile:"),
+                QStringLiteral("%1 è stato eliminato da un'altra postazione o da un'altra finestra dopo "
+                               "che questa finestra lo aveva letto: non può essere modificato.")
+                    .arg(soggettoRecord()));
+        // No longer in the window's list: the re-read shows another record, which is not the one to edit.
+        if (chiaveRecord() != chiaveMostrata)
+            throw Rifiuto(
+                QStringLiteral("Modifica non possibile:"),
+                QStringLiteral("%1 è stato cambiato da un'altra postazione o da un'altra finestra dopo "
+                               "che questa finestra lo aveva letto e non fa più parte del suo elenco: "
+                               "non può essere modificato qui.")
+                    .arg(soggettoRecord()));
+        // A list that reads no version: the one read before the list, so a save in between makes the
+        // edit's save refused, never passed over.
+        if (!versioneMostrataNota())
+            mostraVersione(salvata.toLongLong());
+        cambiato = cambiato || nota;
+    }
     m_chiaveVersione = ID;
-    m_versione = v.toLongLong();
+    m_versione = *m_versioneLetta;
+    if (cambiato)
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, titolo,
+             QStringLiteral("%1 è stato modificato da un'altra postazione o da un'altra finestra dopo "
+                            "che questa finestra lo aveva letto. La finestra lo mostra ora come è "
+                            "salvato, e la modifica parte da questi dati.")
+                 .arg(soggettoRecord()),
+             QStringLiteral("Dati aggiornati:")});
 }
 
 void FinestraRecord::verificaVersione() {
@@ -564,6 +653,8 @@ void FinestraRecord::statoIniziale() {
     if (casellaChiave)
         casellaChiave->setEnabled(false);
     ID = QVariant();
+    m_chiaveLetta = QVariant();
+    m_versioneLetta.reset();
 }
 
 void FinestraRecord::setVisible(bool visibile) {

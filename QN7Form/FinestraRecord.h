@@ -48,6 +48,11 @@ public:
 
     // Fills the controls from the current row of RS.
     virtual void LOADxLettura(RecordsetPtr RS) = 0;
+    // LOADxLettura, remembering the record it shows and the version read with it (RS's column
+    // "Versione", when its query reads one): the version an edit of what the window shows checks.
+    // A load that reports an error, or reads no version, leaves it unknown. QN7Form's RSxModifica and
+    // MoveRecord load every record through here.
+    void caricaRecord(RecordsetPtr RS);
     // Writes the controls into rs1 (and rs2), adding the row when rs1 is empty, and stores them;
     // runs inside the save's transaction: throw to refuse, nothing is then stored.
     virtual void SalvaDati(RecordsetPtr rs1, RecordsetPtr rs2 = {}) = 0;
@@ -72,11 +77,23 @@ public:
     // from, or is refused and stores nothing. QN7Form calls these as the record's state changes.
     // A key just reserved by "Nuovo": its row is at version 0 and only this window holds it.
     void segnaRiservata(const QVariant& chiave);
-    // Edit mode starts on the record shown: its version is read (a record without one, or a new
-    // code not stored yet, is not checked).
+    // Edit mode starts on the record shown (ButtonModifica), from the record as stored: the edit's
+    // own reads (leggiPerModifica), then the stored version, one read by key. When that is the one the
+    // window's data was read at, the edit checks it; when the record moved since (or the window cannot
+    // tell which version it shows), the window reads it again (ricarica) and says so once, and the
+    // edit starts on what is stored, checking the version read with it. A record deleted meanwhile,
+    // one no longer in the window's list, a re-read that failed, or one that keeps changing is
+    // refused with a Rifiuto after the re-read: no edit starts. A record without a version, or a new
+    // code not stored yet, is not checked.
     void iniziaModifica();
-    // Back to browse mode: nothing to check.
+    // Back to browse mode: nothing to check. Leaving an edit, the window no longer knows which version
+    // its data are until a load reads the record again.
     void fineModifica();
+    // The version the data the window shows was read at (none when unknown); and a write of this
+    // window to the record it shows outside an edit (the rows grid's Insert in browse mode) that took
+    // it from that version to `versione`, its data shown as written: the window shows `versione` now.
+    std::optional<qlonglong> versioneMostrata() const;
+    void mostraVersione(qlonglong versione);
     // Inside the save's transaction, before SalvaDati: takes the next version of the record, or
     // throws a Rifiuto when another workstation deleted or changed it meanwhile, or when the
     // window's ID no longer names the record the edit started on.
@@ -166,6 +183,10 @@ protected:
     virtual void strumentiDopoSalvataggio() {}
     virtual void Annulla();
     virtual void Naviga(const QString& direzione);
+    // What an edit of the stored record reads besides what the window shows (a document's row
+    // notes), when the edit starts: before the version the edit checks is read, so that what it reads
+    // belongs to the version the window shows, or the window reads the record again and this again.
+    virtual void leggiPerModifica() {}
     // Discards pending changes of rows grids ("Annulla", confirmed close), and undoes in the
     // database what the edit wrote at once; throws when that fails, and the window then stays in
     // edit mode (a close is refused), so the abandon can be repeated.
@@ -210,7 +231,8 @@ protected:
                         const std::function<void()>& preparazione);
     bool chiaveNumerica() const { return !QueryChiavi.isEmpty(); }
     Parametri parametriID() const { return {{QStringLiteral("ID"), ID}}; }
-    void ricarica();
+    // Reads the record shown again from the database ("reload" of the window's list).
+    virtual void ricarica();
     // Removes the row of the key this window reserved, never saved (QueryRigaRiservata).
     virtual void eliminaRigaRiservata();
 
@@ -230,6 +252,10 @@ private:
     QVariant m_chiaveVersione;
     qlonglong m_versione = 0;
     bool m_riservata = false;
+    // The record the window shows (chiaveRecord) and the version read with it; none when unknown.
+    QVariant m_chiaveLetta;
+    std::optional<qlonglong> m_versioneLetta;
+    bool versioneMostrataNota() const { return m_versioneLetta && m_chiaveLetta == chiaveRecord(); }
     // A save whose outcome is to be asked at the next "Salva", and whether that one found it recorded.
     struct SenzaRisposta {
         qlonglong transazione = 0;

@@ -402,7 +402,7 @@ void QN7Form::RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, c
     }
     if (chiave.isValid())
         FormDaAprire->ID = chiave;
-    FormDaAprire->LOADxLettura(rs);
+    FormDaAprire->caricaRecord(rs);
     FormDaAprire->show();
 }
 
@@ -461,7 +461,7 @@ void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const
             RecordsetPtr vicino = GetRecordset(elenco->passoDiretto(versoLaFine, sqlite), pk);
             if (!vicino->Eof()) {
                 NomeForm->ID = vicino->Field(CampoID);
-                NomeForm->LOADxLettura(vicino);
+                NomeForm->caricaRecord(vicino);
                 return;
             }
         }
@@ -512,7 +512,7 @@ void QN7Form::MoveRecord(const QString& CampoID, FinestraRecord* NomeForm, const
         }
     }
     NomeForm->ID = rs->Field(CampoID);
-    NomeForm->LOADxLettura(rs);
+    NomeForm->caricaRecord(rs);
 }
 
 void QN7Form::MoveRecordLeggendoTutto(const QString& CampoID, FinestraRecord* NomeForm,
@@ -537,7 +537,7 @@ void QN7Form::MoveRecordLeggendoTutto(const QString& CampoID, FinestraRecord* No
         return;
     }
     NomeForm->ID = rs->Field(CampoID);
-    NomeForm->LOADxLettura(rs);
+    NomeForm->caricaRecord(rs);
 }
 
 void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, const Parametri& p1,

@@ -76,6 +76,8 @@ public:
     // Opens the record of NewSQL in the window and shows it modeless, its ID set to chiave when one
     // is given. A window in edit mode is only brought forward: its ID and pending edit stay, so its
     // next save still writes the record it was editing. No row shows nothing and changes nothing.
+    // The record is filled through FinestraRecord::caricaRecord, as MoveRecord's: with the version
+    // read in the same statement, when the query reads one.
     void RSxModifica(FinestraRecord* FormDaAprire, const QString& NewSQL, const Parametri& p = {},
                      const QVariant& chiave = QVariant());
     // Steps the window through its ordered list MoveSql: "successivo" one row towards the start,

@@ -34,8 +34,8 @@ const QString Titolo = QStringLiteral("Prima nota");
 // reserved rows (no reason yet) and the generated entries fail the condition.
 const QString Lista = QStringLiteral(
     "SELECT IDPrimaNota,CodCausale,DataRegistrazione,DataDocumento,NumeroDocumento,Protocollo,Commento,"
-    "Riferimento FROM PrimaNota_Head WHERE CodCausale <> 'FE' AND CodCausale <> 'FA' AND CodCausale <> 'FR' "
-    "AND CodCausale <> 'NE' AND CodCausale <> 'NR' "
+    "Riferimento,Versione FROM PrimaNota_Head WHERE CodCausale <> 'FE' AND CodCausale <> 'FA' AND "
+    "CodCausale <> 'FR' AND CodCausale <> 'NE' AND CodCausale <> 'NR' "
     "ORDER BY DataRegistrazione DESC, DataDocumento DESC, NumeroDocumento DESC, IDPrimaNota DESC");
 
 const QString Righe = QStringLiteral(

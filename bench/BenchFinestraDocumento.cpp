@@ -46,8 +46,13 @@
 //   transaction; prepared statements).
 // Bars for "Elimina": within 1.2 times across the sizes and 3 times the raw deletes.
 //
-// Usage: bench_finestra_documento [scales...] [--elimina] (default 10000 200000; --elimina: the
-// deletes alone).
+// - "Modifica" of a stored 500-row invoice with a long text on each row (the window shows it, then
+//   "Modifica"; "Annulla" between two, untimed), 30 times: when nothing changed since the window read
+//   it, and when another window saved it meanwhile (its head written raw with the next version, as
+//   a save leaves it). Information: compared side by side with an earlier build of this program.
+//
+// Usage: bench_finestra_documento [scales...] [--elimina | --modifica] (default 10000 200000;
+// --elimina: the deletes alone; --modifica: "Modifica" alone).
 
 #include "AiutoBench.h"
 #include "Browser.h"
@@ -1000,16 +1005,71 @@ void misuraElimina(const QSqlDatabase& db, int fatture) {
 
 // One size on one engine, in this process: the database is already filled. `soloElimina`: the
 // deletes alone.
-int figlio(Motore m, const QString& nomeDb, int fatture, bool soloElimina) {
+// "Modifica" of a 500-row invoice saved through the window, a long text on each row, as the window
+// shows it: when nothing changed since it was read, and when another window saved it meanwhile.
+int g_datiAggiornati = 0; // the windows' "Dati aggiornati:" notices
+
+void misuraModifica(const QSqlDatabase& db, int fatture) {
+    auto* f = new FattureEmesse(objForm());
+    f->ID = fatture / 2;
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
+    preparaFattura(*f);
+    premi(*f, 3);
+    if (f->inModifica())
+        g_errori << QStringLiteral("the invoice was not saved");
+    const qlonglong id = DocumentiVendita::chiave(f->ID);
+    const Parametri chiave{{QStringLiteral("id"), id}};
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) SELECT IDDoc, IDRiga, 1, "
+                       "'Testo esteso della riga' FROM VEN_Rows WHERE IDDoc = :id"),
+        chiave);
+    f->ID = id;
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), id}});
+    for (const bool cambiata : {false, true}) {
+        QVector<double> tempi;
+        for (int i = 0; i < 30; ++i) {
+            if (cambiata)
+                Sql::esegui(
+                    db,
+                    QStringLiteral(
+                        "UPDATE VEN_Head SET Commento = :c, Versione = Versione + 1 WHERE IDDoc = :id"),
+                    {{QStringLiteral("c"), QStringLiteral("Altrove %1").arg(i)}, {QStringLiteral("id"), id}});
+            QElapsedTimer t;
+            t.start();
+            premi(*f, 1);
+            tempi << ms(t);
+            if (!f->inModifica() || f->Fg1->Rows() != Righe + 1)
+                g_errori << QStringLiteral("\"Modifica\" did not start on the 500 rows");
+            premi(*f, 4);
+        }
+        stampa(cambiata ? "modifica_cambiata_ms" : "modifica_ms", mediana(tempi));
+    }
+    stampa("modifica_avvisi", g_datiAggiornati);
+    f->close();
+    delete f;
+}
+
+int figlio(Motore m, const QString& nomeDb, int fatture, bool soloElimina, bool soloModifica) {
     const ParametriConnessione p = AiutoBench::parametri(m, nomeDb);
     objForm().impostaParametri(p);
     objTab().impostaParametri(p);
     Messaggi::impostaGestore([](const Messaggi::Richiesta& r) {
-        if (r.tipo == Messaggi::Tipo::Box || r.testo.contains(QLatin1String("Error")))
+        // "Modifica" of an invoice saved elsewhere says, once, that the window read it again.
+        if (r.tipo == Messaggi::Tipo::Box && r.intestazione == QLatin1String("Dati aggiornati:"))
+            ++g_datiAggiornati;
+        else if (r.tipo == Messaggi::Tipo::Box || r.testo.contains(QLatin1String("Error")))
             g_errori << r.testo;
         return int(Messaggi::OK);
     });
     QSqlDatabase db = Connessioni::apri(p);
+    if (soloModifica) {
+        misuraModifica(db, fatture);
+        for (const QString& e : std::as_const(g_errori))
+            std::fprintf(stderr, "message: %s\n", qPrintable(e));
+        Connessioni::chiudiTutte();
+        return g_errori.isEmpty() ? 0 : 2;
+    }
     if (soloElimina) {
         misuraElimina(db, fatture);
         for (const QString& e : std::as_const(g_errori))
@@ -1315,6 +1375,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture, bool soloElimina) {
     misuraNotaRicevuta(p, db, fatture);
     misuraFatturaRicevuta(p, db, fatture);
     misuraElimina(db, fatture);
+    misuraModifica(db, fatture);
 
     for (const QString& e : std::as_const(g_errori))
         std::fprintf(stderr, "message: %s\n", qPrintable(e));
@@ -1381,7 +1442,8 @@ int main(int argc, char** argv) {
     if (arg.value(0) == QLatin1String("--finestra")) {
         const Motore m = arg.value(1) == QLatin1String("pg") ? Motore::PostgreSQL : Motore::SQLite;
         try {
-            return figlio(m, arg.value(2), arg.value(3).toInt(), arg.contains(QStringLiteral("--elimina")));
+            return figlio(m, arg.value(2), arg.value(3).toInt(), arg.contains(QStringLiteral("--elimina")),
+                          arg.contains(QStringLiteral("--modifica")));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "window: %s\n", e.what());
             return 1;
@@ -1389,6 +1451,7 @@ int main(int argc, char** argv) {
     }
 
     const bool soloElimina = arg.contains(QStringLiteral("--elimina"));
+    const bool soloModifica = arg.contains(QStringLiteral("--modifica"));
     QList<int> scale;
     for (const QString& a : arg)
         if (a.toInt() > 0)
@@ -1411,6 +1474,8 @@ int main(int argc, char** argv) {
             QStringList finestra{QStringLiteral("--finestra"), motore, nomeDb, QString::number(n)};
             if (soloElimina)
                 finestra << QStringLiteral("--elimina");
+            if (soloModifica)
+                finestra << QStringLiteral("--modifica");
             misure[n] = esegui(finestra);
             misure[n].v[QStringLiteral("generazione_s")] = g.v.at(QStringLiteral("generazione_s"));
             if (!misure[n].ok)

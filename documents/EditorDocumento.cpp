@@ -1499,23 +1499,26 @@ void EditorDocumento::Modifica() {
     if (!avviso.titolo.isEmpty() &&
         EliminazioneDocumento::haDocumentiCollegati(form(), int(DocumentiVendita::chiave(ID)), famiglia()))
         Messaggi::mostra({Messaggi::Tipo::Box, avviso.titolo, avviso.testo, avviso.intestazione});
-    QN7Form::ButtonModifica(this);
-    // The notes the edit starts from, read after the version its save checks: a save elsewhere in
-    // between makes this edit's save refused, never written over notes it did not see. Without
-    // them the edit does not start.
-    if (noteRighe()) {
-        try {
-            m_note.carica(form(), DocumentiVendita::chiave(ID));
-        } catch (...) {
-            QN7Form::ButtonDefault(this);
-            throw;
-        }
+    // The edit starts from the document as stored, its notes included (leggiPerModifica): the
+    // window reads it again first when it moved since it was read. An edit refused there starts
+    // nothing.
+    try {
+        QN7Form::ButtonModifica(this);
+    } catch (...) {
+        m_note.chiudi();
+        throw;
     }
     QN7Form::AbilitaControlli(this, true);
     objTab().UnlockRighe(this);
     strumentiDopoModifica(true);
     if (m_profilo.duplicaSpentaInModifica)
         abilitaDuplica(false);
+}
+
+void EditorDocumento::leggiPerModifica() {
+    // Read before the version the edit checks: they belong to the rows the window shows.
+    if (noteRighe())
+        m_note.carica(form(), DocumentiVendita::chiave(ID));
 }
 
 void EditorDocumento::Salva() {

@@ -122,6 +122,8 @@ public:
     RegoleRighe regoleRighe() const override { return m_profilo.righe; }
     QStringList causaliMagazzino() const override;
     NoteRighe* noteInModifica() override { return m_note.attive() && inModifica() ? &m_note : nullptr; }
+    std::optional<qlonglong> versioneMostrata() const override { return FinestraRecord::versioneMostrata(); }
+    void versioneScritta(qlonglong versione) override { mostraVersione(versione); }
     std::optional<QString> descrizioneRiga(const QString& testo) override;
 
     // Amount and percentage formats of the boxes.
@@ -160,6 +162,9 @@ protected:
 
     void ActiveBar21_ToolClick(Strumento* Tool) override;
     void Modifica() override;
+    // The row notes of the edit.
+    void leggiPerModifica() override;
+    void ricarica() override { ricaricaDocumento(); }
     void Salva() override;
     void strumentiDopoSalvataggio() override;
     void Annulla() override;

@@ -60,6 +60,10 @@ void elimina(QN7Form& form, int idDoc, const RegoleRegistrazione& regole) {
         throw ErroreApplicazione(-1, rifiuto->intestazione + QLatin1Char(' ') + rifiuto->testo);
 
     const TabelleDocumento tab = tabelle(regole.famiglia);
+    // Its own head first, as every save of it takes it, then the heads and rows of its sources: a
+    // save of this document at the same moment never waits on this delete in a circle.
+    Sql::esegui(db, QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :id").arg(tab.testa),
+                {{QStringLiteral("id"), idDoc}});
     QuantitaEvase::restituisci(form, idDoc, regole.famiglia);
 
     // The number goes back only when it is still its year's last.

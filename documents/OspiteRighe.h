@@ -124,6 +124,11 @@ public:
     // removed with a row, moved with a renumbered row) and the save writes; nullptr outside an
     // edit and in kinds without long texts.
     virtual NoteRighe* noteInModifica() { return nullptr; }
+    // The version of the document's head the rows shown were read at (none: unknown); and the one a
+    // write of the rows outside an edit (Insert in browse mode) took it to from there, the rows shown
+    // as written: the window shows that one now.
+    virtual std::optional<qlonglong> versioneMostrata() const { return std::nullopt; }
+    virtual void versioneScritta(qlonglong) {}
     // Opens the row long-text editor (F12) modal on `testo`: the text confirmed, none when the
     // editor was closed without confirming. It stores nothing.
     virtual std::optional<QString> descrizioneRiga(const QString& testo) = 0;

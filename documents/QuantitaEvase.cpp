@@ -135,6 +135,21 @@ RigheEvase perRigaSorgente(const QSqlDatabase& db, const QString& righe, int idD
     return l;
 }
 
+// The heads of the source documents whose rows a carry moves take their next version, before those
+// rows: a window holding one of them in edit finds it changed at its save (which of its rows are
+// taken, and how much, moved under it) and stores nothing over it. Heads before rows and in key
+// order, as every save takes its own head before its rows: two saves never wait on each other in a
+// circle.
+void avanzaVersioni(const QSqlDatabase& db, const TabelleDocumento& tab, QList<int> documenti) {
+    std::sort(documenti.begin(), documenti.end());
+    documenti.erase(std::unique(documenti.begin(), documenti.end()), documenti.end());
+    Sql::Preparate istruzioni(db);
+    for (int documento : std::as_const(documenti))
+        istruzioni.esegui(
+            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :sorgente").arg(tab.testa),
+            {{QStringLiteral("sorgente"), documento}});
+}
+
 QList<int> sorgenti(const QSqlDatabase& db, const QString& righe, int idDoc) {
     QList<int> l;
     QSqlQuery q = Sql::esegui(db,
@@ -158,11 +173,15 @@ void registra(QN7Form& form, int idDoc, const QSet<int>& giaEvasi, FamigliaDocum
     const TabelleDocumento tab = tabelle(f);
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
+    QList<int> daEvadere;
     for (int sorgente : sorgenti(db, tab.righe, idDoc))
-        if (!giaEvasi.contains(sorgente)) {
-            sposta(db, tab.righe, idDoc, sorgente, +1);
-            controllaEccedenza(db, tab, idDoc, sorgente);
-        }
+        if (!giaEvasi.contains(sorgente))
+            daEvadere << sorgente;
+    avanzaVersioni(db, tab, daEvadere);
+    for (int sorgente : std::as_const(daEvadere)) {
+        sposta(db, tab.righe, idDoc, sorgente, +1);
+        controllaEccedenza(db, tab, idDoc, sorgente);
+    }
     t.conferma();
 }
 
@@ -184,25 +203,40 @@ void aggiorna(QN7Form& form, int idDoc, const RigheEvase& prima, FamigliaDocumen
         if (!prima.contains(it.key()))
             righe.append(it.key());
     std::sort(righe.begin(), righe.end());
-    Sql::Preparate istruzioni(db);
-    int ultimaNuova = 0;
+    // What moves: a source the stored rows never named is carried whole; a row of one they named moves
+    // by what changed, unless it was closed.
+    struct Spostamento {
+        int sorgente = 0;
+        bool intera = false; // the whole source, in one statement
+        int riga = 0;
+        double differenza = 0;
+    };
+    QVector<Spostamento> spostamenti;
     for (const auto& chiave : std::as_const(righe)) {
         const auto [sorgente, riga] = chiave;
-        // A source the stored rows never named is carried whole, in one statement.
         if (!giaPresenti.contains(sorgente)) {
-            if (sorgente != ultimaNuova) {
-                sposta(db, tab.righe, idDoc, sorgente, +1);
-                controllaEccedenza(db, tab, idDoc, sorgente);
-                ultimaNuova = sorgente;
-            }
+            if (spostamenti.isEmpty() || spostamenti.last().sorgente != sorgente)
+                spostamenti.append({sorgente, true});
             continue;
         }
         const RigaEvasa p = prima.value(chiave);
         if (p.chiusa)
             continue;
         const double differenza = ora.value(chiave).qta - p.qta;
-        if (qAbs(differenza) < Margine)
+        if (qAbs(differenza) >= Margine)
+            spostamenti.append({sorgente, false, riga, differenza});
+    }
+    QList<int> mosse;
+    for (const Spostamento& s : std::as_const(spostamenti))
+        mosse << s.sorgente;
+    avanzaVersioni(db, tab, mosse);
+    Sql::Preparate istruzioni(db);
+    for (const auto& [sorgente, intera, riga, differenza] : std::as_const(spostamenti)) {
+        if (intera) {
+            sposta(db, tab.righe, idDoc, sorgente, +1);
+            controllaEccedenza(db, tab, idDoc, sorgente);
             continue;
+        }
         const Parametri k{{QStringLiteral("sorgente"), sorgente}, {QStringLiteral("riga"), riga}};
         Parametri spostamento = k;
         spostamento.insert(QStringLiteral("differenza"), differenza);
@@ -221,7 +255,9 @@ void restituisci(QN7Form& form, int idDoc, FamigliaDocumento f) {
     const QString righe = tabelle(f).righe;
     Transazione t(form.parametri());
     const QSqlDatabase db = connessione(form);
-    for (int sorgente : sorgenti(db, righe, idDoc))
+    const QList<int> daRestituire = sorgenti(db, righe, idDoc);
+    avanzaVersioni(db, tabelle(f), daRestituire);
+    for (int sorgente : daRestituire)
         sposta(db, righe, idDoc, sorgente, -1);
     t.conferma();
 }

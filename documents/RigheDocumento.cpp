@@ -1127,12 +1127,24 @@ void RigheDocumento::inserisciRigaNota() {
          {QStringLiteral("nuova"), numeroNuova},
          {QStringLiteral("tipo"), int(Nota)}});
     // The rows and notes changed: an edit of the document started before, on any workstation,
-    // finds it changed at its save (the head's version) and stores nothing over it.
-    if (Dialetto::haColonna(Connessioni::apri(dati.parametri()), tab.testa, QStringLiteral("Versione")))
-        dati.EseguiQuery(QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :ID").arg(tab.testa),
-                         {{QStringLiteral("ID"), id}});
+    // finds it changed at its save (the head's version) and stores nothing over it. When nothing was
+    // saved since this window read the document, the rows it shows below are those of the next
+    // version, and its own next edit starts from them.
+    std::optional<qlonglong> versione;
+    if (Dialetto::haColonna(Connessioni::apri(dati.parametri()), tab.testa, QStringLiteral("Versione"))) {
+        const QString avanza =
+            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :ID").arg(tab.testa);
+        const std::optional<qlonglong> mostrata = m_ospite.versioneMostrata();
+        if (mostrata && dati.EseguiQuery(avanza + QStringLiteral(" AND Versione = :v"),
+                                         {{QStringLiteral("ID"), id}, {QStringLiteral("v"), *mostrata}}) == 1)
+            versione = *mostrata + 1;
+        else
+            dati.EseguiQuery(avanza, {{QStringLiteral("ID"), id}});
+    }
     t.conferma();
 
+    if (versione)
+        m_ospite.versioneScritta(*versione);
     CaricaRighe();
     const int nr = col("Nr");
     for (int i = 1; i < righe(); ++i)

@@ -22,7 +22,9 @@ namespace {
 // The supplier becomes the last supplier of every item or service coded on the rows; each
 // coded row with a taxable amount and a quantity sets the item's standard cost to its unit cost,
 // the last such row in row order winning. The quotient is worked out here to four decimals,
-// since an engine dividing two whole NUMERIC values would truncate it.
+// since an engine dividing two whole NUMERIC values would truncate it. A cost that changes moves
+// the item's version: an item window holding it in edit, whose save would write the cost it shows
+// back, finds it changed and stores nothing over it (the last supplier is not among its boxes).
 void registraCostiArticoli(const QSqlDatabase& db, const QString& righe, const Parametri& chiave,
                            const QVariant& fornitore) {
     Parametri p = chiave;
@@ -49,8 +51,12 @@ void registraCostiArticoli(const QSqlDatabase& db, const QString& righe, const P
     Sql::Preparate istruzioni(db);
     for (const QString& cod : std::as_const(ordine))
         istruzioni.esegui(
-            QStringLiteral("UPDATE MAG_AnagArticoli SET CostoStandard = :costo WHERE CodArt = :cod"),
-            {{QStringLiteral("costo"), costi.value(cod)}, {QStringLiteral("cod"), cod}});
+            QStringLiteral(
+                "UPDATE MAG_AnagArticoli SET CostoStandard = :costo, Versione = Versione + 1 WHERE "
+                "CodArt = :cod AND (CostoStandard IS NULL OR CostoStandard <> :nuovo)"),
+            {{QStringLiteral("costo"), costi.value(cod)},
+             {QStringLiteral("cod"), cod},
+             {QStringLiteral("nuovo"), costi.value(cod)}});
 }
 
 } // namespace

@@ -62,7 +62,8 @@ DistintaBase::DistintaBase(QN7Form& form, QWidget* parent)
     resize(900, 600);
     CampoChiave = QStringLiteral("CodDistinta");
     QueryLista = QStringLiteral(
-        "SELECT CodDistinta,Descrizione,TotaleDistinta,Annotazioni FROM Distinta_Head ORDER BY CodDistinta");
+        "SELECT CodDistinta,Descrizione,TotaleDistinta,Annotazioni,Versione FROM Distinta_Head ORDER BY "
+        "CodDistinta");
     QuerySalva = QStringLiteral("SELECT CodDistinta,Descrizione,TotaleDistinta,Annotazioni FROM "
                                 "Distinta_Head WHERE CodDistinta = :ID");
 

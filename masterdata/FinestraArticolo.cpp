@@ -240,9 +240,10 @@ FinestraArticolo::FinestraArticolo(QN7Form& modulo, Profilo profilo, QWidget* pa
         QueryLista = QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE TipoArticolo = 1 ORDER BY CodArt");
         QuerySalva = QStringLiteral("SELECT * FROM MAG_AnagArticoli WHERE CodArt = :ID");
     } else {
-        QueryLista = QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase, CodIVA, Lotto, NoMovMag, "
-                                    "CodCategoria, PrezzoVendita, CostoStandard, IncTrasp, DescrizioneAgg "
-                                    "FROM MAG_AnagArticoli WHERE TipoArticolo = 2 ORDER BY CodArt");
+        QueryLista =
+            QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase, CodIVA, Lotto, NoMovMag, "
+                           "CodCategoria, PrezzoVendita, CostoStandard, IncTrasp, DescrizioneAgg, Versione "
+                           "FROM MAG_AnagArticoli WHERE TipoArticolo = 2 ORDER BY CodArt");
         QuerySalva =
             QStringLiteral("SELECT CodArt, Descrizione, CodUnMisBase, CodIVA, CodCategoria, IncTrasp, "
                            "DescrizioneAgg, PrezzoVendita, CostoStandard, TipoArticolo "

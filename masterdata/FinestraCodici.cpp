@@ -12,7 +12,8 @@ FinestraCodici::FinestraCodici(QN7Form& form, const Definizione& d, QWidget* par
     // Table and column names come from the window's definition, never from input.
     const QString colonne = d.chiave + QStringLiteral(",Descrizione") + d.altreColonne;
     CampoChiave = d.chiave;
-    QueryLista = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(colonne, d.tabella, d.chiave);
+    // The version read with the record: an edit of what the window shows checks it.
+    QueryLista = QStringLiteral("SELECT %1,Versione FROM %2 ORDER BY %3").arg(colonne, d.tabella, d.chiave);
     QuerySalva = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID").arg(colonne, d.tabella, d.chiave);
     QueryElimina = QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(d.tabella, d.chiave);
 

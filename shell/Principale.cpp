@@ -399,16 +399,17 @@ struct VoceRecord {
 
 const VoceRecord Record[] = {
     {"Aliquote IVA", "AliquoteIVA", "Codice",
-     "SELECT CodIVA,Descrizione,PercIVA FROM TAB_IVA WHERE CodIVA = :ID", nullptr, Nuovo::Semplice, true},
+     "SELECT CodIVA,Descrizione,PercIVA,Versione FROM TAB_IVA WHERE CodIVA = :ID", nullptr, Nuovo::Semplice,
+     true},
     {"Anagrafica articoli", "AnagraficaArticoli", "Codice",
      "SELECT "
      "CodArt,Descrizione,CodUnMisBase,CodUnMisVend,FattoreConversione,CodIVA,Lotto,NoMovMag,CodCategoria,"
      "CodClasse,CodFamiglia,CodNatura,IncTrasp,DescrizioneAgg,CostoStandard,IDFornitore,FuoriProduzione,"
-     "TipoArticoloProduzione,PrezzoVendita,Ubicazione FROM MAG_AnagArticoli WHERE CodArt = :ID",
+     "TipoArticoloProduzione,PrezzoVendita,Ubicazione,Versione FROM MAG_AnagArticoli WHERE CodArt = :ID",
      nullptr, Nuovo::Semplice, true},
     {"Anagrafica servizi", "AnagraficaServizi", "Codice",
      "SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,CodCategoria,IncTrasp,PrezzoVendita,costoStandard, "
-     "DescrizioneAgg FROM MAG_AnagArticoli WHERE CodArt = :ID",
+     "DescrizioneAgg,Versione FROM MAG_AnagArticoli WHERE CodArt = :ID",
      nullptr, Nuovo::Semplice, true},
     {"Anagrafica clienti", "AnagraficaClienti", "IDAnagrafica",
      "SELECT * FROM TAB_Anagrafiche INNER JOIN TAB_AnagClienti "
@@ -430,25 +431,27 @@ const VoceRecord Record[] = {
     {"Anagrafica banche", "AnagraficaBanche", "IDAbiCab", "SELECT * FROM TAB_AbiCab WHERE IDAbiCab = :ID",
      "DELETE FROM TAB_AbiCab WHERE IDAbiCab = :K AND Descrizione IS NULL", Nuovo::Semplice, true},
     {"Causali trasporto", "CausaliTrasporto", "Codice",
-     "SELECT CodCauTrasporto,Descrizione FROM TAB_CausaliTrasporto WHERE CodCauTrasporto = :ID", nullptr,
-     Nuovo::Semplice, true},
+     "SELECT CodCauTrasporto,Descrizione,Versione FROM TAB_CausaliTrasporto WHERE CodCauTrasporto = :ID",
+     nullptr, Nuovo::Semplice, true},
     {"Unità di misura", "UnitàMisura", "Codice",
-     "SELECT CodUnMis,Descrizione FROM MAG_UnitaMisura WHERE CodUnMis = :ID", nullptr, Nuovo::Semplice, true},
+     "SELECT CodUnMis,Descrizione,Versione FROM MAG_UnitaMisura WHERE CodUnMis = :ID", nullptr,
+     Nuovo::Semplice, true},
     {"Depositi", "Depositi", "Codice",
-     "SELECT CodDep,Descrizione,Predefinito FROM MAG_Depositi WHERE CodDep = :ID", nullptr, Nuovo::Semplice,
-     true},
+     "SELECT CodDep,Descrizione,Predefinito,Versione FROM MAG_Depositi WHERE CodDep = :ID", nullptr,
+     Nuovo::Semplice, true},
     {"Condizioni di pagamento", "CoPagamento", "CodPagamento",
-     "SELECT CodPagamento,Descrizione,NrRate,SpeseIncasso,TipoGestioneIva FROM TAB_CondizioniPagamentoHead "
-     "WHERE CodPagamento = :ID",
+     "SELECT CodPagamento,Descrizione,NrRate,SpeseIncasso,TipoGestioneIva,Versione FROM "
+     "TAB_CondizioniPagamentoHead WHERE CodPagamento = :ID",
      nullptr, Nuovo::Semplice, true},
     {"Piano dei conti", "PianoDeiConti", "CodConto",
-     "SELECT CodConto,Descrizione,TipoConto FROM TAB_PianoDeiConti WHERE CodConto = :ID", nullptr,
+     "SELECT CodConto,Descrizione,TipoConto,Versione FROM TAB_PianoDeiConti WHERE CodConto = :ID", nullptr,
      Nuovo::Semplice, true},
     {"Causali contabili", "CausaliContabili", "CodCausale",
-     "SELECT CodCausale,Descrizione FROM SCAD_CausaliContabili WHERE CodCausale = :ID", nullptr,
+     "SELECT CodCausale,Descrizione,Versione FROM SCAD_CausaliContabili WHERE CodCausale = :ID", nullptr,
      Nuovo::Semplice, true},
     {"Distinta base", "DistintaBase", "CodDistinta",
-     "SELECT CodDistinta,Descrizione,TotaleDistinta,Annotazioni FROM Distinta_Head WHERE CodDistinta = :ID",
+     "SELECT CodDistinta,Descrizione,TotaleDistinta,Annotazioni,Versione FROM Distinta_Head WHERE "
+     "CodDistinta = :ID",
      nullptr, Nuovo::ConVero, true},
     {"Listini", "Listini", "Codice", "SELECT * FROM TAB_Listini WHERE CODListino = :ID", nullptr,
      Nuovo::Semplice, true},
@@ -476,7 +479,7 @@ const VoceRecord Record[] = {
      "SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID", nullptr, Nuovo::Niente, false},
     {"Prima nota", "PrimeNote", "IDPrimaNota",
      "SELECT IDPrimaNota,CodCausale,DataRegistrazione,DataDocumento,NumeroDocumento,Protocollo,Commento,"
-     "Riferimento FROM PrimaNota_Head WHERE IDPrimaNota = :ID",
+     "Riferimento,Versione FROM PrimaNota_Head WHERE IDPrimaNota = :ID",
      "DELETE FROM PrimaNota_Head WHERE IDPrimaNota = :K AND DataDocumento IS NULL", Nuovo::Semplice, true},
 };
 
@@ -1327,22 +1330,47 @@ void Principale::ChiudiDocumenti() {
         const bool acquisti = OpzioneAttiva == QLatin1String("Ordini a Fornitore") ||
                               OpzioneAttiva == QLatin1String("DDT da Fornitore");
         // A document is closed when its rows' quantities and carried quantities add up to the
-        // same total; one without rows (or only NULL quantities) stays open. Only the flags
-        // that change are written, all in one transaction.
+        // same total; one without rows (or only NULL quantities) stays open. Only the flags that
+        // change are written, each with the head's next version: a window holding that document in
+        // edit (its flag, its rows' carried quantities shown as they were) finds it changed at its
+        // save and stores nothing over it. Each head is written on its own, by key: this never holds
+        // one head while it waits for another that a save holds (a save takes its own head, then its
+        // sources'), so the two never wait on each other in a circle.
         const QString testa = acquisti ? QStringLiteral("ACQ_Head") : QStringLiteral("VEN_Head");
         const QString righe = acquisti ? QStringLiteral("ACQ_Rows") : QStringLiteral("VEN_Rows");
         const QString tipi = acquisti ? QStringLiteral("(11, 12)") : QStringLiteral("(1, 2, 3)");
         const QString chiusi =
             QStringLiteral("(SELECT IDDoc FROM %1 GROUP BY IDDoc HAVING SUM(Qta) = SUM(QtaFatturata))")
                 .arg(righe);
-        Transazione t(objForm().parametri());
-        objForm().EseguiQuery(QStringLiteral("UPDATE %1 SET Chiuso = 1 WHERE TipoDocumento IN %2 "
-                                             "AND COALESCE(Chiuso, 0) <> 1 AND IDDoc IN %3")
-                                  .arg(testa, tipi, chiusi));
-        objForm().EseguiQuery(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE TipoDocumento IN %2 "
-                                             "AND (Chiuso IS NULL OR Chiuso <> 0) AND IDDoc NOT IN %3")
-                                  .arg(testa, tipi, chiusi));
-        t.conferma();
+        QList<std::pair<qlonglong, int>> cambiati;
+        {
+            RecordsetPtr rs = objForm().GetRecordset(
+                QStringLiteral(
+                    "SELECT IDDoc, 1 AS Chiuso FROM %1 WHERE TipoDocumento IN %2 AND COALESCE(Chiuso, 0) "
+                    "<> 1 AND IDDoc IN %3 UNION ALL SELECT IDDoc, 0 AS Chiuso FROM %1 WHERE "
+                    "TipoDocumento IN %2 AND (Chiuso IS NULL OR Chiuso <> 0) AND IDDoc NOT IN %3 "
+                    "ORDER BY 1")
+                    .arg(testa, tipi, chiusi));
+            for (; !rs->Eof(); rs->MoveNext())
+                cambiati.append({rs->Field(0).toLongLong(), rs->Field(1).toInt()});
+            rs->Close();
+        }
+        // Each change checked again as it is written: a save may have moved the rows since.
+        const QString saldato =
+            QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE IDDoc = :id GROUP BY IDDoc HAVING SUM(Qta) = "
+                           "SUM(QtaFatturata))")
+                .arg(righe);
+        for (const auto& [id, chiuso] : std::as_const(cambiati))
+            objForm().EseguiQuery(
+                chiuso ? QStringLiteral(
+                             "UPDATE %1 SET Chiuso = 1, Versione = Versione + 1 WHERE IDDoc = :id AND "
+                             "COALESCE(Chiuso, 0) <> 1 AND %2")
+                             .arg(testa, saldato)
+                       : QStringLiteral(
+                             "UPDATE %1 SET Chiuso = 0, Versione = Versione + 1 WHERE IDDoc = :id AND "
+                             "(Chiuso IS NULL OR Chiuso <> 0) AND NOT %2")
+                             .arg(testa, saldato),
+                {{QStringLiteral("id"), id}});
     });
     QCoreApplication::processEvents();
 }

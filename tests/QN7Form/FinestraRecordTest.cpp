@@ -66,8 +66,10 @@ public:
     QLineEdit *Text1, *Text2, *Text3;
     std::function<void()> dopoPrimaScrittura; // a later step of the save
     int salvataggi = 0;
+    int caricamenti = 0;
 
     void LOADxLettura(RecordsetPtr RS) override {
+        ++caricamenti;
         QN7Form::AbilitaControlli(this, false);
         Text1->setText(RS->testo("CodIVa"));
         Text2->setText(RS->testo("Descrizione"));
@@ -232,6 +234,75 @@ TEST_P(FinestraRecordProva, CaricaIDEDRSxModificaRispettanoLaFinestraInModifica)
 
     FinestraIVA altra(form);
     EXPECT_THROW(form.CaricaID(&lista, &altra, "Manca"), ErroreApplicazione);
+}
+
+// "Modifica" edits the record as it is stored. A window showing a code read before another window
+// saved or deleted it: with the version read with its data, the edit reads the record again first
+// and says so once; with a list that reads no version, it reads it again without a word; a record
+// gone starts no edit. Nothing changed since the window read it: no second read, no message. Each
+// save then keeps what the other window stored in the boxes it left alone.
+TEST_P(FinestraRecordProva, LaModificaParteDalRecordSalvato) {
+    enum class Altrove { Niente, Salva, Elimina };
+    const struct {
+        const char* caso;
+        bool versioneLetta;
+        Altrove altrove;
+        int caricamenti;   // loads of the window, the first one included
+        const char* testa; // heading of the one message, "" for none
+    } casi[] = {
+        {"nothing changed", true, Altrove::Niente, 1, ""},
+        {"saved elsewhere", true, Altrove::Salva, 2, "Dati aggiornati:"},
+        {"deleted elsewhere", true, Altrove::Elimina, 2, "Modifica non possibile:"},
+        // A list without the version: the record is read again, its version before it.
+        {"nothing changed, no version read", false, Altrove::Niente, 2, ""},
+        {"saved elsewhere, no version read", false, Altrove::Salva, 2, ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        form.EseguiQuery("DELETE FROM TAB_IVA");
+        iva("10", "Dieci", 10);
+        iva("22", "Ventidue");
+        FinestraIVA f(form);
+        f.ID = "10";
+        form.RSxModifica(&f,
+                         c.versioneLetta
+                             ? "SELECT CodIVA, Descrizione, PercIVA, Versione FROM TAB_IVA WHERE CodIVA = :ID"
+                             : "SELECT CodIVA, Descrizione, PercIVA FROM TAB_IVA WHERE CodIVA = :ID",
+                         {{"ID", f.ID}});
+        if (c.altrove == Altrove::Salva)
+            form.EseguiQuery(
+                "UPDATE TAB_IVA SET Descrizione = 'Altrove', Versione = Versione + 1 WHERE CodIVA = '10'");
+        else if (c.altrove == Altrove::Elimina)
+            form.EseguiQuery("DELETE FROM TAB_IVA WHERE CodIVA = '10'");
+        RisposteProva r;
+        premi(f, 1);
+        EXPECT_EQ(f.caricamenti, c.caricamenti);
+        ASSERT_EQ(r.richieste.size(), QString(c.testa).isEmpty() ? 0 : 1);
+        if (c.altrove == Altrove::Elimina) {
+            EXPECT_EQ(r.richieste[0].testo,
+                      "Il record è stato eliminato da un'altra postazione o da un'altra "
+                      "finestra dopo che questa finestra lo aveva letto: non può essere "
+                      "modificato.");
+            EXPECT_FALSE(f.inModifica());
+            EXPECT_EQ(tabellaIVA(), "22|Ventidue|22");
+            continue;
+        }
+        if (!r.richieste.isEmpty()) {
+            EXPECT_EQ(r.richieste[0].intestazione, c.testa);
+            EXPECT_EQ(r.richieste[0].testo,
+                      "Il record è stato modificato da un'altra postazione o da un'altra "
+                      "finestra dopo che questa finestra lo aveva letto. La finestra lo "
+                      "mostra ora come è salvato, e la modifica parte da questi dati.");
+        }
+        ASSERT_TRUE(f.inModifica());
+        const QString descrizione = c.altrove == Altrove::Salva ? "Altrove" : "Dieci";
+        EXPECT_EQ(f.Text2->text(), descrizione);
+        f.Text3->setText("5");
+        premi(f, 3);
+        EXPECT_TRUE(r.richieste.size() <= 1) << r.richieste.last().testo.toStdString();
+        EXPECT_FALSE(f.inModifica());
+        EXPECT_EQ(tabellaIVA(), "10|" + descrizione + "|5;22|Ventidue|22");
+    }
 }
 
 TEST_P(FinestraRecordProva, RSxModificaSenzaRigheNonMostraNulla) {

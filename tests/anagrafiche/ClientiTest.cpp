@@ -591,6 +591,55 @@ TEST_P(Clienti, InserisciFornitoreScadenzarioEScheda) {
     EXPECT_TRUE(r.richieste.isEmpty());
 }
 
+// "Modifica" edits the party as stored: window A read it before window B saved a new name, so A's
+// edit starts from B's name, said once. Another window adding the supplier role while A edits (a
+// flag A's save never writes) keeps it: A's save stores A's change and nothing of what it did not.
+TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
+    parte(4, "Gamma", true, false, "01234567890");
+    form.EseguiQuery("UPDATE TAB_Anagrafiche SET CodiceFiscale = '01234567890', Indirizzo = 'Via Roma 1', "
+                     "Cap = '40100', Citta = 'Bologna', Provincia = 'BO' WHERE IDAnagrafica = 4");
+    form.EseguiQuery(
+        "INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+        "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)");
+    form.EseguiQuery("UPDATE TAB_AnagClienti SET CodPagamento = 'RD' WHERE IDAnagrafica = 4");
+    AnagraficaClienti a(objForm());
+    AnagraficaClienti b(objForm());
+    apri(a, 4);
+    apri(b, 4);
+    RisposteProva r;
+    clicStrumento(b, 1);
+    scrivi(b, "Text1", "Gamma di B");
+    clicStrumento(b, 3);
+    ASSERT_TRUE(r.richieste.isEmpty()) << richiesta(r.richieste[0]).toStdString();
+    ASSERT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "Gamma di B");
+    EXPECT_EQ(a.Text1->text(), "Gamma");
+
+    clicStrumento(a, 1);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(
+        richiesta(r.richieste[0]),
+        "Anagrafica Clienti | Dati aggiornati: | Il record è stato modificato da un'altra postazione o da "
+        "un'altra finestra dopo che questa finestra lo aveva letto. La finestra lo mostra ora come è "
+        "salvato, "
+        "e la modifica parte da questi dati.");
+    ASSERT_TRUE(a.inModifica());
+    EXPECT_EQ(a.Text1->text(), "Gamma di B");
+    scrivi(a, "Text8", "051 123456");
+
+    r.richieste.clear();
+    r.aggiungi(Messaggi::OK);
+    premi(b, 23);
+    ASSERT_EQ(valore("SELECT Fornitore FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
+    r.richieste.clear();
+    clicStrumento(a, 3);
+    EXPECT_TRUE(r.richieste.isEmpty()) << richiesta(r.richieste[0]).toStdString();
+    EXPECT_FALSE(a.inModifica());
+    EXPECT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "Gamma di B");
+    EXPECT_EQ(valore("SELECT Telefono FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "051 123456");
+    EXPECT_EQ(valore("SELECT Fornitore FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
+    EXPECT_EQ(valore("SELECT Cliente FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
+}
+
 // A window in edit mode keeps the record it edits: the other role's window and the schedule are only
 // brought forward, and a save writes the record the edit started on or nothing.
 TEST_P(Clienti, UnaFinestraInModificaTieneIlSuoRecord) {

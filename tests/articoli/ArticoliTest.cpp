@@ -35,10 +35,10 @@ const char* RigaArticolo =
     "SELECT "
     "CodArt,Descrizione,CodUnMisBase,CodUnMisVend,FattoreConversione,CodIVA,Lotto,NoMovMag,CodCategoria,"
     "CodClasse,CodFamiglia,CodNatura,IncTrasp,DescrizioneAgg,CostoStandard,IDFornitore,FuoriProduzione,"
-    "TipoArticoloProduzione,PrezzoVendita,Ubicazione FROM MAG_AnagArticoli WHERE CodArt = :ID";
+    "TipoArticoloProduzione,PrezzoVendita,Ubicazione,Versione FROM MAG_AnagArticoli WHERE CodArt = :ID";
 const char* RigaServizio =
     "SELECT CodArt, Descrizione, CodUnMisBase,CodIVA,CodCategoria,IncTrasp,PrezzoVendita,"
-    "costoStandard, DescrizioneAgg FROM MAG_AnagArticoli WHERE CodArt = :ID";
+    "costoStandard, DescrizioneAgg,Versione FROM MAG_AnagArticoli WHERE CodArt = :ID";
 
 // A stand-in for the price-list window: records the list it was opened on.
 class ListiniProva : public FinestraRecord {

@@ -5,6 +5,7 @@
 #include "CasellaData.h"
 #include "Disponibilita.h"
 #include "Errori.h"
+#include "FinestraArticolo.h"
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "ListiniArticolo.h"
@@ -822,6 +823,75 @@ TEST_P(Movimenti, SalvataggioDiUnMovimentoCambiatoAltroveRifiutato) {
     EXPECT_TRUE(a.inModifica());
     EXPECT_EQ(valore("SELECT Commento FROM MAG_Head WHERE IDMovMag = 1"), "altrove");
     EXPECT_EQ(valore("SELECT CodIVA FROM MAG_Rows WHERE IDMovMag = 1"), "<null>");
+}
+
+// "Modifica" edits the movement as stored: window A read it before window B saved a new quantity,
+// so A's edit starts from B's quantity, said once, and A's save keeps it.
+TEST_P(Movimenti, LaModificaParteDalMovimentoSalvato) {
+    testa(1, "CAR", QDate::currentDate(), "000001");
+    MovMagazzino a(objForm());
+    MovMagazzino b(objForm());
+    apri(a, 1);
+    apri(b, 1);
+    RisposteProva r;
+    clicStrumento(b, 1);
+    scriviCella(b.Fg1, 1, "CodIVA", "22");
+    scriviCella(b.Fg1, 1, "Qta", "3");
+    clicStrumento(b, 3);
+    ASSERT_TRUE(r.richieste.isEmpty()) << r.richieste[0].testo.toStdString();
+    ASSERT_EQ(numero("SELECT Qta AS V FROM MAG_Rows WHERE IDMovMag = 1"), 3);
+    EXPECT_EQ(cella(a.Fg1, 1, "Qta"), "1");
+
+    clicStrumento(a, 1);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].intestazione, "Dati aggiornati:");
+    EXPECT_EQ(r.richieste[0].testo,
+              "Il record è stato modificato da un'altra postazione o da un'altra finestra "
+              "dopo che questa finestra lo aveva letto. La finestra lo mostra ora come è "
+              "salvato, e la modifica parte da questi dati.");
+    ASSERT_TRUE(a.inModifica());
+    EXPECT_EQ(cella(a.Fg1, 1, "Qta"), "3");
+    scriviCella(a.Fg1, 1, "ValUnit", "2,5");
+    r.richieste.clear();
+    clicStrumento(a, 3);
+    EXPECT_TRUE(r.richieste.isEmpty()) << r.richieste[0].testo.toStdString();
+    EXPECT_FALSE(a.inModifica());
+    EXPECT_EQ(numero("SELECT Qta AS V FROM MAG_Rows WHERE IDMovMag = 1"), 3);
+    EXPECT_EQ(numero("SELECT ValUnit AS V FROM MAG_Rows WHERE IDMovMag = 1"), 2.5);
+    EXPECT_EQ(valore("SELECT CodIVA FROM MAG_Rows WHERE IDMovMag = 1"), "22");
+}
+
+// A movement's save sets the standard cost of an item that an item window edits meanwhile: that
+// window's save, which would write the cost it shows back, is refused with the usual message, and
+// the cost stays as the movement left it.
+TEST_P(Movimenti, IlCostoScrittoDaUnMovimentoNonVieneSovrascritto) {
+    AnagraficaArticoli articolo(objForm());
+    articolo.ID = "ART1";
+    objForm().RSxModifica(&articolo, "SELECT * FROM MAG_AnagArticoli WHERE CodArt = :ID", {{"ID", "ART1"}});
+    RisposteProva r;
+    clicStrumento(articolo, 1);
+    ASSERT_TRUE(r.richieste.isEmpty()) << r.richieste[0].testo.toStdString();
+    ASSERT_TRUE(articolo.inModifica());
+    scrivi(articolo, "Text2", "Articolo di A");
+
+    MovMagazzino m(objForm());
+    premi(m, 0);
+    scegliCausale(m, "CAR");
+    riga(m, 1, "ART1", "10", "2,5");
+    premi(m, 3);
+    ASSERT_TRUE(r.richieste.isEmpty()) << r.richieste[0].testo.toStdString();
+    ASSERT_DOUBLE_EQ(numero("SELECT CostoStandard AS V FROM MAG_AnagArticoli WHERE CodArt = 'ART1'"), 2.5);
+
+    clicStrumento(articolo, 3);
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(r.richieste[0].testo,
+              "Il record è stato modificato da un'altra postazione: chiudere e riaprire per "
+              "vedere le modifiche.");
+    EXPECT_TRUE(articolo.inModifica());
+    EXPECT_DOUBLE_EQ(numero("SELECT CostoStandard AS V FROM MAG_AnagArticoli WHERE CodArt = 'ART1'"), 2.5);
+    EXPECT_EQ(valore("SELECT Descrizione FROM MAG_AnagArticoli WHERE CodArt = 'ART1'"), "Articolo ART1");
+    r.aggiungi(Messaggi::OK);
+    articolo.close();
 }
 
 // From the main window's list: "Nuovo" opens the registered window on a reserved key, a

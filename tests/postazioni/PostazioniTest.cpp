@@ -1333,8 +1333,9 @@ TEST_F(ServerFermato, UnaListaCheIlServerNonCaricaNonLasciaQuellaDiUnAltroNodo) 
 }
 
 // The server goes away while a document is read, between its head and its rows ("Precedente"
-// waits on the rows): one plain message; the head read without its rows cannot be saved over the
-// stored invoice, which is as it was once the server is back.
+// waits on the rows): one plain message; the head read without its rows is never saved over the
+// stored invoice: once the server is back, "Modifica" reads the invoice again whole first, and the
+// save stores it as it was.
 TEST_F(ServerFermato, UnDocumentoLettoInParteNonSiPuoSalvareComeMostrato) {
     ServerProprio& server = *m_server;
     const ParametriConnessione p = server.parametri();
@@ -1380,15 +1381,17 @@ TEST_F(ServerFermato, UnDocumentoLettoInParteNonSiPuoSalvareComeMostrato) {
         EXPECT_EQ(r.richieste[0].intestazione, "Il server PostgreSQL non risponde:");
     }
     ASSERT_TRUE(server.avvia());
-    // The window holds the head it read without its rows: an edit and a save are refused, and
-    // store nothing of what it did not read.
+    // The window holds the head it read without its rows: its edit starts from the invoice read
+    // again, rows and all, and the save stores nothing of what it did not read.
     {
-        RisposteProva r({Messaggi::OK, Messaggi::OK, Messaggi::OK});
+        RisposteProva r;
         clicca(f, 1);
+        EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+        ASSERT_TRUE(f->inModifica());
+        EXPECT_EQ(QString::number(f->Fg1->Rows() - 1), form.GetTesto(righe, "n", {{"id", f->ID}}));
         clicca(f, 3);
-        const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
-        ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
-        EXPECT_EQ(detti[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+        EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+        EXPECT_FALSE(f->inModifica());
     }
     EXPECT_EQ(form.GetTesto(righe, "n", {{"id", prima}}), righePrima);
     EXPECT_EQ(form.GetTesto(imponibile, "TotImponibile", {{"id", prima}}), imponibilePrima);

@@ -184,13 +184,16 @@ QString motiviSalvataggio(const QString& causale, const QList<RigaControllo>& ri
 void aggiornaCostoStandard(QN7Form& form, qlonglong idMovMag) {
     // One pass over the movement's rows numbers each item's rows from its last (highest IDRiga)
     // with a non-zero amount and quantity; each item loaded takes that row's quotient, found by
-    // key. "* 1.0" keeps the division decimal on both engines.
+    // key. "* 1.0" keeps the division decimal on both engines. A cost that changes moves the item's
+    // version: an item window holding it in edit finds it changed at its save and stores nothing over it.
     form.EseguiQuery(
-        QStringLiteral("WITH ultime AS (SELECT r.CodArt AS CodArt, ROUND(r.ImpRiga * 1.0 / r.Qta, 4) AS Costo, "
-                       "ROW_NUMBER() OVER (PARTITION BY r.CodArt ORDER BY r.IDRiga DESC) AS n FROM MAG_Rows r "
-                       "WHERE r.IDMovMag = :id AND r.ImpRiga <> 0 AND r.Qta <> 0) "
-                       "UPDATE MAG_AnagArticoli SET CostoStandard = u.Costo FROM ultime u "
-                       "WHERE u.n = 1 AND MAG_AnagArticoli.CodArt = u.CodArt"),
+        QStringLiteral(
+            "WITH ultime AS (SELECT r.CodArt AS CodArt, ROUND(r.ImpRiga * 1.0 / r.Qta, 4) AS Costo, "
+            "ROW_NUMBER() OVER (PARTITION BY r.CodArt ORDER BY r.IDRiga DESC) AS n FROM MAG_Rows r "
+            "WHERE r.IDMovMag = :id AND r.ImpRiga <> 0 AND r.Qta <> 0) "
+            "UPDATE MAG_AnagArticoli SET CostoStandard = u.Costo, Versione = Versione + 1 FROM ultime u "
+            "WHERE u.n = 1 AND MAG_AnagArticoli.CodArt = u.CodArt AND "
+            "(MAG_AnagArticoli.CostoStandard IS NULL OR MAG_AnagArticoli.CostoStandard <> u.Costo)"),
         {{QStringLiteral("id"), idMovMag}});
 }
 
