@@ -176,25 +176,26 @@ ParametriConnessione crea(Motore m, const QString& nome, const Composizione& c) 
         ultimo(c.acquisti));
     // The rows of every document, one for each VAT code of its slots, as the save stored them: the
     // head's VAT less theirs is the costs' VAT.
-    for (const auto& [famiglia, quanti] : {std::pair{QStringLiteral("VEN"), c.vendite},
-                                          std::pair{QStringLiteral("ACQ"), c.acquisti}}) {
+    for (const auto& [famiglia, quanti] :
+         {std::pair{QStringLiteral("VEN"), c.vendite}, std::pair{QStringLiteral("ACQ"), c.acquisti}}) {
         int riga = 0;
         for (const auto& [codice, importo, aliquota] :
              {std::tuple{QStringLiteral("22"), imp1, QStringLiteral("0.22")},
               std::tuple{QStringLiteral("10"), imp2, QStringLiteral("0.10")},
               std::tuple{QStringLiteral("4"), imp3, QStringLiteral("0.04")}})
-            Sql::esegui(db,
-                        QStringLiteral("INSERT INTO %1_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, "
-                                       "Qta, ValoreUnitario, PercSconto1, PercSconto2, CodIVA, Imponibile, Imposta, "
-                                       "Totale) ")
-                                .arg(famiglia) +
-                            numeri +
-                            QStringLiteral("SELECT i + 1, %1, 1, 'ART' || (i % 500), 'Articolo ' || (i % 500), "
-                                           "'PZ', 1, %2, 0, 0, '%3', %2, ROUND(%2 * %4, 2), "
-                                           "%2 + ROUND(%2 * %4, 2) FROM n WHERE %2 <> 0")
-                                .arg(++riga)
-                                .arg(importo, codice, aliquota),
-                        ultimo(quanti));
+            Sql::esegui(
+                db,
+                QStringLiteral("INSERT INTO %1_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, "
+                               "Qta, ValoreUnitario, PercSconto1, PercSconto2, CodIVA, Imponibile, Imposta, "
+                               "Totale) ")
+                        .arg(famiglia) +
+                    numeri +
+                    QStringLiteral("SELECT i + 1, %1, 1, 'ART' || (i % 500), 'Articolo ' || (i % 500), "
+                                   "'PZ', 1, %2, 0, 0, '%3', %2, ROUND(%2 * %4, 2), "
+                                   "%2 + ROUND(%2 * %4, 2) FROM n WHERE %2 <> 0")
+                        .arg(++riga)
+                        .arg(importo, codice, aliquota),
+                ultimo(quanti));
     }
     t.conferma();
     AiutoBench::dopoGenerazione(db, m);
@@ -480,8 +481,9 @@ void BM_Marzo(benchmark::State& state, Motore m, int cosa) {
     const QDate dal(2024, 3, 1), al(2024, 3, 31);
     const bool fatture = cosa >= 2;
     const ModelloReport modello =
-        fatture ? ModelloReport::carica(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Fincati/FattureEmesse/Fattura.rpt"))
-                : registro(cosa == 1);
+        fatture
+            ? ModelloReport::carica(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Fincati/FattureEmesse/Fattura.rpt"))
+            : registro(cosa == 1);
     const QString f = fatture ? QString() : RiepilogoIva::registro(cosa == 1, {dal, al}).formula;
     QElapsedTimer t;
     double totale = 0;
@@ -490,10 +492,11 @@ void BM_Marzo(benchmark::State& state, Motore m, int cosa) {
         t.start();
         if (fatture) {
             form.EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
-            form.EseguiQuery(QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT VEN_Head.IDDoc FROM VEN_Head "
-                                            "WHERE VEN_Head.TipoDocumento = :Tipo AND VEN_Head.DataDocumento >= :Dal "
-                                            "AND VEN_Head.DataDocumento <= :Al"),
-                             {{QStringLiteral("Tipo"), 4}, {QStringLiteral("Dal"), dal}, {QStringLiteral("Al"), al}});
+            form.EseguiQuery(
+                QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT VEN_Head.IDDoc FROM VEN_Head "
+                               "WHERE VEN_Head.TipoDocumento = :Tipo AND VEN_Head.DataDocumento >= :Dal "
+                               "AND VEN_Head.DataDocumento <= :Al"),
+                {{QStringLiteral("Tipo"), 4}, {QStringLiteral("Dal"), dal}, {QStringLiteral("Al"), al}});
         }
         DocumentoReport d = DocumentoReport::prepara(form, modello, f, {QStringLiteral("Marzo"), {}, {}});
         benchmark::DoNotOptimize(d.numeroRighe());
@@ -668,9 +671,12 @@ int main(int argc, char** argv) {
         // March in the company of ten years: the two registers, the month's invoices.
         const char* marzo[] = {"registro_vendite", "registro_acquisti", "fatture_preparate", "fatture_pdf"};
         for (int cosa = 0; cosa < 4; ++cosa)
-            benchmark::RegisterBenchmark((std::string("Marzo/") + marzo[cosa] + "/" + n).c_str(), BM_Marzo, m, cosa)
+            benchmark::RegisterBenchmark((std::string("Marzo/") + marzo[cosa] + "/" + n).c_str(), BM_Marzo, m,
+                                         cosa)
                 ->UseManualTime()
-                ->Iterations(cosa == 3 ? 2 : cosa == 2 ? 5 : 20)
+                ->Iterations(cosa == 3   ? 2
+                             : cosa == 2 ? 5
+                                         : 20)
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();

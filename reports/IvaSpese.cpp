@@ -72,9 +72,8 @@ QString alCentesimo(const QString& x) {
 QString dalleTotali(const Tabelle& t) {
     // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the costs'
     // VAT, negated on a credit note: what the head holds beyond its rows' VAT is the VAT the costs
-    // were charged, whatever the sign of the total. Each part is
-    // a look-up by the footer's key (every CTE is read once), so a batch costs as many footers as it
-    // holds on both engines.
+    // were charged, whatever the sign of the total. Each part is a look-up by the footer's key
+    // (every CTE is read once), so a batch costs as many footers as it holds on both engines.
     return QStringLiteral(
                "WITH spese AS (SELECT f.IDDoc AS IDDoc, "
                "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) AS Spese, "

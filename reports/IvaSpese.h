@@ -50,10 +50,10 @@ std::optional<Tabelle> tabelle(const QString& piede);
 // nor PercIVASpese, the code (Codice) and rate (Perc) its stored totals show the costs were charged
 // at: the head's VAT (negated back on a credit note: the sign comes from the kind, never from the
 // total, so a document whose rows are negative keeps its own) less its rows' VAT per code, each to
-// the cent, is the costs' VAT. None: code NULL and rate 0 (no VAT on the costs). One
-// VAT code whose rate gives it: that code; several: CodIVABolli if among them, else the first code
-// in order, at its rate. No code: code NULL and the rate that gives it (VAT * 100 / costs, to four
-// decimals). A footer without a head row gives nothing.
+// the cent, is the costs' VAT. None: code NULL and rate 0 (no VAT on the costs). One VAT code whose
+// rate gives it: that code; several: CodIVABolli if among them, else the first code in order, at
+// its rate. No code: code NULL and the rate that gives it (VAT * 100 / costs, to four decimals). A
+// footer without a head row gives nothing.
 QString dalleTotali(const Tabelle& t);
 
 // A line as read: a slot of the footer (or a sum of slots), or the costs of one document.

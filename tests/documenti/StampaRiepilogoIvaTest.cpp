@@ -93,10 +93,11 @@ protected:
         double imponibile = 0, imposta = 0;
         for (int r = 0; r < righe.size(); ++r) {
             const double iva = righe[r].imponibile * righe[r].aliquota / 100;
-            sql(QString("INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, CodUnMis, Qta, ValoreUnitario, "
-                        "PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
-                        "FattoreConversione) "
-                        "VALUES (:id, :r, 1, 'Consulenza', 'PZ', 1, :p, 0, 0, :c, :conto, :p, :iva, :tot, 1)")
+            sql(QString(
+                    "INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, CodUnMis, Qta, ValoreUnitario, "
+                    "PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
+                    "FattoreConversione) "
+                    "VALUES (:id, :r, 1, 'Consulenza', 'PZ', 1, :p, 0, 0, :c, :conto, :p, :iva, :tot, 1)")
                     .arg(t.righe),
                 {{"id", id},
                  {"r", r + 1},
@@ -544,33 +545,42 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         QVector<Riga> righe;
         const char* codiceSpese; // the expense code at the save ("": none, no VAT on the costs)
         double aliquotaSpese;
-        double imponibile, imposta; // the document's own, as its rows and costs give them
-        const char* tabella;        // its VAT table ("Spese": costs under no code), filled
-        const char* nonRiempito;    // and with the footer not filled yet, when it differs
+        double imponibile, imposta;        // the document's own, as its rows and costs give them
+        const char* tabella;               // its VAT table ("Spese": costs under no code), filled
+        const char* nonRiempito = nullptr; // and with the footer not filled yet, when it differs
     } casi[] = {
-        {"positivo", {{100, "22", 22}}, "22", 22, 105, 23.10, "22 105.00 23.10", nullptr},
-        {"negativo", {{-100, "22", 22}}, "22", 22, -95, -20.90, "22 -95.00 -20.90", nullptr},
-        {"spese senza IVA", {{-100, "22", 22}}, "", 0, -95, -22, "22 -100.00 -22.00 | Spese 5.00 0.00", nullptr},
-        {"righe che si annullano", {{100, "22", 22}, {-100, "22", 22}}, "22", 22, 5, 1.10, "22 5.00 1.10",
-         nullptr},
+        {"positivo", {{100, "22", 22}}, "22", 22, 105, 23.10, "22 105.00 23.10"},
+        {"negativo", {{-100, "22", 22}}, "22", 22, -95, -20.90, "22 -95.00 -20.90"},
+        {"spese senza IVA", {{-100, "22", 22}}, "", 0, -95, -22, "22 -100.00 -22.00 | Spese 5.00 0.00"},
+        {"righe che si annullano", {{100, "22", 22}, {-100, "22", 22}}, "22", 22, 5, 1.10, "22 5.00 1.10"},
         // Not filled yet, costs at another code than the expense code print under none.
-        {"spese a un altro codice", {{-100, "22", 22}}, "10", 10, -95, -21.50,
-         "22 -100.00 -22.00 | 10 5.00 0.50", "22 -100.00 -22.00 | Spese 5.00 0.50"},
+        {"spese a un altro codice",
+         {{-100, "22", 22}},
+         "10",
+         10,
+         -95,
+         -21.50,
+         "22 -100.00 -22.00 | 10 5.00 0.50",
+         "22 -100.00 -22.00 | Spese 5.00 0.50"},
     };
     const int primo = 41;
     const TabelleDocumento t = tabelle();
     const double segno = profilo().regole.notaCredito ? -1 : 1;
     const bool ripartita = !profilo().regole.slotIvaSoloCodici;
     auto importi = [&](int id) {
-        return valore(QString("SELECT TotImposta || ' ' || TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa),
-                      {{"id", id}})
+        return valore(
+                   QString("SELECT TotImposta || ' ' || TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa),
+                   {{"id", id}})
             .toStdString();
     };
     auto codiceSpese = [&](int id) {
         const QString c =
-            valore(QString("SELECT COALESCE(CodIVASpese, '-') FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", id}});
-        const QString a = valore(QString("SELECT PercIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", id}});
-        return ((c.isEmpty() ? "-" : c) + " " + (a == "<null>" ? a : QString::number(a.toDouble()))).toStdString();
+            valore(QString("SELECT COALESCE(CodIVASpese, '-') FROM %1 WHERE IDDoc = :id").arg(t.piede),
+                   {{"id", id}});
+        const QString a =
+            valore(QString("SELECT PercIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", id}});
+        return ((c.isEmpty() ? "-" : c) + " " + (a == "<null>" ? a : QString::number(a.toDouble())))
+            .toStdString();
     };
     std::vector<std::string> salvati;
     for (int i = 0; i < int(std::size(casi)); ++i) {
@@ -578,10 +588,12 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", casi[i].codiceSpese}});
         salva(primo + i, 5, casi[i].righe);
         const Parametri id{{"id", primo + i}};
-        EXPECT_DOUBLE_EQ(valore(QString("SELECT TotImposta FROM %1 WHERE IDDoc = :id").arg(t.testa), id).toDouble(),
-                         segno * casi[i].imposta);
-        EXPECT_DOUBLE_EQ(valore(QString("SELECT TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa), id).toDouble(),
-                         casi[i].imponibile + casi[i].imposta);
+        EXPECT_DOUBLE_EQ(
+            valore(QString("SELECT TotImposta FROM %1 WHERE IDDoc = :id").arg(t.testa), id).toDouble(),
+            segno * casi[i].imposta);
+        EXPECT_DOUBLE_EQ(
+            valore(QString("SELECT TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa), id).toDouble(),
+            casi[i].imponibile + casi[i].imposta);
         salvati.push_back(importi(primo + i));
     }
     comeVersionePrecedente(Connessioni::apri(db->parametri()));
@@ -589,11 +601,10 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
     Connessioni::chiudiTutte();
     CreazioneDatabase::aggiorna(db->parametri());
     for (int i = 0; i < int(std::size(casi)); ++i)
-        EXPECT_EQ(codiceSpese(primo + i),
-                  QString("%1 %2")
-                      .arg(*casi[i].codiceSpese ? casi[i].codiceSpese : "-")
-                      .arg(casi[i].aliquotaSpese)
-                      .toStdString())
+        EXPECT_EQ(codiceSpese(primo + i), QString("%1 %2")
+                                              .arg(*casi[i].codiceSpese ? casi[i].codiceSpese : "-")
+                                              .arg(casi[i].aliquotaSpese)
+                                              .toStdString())
             << casi[i].nome;
 
     // Each document printed in its window, on every layout of the kind that shows a VAT table.
@@ -609,7 +620,8 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
                 SCOPED_TRACE(strumento);
                 const TestoPdf pdf(stampa(primo + i, strumento));
                 ASSERT_GE(pdf.pagine(), 1) << "pdftotext (poppler-utils) must read the PDF";
-                EXPECT_EQ(testo(tabellaIva(pdf)).toStdString(), QString(attesa).replace("Spese", "").toStdString())
+                EXPECT_EQ(testo(tabellaIva(pdf)).toStdString(),
+                          QString(attesa).replace("Spese", "").toStdString())
                     << pdf.testo().toStdString();
                 EXPECT_DOUBLE_EQ(totale(pdf, "Totale imponibile"), c.imponibile);
                 EXPECT_DOUBLE_EQ(totale(pdf, "Totale IVA"), c.imposta);
@@ -642,7 +654,8 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
                 v.imponibile = segno * v.imponibile + 0.0;
                 v.imposta = segno * v.imposta + 0.0;
             }
-            EXPECT_EQ(testo(r).toStdString(), ripartita ? (!riempito && c.nonRiempito ? c.nonRiempito : c.tabella) : "");
+            EXPECT_EQ(testo(r).toStdString(),
+                      ripartita ? (!riempito && c.nonRiempito ? c.nonRiempito : c.tabella) : "");
         }
         const QVector<RigaIva> sommario = riepilogo(html);
         double imponibileSommario = 0, impostaSommario = 0;
@@ -678,10 +691,10 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
             }
             EXPECT_FALSE(f.inModifica());
             EXPECT_EQ(importi(primo + i), salvati[i]);
-            EXPECT_DOUBLE_EQ(
-                valore(QString("SELECT PercIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", primo + i}})
-                    .toDouble(),
-                casi[i].aliquotaSpese);
+            EXPECT_DOUBLE_EQ(valore(QString("SELECT PercIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede),
+                                    {{"id", primo + i}})
+                                 .toDouble(),
+                             casi[i].aliquotaSpese);
             f.close();
         }
     };
