@@ -15,7 +15,12 @@
 // statements by hand) in a company of 10,000 and one of 200,000 documents, the month holding the
 // same 500 documents (a quarter with collection or shipping costs) in both: a month's register
 // costs the same however large the company. "--piani" then prints the engine's plan of each of
-// their statements in the large company. "--scala=0.2" runs on a fifth of every size.
+// their statements in the large company. Nor March 2024 in a company of 200,000 documents over ten
+// years (some 1,360 sales in the month, a quarter with costs, one in sixteen of all saved before
+// the footer kept their costs' code): the sales and purchase registers prepared, and the month's
+// invoices on the invoice layout as "Operazioni differite" prints them, prepared and as one PDF; on
+// PostgreSQL left at its defaults, where a statement the planner deems costly is compiled (JIT)
+// first. "--scala=0.2" runs on a fifth of every size. Every generated document has its rows.
 // Engines: SQLite always; PostgreSQL when QUINTARIS_TEST_PG names a server ("host:port", user
 // from QUINTARIS_TEST_PG_USER), as for the tests.
 
@@ -50,6 +55,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -168,6 +174,29 @@ ParametriConnessione crea(Motore m, const QString& nome, const Composizione& c) 
                      QStringLiteral("ROUND(%1 * 0.22 + %2 * 0.10 + %3 * 0.04, 2)").arg(imp1, imp2, imp3),
                      valoriSpese),
         ultimo(c.acquisti));
+    // The rows of every document, one for each VAT code of its slots, as the save stored them: the
+    // head's VAT less theirs is the costs' VAT.
+    for (const auto& [famiglia, quanti] :
+         {std::pair{QStringLiteral("VEN"), c.vendite}, std::pair{QStringLiteral("ACQ"), c.acquisti}}) {
+        int riga = 0;
+        for (const auto& [codice, importo, aliquota] :
+             {std::tuple{QStringLiteral("22"), imp1, QStringLiteral("0.22")},
+              std::tuple{QStringLiteral("10"), imp2, QStringLiteral("0.10")},
+              std::tuple{QStringLiteral("4"), imp3, QStringLiteral("0.04")}})
+            Sql::esegui(
+                db,
+                QStringLiteral("INSERT INTO %1_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, "
+                               "Qta, ValoreUnitario, PercSconto1, PercSconto2, CodIVA, Imponibile, Imposta, "
+                               "Totale) ")
+                        .arg(famiglia) +
+                    numeri +
+                    QStringLiteral("SELECT i + 1, %1, 1, 'ART' || (i % 500), 'Articolo ' || (i % 500), "
+                                   "'PZ', 1, %2, 0, 0, '%3', %2, ROUND(%2 * %4, 2), "
+                                   "%2 + ROUND(%2 * %4, 2) FROM n WHERE %2 <> 0")
+                        .arg(++riga)
+                        .arg(importo, codice, aliquota),
+                ultimo(quanti));
+    }
     t.conferma();
     AiutoBench::dopoGenerazione(db, m);
     return p;
@@ -229,6 +258,33 @@ const ParametriConnessione& aziendaMese(Motore m, int documenti) {
                  .first;
         std::printf("%s: azienda di %d documenti generata in %.1f s\n",
                     m == Motore::SQLite ? "SQLite" : "PostgreSQL", documenti, t.elapsed() / 1000.0);
+    }
+    return it->second;
+}
+
+// The company of March's prints: DocumentiAnni documents, four in five sales, spread evenly over
+// the ten years 2015 to 2024, a quarter with costs (one in sixteen of all without the code and rate
+// of their costs, as an earlier version saved them); March 2024 holds some 1,360 sales, 950 of them
+// invoices. Made at its first use.
+int DocumentiAnni = 200000;
+std::map<Motore, ParametriConnessione> g_anni;
+
+const ParametriConnessione& aziendaAnni(Motore m) {
+    auto it = g_anni.find(m);
+    if (it == g_anni.end()) {
+        QElapsedTimer t;
+        t.start();
+        const QString data = giorno(m, QStringLiteral("2015-01-01"), QStringLiteral("i % 3653"));
+        const int acquisti = DocumentiAnni / 5;
+        it = g_anni
+                 .emplace(m, crea(m,
+                                  QStringLiteral("bench_iva_%1_%2_anni")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(int(m)),
+                                  {DocumentiAnni - acquisti, data, acquisti, data, true}))
+                 .first;
+        std::printf("%s: azienda di %d documenti in dieci anni generata in %.1f s\n",
+                    m == Motore::SQLite ? "SQLite" : "PostgreSQL", DocumentiAnni, t.elapsed() / 1000.0);
     }
     return it->second;
 }
@@ -415,6 +471,45 @@ void BM_Mese(benchmark::State& state, Motore m, int documenti, bool acquisti, in
           m}] = totale / double(state.iterations());
 }
 
+// March 2024 in the company of ten years (aziendaAnni): the sales (0) or purchase (1) VAT register
+// prepared as "Riepilogo IVA" prints it (its statements and their filling), or the month's
+// invoices as "Operazioni differite" prints them on the invoice layout, one run: prepared (2), or
+// prepared and written as one PDF (3).
+void BM_Marzo(benchmark::State& state, Motore m, int cosa) {
+    QN7Form form;
+    form.impostaParametri(aziendaAnni(m));
+    const QDate dal(2024, 3, 1), al(2024, 3, 31);
+    const bool fatture = cosa >= 2;
+    const ModelloReport modello =
+        fatture
+            ? ModelloReport::carica(QStringLiteral(QG_RUNTIME_DIR "/Rpt/Fincati/FattureEmesse/Fattura.rpt"))
+            : registro(cosa == 1);
+    const QString f = fatture ? QString() : RiepilogoIva::registro(cosa == 1, {dal, al}).formula;
+    QElapsedTimer t;
+    double totale = 0;
+    int pagine = 0;
+    for (auto _ : state) {
+        t.start();
+        if (fatture) {
+            form.EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
+            form.EseguiQuery(
+                QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT VEN_Head.IDDoc FROM VEN_Head "
+                               "WHERE VEN_Head.TipoDocumento = :Tipo AND VEN_Head.DataDocumento >= :Dal "
+                               "AND VEN_Head.DataDocumento <= :Al"),
+                {{QStringLiteral("Tipo"), 4}, {QStringLiteral("Dal"), dal}, {QStringLiteral("Al"), al}});
+        }
+        DocumentoReport d = DocumentoReport::prepara(form, modello, f, {QStringLiteral("Marzo"), {}, {}});
+        benchmark::DoNotOptimize(d.numeroRighe());
+        if (cosa == 3)
+            benchmark::DoNotOptimize(d.pdf([&pagine](int, int n) { pagine = n; }).size());
+        const double ms = t.nsecsElapsed() / 1e6;
+        totale += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    if (pagine)
+        state.counters["pagine"] = pagine;
+}
+
 // "--piani": the plans of June's register statements in the largest company, as the engine
 // runs them with the period's dates (on PostgreSQL also the generic plan a statement kept
 // prepared comes to), each line reading a whole document table marked.
@@ -510,6 +605,7 @@ int main(int argc, char** argv) {
                 MeseAcquisti = std::max(1, int(MeseAcquisti * scala));
                 for (int& d : documentiMese)
                     d = std::max(10, int(d * scala));
+                DocumentiAnni = std::max(10, int(DocumentiAnni * scala));
             }
         } else if (std::strcmp(argv[i], "--piani") == 0) {
             conPiani = true;
@@ -572,6 +668,16 @@ int main(int argc, char** argv) {
                         ->UseManualTime()
                         ->Iterations(30)
                         ->Unit(benchmark::kMillisecond);
+        // March in the company of ten years: the two registers, the month's invoices.
+        const char* marzo[] = {"registro_vendite", "registro_acquisti", "fatture_preparate", "fatture_pdf"};
+        for (int cosa = 0; cosa < 4; ++cosa)
+            benchmark::RegisterBenchmark((std::string("Marzo/") + marzo[cosa] + "/" + n).c_str(), BM_Marzo, m,
+                                         cosa)
+                ->UseManualTime()
+                ->Iterations(cosa == 3   ? 2
+                             : cosa == 2 ? 5
+                                         : 20)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -665,5 +771,6 @@ int main(int argc, char** argv) {
     AiutoBench::eliminaDatabase(g_database);
     for (const auto& [chiave, p] : g_mese)
         AiutoBench::eliminaDatabase({{chiave.first, p}});
+    AiutoBench::eliminaDatabase(g_anni);
     return esito;
 }

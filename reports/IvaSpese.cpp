@@ -51,8 +51,8 @@ CodiceSpese delDocumento(const QSqlDatabase& db, const QString& piede, const QVa
 
 std::optional<Tabelle> tabelle(const QString& piede) {
     static const Tabelle famiglie[] = {
-        {QStringLiteral("VEN_Footer"), QStringLiteral("VEN_Head"), QStringLiteral("VEN_Rows")},
-        {QStringLiteral("ACQ_Footer"), QStringLiteral("ACQ_Head"), QStringLiteral("ACQ_Rows")}};
+        {QStringLiteral("VEN_Footer"), QStringLiteral("VEN_Head"), QStringLiteral("VEN_Rows"), 5},
+        {QStringLiteral("ACQ_Footer"), QStringLiteral("ACQ_Head"), QStringLiteral("ACQ_Rows"), 25}};
     for (const Tabelle& t : famiglie)
         if (piede.compare(t.piede, Qt::CaseInsensitive) == 0)
             return t;
@@ -71,13 +71,14 @@ QString alCentesimo(const QString& x) {
 
 QString dalleTotali(const Tabelle& t) {
     // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the costs'
-    // VAT: what the head holds beyond its rows' VAT is the VAT the costs were charged. Each part is
-    // a look-up by the footer's key (every CTE is read once), so a batch costs as many footers as it
-    // holds on both engines.
+    // VAT, negated on a credit note: what the head holds beyond its rows' VAT is the VAT the costs
+    // were charged, whatever the sign of the total. Each part is a look-up by the footer's key
+    // (every CTE is read once), so a batch costs as many footers as it holds on both engines.
     return QStringLiteral(
                "WITH spese AS (SELECT f.IDDoc AS IDDoc, "
                "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) AS Spese, "
-               "ABS(h.TotImposta) - COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
+               "CASE WHEN h.TipoDocumento = %6 THEN -h.TotImposta ELSE h.TotImposta END - "
+               "COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
                "WHERE r.IDDoc = f.IDDoc AND r.CodIVA <> '' GROUP BY r.CodIVA) c), 0) AS Iva "
                "FROM %1 f JOIN %2 h ON h.IDDoc = f.IDDoc WHERE f.IDDoc > :dopo AND f.IDDoc <= :fino AND "
                "f.CodIVASpese IS NULL AND f.PercIVASpese IS NULL AND "
@@ -91,7 +92,8 @@ QString dalleTotali(const Tabelle& t) {
                "WHEN c.Codice IS NOT NULL THEN (SELECT i.PercIVA FROM TAB_IVA i WHERE i.CodIVA = c.Codice) "
                "ELSE ROUND(c.Iva * 100.0 / c.Spese, 4) END AS Perc FROM codici c)")
         .arg(t.piede, t.testa, t.righe, alCentesimo(QStringLiteral("SUM(r.Imposta)")),
-             alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0")));
+             alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0")))
+        .arg(t.notaCredito);
 }
 
 QVector<Riga> perCodice(const QVector<Voce>& voci) {

@@ -36,21 +36,24 @@ CodiceSpese dalParametro(const QSqlDatabase& db);
 // writes the edited rows, which the totals are read against.
 CodiceSpese delDocumento(const QSqlDatabase& db, const QString& piede, const QVariant& idDoc);
 
-// The head and rows tables of the family whose footer is `piede` (VEN_Footer, ACQ_Footer); empty
-// for any other table.
+// The head and rows tables of the family whose footer is `piede` (VEN_Footer, ACQ_Footer), and the
+// kind (TipoDocumento) of its credit notes, whose head holds its VAT negated; empty for any other
+// table.
 struct Tabelle {
     QString piede, testa, righe;
+    int notaCredito = 0;
 };
 std::optional<Tabelle> tabelle(const QString& piede);
 
 // The start of a statement ("WITH ..., scelta AS (...)") whose CTE `scelta` gives, for each footer
 // of t with IDDoc > :dopo and <= :fino that has collection or shipping costs and neither CodIVASpese
 // nor PercIVASpese, the code (Codice) and rate (Perc) its stored totals show the costs were charged
-// at: the head's VAT (its absolute value, a credit note's being negative) less its rows' VAT per
-// code, each to the cent, is the costs' VAT. None: code NULL and rate 0 (no VAT on the costs). One
-// VAT code whose rate gives it: that code; several: CodIVABolli if among them, else the first code
-// in order, at its rate. No code: code NULL and the rate that gives it (VAT * 100 / costs, to four
-// decimals). A footer without a head row gives nothing.
+// at: the head's VAT (negated back on a credit note: the sign comes from the kind, never from the
+// total, so a document whose rows are negative keeps its own) less its rows' VAT per code, each to
+// the cent, is the costs' VAT. None: code NULL and rate 0 (no VAT on the costs). One VAT code whose
+// rate gives it: that code; several: CodIVABolli if among them, else the first code in order, at
+// its rate. No code: code NULL and the rate that gives it (VAT * 100 / costs, to four decimals). A
+// footer without a head row gives nothing.
 QString dalleTotali(const Tabelle& t);
 
 // A line as read: a slot of the footer (or a sum of slots), or the costs of one document.

@@ -207,6 +207,16 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
         {"ACQ", 10, 13, {{"22", 22}}, 3, 2, 22, "- 0"},
         // At "A" when it was 20 %: the code at 20 % now.
         {"VEN", 11, 4, {{"22", 22}}, 10, 0, 24, "V 20"},
+        // The head's VAT has the sign of the kind, not of the total: an invoice whose rows are
+        // negative keeps its VAT negative, a credit note with negative rows has it positive.
+        {"VEN", 12, 4, {{"22", -22}}, 5, 0, -20.90, "22 22"},
+        {"VEN", 13, 5, {{"22", -22}}, 5, 0, 20.90, "22 22"},
+        {"ACQ", 11, 25, {{"22", -22}}, 5, 0, 20.90, "22 22"},
+        {"ACQ", 12, 25, {{"22", 22}}, 5, 0, -23.10, "22 22"},
+        {"ACQ", 13, 13, {{"10", -10}}, 5, 0, -8.90, "22 22"},
+        // Negative rows with costs charged no VAT; rows that cancel out.
+        {"VEN", 14, 4, {{"22", -22}}, 5, 0, -22, "- 0"},
+        {"VEN", 15, 4, {{"22", 22}, {"22", -22}}, 5, 0, 1.10, "22 22"},
     };
     for (const auto& c : casi) {
         const QString f = QString::fromLatin1(c.famiglia);
@@ -240,17 +250,20 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
                QString::number(q.value(1).toDouble());
     };
     // What a save reads for a footer not filled yet is what the filling writes.
-    Sql::esegui(conn(),
-                "ALTER TABLE VEN_Footer ADD COLUMN CodIVASpese " + Dialetto::tipi("@TESTO@", GetParam()));
-    Sql::esegui(conn(),
-                "ALTER TABLE VEN_Footer ADD COLUMN PercIVASpese " + Dialetto::tipi("@IMPORTO@", GetParam()));
+    for (const char* piede : {"VEN_Footer", "ACQ_Footer"}) {
+        Sql::esegui(conn(), QString("ALTER TABLE %1 ADD COLUMN CodIVASpese ").arg(piede) +
+                                Dialetto::tipi("@TESTO@", GetParam()));
+        Sql::esegui(conn(), QString("ALTER TABLE %1 ADD COLUMN PercIVASpese ").arg(piede) +
+                                Dialetto::tipi("@IMPORTO@", GetParam()));
+    }
     for (const auto& c : casi)
-        if (qstrcmp(c.famiglia, "VEN") == 0 && qstrcmp(c.atteso, "<null>") != 0) {
-            const IvaSpese::CodiceSpese s = IvaSpese::delDocumento(conn(), "VEN_Footer", c.id);
+        if (qstrcmp(c.atteso, "<null>") != 0) {
+            const IvaSpese::CodiceSpese s =
+                IvaSpese::delDocumento(conn(), QString("%1_Footer").arg(c.famiglia), c.id);
             EXPECT_EQ(
                 ((s.codice.isEmpty() ? "-" : s.codice) + " " + QString::number(s.aliquota)).toStdString(),
                 c.atteso)
-                << c.id;
+                << c.famiglia << " " << c.id;
         }
 
     CreazioneDatabase::aggiorna(db->parametri());

@@ -76,19 +76,39 @@ protected:
         sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
     }
 
-    // Writes a document of the window's kind with one row of 822,00 at code 22 and `spese` of
-    // collection costs, and saves it as the window would (the taxable total holds the costs).
-    void salva(int id, double spese) {
+    // A row of a document: its amount (price of one piece), VAT code and rate.
+    struct Riga {
+        double imponibile;
+        const char* codice;
+        double aliquota;
+    };
+
+    // Writes a document of the window's kind with `righe` (one row of 822,00 at code 22 unless
+    // told) and `spese` of collection costs, and saves it as the window would (the taxable total
+    // holds the costs).
+    void salva(int id, double spese, const QVector<Riga>& righe = {{822, "22", 22}}) {
         const TabelleDocumento t = tabelle();
         const bool acquisto = t.testa.startsWith("ACQ");
         sql(QString("INSERT INTO %1 (IDDoc) VALUES (:id)").arg(t.testa), {{"id", id}});
-        sql(QString(
-                "INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, CodUnMis, Qta, ValoreUnitario, "
-                "PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
-                "FattoreConversione) "
-                "VALUES (:id, 1, 1, 'Consulenza', 'PZ', 1, 822, 0, 0, '22', :conto, 822, 180.84, 1002.84, 1)")
-                .arg(t.righe),
-            {{"id", id}, {"conto", profilo().contoRighe}});
+        double imponibile = 0, imposta = 0;
+        for (int r = 0; r < righe.size(); ++r) {
+            const double iva = righe[r].imponibile * righe[r].aliquota / 100;
+            sql(QString(
+                    "INSERT INTO %1 (IDDoc, IDRiga, TipoRiga, Descrizione, CodUnMis, Qta, ValoreUnitario, "
+                    "PercSconto1, PercSconto2, CodIVA, CodConto, Imponibile, Imposta, Totale, "
+                    "FattoreConversione) "
+                    "VALUES (:id, :r, 1, 'Consulenza', 'PZ', 1, :p, 0, 0, :c, :conto, :p, :iva, :tot, 1)")
+                    .arg(t.righe),
+                {{"id", id},
+                 {"r", r + 1},
+                 {"p", righe[r].imponibile},
+                 {"c", righe[r].codice},
+                 {"conto", profilo().contoRighe},
+                 {"iva", iva},
+                 {"tot", righe[r].imponibile + iva}});
+            imponibile += righe[r].imponibile;
+            imposta += iva;
+        }
         const ProfiloDocumento& p = profilo();
         DocumentoDaSalvare d;
         d.testa.idDoc = id;
@@ -98,9 +118,9 @@ protected:
             d.testa.numeroDocumento = "F-77";
         d.testa.codPagamento = "RD";
         d.testa.codListino = "L1";
-        d.testa.totImponibile = 822 + spese;
-        d.testa.totImpostaMostrata = 180.84;
-        d.testa.totDocumentoMostrato = 1002.84 + spese;
+        d.testa.totImponibile = imponibile + spese;
+        d.testa.totImpostaMostrata = imposta;
+        d.testa.totDocumentoMostrato = imponibile + imposta + spese;
         d.testa.totDaPagare = d.testa.totDocumentoMostrato;
         d.colonne = {p.ha(C::Suffisso),       p.ha(C::Deposito),     p.ha(C::ScadenzeInFattura),
                      p.ha(C::SpeseSped),      p.ha(C::DataEvasione), p.ha(C::InEvidenza),
@@ -505,6 +525,197 @@ TEST_P(RegistriIva, UnDocumentoDellaVersionePrecedenteTieneISuoiImporti) {
 INSTANTIATE_TEST_SUITE_P(Finestre, RegistriIva,
                          ::testing::Combine(::testing::ValuesIn(motoriProva()),
                                             ::testing::ValuesIn(finestreRegistri())),
+                         nomeProvaFatture);
+
+// Every window with a VAT table, and its register when a register lists its kind.
+class ImportiConSegno : public RegistriIva {
+protected:
+    bool nelRegistro() const { return QList<int>{4, 5, 22, 13, 25}.contains(tipo()); }
+};
+
+// Documents of each kind whose total is negative (on a credit note: whose rows are), whose costs
+// charged no VAT, or whose rows cancel out, made a company of an earlier version: the update fills
+// each footer with the code and rate the save charged, and each prints (every layout of the kind),
+// registers and saves again unchanged ("Modifica" and "Salva" with nothing changed) with the same
+// amounts, once filled and with the footer not filled yet. The head's VAT has the sign of the
+// document's kind, never of its total.
+TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
+    const struct Caso {
+        const char* nome;
+        QVector<Riga> righe;
+        const char* codiceSpese; // the expense code at the save ("": none, no VAT on the costs)
+        double aliquotaSpese;
+        double imponibile, imposta;        // the document's own, as its rows and costs give them
+        const char* tabella;               // its VAT table ("Spese": costs under no code), filled
+        const char* nonRiempito = nullptr; // and with the footer not filled yet, when it differs
+    } casi[] = {
+        {"positivo", {{100, "22", 22}}, "22", 22, 105, 23.10, "22 105.00 23.10"},
+        {"negativo", {{-100, "22", 22}}, "22", 22, -95, -20.90, "22 -95.00 -20.90"},
+        {"spese senza IVA", {{-100, "22", 22}}, "", 0, -95, -22, "22 -100.00 -22.00 | Spese 5.00 0.00"},
+        {"righe che si annullano", {{100, "22", 22}, {-100, "22", 22}}, "22", 22, 5, 1.10, "22 5.00 1.10"},
+        // Not filled yet, costs at another code than the expense code print under none.
+        {"spese a un altro codice",
+         {{-100, "22", 22}},
+         "10",
+         10,
+         -95,
+         -21.50,
+         "22 -100.00 -22.00 | 10 5.00 0.50",
+         "22 -100.00 -22.00 | Spese 5.00 0.50"},
+    };
+    const int primo = 41;
+    const TabelleDocumento t = tabelle();
+    const double segno = profilo().regole.notaCredito ? -1 : 1;
+    const bool ripartita = !profilo().regole.slotIvaSoloCodici;
+    auto importi = [&](int id) {
+        return valore(
+                   QString("SELECT TotImposta || ' ' || TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa),
+                   {{"id", id}})
+            .toStdString();
+    };
+    auto codiceSpese = [&](int id) {
+        const QString c =
+            valore(QString("SELECT COALESCE(CodIVASpese, '-') FROM %1 WHERE IDDoc = :id").arg(t.piede),
+                   {{"id", id}});
+        const QString a =
+            valore(QString("SELECT PercIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede), {{"id", id}});
+        return ((c.isEmpty() ? "-" : c) + " " + (a == "<null>" ? a : QString::number(a.toDouble())))
+            .toStdString();
+    };
+    std::vector<std::string> salvati;
+    for (int i = 0; i < int(std::size(casi)); ++i) {
+        SCOPED_TRACE(casi[i].nome);
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", casi[i].codiceSpese}});
+        salva(primo + i, 5, casi[i].righe);
+        const Parametri id{{"id", primo + i}};
+        EXPECT_DOUBLE_EQ(
+            valore(QString("SELECT TotImposta FROM %1 WHERE IDDoc = :id").arg(t.testa), id).toDouble(),
+            segno * casi[i].imposta);
+        EXPECT_DOUBLE_EQ(
+            valore(QString("SELECT TotDocumento FROM %1 WHERE IDDoc = :id").arg(t.testa), id).toDouble(),
+            casi[i].imponibile + casi[i].imposta);
+        salvati.push_back(importi(primo + i));
+    }
+    comeVersionePrecedente(Connessioni::apri(db->parametri()));
+    sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
+    Connessioni::chiudiTutte();
+    CreazioneDatabase::aggiorna(db->parametri());
+    for (int i = 0; i < int(std::size(casi)); ++i)
+        EXPECT_EQ(codiceSpese(primo + i), QString("%1 %2")
+                                              .arg(*casi[i].codiceSpese ? casi[i].codiceSpese : "-")
+                                              .arg(casi[i].aliquotaSpese)
+                                              .toStdString())
+            << casi[i].nome;
+
+    // Each document printed in its window, on every layout of the kind that shows a VAT table.
+    const auto stampe = [&](bool riempito) {
+        const int dettaglio = stampaDi(std::get<1>(GetParam()).nome).dettaglio;
+        for (int i = 0; i < int(std::size(casi)); ++i) {
+            const Caso& c = casi[i];
+            SCOPED_TRACE(c.nome);
+            const QString attesa = !riempito && c.nonRiempito ? c.nonRiempito : c.tabella;
+            for (const int strumento : {6, dettaglio}) {
+                if (!strumento)
+                    continue;
+                SCOPED_TRACE(strumento);
+                const TestoPdf pdf(stampa(primo + i, strumento));
+                ASSERT_GE(pdf.pagine(), 1) << "pdftotext (poppler-utils) must read the PDF";
+                EXPECT_EQ(testo(tabellaIva(pdf)).toStdString(),
+                          QString(attesa).replace("Spese", "").toStdString())
+                    << pdf.testo().toStdString();
+                EXPECT_DOUBLE_EQ(totale(pdf, "Totale imponibile"), c.imponibile);
+                EXPECT_DOUBLE_EQ(totale(pdf, "Totale IVA"), c.imposta);
+                if (Report* r = Report::aperta())
+                    r->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    };
+    // The register of the quarter: each document's line and breakdown, a credit note's negative,
+    // the summary adding up to the period's totals.
+    const auto registroDelTrimestre = [&](bool riempito) {
+        if (!nelRegistro())
+            return;
+        const QString html = registro();
+        const QVector<RigaRegistro> l = righe(html);
+        ASSERT_EQ(l.size(), int(std::size(casi))) << html.toStdString();
+        QVector<RigaIva> tutte;
+        double imponibile = 0, imposta = 0;
+        for (int i = 0; i < l.size(); ++i) {
+            const Caso& c = casi[i];
+            SCOPED_TRACE(c.nome);
+            EXPECT_DOUBLE_EQ(l[i].imponibile, segno * c.imponibile);
+            EXPECT_DOUBLE_EQ(l[i].imposta, segno * c.imposta);
+            imponibile += l[i].imponibile;
+            imposta += l[i].imposta;
+            tutte += l[i].ripartizione;
+            QVector<RigaIva> r = l[i].ripartizione;
+            for (RigaIva& v : r) {
+                v.imponibile = segno * v.imponibile + 0.0;
+                v.imposta = segno * v.imposta + 0.0;
+            }
+            EXPECT_EQ(testo(r).toStdString(),
+                      ripartita ? (!riempito && c.nonRiempito ? c.nonRiempito : c.tabella) : "");
+        }
+        const QVector<RigaIva> sommario = riepilogo(html);
+        double imponibileSommario = 0, impostaSommario = 0;
+        for (const RigaIva& r : sommario) {
+            imponibileSommario += r.imponibile;
+            impostaSommario += r.imposta;
+        }
+        EXPECT_NEAR(imponibileSommario, imponibile, 0.001) << html.toStdString();
+        EXPECT_NEAR(impostaSommario, imposta, 0.001);
+        EXPECT_NEAR(totali(html).imposta, imposta, 0.001);
+        if (ripartita) {
+            EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(),
+                      testo(perCodice(tutte).values()).toStdString());
+        }
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // "Modifica" and "Salva" on each document with nothing changed: the same totals, and the
+    // footer keeps (or is filled with) the rate the first save charged.
+    const auto salvaDiNuovo = [&] {
+        for (int i = 0; i < int(std::size(casi)); ++i) {
+            SCOPED_TRACE(casi[i].nome);
+            EditorDocumento& f = finestra();
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+            apri(f, primo + i);
+            clicStrumento(f, 1);
+            {
+                RisposteProva r;
+                clicStrumento(f, 3);
+                EXPECT_EQ(testi(r).join(' ').toStdString(), "");
+            }
+            EXPECT_FALSE(f.inModifica());
+            EXPECT_EQ(importi(primo + i), salvati[i]);
+            EXPECT_DOUBLE_EQ(valore(QString("SELECT PercIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede),
+                                    {{"id", primo + i}})
+                                 .toDouble(),
+                             casi[i].aliquotaSpese);
+            f.close();
+        }
+    };
+    {
+        SCOPED_TRACE("riempito");
+        stampe(true);
+        registroDelTrimestre(true);
+        salvaDiNuovo();
+    }
+    {
+        SCOPED_TRACE("non ancora riempito");
+        sql(QString("UPDATE %1 SET CodIVASpese = NULL, PercIVASpese = NULL").arg(t.piede));
+        stampe(false);
+        registroDelTrimestre(false);
+        salvaDiNuovo();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, ImportiConSegno,
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::ValuesIn(finestreConIva())),
                          nomeProvaFatture);
 
 } // namespace
