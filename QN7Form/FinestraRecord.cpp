@@ -1,6 +1,7 @@
 #include "FinestraRecord.h"
 
 #include "Connessioni.h"
+#include "DatiGriglia.h"
 #include "Dialetto.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
@@ -21,6 +22,18 @@
 
 namespace {
 std::function<void()> g_aggiornaLista;
+
+// What becomes of a reserved row left behind (the housekeeping of Riservazioni).
+QString rigaRiservataRimossaDaSola() {
+    return QStringLiteral(
+        "viene rimossa da sola quando la ditta viene riaperta su questo computer dopo la chiusura "
+        "del programma, oppure da qualunque postazione dopo un giorno.");
+}
+
+// The subject of the window's messages in the middle of a sentence ("il documento").
+QString minuscolo(const QString& soggetto) {
+    return soggetto.isEmpty() ? soggetto : soggetto.left(1).toLower() + soggetto.mid(1);
+}
 
 } // namespace
 
@@ -82,6 +95,32 @@ void FinestraRecord::fineModifica() {
     m_senzaRisposta.reset();
 }
 
+std::function<void()> FinestraRecord::fotografiaPropria() {
+    QList<std::function<void()>> griglie;
+    for (DatiGriglia* d : findChildren<DatiGriglia*>())
+        if (std::function<void()> g = d->fotografia())
+            griglie << std::move(g);
+    return [griglie] {
+        for (const std::function<void()>& g : griglie)
+            g();
+    };
+}
+
+std::function<void()> FinestraRecord::fotografia() {
+    std::function<void()> controlli = QN7Form::fotografia(this);
+    std::function<void()> propria = fotografiaPropria();
+    return [controlli = std::move(controlli), propria = std::move(propria)] {
+        // The window's own part first (its grids), then the controls and tools over it.
+        if (propria)
+            propria();
+        controlli();
+    };
+}
+
+void FinestraRecord::fotografaPrimaDellaModifica() {
+    m_primaDellaModifica = m_primaDelNuovo ? m_primaDelNuovo : fotografia();
+}
+
 bool FinestraRecord::salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava) {
     SenzaRisposta s{transazione, std::move(comeLoLasciava)};
     s.tabella = tabellaRecord(&s.colonnaChiave);
@@ -101,27 +140,31 @@ bool FinestraRecord::salvataggioGiaRegistrato() {
     return true;
 }
 
+Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente() {
+    const SenzaRisposta& s = *m_senzaRisposta;
+    const QSqlDatabase db = Connessioni::apri(m_form.parametri());
+    const Dialetto::EsitoTransazione esito = Dialetto::esitoTransazione(db, s.transazione);
+    if (esito != Dialetto::EsitoTransazione::Confermata ||
+        Dialetto::scrittaDa(db, s.tabella, s.colonnaChiave, s.chiave, s.transazione))
+        return esito;
+    // Its number committed, but the record was not last written by it: its own save only when
+    // another workstation has saved on top of it since (a version past the save's); otherwise
+    // the number was handed out again after a crash of the server, and the save never landed.
+    const QVariant v = m_form.GetValore(
+        QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(s.tabella, s.colonnaChiave),
+        QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
+    if (s.versione < 0 || !v.isValid() || v.toLongLong() <= s.versione)
+        return Dialetto::EsitoTransazione::Annullata;
+    return esito;
+}
+
 bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
     giaRegistrato = false;
     if (!m_senzaRisposta)
         return true;
     Dialetto::EsitoTransazione esito = Dialetto::EsitoTransazione::Ignoto;
-    if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [&] {
-            const SenzaRisposta& s = *m_senzaRisposta;
-            const QSqlDatabase db = Connessioni::apri(m_form.parametri());
-            esito = Dialetto::esitoTransazione(db, s.transazione);
-            if (esito != Dialetto::EsitoTransazione::Confermata ||
-                Dialetto::scrittaDa(db, s.tabella, s.colonnaChiave, s.chiave, s.transazione))
-                return;
-            // Its number committed, but the record was not last written by it: its own save only when
-            // another workstation has saved on top of it since (a version past the save's); otherwise
-            // the number was handed out again after a crash of the server, and the save never landed.
-            const QVariant v = m_form.GetValore(
-                QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(s.tabella, s.colonnaChiave),
-                QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
-            if (s.versione < 0 || !v.isValid() || v.toLongLong() <= s.versione)
-                esito = Dialetto::EsitoTransazione::Annullata;
-        }))
+    if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"),
+                                [&] { esito = esitoSalvataggioPrecedente(); }))
         return false;
     switch (esito) {
     case Dialetto::EsitoTransazione::Confermata:
@@ -333,6 +376,11 @@ bool FinestraRecord::rileggiDopoConferma(const std::function<void()>& rilettura,
     // Told once: the rest of the user's action goes no further on the server, and says nothing more.
     if (serverAssente)
         Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
+    rileggiQuandoPossibile(rilettura);
+    return false;
+}
+
+void FinestraRecord::rileggiQuandoPossibile(const std::function<void()>& rilettura) {
     m_ricarica = rilettura;
     if (!m_rilettura) {
         m_rilettura = new QTimer(this);
@@ -347,7 +395,27 @@ bool FinestraRecord::rileggiDopoConferma(const std::function<void()>& rilettura,
         });
     }
     m_rilettura->start();
-    return false;
+}
+
+void FinestraRecord::rileggiDopoAbbandono(const std::function<void()>& rilettura) {
+    const std::function<void()> prima = std::exchange(m_primaDellaModifica, {});
+    bool serverAssente = false;
+    const QString errori = prova(rilettura, &serverAssente);
+    if (errori.isEmpty())
+        return;
+    // Nothing of a reload cut off halfway stays on screen: the window as it was before the edit.
+    if (prima)
+        prima();
+    if (!serverAssente) {
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
+             QStringLiteral("La modifica è stata abbandonata; non è stato possibile rileggere i dati: %1")
+                 .arg(errori),
+             ErroreTrappola::intestazione()});
+        return;
+    }
+    // The abandon needed nothing of the server: its absence is told by the next action that needs it.
+    rileggiQuandoPossibile(rilettura);
 }
 
 void FinestraRecord::rileggiDopoEliminazione(bool eliminato, const std::function<void()>& ricarica) {
@@ -389,6 +457,10 @@ void FinestraRecord::eliminaRigaRiservata() {
 
 void FinestraRecord::NUOVO() {
     ErroreTrappola::esegui(nome(), QStringLiteral("NUOVO"), [this] {
+        // What the window shows before "Nuovo" is what an abandon of the new record puts back.
+        const auto fine = qScopeGuard([this] { m_primaDelNuovo = {}; });
+        if (!inModifica() && !m_primaDelNuovo)
+            m_primaDelNuovo = fotografia();
         if (!isVisible())
             show();
         const auto preparazione = [this] {
@@ -413,7 +485,33 @@ void FinestraRecord::NUOVO() {
 
 void FinestraRecord::nuovoRiservato(const QString& queryChiavi, const QString& campoChiave,
                                     const std::function<void()>& preparazione) {
-    m_form.IDxNuovo(this, queryChiavi, campoChiave);
+    // What the window shows before "Nuovo" is what an abandon of the new record puts back.
+    const bool fotografata = !inModifica() && !m_primaDelNuovo;
+    if (fotografata)
+        m_primaDelNuovo = fotografia();
+    const auto fine = qScopeGuard([this, fotografata] {
+        if (fotografata)
+            m_primaDelNuovo = {};
+    });
+    const ParametriConnessione& p = m_form.parametri();
+    try {
+        m_form.IDxNuovo(this, queryChiavi, campoChiave);
+    } catch (const EsitoIgnoto&) {
+        // The reservation's commit lost its answer: the window stays as it was, and nothing but the
+        // key-only row may have been stored.
+        throw EsitoIgnoto(
+            QStringLiteral("Esito dell'operazione sconosciuto:"),
+            QStringLiteral(
+                "Il collegamento con il server PostgreSQL %1:%2 si è interrotto mentre la finestra "
+                "riservava la chiave del nuovo inserimento, dopo l'invio della conferma e prima della "
+                "risposta: non è possibile sapere se la chiave è stata riservata. Del nuovo inserimento "
+                "non è stato salvato nulla e la finestra non è in modifica: \"Nuovo\" si può ripetere "
+                "quando il server risponde di nuovo.\r\n\r\nSe la chiave è stata riservata, la sua riga, "
+                "vuota, resta nel database: %3")
+                .arg(p.hostPostgreSQL())
+                .arg(p.portaPostgreSQL())
+                .arg(rigaRiservataRimossaDaSola()));
+    }
     const QVariant chiave = ID;
     std::exception_ptr interruzione;
     {
@@ -439,7 +537,6 @@ void FinestraRecord::nuovoRiservato(const QString& queryChiavi, const QString& c
     } catch (const std::exception&) {
     }
     statoIniziale();
-    const ParametriConnessione& p = m_form.parametri();
     const QString riservazione =
         rimossa ? QStringLiteral("La chiave riservata è stata liberata: nel database non resta nulla del nuovo "
                                  "inserimento.")
@@ -554,6 +651,10 @@ void FinestraRecord::salvaDallaBarra() {
     bool giaRegistrato = false;
     if (!verificaSalvataggioPrecedente(giaRegistrato))
         return;
+    eseguiSalvataggio(giaRegistrato);
+}
+
+void FinestraRecord::eseguiSalvataggio(bool giaRegistrato, bool chiusura) {
     const ActiveBar::Stato prima = ActiveBar21->stato();
     std::exception_ptr interruzione;
     {
@@ -579,16 +680,19 @@ void FinestraRecord::salvaDallaBarra() {
         }
         interruzione = salvataggio.interruzione();
     }
-    if (inModifica())
+    if (inModifica()) {
         ActiveBar21->ripristina(prima);
-    else
+    } else {
+        m_primaDellaModifica = {};
         strumentiDopoSalvataggio();
+    }
     if (giaRegistrato && !inModifica())
         Messaggi::mostra(
             {Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
-             QStringLiteral("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito è stato "
-                            "registrato. La finestra mostra ora i dati salvati.")
-                 .arg(soggettoRecord()),
+             QStringLiteral("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito "
+                            "è stato registrato.%2")
+                 .arg(soggettoRecord(),
+                      chiusura ? QString() : QStringLiteral(" La finestra mostra ora i dati salvati.")),
              QStringLiteral("Salvataggio registrato:")});
     if (interruzione)
         ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"),
@@ -599,45 +703,147 @@ void FinestraRecord::Annulla() {
     if (m_form.MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) !=
         Messaggi::OK)
         return;
-    abbandona();
+    if (abbandona() == FineAbbandono::Salvata)
+        return;
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     if (casellaChiave)
         casellaChiave->setEnabled(false);
-    ricarica();
+    rileggiDopoAbbandono([this] { ricarica(); });
 }
 
-void FinestraRecord::abbandona() {
+FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
+    const bool nuovo = m_riservata && m_chiaveVersione == ID;
+    // The edit's last save lost its commit's answer: what the abandon does, and says, depends on
+    // whether that save was recorded.
+    QString nonRegistrato;
+    if (m_senzaRisposta) {
+        Dialetto::EsitoTransazione esito = Dialetto::EsitoTransazione::Ignoto;
+        try {
+            esito = esitoSalvataggioPrecedente();
+        } catch (const std::exception& e) {
+            if (Connessioni::causaInterruzione(m_form.parametri(), e, QString()).isEmpty())
+                throw;
+            abbandonaSenzaEsito(chiusura, true);
+            return FineAbbandono::Abbandonata;
+        }
+        switch (esito) {
+        case Dialetto::EsitoTransazione::Confermata:
+            eseguiSalvataggio(true, chiusura);
+            return FineAbbandono::Salvata;
+        case Dialetto::EsitoTransazione::InCorso:
+            throw Rifiuto(
+                QStringLiteral("Esito dell'operazione sconosciuto:"),
+                QStringLiteral(
+                    "Il server non ha ancora concluso il salvataggio precedente: non è ancora possibile "
+                    "sapere se è stato registrato. La finestra resta in modifica; %1 tra qualche istante.")
+                    .arg(chiusura ? QStringLiteral("chiuderla di nuovo")
+                                  : QStringLiteral("premere di nuovo \"Annulla\"")));
+        case Dialetto::EsitoTransazione::Annullata:
+            m_senzaRisposta.reset();
+            nonRegistrato =
+                nuovo ? QStringLiteral(
+                            "Il salvataggio di cui non si conosceva l'esito non è stato registrato: la "
+                            "registrazione nuova è stata abbandonata senza salvare nulla.")
+                      : QStringLiteral(
+                            "Il salvataggio di cui non si conosceva l'esito non è stato registrato: la "
+                            "modifica è stata abbandonata e %1 resta com'era prima della modifica.")
+                            .arg(minuscolo(soggettoRecord()));
+            break;
+        default:
+            // No longer known to the server.
+            abbandonaSenzaEsito(chiusura, false);
+            return FineAbbandono::Abbandonata;
+        }
+    }
+    // The database first: a refusal there (a full disk) leaves the window as it was, its rows
+    // included, and the abandon can be repeated. Only a key this window reserved has a row to
+    // remove: the abandon of an edit of a stored record needs nothing of the server.
+    if (nuovo) {
+        try {
+            eliminaRigaRiservata();
+        } catch (const std::exception& e) {
+            const QString causa = Connessioni::causaInterruzione(
+                m_form.parametri(), e, QStringLiteral("mentre la registrazione nuova veniva abbandonata"));
+            if (causa.isEmpty())
+                throw;
+            // The edit is abandoned all the same, so the window and the program can close; the empty
+            // reserved row stays behind for the housekeeping, which removes a stopped process's.
+            scartaModificheRighe();
+            const QString intestazione = QStringLiteral("Il server PostgreSQL non risponde:");
+            const QString testo =
+                causa +
+                QStringLiteral("\r\n\r\nLa registrazione nuova è stata abbandonata senza salvare nulla. "
+                               "La riga vuota che le era stata riservata resta nel database: %1")
+                    .arg(rigaRiservataRimossaDaSola());
+            Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi, testo,
+                              intestazione});
+            // Told once: the rest of the user's action (the reload after "Annulla") says nothing more.
+            Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
+            return FineAbbandono::Abbandonata;
+        }
+    }
     try {
         scartaModificheRighe();
     } catch (const std::exception& e) {
         Connessioni::controllaAbbandono(m_form.parametri(), e);
         throw;
     }
-    // Only a key this window reserved has a row to remove: the abandon of an edit of a stored
-    // record needs nothing of the server.
-    if (!m_riservata || m_chiaveVersione != ID)
-        return;
-    try {
-        eliminaRigaRiservata();
-    } catch (const std::exception& e) {
-        const QString causa = Connessioni::causaInterruzione(
-            m_form.parametri(), e, QStringLiteral("mentre la registrazione nuova veniva abbandonata"));
-        if (causa.isEmpty())
-            throw;
-        // The edit is abandoned all the same, so the window and the program can close; the empty
-        // reserved row stays behind for the housekeeping, which removes a stopped process's.
-        const QString intestazione = QStringLiteral("Il server PostgreSQL non risponde:");
-        const QString testo =
-            causa + QStringLiteral("\r\n\r\nLa registrazione nuova è stata abbandonata senza salvare nulla. La "
-                                   "riga vuota che le era stata riservata resta nel database: viene rimossa da "
-                                   "sola quando la ditta viene riaperta su questo computer dopo la chiusura del "
-                                   "programma, oppure da qualunque postazione dopo un giorno.");
-        Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi, testo,
-                          intestazione});
-        // Told once: the rest of the user's action (the reload after "Annulla") says nothing more.
-        Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
-    }
+    if (!nonRegistrato.isEmpty())
+        Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
+                          nonRegistrato, QStringLiteral("Salvataggio non registrato:")});
+    return FineAbbandono::Abbandonata;
+}
+
+void FinestraRecord::abbandonaSenzaEsito(bool chiusura, bool serverAssente) {
+    const bool nuovo = m_riservata && m_chiaveVersione == ID;
+    scartaModificheRighe();
+    const ParametriConnessione& p = m_form.parametri();
+    const QString server = QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
+    const QString soggetto = minuscolo(soggettoRecord());
+    const QString perche =
+        serverAssente
+            ? QStringLiteral("Il server PostgreSQL %1 non risponde: non è possibile sapere se l'ultimo "
+                             "salvataggio, rimasto senza risposta, è stato registrato.")
+                  .arg(server)
+            : QStringLiteral("Il server PostgreSQL %1 non sa più dire se l'ultimo salvataggio, rimasto "
+                             "senza risposta, è stato registrato.")
+                  .arg(server);
+    // What to do, once the server answers.
+    const auto poi = [serverAssente](const QString& cosa) {
+        return serverAssente ? QStringLiteral("Quando il server risponde di nuovo, ") + cosa
+                             : cosa.left(1).toUpper() + cosa.mid(1);
+    };
+    QString dopo;
+    if (nuovo)
+        dopo =
+            QStringLiteral("La finestra non la mostra più, ma la registrazione nuova potrebbe essere stata "
+                           "salvata. ") +
+            poi(QStringLiteral("cercarla nell'elenco prima di inserirla di nuovo: se vi compare, è stata "
+                               "salvata; altrimenti non è stato salvato nulla e la riga vuota che le era "
+                               "stata riservata resta nel database: %1")
+                    .arg(rigaRiservataRimossaDaSola()));
+    else if (chiusura)
+        dopo = QStringLiteral("La finestra viene chiusa. ") +
+               poi(QStringLiteral("riaprire %1 per vedere se il salvataggio è stato registrato, prima di "
+                                  "ripetere le modifiche.")
+                       .arg(soggetto));
+    else if (serverAssente)
+        dopo = QStringLiteral(
+                   "La modifica è stata abbandonata: la finestra mostra di nuovo %1 com'era prima della "
+                   "modifica e lo rilegge da sola quando il server risponde di nuovo, mostrando così se "
+                   "il salvataggio è stato registrato.")
+                   .arg(soggetto);
+    else
+        dopo = QStringLiteral("La modifica è stata abbandonata: la finestra mostra %1 come è registrato.")
+                   .arg(soggetto);
+    const QString intestazione = QStringLiteral("Esito dell'operazione sconosciuto:");
+    const QString testo = perche + QStringLiteral("\r\n\r\n") + dopo;
+    Messaggi::mostra(
+        {Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi, testo, intestazione});
+    // Told once: the rest of the user's action (the reload after "Annulla") says nothing more.
+    if (serverAssente)
+        Connessioni::Azione::detta(EsitoIgnoto(intestazione, testo));
 }
 
 void FinestraRecord::Naviga(const QString& direzione) {
@@ -655,6 +861,11 @@ void FinestraRecord::statoIniziale() {
     ID = QVariant();
     m_chiaveLetta = QVariant();
     m_versioneLetta.reset();
+    // A closed window reads nothing again, and keeps nothing of an edit.
+    m_primaDellaModifica = {};
+    m_ricarica = {};
+    if (m_rilettura)
+        m_rilettura->stop();
 }
 
 void FinestraRecord::setVisible(bool visibile) {
@@ -687,9 +898,12 @@ void FinestraRecord::closeEvent(QCloseEvent* e) {
                 if (g->inModifica())
                     g->FinishEditing(true);
         }
-        // An abandon the database refused (told by the trap) leaves the window open in edit
-        // mode, so closing can be repeated: what the edit wrote at once stays until it is undone.
-        if (!ErroreTrappola::esegui(nome(), QStringLiteral("Form_Unload"), [this] { abbandona(); })) {
+        // An abandon the database refused (told by the trap) leaves the window open in edit mode as
+        // it was, so closing can be repeated. The edit's last save found recorded: the window closes
+        // once it shows it stored.
+        FineAbbandono fine = FineAbbandono::Abbandonata;
+        if (!ErroreTrappola::esegui(nome(), QStringLiteral("Form_Unload"), [&] { fine = abbandona(true); }) ||
+            (fine == FineAbbandono::Salvata && inModifica())) {
             e->ignore();
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActiveBar.h"
+#include "Dialetto.h"
 #include "ErroreTrappola.h"
 #include "Recordset.h"
 
@@ -94,6 +95,11 @@ public:
     // it from that version to `versione`, its data shown as written: the window shows `versione` now.
     std::optional<qlonglong> versioneMostrata() const;
     void mostraVersione(qlonglong versione);
+    // What the window shows as its edit starts, once iniziaModifica is done (QN7Form::ButtonModifica
+    // calls it): its controls (QN7Form::fotografia) and what it adds (fotografiaPropria), kept for an
+    // abandon to put back without the server. An edit "Nuovo" starts keeps what the window showed
+    // before "Nuovo".
+    void fotografaPrimaDellaModifica();
     // Inside the save's transaction, before SalvaDati: takes the next version of the record, or
     // throws a Rifiuto when another workstation deleted or changed it meanwhile, or when the
     // window's ID no longer names the record the edit started on.
@@ -187,16 +193,32 @@ protected:
     // notes), when the edit starts: before the version the edit checks is read, so that what it reads
     // belongs to the version the window shows, or the window reads the record again and this again.
     virtual void leggiPerModifica() {}
-    // Discards pending changes of rows grids ("Annulla", confirmed close), and undoes in the
-    // database what the edit wrote at once; throws when that fails, and the window then stays in
-    // edit mode (a close is refused), so the abandon can be repeated.
+    // Discards pending changes of rows grids ("Annulla", confirmed close) and what the edit holds
+    // in memory; runs last in an abandon, once nothing else can refuse it.
     virtual void scartaModificheRighe() {}
-    // The abandon of an edit ("Annulla", a confirmed close): scartaModificheRighe, then, when the
-    // edit is of a key this window reserved, the removal of that row never saved. A server out of
-    // reach, or a connection dropped meanwhile, in scartaModificheRighe is thrown as one refusal
-    // saying that the edit was not abandoned and can be abandoned again; in the removal it is told
-    // once, with the reserved row left behind for the housekeeping, and the edit is abandoned.
-    void abbandona();
+    // How an abandon ended: the edit abandoned (the caller puts the window back), or the edit's last
+    // save, whose commit lost its answer, found recorded (the window shows the stored record).
+    enum class FineAbbandono { Abbandonata, Salvata };
+    // The abandon of an edit ("Annulla", or a confirmed close when `chiusura`). After a save whose
+    // commit lost its answer (salvataggioSenzaRisposta) the server is asked first: recorded, the
+    // window shows the stored record as "Salva" would, saying so (Salvata); rolled back, the edit is
+    // abandoned, saying that nothing of that save was stored; still under way, a refusal (the window
+    // stays in edit). With the server out of reach the edit is abandoned in the window all the same,
+    // told once: the outcome of that save is not known, and how the user finds it out. Otherwise,
+    // when the edit is of a key this window reserved, that row never saved is removed first: a
+    // refusal there (a full disk) leaves the window as it was, its rows included, in edit mode; a
+    // server gone there is told once, with the reserved row left behind for the housekeeping, and
+    // the edit is abandoned. Then scartaModificheRighe.
+    FineAbbandono abbandona(bool chiusura = false);
+    // After an abandon, back in browse mode: the window reads its record again (`rilettura`). When
+    // that fails it shows again what it showed as the edit started (fotografaPrimaDellaModifica), as
+    // it was, needing nothing of the server; a server gone is not told, and the window reads the
+    // record by itself once the server answers (as rileggiDopoConferma); any other failure is told.
+    void rileggiDopoAbbandono(const std::function<void()>& rilettura);
+    // What the window shows beyond its controls, taken as an edit starts; the function returned puts
+    // it back. The base takes the rows grids whose changes stay pending until a save
+    // (DatiGriglia::fotografia); a window adds what it keeps in memory of the record shown.
+    virtual std::function<void()> fotografiaPropria();
     // Back to the designed state after the window is closed: browse mode, boxes empty. The boxes are
     // emptied without their change handlers: no look-up runs, so it needs nothing from the server.
     virtual void statoIniziale();
@@ -271,4 +293,20 @@ private:
     // At "Salva", before any step: false when the save goes no further (the outcome of the earlier
     // one not known yet, or the server out of reach); `giaRegistrato` when it committed.
     bool verificaSalvataggioPrecedente(bool& giaRegistrato);
+    // The server's word on the save that lost its answer; throws when it cannot be asked.
+    Dialetto::EsitoTransazione esitoSalvataggioPrecedente();
+    // "Salva" past its checks: the window's Salva (with nothing written when `giaRegistrato`), then
+    // the toolbar by its outcome and what is told; `chiusura`: the window is being closed.
+    void eseguiSalvataggio(bool giaRegistrato, bool chiusura = false);
+    // The abandon of an edit whose last save's outcome cannot be known (the server out of reach when
+    // `serverAssente`, else no longer knowing it): the edit abandoned in the window, and what the user
+    // does to find the outcome out told once.
+    void abbandonaSenzaEsito(bool chiusura, bool serverAssente);
+    // Reads the record by itself every few seconds while the window stays in browse mode, until it
+    // succeeds.
+    void rileggiQuandoPossibile(const std::function<void()>& rilettura);
+    // What the window showed as its edit started, and, while "Nuovo" runs, what it showed before it.
+    std::function<void()> fotografia();
+    std::function<void()> m_primaDellaModifica;
+    std::function<void()> m_primaDelNuovo;
 };

@@ -366,6 +366,11 @@ private:
 
 } // namespace
 
+std::function<void()> QN7Form::fotografia(FinestraRecord* finestra) {
+    auto f = std::make_shared<Fotografia>(finestra);
+    return [f] { f->ripristina(); };
+}
+
 void QN7Form::CaricaID(QWidget* FormID, FinestraRecord* FormAssegnaID, const QString& NomeCol) {
     if (FormAssegnaID->inModifica())
         return;
@@ -719,8 +724,10 @@ void QN7Form::SvuotaCampi(QWidget* Form, bool senzaGestori) {
 }
 
 void QN7Form::ButtonModifica(FinestraRecord* FormName) {
-    if (!FormName->inModifica())
+    if (!FormName->inModifica()) {
         FormName->iniziaModifica();
+        FormName->fotografaPrimaDellaModifica();
+    }
     ActiveBar* b = FormName->ActiveBar21;
     for (int i : {0, 1, 2})
         b->Tools(i).setEnabled(false);

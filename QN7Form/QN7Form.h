@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QWidget;
 class FinestraRecord;
 
@@ -105,7 +107,13 @@ public:
     // without running their change handlers (the look-ups that follow a code), as a window going
     // back to its designed state needs nothing from the database.
     static void SvuotaCampi(QWidget* Form, bool senzaGestori = false);
-    // Toolbar in edit mode (only Salva and Annulla enabled) or browse mode.
+    // What the user sees of a record window's controls: its ID, the text of its boxes, combos, date
+    // boxes and text areas, its check boxes, which controls and record tools are enabled. The
+    // function returned puts them back without running their change handlers.
+    static std::function<void()> fotografia(FinestraRecord* finestra);
+    // Toolbar in edit mode (only Salva and Annulla enabled) or browse mode. Entering edit mode the
+    // window first starts its edit (FinestraRecord::iniziaModifica), then keeps what it shows
+    // (FinestraRecord::fotografaPrimaDellaModifica).
     static void ButtonModifica(FinestraRecord* FormName);
     static void ButtonDefault(FinestraRecord* FormName);
 

@@ -1591,16 +1591,30 @@ void EditorDocumento::Annulla() {
     if (form().MSGYesNO(QStringLiteral("Si desidera annullare l'operazione?"), titoloDomande()) !=
         Messaggi::OK)
         return;
-    // The database first: when it fails the window stays in edit mode, and "Annulla" can be
-    // pressed again.
-    abbandona();
+    // The database first: when it fails the window stays in edit mode as it was, and "Annulla" can
+    // be pressed again.
+    if (abbandona() == FineAbbandono::Salvata)
+        return;
     QN7Form::ButtonDefault(this);
     QN7Form::AbilitaControlli(this, false);
     ActiveBar21->Tools(6).setEnabled(true);
     strumentiDopoModifica(false);
     abilitaDuplica(true);
     objTab().BloccoRighe(this);
-    ricaricaDocumento();
+    rileggiDopoAbbandono([this] { ricaricaDocumento(); });
+}
+
+std::function<void()> EditorDocumento::fotografiaPropria() {
+    // The rows with their pictures (the base's), and what the window keeps of the document shown.
+    std::function<void()> righe = FinestraRecord::fotografiaPropria();
+    const double ivaSpese = IVABoleInc;
+    const QString numeroProposto = m_numeroProposto, annoData = dataDocXChange;
+    return [this, righe = std::move(righe), ivaSpese, numeroProposto, annoData] {
+        righe();
+        IVABoleInc = ivaSpese;
+        m_numeroProposto = numeroProposto;
+        dataDocXChange = annoData;
+    };
 }
 
 QString EditorDocumento::tabellaRecord(QString* colonnaChiave) const {

@@ -170,6 +170,7 @@ protected:
     void Annulla() override;
     void Naviga(const QString& direzione) override;
     void scartaModificheRighe() override;
+    std::function<void()> fotografiaPropria() override;
     // A new document abandoned: its reserved head, never saved, goes.
     void eliminaRigaRiservata() override;
     void statoIniziale() override;

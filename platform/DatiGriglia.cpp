@@ -109,6 +109,31 @@ void DatiGriglia::Update() {
         scriviRiga(m_griglia->Row());
 }
 
+std::function<void()> DatiGriglia::fotografia() {
+    if (m_tipo != Tipo::Modifica || !m_rs)
+        return {};
+    const QPointer<DatiGriglia> questo(this);
+    const RecordsetPtr rs = m_rs;
+    const std::shared_ptr<const ::Recordset::Istantanea> righe = rs->istantanea();
+    const QPointer<FlexGrid> griglia = m_griglia;
+    const std::shared_ptr<const FlexGrid::Aspetto> aspetto = griglia ? griglia->aspetto() : nullptr;
+    return [questo, rs, righe, griglia, aspetto] {
+        if (!questo)
+            return;
+        questo->m_rs = rs;
+        questo->m_elenco.reset();
+        questo->m_copiaElenco.reset();
+        if (griglia) {
+            griglia->FinishEditing(true);
+            if (griglia->recordset() != rs.get())
+                griglia->associa(rs);
+        }
+        rs->ripristina(*righe);
+        if (griglia && aspetto)
+            griglia->ripristinaAspetto(*aspetto);
+    };
+}
+
 void DatiGriglia::scriviRiga(int rigaGriglia) {
     if (!m_rs || m_tipo != Tipo::Immediata || rigaGriglia < 1 || rigaGriglia > m_rs->RecordCount())
         return;

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class FlexGrid;
 
 // The data control of a grid (adodc1, adodc2): a connection, a query with bound values, and
@@ -55,6 +57,10 @@ public:
     void CancelBatch();
     // Writes the current grid row now (Immediata).
     void Update();
+    // What the grid of a Modifica control shows, as it stands: its rows (pending changes included) and
+    // their look (FlexGrid::aspetto). The function returned puts it back, needing nothing of the
+    // database; none for the other kinds, whose rows are the database's.
+    std::function<void()> fotografia();
 
 private:
     void scriviRiga(int rigaGriglia);

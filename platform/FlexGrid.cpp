@@ -706,6 +706,48 @@ void FlexGrid::dopoRilettura() {
     segnalaSpostamento();
 }
 
+std::shared_ptr<const FlexGrid::Aspetto> FlexGrid::aspetto() const {
+    auto a = std::make_shared<Aspetto>();
+    a->colonne = m_colonne;
+    a->celle = m_celle;
+    a->celleIntestazione = m_celleIntestazione;
+    for (int c = 0; c < Cols(); ++c)
+        a->larghezze << (isColumnHidden(c) ? 0 : columnWidth(c));
+    a->riga = Row();
+    a->col = Col();
+    a->editable = m_editable;
+    a->selezione = m_modoSelezione;
+    return a;
+}
+
+void FlexGrid::ripristinaAspetto(const Aspetto& a) {
+    if (inModifica())
+        FinishEditing(true);
+    m_colonne = a.colonne;
+    m_celle = a.celle;
+    m_celleIntestazione = a.celleIntestazione;
+    m_pulsanteConsentito.reset();
+    setEditable(a.editable);
+    setSelectionMode(a.selezione);
+    for (int c = 0; c < Cols(); ++c) {
+        const Colonna* k = colonna(c);
+        setColumnHidden(c, k && k->nascosta);
+        if (c < a.larghezze.size() && a.larghezze[c] > 0)
+            setColumnWidth(c, a.larghezze[c]);
+    }
+    if (Cols() > 0)
+        emit m_modello->headerDataChanged(Qt::Horizontal, 0, Cols() - 1);
+    m_col = qBound(0, a.col, qMax(0, Cols() - 1));
+    if (a.riga == 0) {
+        setRow(0);
+    } else if (a.riga >= 1 && a.riga < Rows() && Cols() > 0) {
+        m_suIntestazione = false;
+        setCurrentIndex(m_modello->index(a.riga - 1, m_col));
+    }
+    viewport()->update();
+    segnalaSpostamento();
+}
+
 void FlexGrid::scollega() {
     auto libero = std::make_shared<Libero>();
     libero->impostaRighe(0);

@@ -95,6 +95,13 @@ public:
     void dopoRilettura();
     Recordset* recordset() const { return m_rs; }
     ElencoPaginato* elenco() const { return m_elenco; }
+    // How the grid shows its rows: the columns (keys, headings, formats, lists, hidden, widths), the
+    // cells' colours, pictures, alignment and bold, the current cell, whether it is editable and its
+    // selection mode, taken to be put back by ripristinaAspetto over the same rows (once its source
+    // has put them back).
+    struct Aspetto;
+    std::shared_ptr<const Aspetto> aspetto() const;
+    void ripristinaAspetto(const Aspetto& aspetto);
 
     int Rows() const;
     void setRows(int righe);
@@ -277,6 +284,17 @@ private:
         bool grassetto = false;
     };
 
+public:
+    struct Aspetto {
+        QVector<Colonna> colonne;
+        QMap<int, QHash<int, Cella>> celle;
+        QHash<int, Cella> celleIntestazione;
+        QVector<int> larghezze;
+        int riga = -1, col = 0;
+        int editable = flexEDNone, selezione = flexSelectionFree;
+    };
+
+private:
     void collega(std::shared_ptr<QAbstractItemModel> sorgente);
     void azzera();
     QModelIndex indice(int row, int col) const; // checks and maps a data cell

@@ -606,6 +606,22 @@ void Recordset::CancelBatch() {
     endResetModel();
 }
 
+std::shared_ptr<const Recordset::Istantanea> Recordset::istantanea() const {
+    return std::make_shared<const Istantanea>(
+        Istantanea{m_righe, m_caricate, m_eliminate, m_pos, m_dopoEliminazione});
+}
+
+void Recordset::ripristina(const Istantanea& i) {
+    beginResetModel();
+    ++m_versione;
+    m_righe = i.righe;
+    m_caricate = i.caricate;
+    m_eliminate = i.eliminate;
+    m_pos = i.pos;
+    m_dopoEliminazione = i.dopoEliminazione;
+    endResetModel();
+}
+
 void Recordset::Close() {
     beginResetModel();
     ++m_versione;

@@ -80,6 +80,11 @@ public:
     void rileggi(const Parametri& parametri);
     QString sql() const { return m_sql; }
     void Close();
+    // The rows as they stand (pending changes included) and the cursor, taken to be put back by
+    // ripristina: a bound grid sees a reset. Needs nothing of the database.
+    struct Istantanea;
+    std::shared_ptr<const Istantanea> istantanea() const;
+    void ripristina(const Istantanea& istantanea);
     bool isOpen() const { return m_aperto; }
     bool aggiornabile() const { return m_aggiornabile; }
     bool modificheInSospeso() const;
@@ -118,6 +123,14 @@ private:
         Stato stato = Stato::Invariata;
     };
 
+public:
+    struct Istantanea {
+        QVector<Riga> righe, caricate, eliminate;
+        int pos = -1;
+        bool dopoEliminazione = false;
+    };
+
+private:
     void carica(const QString& sql, const Parametri& p);
     // The same query read again with new values, pending changes dropped; tells no view.
     void leggiDiNuovo(const Parametri& parametri);

@@ -384,6 +384,48 @@ TEST_P(DiscoPieno, SalvaLoDiceUnaVoltaETieneIDati) {
     EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows"), descrizione);
 }
 
+// "Annulla" of a new invoice of two rows on a full disk: the removal of its reserved head is refused
+// (a trigger gives it a row to write, as every write needs room on a full disk). One message, in
+// plain words; the window stays in edit as it was, both rows included, and once space is freed
+// "Salva" stores both.
+TEST_P(DiscoPieno, UnAnnullaRifiutatoLasciaLaFatturaComEra) {
+    EditorDocumento& f = finestra();
+    f.show();
+    premi(f, 0);
+    sceltaCliente(f);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    f.ActiveBar22->Tools(0).trigger();
+    scriviCella(f.Fg1, 2, "Descrizione", "Assistenza");
+    scriviCella(f.Fg1, 2, "CodIVA", "22");
+    const std::string righe = righeGriglia(f.Fg1).join(" / ").toStdString();
+    ASSERT_EQ(righe, "1:Consulenza / 2:Assistenza");
+    Sql::esegui(Connessioni::apri(objForm().parametri()),
+                "CREATE TRIGGER scrive_alla_rimozione BEFORE DELETE ON VEN_Head BEGIN INSERT INTO VEN_Footer "
+                "(IDDoc) VALUES (OLD.IDDoc + 500000); END");
+    riempi();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        RisposteProva r({Messaggi::OK});
+        clicStrumento(f, 4);
+        unMessaggio(r.richieste, "Il disco è pieno:", "L'operazione non è stata completata");
+    }
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(testo(f, "Text1"), "Rossi Srl");
+    EXPECT_EQ(righeGriglia(f.Fg1).join(" / ").toStdString(), righe);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica IS NULL"), 1);
+
+    libera();
+    {
+        RisposteProva r;
+        clicStrumento(f, 3);
+        nessunMessaggio(r.richieste);
+    }
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica = 1"), 1);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Finestre, DiscoPieno,
                          ::testing::Combine(::testing::Values(Motore::SQLite),
                                             ::testing::Values(finestreFatture().front())),

@@ -1,0 +1,313 @@
+// An abandon ("Annulla", or closing the window in edit mode) returns the window to what it showed
+// before the edit without the server, and reads the document again once the server answers; after a
+// save whose commit lost its answer it says what is true of that save: recorded, not recorded, or
+// not known yet and how to find out. "Nuovo" whose reservation lost its answer says what is true of
+// the reservation.
+
+#include "ProxyDiProva.h"
+
+#include <QImage>
+
+namespace {
+
+class Abbandono : public ServerFermato, public FinestreDelTest {};
+
+// Until the server has ended the transactions of the connections the proxy cut off.
+void attendiFineSessioniTagliate(QN7Form& form) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 &&
+           form.GetTesto("SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND "
+                         "state LIKE 'idle in transaction%'",
+                         "n") != "0")
+        QThread::msleep(20);
+}
+
+// What the invoice window shows: its key, mode and tools, every box, every cell of the rows grid.
+std::string mostrato(EditorDocumento* f) {
+    QStringList s{f->ID.toString(), f->inModifica() ? "in modifica" : "in lettura"};
+    for (int id : {0, 1, 3, 4, 6})
+        s << QString("strumento %1: %2").arg(id).arg(f->ActiveBar21->Tools(id).isEnabled());
+    for (const QLineEdit* c : f->findChildren<QLineEdit*>())
+        if (!f->Fg1->isAncestorOf(c))
+            s << c->objectName() + "=" + c->text() + (c->isEnabled() ? "" : " (spenta)");
+    for (int r = 1; r < f->Fg1->Rows(); ++r) {
+        QStringList riga;
+        for (int c = 0; c < f->Fg1->Cols(); ++c)
+            riga << f->Fg1->TextMatrix(r, c);
+        s << riga.join('|');
+    }
+    return s.join('\n').toStdString();
+}
+
+// The picture of each row's kind.
+QList<QImage> immagini(EditorDocumento* f) {
+    QList<QImage> l;
+    const int tipo = f->Fg1->ColIndex("Tipo");
+    for (int r = 1; r < f->Fg1->Rows(); ++r)
+        l << f->Fg1->CellPicture(r, tipo).toImage();
+    return l;
+}
+
+// Waits (up to 30 s) for the window to show `atteso` in the comment box.
+bool mostraCommento(EditorDocumento* f, const QString& atteso) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 && f->testo(C::Commento) != atteso)
+        QTest::qWait(200);
+    return f->testo(C::Commento) == atteso;
+}
+
+const char* const Ignoto = "Esito dell'operazione sconosciuto:";
+
+} // namespace
+
+// A stored invoice of three rows (an item, a service, a text) in edit: a quantity typed (the totals
+// follow), a row added and typed, then the server stops. "Annulla" asks its question and nothing
+// else, and the window shows exactly what it showed before "Modifica": head, rows, footer totals,
+// each row's picture, browse mode. Once the server answers it reads the invoice again by itself.
+TEST_F(Abbandono, ConIlServerFermoAnnullaRiportaLaFatturaAComEraPrimaDellaModifica) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    EditorDocumento* f = fatturaDaSalvare(form, p);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    {
+        RisposteProva r;
+        clicca(f, 3);
+        ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+    }
+    const Parametri id{{"id", f->ID}};
+    for (const char* riga : {"(:id, 2, 2, 'Assistenza', 1, 50, '22', '1.001', 50, 11, 61)",
+                             "(:id, 3, 3, 'Consegna entro marzo', NULL, NULL, NULL, NULL, NULL, NULL, NULL)"})
+        form.EseguiQuery(
+            QString("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, Descrizione, Qta, ValoreUnitario, "
+                    "CodIVA, CodConto, Imponibile, Imposta, Totale) VALUES %1")
+                .arg(riga),
+            id);
+    form.EseguiQuery(
+        "UPDATE VEN_Head SET TotImponibile = 150, TotImposta = 33, TotDocumento = 183 WHERE IDDoc = :id", id);
+    ASSERT_FALSE(f->inModifica());
+    ASSERT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows WHERE IDDoc = :id", "n", id), "3");
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{"ID", f->ID}});
+    ASSERT_EQ(f->Fg1->Rows(), 4);
+    const std::string prima = mostrato(f);
+    const QList<QImage> immaginiPrima = immagini(f);
+    for (const QImage& i : immaginiPrima)
+        ASSERT_FALSE(i.isNull()) << "a row shows no picture of its kind";
+    const std::string totalePrima = f->testo(C::TotDocumento).toStdString();
+
+    clicca(f, 1);
+    ASSERT_TRUE(f->inModifica());
+    scriviCella(f->Fg1, 1, "Qta", "3");
+    f->ActiveBar22->Tools(0).trigger();
+    ASSERT_EQ(f->Fg1->Rows(), 5);
+    scriviCella(f->Fg1, 4, "Descrizione", "Trasferta");
+    scriviCella(f->Fg1, 4, "CodIVA", "22");
+    ASSERT_NE(f->testo(C::TotDocumento).toStdString(), totalePrima)
+        << "the edit left the totals as they were";
+
+    server.ferma();
+    {
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 4);
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].testo, "Si desidera annullare l'operazione?");
+    }
+    EXPECT_EQ(mostrato(f), prima);
+    EXPECT_TRUE(immagini(f) == immaginiPrima) << "a row's picture of its kind is not as it was";
+    EXPECT_EQ(f->testo(C::TotDocumento).toStdString(), totalePrima);
+
+    // Once the server answers, the window reads the invoice as stored (changed meanwhile elsewhere).
+    ASSERT_TRUE(server.avvia());
+    form.EseguiQuery("UPDATE VEN_Head SET Commento = 'Cambiato altrove' WHERE IDDoc = :id", id);
+    {
+        RisposteProva r;
+        EXPECT_TRUE(mostraCommento(f, "Cambiato altrove"));
+        EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+    }
+    EXPECT_TRUE(immagini(f) == immaginiPrima) << "a row's picture of its kind is not as it was";
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows WHERE IDDoc = :id", "n", id), "3");
+    delete f;
+    chiudiAzienda(p);
+}
+
+namespace {
+
+// A save whose commit lost its answer (or never reached the server), then the edit abandoned with
+// "Annulla" or by closing the window, with the server stopped or answering: the one message of the
+// abandon (besides its question), under its heading and saying `dice`.
+struct CasoEsito {
+    const char* caso;
+    bool nuova; // a new invoice (else one stored, then edited)
+    ProxyDiProva::Conferma conferma;
+    bool chiudendo;
+    bool serverFermo;
+    const char* intestazione;
+    const char* dice;
+};
+
+} // namespace
+
+TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
+    const ParametriConnessione p = m_server->parametri();
+    using K = ProxyDiProva::Conferma;
+    const CasoEsito casi[] = {
+        {"nuova, registrata, Annulla a server fermo", true, K::RispostaPersa, false, true, Ignoto,
+         "La finestra non la mostra più, ma la registrazione nuova potrebbe essere stata salvata. Quando il "
+         "server risponde di nuovo, cercarla nell'elenco prima di inserirla di nuovo"},
+        {"nuova, non registrata, chiusura a server fermo", true, K::MaiArrivata, true, true, Ignoto,
+         "altrimenti non è stato salvato nulla e la riga vuota che le era stata riservata resta nel "
+         "database"},
+        {"nuova, registrata, Annulla", true, K::RispostaPersa, false, false, "Salvataggio registrato:",
+         "Il documento era già stato salvato: il salvataggio di cui non si conosceva l'esito è stato "
+         "registrato. La finestra mostra ora i dati salvati."},
+        {"nuova, non registrata, chiusura", true, K::MaiArrivata, true, false,
+         "Salvataggio non registrato:", "la registrazione nuova è stata abbandonata senza salvare nulla."},
+        {"in modifica, registrata, chiusura", false, K::RispostaPersa, true, false, "Salvataggio registrato:",
+         "Il documento era già stato salvato: il salvataggio di cui non si conosceva l'esito è stato "
+         "registrato."},
+        {"in modifica, non registrata, Annulla", false, K::MaiArrivata, false, false,
+         "Salvataggio non registrato:",
+         "la modifica è stata abbandonata e il documento resta com'era prima della modifica."},
+        {"in modifica, registrata, Annulla a server fermo", false, K::RispostaPersa, false, true, Ignoto,
+         "la finestra mostra di nuovo il documento com'era prima della modifica e lo rilegge da sola quando "
+         "il "
+         "server risponde di nuovo"},
+        {"in modifica, registrata, chiusura a server fermo", false, K::RispostaPersa, true, true, Ignoto,
+         "Quando il server risponde di nuovo, riaprire il documento per vedere se il salvataggio è stato "
+         "registrato"},
+    };
+    for (const CasoEsito& caso : casi) {
+        SCOPED_TRACE(caso.caso);
+        ServerProprio& server = *m_server;
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        QPointer<EditorDocumento> f = fatturaDaSalvare(form, p);
+        attraverso(proxy, p);
+        f->show();
+        QLineEdit* commento = f->findChild<QLineEdit*>("Text11");
+        ASSERT_NE(commento, nullptr);
+        if (!caso.nuova) {
+            RisposteProva r;
+            clicca(f, 3);
+            ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+            clicca(f, 1);
+        }
+        const QString commentoPrima = commento->text();
+        scriviCasella(commento, "Scritto in questa postazione");
+        proxy.allaConferma(caso.conferma);
+        {
+            RisposteProva r;
+            clicca(f, 3);
+            ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+            ASSERT_EQ(r.richieste[0].intestazione, Ignoto);
+        }
+        ASSERT_TRUE(f->inModifica());
+        const QVariant chiave = f->ID;
+        attendiFineSessioniTagliate(form);
+        if (caso.serverFermo)
+            server.ferma();
+
+        {
+            RisposteProva r({Messaggi::OK});
+            if (caso.chiudendo)
+                f->close();
+            else
+                clicca(f, 4);
+            const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            SCOPED_TRACE(detti[0].testo.toStdString());
+            EXPECT_EQ(detti[0].intestazione, caso.intestazione);
+            EXPECT_TRUE(detti[0].testo.contains(QString::fromUtf8(caso.dice)));
+            if (caso.conferma == K::RispostaPersa)
+                EXPECT_FALSE(detti[0].testo.contains("senza salvare nulla"));
+            for (const char* motore : {"Error ", "connection", "server closed"})
+                EXPECT_FALSE(detti[0].testo.contains(motore)) << motore;
+        }
+        EXPECT_EQ(f->isVisible(), !caso.chiudendo);
+        EXPECT_FALSE(f->inModifica());
+        const bool registrata = caso.conferma == K::RispostaPersa;
+        if (!caso.chiudendo && !caso.nuova)
+            EXPECT_EQ(commento->text(),
+                      registrata && !caso.serverFermo ? "Scritto in questa postazione" : commentoPrima);
+        if (!caso.chiudendo && caso.nuova && registrata && !caso.serverFermo)
+            EXPECT_EQ(f->findChild<QLineEdit*>("Text3")->text(), "000001");
+
+        if (caso.serverFermo) {
+            ASSERT_TRUE(server.avvia());
+            // The edit of a stored invoice shows, read again, what its save did.
+            if (!caso.chiudendo && !caso.nuova)
+                EXPECT_TRUE(mostraCommento(f, "Scritto in questa postazione"));
+        }
+        const Parametri id{{"id", chiave}};
+        EXPECT_EQ(fattureSalvate(form), registrata || !caso.nuova ? 1 : 0);
+        EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", id),
+                  registrata ? "Scritto in questa postazione" : commentoPrima);
+        // A reservation abandoned with the server answering goes; with the server stopped it stays, as
+        // the message says.
+        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IdAnagrafica IS NULL", "n"),
+                  caso.nuova && !registrata && caso.serverFermo ? "1" : "0");
+        if (f && f->inModifica()) {
+            RisposteProva r({Messaggi::OK});
+            f->close();
+        }
+        delete f.data();
+        chiudiAzienda(p);
+    }
+}
+
+// "Nuovo" whose reservation's commit lost its answer, or never reached the server: one message that
+// the outcome is not known, that nothing of the new record was saved and the window is not in edit,
+// and that a reserved row stays for the housekeeping if the reservation was recorded; no document to
+// reopen. Once the server answers "Nuovo" starts the invoice.
+TEST_F(Abbandono, UnNuovoSenzaRispostaDiceCosaPuoRestare) {
+    const ParametriConnessione p = m_server->parametri();
+    for (const auto conferma : {ProxyDiProva::Conferma::RispostaPersa, ProxyDiProva::Conferma::MaiArrivata}) {
+        const bool registrata = conferma == ProxyDiProva::Conferma::RispostaPersa;
+        SCOPED_TRACE(registrata ? "reservation recorded" : "reservation never arrived");
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        apriAzienda(form, p);
+        attraverso(proxy, p);
+        auto* f = new FattureEmesse(objForm());
+        f->show();
+        proxy.allaConferma(conferma);
+        {
+            RisposteProva r({Messaggi::OK});
+            clicca(f, 0);
+            const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            const QString& t = detti[0].testo;
+            SCOPED_TRACE(t.toStdString());
+            EXPECT_EQ(detti[0].intestazione, Ignoto);
+            EXPECT_TRUE(
+                t.contains(QString("server PostgreSQL %1:%2 si è interrotto mentre la finestra riservava la "
+                                   "chiave del nuovo inserimento")
+                               .arg(p.hostPostgreSQL())
+                               .arg(proxy.porta())));
+            EXPECT_TRUE(t.contains(
+                "Del nuovo inserimento non è stato salvato nulla e la finestra non è in modifica"));
+            EXPECT_TRUE(t.contains("Se la chiave è stata riservata, la sua riga, vuota, resta nel database"));
+            EXPECT_FALSE(t.contains("riaprendo il documento"));
+        }
+        EXPECT_FALSE(f->inModifica());
+        attendiFineSessioniTagliate(form);
+        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head", "n"), registrata ? "1" : "0");
+        {
+            RisposteProva r;
+            clicca(f, 0);
+            EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+        }
+        EXPECT_TRUE(f->inModifica());
+        {
+            RisposteProva r({Messaggi::OK});
+            f->close();
+        }
+        delete f;
+        chiudiAzienda(p);
+    }
+}
