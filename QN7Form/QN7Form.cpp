@@ -615,7 +615,7 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
 
     constexpr int Tentativi = 5;
     QStringList prese;
-    for (;;) {
+    for (int tentativo = 1;; ++tentativo) {
         qlonglong nuovo = 0;
         try {
             Transazione tr(parametri());
@@ -631,9 +631,14 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
         } catch (const ErroreDatabase& e) {
             // The key was stored by other means (older data, an import, an earlier version): the
             // counter moves past it and the stored keys, and the next one is tried.
-            if (!e.violazioneChiave() || nuovo <= 0)
+            if (!e.violazioneChiave())
                 throw;
-            prese << QString::number(nuovo);
+            // No key taken yet: another workstation made the table's counter at the same moment;
+            // the counter is there now, and the next attempt takes from it.
+            if (nuovo <= 0 && tentativo >= Tentativi)
+                throw;
+            if (nuovo > 0)
+                prese << QString::number(nuovo);
             if (prese.size() >= Tentativi)
                 throw Rifiuto(
                     QStringLiteral("Non è possibile iniziare il nuovo inserimento:"),
