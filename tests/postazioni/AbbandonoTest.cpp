@@ -12,17 +12,6 @@ namespace {
 
 class Abbandono : public ServerFermato, public FinestreDelTest {};
 
-// Until the server has ended the transactions of the connections the proxy cut off.
-void attendiFineSessioniTagliate(QN7Form& form) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000 &&
-           form.GetTesto("SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND "
-                         "state LIKE 'idle in transaction%'",
-                         "n") != "0")
-        QThread::msleep(20);
-}
-
 // What the invoice window shows: its key, mode and tools, every box, every cell of the rows grid.
 std::string mostrato(EditorDocumento* f) {
     QStringList s{f->ID.toString(), f->inModifica() ? "in modifica" : "in lettura"};

@@ -7,7 +7,11 @@
 
 #include "ServerDiProva.h"
 
+#include "QN7Form.h"
+
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QThread>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -357,4 +361,15 @@ inline ParametriConnessione attraverso(const ProxyDiProva& proxy, const Parametr
 inline void apriAttraverso(QN7Form& form, const ParametriConnessione& p, const ProxyDiProva& proxy) {
     apriAzienda(form, p);
     form.impostaParametri(attraverso(proxy, p));
+}
+
+// Until the server has ended the transactions of the connections the proxy cut off.
+inline void attendiFineSessioniTagliate(QN7Form& form) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 &&
+           form.GetTesto("SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND "
+                         "state LIKE 'idle in transaction%'",
+                         "n") != "0")
+        QThread::msleep(20);
 }

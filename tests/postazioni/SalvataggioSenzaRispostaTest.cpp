@@ -6,17 +6,6 @@
 
 namespace {
 
-// Until the server has ended the transactions of the connections the proxy cut off.
-void attendiFineSessioniTagliate(QN7Form& form) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000 &&
-           form.GetTesto("SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND "
-                         "state LIKE 'idle in transaction%'",
-                         "n") != "0")
-        QThread::msleep(20);
-}
-
 struct Caso {
     const char* caso;
     bool fattura;         // an invoice (else the payment terms RD, a record of the base)
