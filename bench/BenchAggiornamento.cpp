@@ -98,11 +98,12 @@ ParametriConnessione creaVersionePrecedente(Motore m) {
                         QStringLiteral("SELECT i + 1, %1, 2, 20 FROM n").arg(QLatin1String(riga)),
                     ultimo);
     t.conferma();
-    // The stock rows without the movement's date, where this version has it: its index, triggers
-    // and column.
+    // The stock rows without the movement's date and load mark, where this version has them: their
+    // indexes, triggers and columns.
     if (Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"))) {
-        Sql::esegui(db, QStringLiteral("DROP INDEX IF EXISTS ix_MAG_Rows_CodArt_DataMov"));
-        Sql::esegui(db, QStringLiteral("DROP INDEX IF EXISTS ix_MAG_Rows_SenzaData"));
+        for (const char* i : {"ix_MAG_Rows_CodArt_DataMov", "ix_MAG_Rows_SenzaData",
+                              "ix_MAG_Rows_CodArt_Fornitore", "ix_MAG_Rows_DaCompletare"})
+            Sql::esegui(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i)));
         if (m == Motore::SQLite) {
             for (const char* t : {"tr_MAG_Rows_DataMov", "tr_MAG_Head_DataMov_Nuova", "tr_MAG_Head_DataMov"})
                 Sql::esegui(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t)));
@@ -111,6 +112,8 @@ ParametriConnessione creaVersionePrecedente(Motore m) {
             Sql::esegui(db, QStringLiteral("DROP TRIGGER IF EXISTS tr_MAG_Head_DataMov ON MAG_Head"));
         }
         Sql::esegui(db, QStringLiteral("ALTER TABLE MAG_Rows DROP COLUMN DataMov"));
+        if (Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("CaricoFornitore")))
+            Sql::esegui(db, QStringLiteral("ALTER TABLE MAG_Rows DROP COLUMN CaricoFornitore"));
     }
     // As the earlier version left it: no costs' code and rate, nor the registers' index on them.
     for (const char* piede : {"VEN_Footer", "ACQ_Footer"}) {

@@ -189,8 +189,11 @@ namespace {
 // finds them (its WHERE and the queries' must match for the engines to use it).
 const char IvaSpeseVuota[] = "CodIVASpese IS NULL AND PercIVASpese IS NULL AND "
                              "COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0";
-// The stock rows still without their movement's date.
-const char DataVuota[] = "DataMov IS NULL";
+// The stock rows an earlier version wrote, not worked out yet (their movement's date and whether it
+// is a load from a party, see 45_date_movimenti.sql).
+const char RigaDaCompletare[] = "CaricoFornitore IS NULL";
+// The stock rows the latest supplier is looked for among (Disponibilita::ultimoFornitore).
+const char RigaDaFornitore[] = "COALESCE(CaricoFornitore, 1) = 1";
 
 // Fills the rows of `tabella` that meet `vuota` in batches by ranges of its integer key `chiave`,
 // each holding about `perVolta` such rows: `riempi` (with :dopo and :fino, the range) fills one,
@@ -234,19 +237,24 @@ bool riempiAPezzi(const ParametriConnessione& p, const QString& tabella, const Q
     }
 }
 
-// The movements' date on their rows (MAG_Rows.DataMov) for a company made before it: the column
-// and the triggers that keep it from then on, alone in one short transaction whose locks are
-// waited for a moment only (as the footers' columns). The rows are filled afterwards
-// (riempiDataMovimenti).
+// What the movement's head says, on its rows (MAG_Rows.DataMov, MAG_Rows.CaricoFornitore), for a
+// company made before either: the columns missing and the triggers that keep both from then on
+// (replacing those of an earlier version), alone in one short transaction whose locks are waited
+// for a moment only (as the footers' columns). The rows are filled afterwards (riempiDataMovimenti).
 void dataSuRighe(const ParametriConnessione& p, const QSqlDatabase& db) {
     const QStringList c = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
-    if (c.isEmpty() || c.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) ||
+    if (c.isEmpty() ||
+        (c.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) &&
+         c.contains(QStringLiteral("CaricoFornitore"), Qt::CaseInsensitive)) ||
         !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
         return;
     Dialetto::conAttesaBreve(db, [&] {
         Transazione t(p);
-        if (Dialetto::aggiungiColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"),
-                                      QStringLiteral("@DATA@"))) {
+        const bool data = Dialetto::aggiungiColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"),
+                                                    QStringLiteral("@DATA@"));
+        const bool carico = Dialetto::aggiungiColonna(
+            db, QStringLiteral("MAG_Rows"), QStringLiteral("CaricoFornitore"), QStringLiteral("SMALLINT"));
+        if (data || carico) {
             const Motore m = Dialetto::motore(db);
             for (const QString& istruzione : Dialetto::perMotore(
                      Dialetto::istruzioni(leggi(QStringLiteral(":/schema/45_date_movimenti.sql"))), m))
@@ -282,7 +290,7 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     static const char* const daRiempire[][4] = {
         {"ix_VEN_Footer_SenzaIvaSpese", "VEN_Footer", "IDDoc", IvaSpeseVuota},
         {"ix_ACQ_Footer_SenzaIvaSpese", "ACQ_Footer", "IDDoc", IvaSpeseVuota},
-        {"ix_MAG_Rows_SenzaData", "MAG_Rows", "IDMovMag", DataVuota},
+        {"ix_MAG_Rows_DaCompletare", "MAG_Rows", "IDMovMag", RigaDaCompletare},
     };
     const QSqlDatabase db = Connessioni::apri(p);
     // Read without any lock: a company up to date (every login but the first after an update)
@@ -331,6 +339,11 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     for (int i = 0; i < 3; ++i)
         if (finiti[i])
             aggiungi(daRiempire[i][0], daRiempire[i][1], daRiempire[i][2], daRiempire[i][3]);
+    // The loads from a party, once every row is worked out: small then, where it would hold the
+    // whole table before.
+    if (finiti[2])
+        aggiungi("ix_MAG_Rows_CodArt_Fornitore", "MAG_Rows", "CodArt, DataMov, IDMovMag, IDRiga",
+                 RigaDaFornitore);
 }
 
 bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta,
@@ -364,13 +377,20 @@ bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int per
 bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta, const QDeadlineTimer& scadenza) {
     const QSqlDatabase db = Connessioni::apri(p);
     if (!Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov")) ||
+        !Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("CaricoFornitore")) ||
         !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
         return false;
-    return riempiAPezzi(p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"), QString::fromLatin1(DataVuota),
-                        QStringLiteral("UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h "
-                                       "WHERE h.IDMovMag = MAG_Rows.IDMovMag) WHERE IDMovMag > :dopo AND "
-                                       "IDMovMag <= :fino AND DataMov IS NULL"),
-                        perVolta, scadenza);
+    // As the triggers of 45_date_movimenti.sql would have written them; a row without a head is no
+    // load from a party.
+    return riempiAPezzi(
+        p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"), QString::fromLatin1(RigaDaCompletare),
+        QStringLiteral(
+            "UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h WHERE h.IDMovMag = "
+            "MAG_Rows.IDMovMag), CaricoFornitore = COALESCE((SELECT CASE WHEN h.CodCausale IN "
+            "('ACQ','CAR','CPF') AND h.IDAnagrafica IS NOT NULL THEN 1 ELSE 0 END FROM MAG_Head h "
+            "WHERE h.IDMovMag = MAG_Rows.IDMovMag), 0) WHERE IDMovMag > :dopo AND IDMovMag <= :fino "
+            "AND CaricoFornitore IS NULL"),
+        perVolta, scadenza);
 }
 
 void eseguiSulServer(const ParametriConnessione& p, const QString& sql) {

@@ -1,6 +1,7 @@
 #include "RegistrazioneMagazzino.h"
 
 #include "Dialetto.h"
+#include "Disponibilita.h"
 #include "Errori.h"
 #include "QN7Form.h"
 #include "RegistrazioniComuni.h"
@@ -82,10 +83,12 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         qta += QStringLiteral(" * ") + fattore;
         valore += QStringLiteral(" / ") + fattore;
     }
-    // The head's date goes onto its rows too (MAG_Rows.DataMov), as the head has it.
+    // What the head says goes onto its rows too (MAG_Rows.DataMov, CaricoFornitore), as the head has
+    // it: the triggers that would otherwise work it out row by row stay idle.
     Parametri p{{QStringLiteral("mov"), mov},
                 {QStringLiteral("id"), testa.idDoc},
-                {QStringLiteral("dataMov"), data(testa.dataDocumento)}};
+                {QStringLiteral("dataMov"), data(testa.dataDocumento)},
+                {QStringLiteral("movCarico"), mov}};
     QString fonte;
     QString escluse;
     if (regole.tipoDocumentoGiaMovimentato != 0) {
@@ -98,12 +101,15 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         db,
         QStringLiteral(
             "INSERT INTO MAG_Rows (IDRiga, CodArt, Descrizione, CodUnMis, Qta, CodLotto, CodVariante, ValUnit, "
-            "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow, IDMovMag, DataMov) "
+            "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow, IDMovMag, DataMov, "
+            "CaricoFornitore) "
             "SELECT r.IDRiga, r.CodArt, r.Descrizione, r.CodUnMis, %1, r.CodLotto, r.CodVariante, %2, "
-            "r.PercSconto1, r.PercSconto2, r.CodIVA, r.Imponibile, r.Imposta, r.Totale, r.IDDoc, :mov, :dataMov "
+            "r.PercSconto1, r.PercSconto2, r.CodIVA, r.Imponibile, r.Imposta, r.Totale, r.IDDoc, :mov, :dataMov, "
+            "%6 "
             "FROM %3 r%4 WHERE r.IDDoc = :id AND r.TipoRiga = 1 AND r.Qta > 0 AND r.CodArt <> ''%5 "
             "AND EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = r.CodArt AND a.NoMovMag = 0)")
-            .arg(qta, valore, righe, fonte, escluse),
+            .arg(qta, valore, righe, fonte, escluse,
+                 Disponibilita::caricoFornitore(QStringLiteral(":movCarico"))),
         p);
     return mov;
 }
@@ -229,13 +235,14 @@ qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico) {
                         {QStringLiteral("carico"), idCarico}};
     if (variantiAutomatiche)
         parametri.insert(QStringLiteral("carico1"), idCarico);
+    // An unload: no load from a party (MAG_Rows.CaricoFornitore 0).
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, CodLotto, "
-                               "CodVariante, Qta, ValUnit, ImpRiga, CodIVA, DataMov) "
+                               "CodVariante, Qta, ValUnit, ImpRiga, CodIVA, DataMov, CaricoFornitore) "
                                "SELECT :smp, ROW_NUMBER() OVER (ORDER BY x.riga, x.parte, x.seq), x.CodArt, "
                                "x.Descrizione, x.CodUnMis, x.CodLotto, x.CodVariante, ROUND(x.Qta, 4), x.Costo, "
                                "ROUND(x.Costo * x.Qta, 4), x.CodIVA, (SELECT DataDoc FROM MAG_Head WHERE "
-                               "IDMovMag = :smpData) FROM (%1) x")
+                               "IDMovMag = :smpData), 0 FROM (%1) x")
                     .arg(parti),
                 parametri);
     // Components that do not move stock do not stay in the unload.
