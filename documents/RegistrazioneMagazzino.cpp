@@ -107,7 +107,8 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         {QStringLiteral("Totale"), QStringLiteral("r.Totale"), false},
         {QStringLiteral("LinkDocRow"), QStringLiteral("r.IDDoc"), false},
         {QStringLiteral("DataMov"), QStringLiteral(":dataMov"), false},
-        {QStringLiteral("CaricoFornitore"), Disponibilita::caricoFornitore(QStringLiteral(":movCarico")), false},
+        {QStringLiteral("CaricoFornitore"), Disponibilita::caricoFornitore(QStringLiteral(":movCarico")),
+         false},
     };
     Parametri p{{QStringLiteral("id"), testa.idDoc},
                 {QStringLiteral("dataMov"), data(testa.dataDocumento)},
@@ -121,8 +122,9 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         p.insert(QStringLiteral("giaMovimentato"), regole.tipoDocumentoGiaMovimentato);
     }
     const QString daDocumento =
-        QStringLiteral("FROM %1 r%2 WHERE r.IDDoc = :id AND r.TipoRiga = 1 AND r.Qta > 0 AND r.CodArt <> ''%3 "
-                       "AND EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = r.CodArt AND a.NoMovMag = 0)")
+        QStringLiteral(
+            "FROM %1 r%2 WHERE r.IDDoc = :id AND r.TipoRiga = 1 AND r.Qta > 0 AND r.CodArt <> ''%3 "
+            "AND EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = r.CodArt AND a.NoMovMag = 0)")
             .arg(righe, fonte, escluse);
     QStringList nomi, valori;
     for (const Colonna& c : colonne) {
@@ -141,28 +143,31 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         for (const Colonna& c : colonne) {
             const QString m = QStringLiteral("MAG_Rows.") + c.nome;
             if (!pg)
-                uguali << QStringLiteral("%1 IS %2%3").arg(m, c.valore,
-                                                          c.testo ? QStringLiteral(" COLLATE BINARY") : QString());
+                uguali << QStringLiteral("%1 IS %2%3")
+                              .arg(m, c.valore, c.testo ? QStringLiteral(" COLLATE BINARY") : QString());
             else if (c.testo)
-                uguali << QStringLiteral("CAST(%1 AS TEXT) IS NOT DISTINCT FROM CAST(%2 AS TEXT)").arg(m, c.valore);
+                uguali << QStringLiteral("CAST(%1 AS TEXT) IS NOT DISTINCT FROM CAST(%2 AS TEXT)")
+                              .arg(m, c.valore);
             else
                 uguali << QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(m, c.valore);
         }
         Parametri d = p;
         d.insert(QStringLiteral("mov"), mov);
-        Sql::esegui(db,
-                    QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :mov AND NOT EXISTS (SELECT 1 %1 AND %2)")
-                        .arg(daDocumento, uguali.join(QStringLiteral(" AND "))),
-                    d);
+        Sql::esegui(
+            db,
+            QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :mov AND NOT EXISTS (SELECT 1 %1 AND %2)")
+                .arg(daDocumento, uguali.join(QStringLiteral(" AND "))),
+            d);
         nuove = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM MAG_Rows k WHERE k.IDMovMag = :movRighe AND "
                                "k.IDRiga = r.IDRiga)");
         p.insert(QStringLiteral("movRighe"), mov);
     }
     p.insert(QStringLiteral("mov"), mov);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, %1) SELECT :mov, r.IDRiga, %2 %3%4")
-                    .arg(nomi.join(QStringLiteral(", ")), valori.join(QStringLiteral(", ")), daDocumento, nuove),
-                p);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, %1) SELECT :mov, r.IDRiga, %2 %3%4")
+            .arg(nomi.join(QStringLiteral(", ")), valori.join(QStringLiteral(", ")), daDocumento, nuove),
+        p);
     return mov;
 }
 
