@@ -35,7 +35,8 @@ void datiDimostrativi(const ParametriConnessione& p);
 // Brings a company created by an earlier version of the program up to the columns, triggers and
 // indexes added to the schema scripts since. The missing footer columns are added, empty (see
 // Dialetto::aggiungiColonna), alone in one short transaction; so are the stock rows' movement
-// date (MAG_Rows.DataMov) and the triggers that keep it, in another. Then, for `durata` at most,
+// date and load mark (MAG_Rows.DataMov, CaricoFornitore) and the triggers that keep them, in
+// another. Then, for `durata` at most,
 // the older rows are filled in short batches (riempiIvaSpese, riempiDataMovimenti); then each
 // index missing is added (Dialetto::aggiungiIndice), and, for each filling done, the partial
 // index of the rows still to fill, which lets later logins find them without reading the table.
@@ -58,7 +59,8 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata = 
 bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta = 1000,
                     const QDeadlineTimer& scadenza = QDeadlineTimer(QDeadlineTimer::Forever));
 
-// Fills MAG_Rows.DataMov with its head's date on the rows without it, as riempiIvaSpese its
+// Fills MAG_Rows.DataMov with its head's date and MAG_Rows.CaricoFornitore with whether its head is
+// a load from a party on the rows not worked out yet (CaricoFornitore NULL), as riempiIvaSpese its
 // footers: in batches of the rows of about `perVolta` movements by IDMovMag, each its own short
 // transaction, none started after `scadenza`. True when no such row is left.
 bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta = 1000,
