@@ -56,26 +56,34 @@ ParametriConnessione crea(Motore m, const QString& nome) {
                                        "'VEND' WHEN 7 THEN 'SCON' ELSE 'NCR' END, 'MAG' || (1 + i % 3), ") +
                         giorno + QStringLiteral(", i, 1 + i % %1 FROM n").arg(Parti + 10),
                     ultimo(Movimenti));
-        // The movement's date on its rows, where the table has it, written with them as the stock
-        // postings do.
+        // The movement's date on its rows, and whether it is a load from a party, where the table has
+        // them, written with them as the stock postings do.
         const bool conData = Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"));
-        Sql::esegui(db,
-                    (QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, CodLotto, CodVariante, "
-                                    "ValUnit, ImpRiga%3) ") +
-                     numeri +
-                     QStringLiteral("SELECT 1 + i / %1, 1 + i % %1, 'ART' || (100000 + %2), 1 + i % 9, "
-                                       "CASE WHEN %2 = 0 THEN 'L' || (i % 50) WHEN %2 % 10 = 0 THEN "
-                                       "'L' || (i % 4) ELSE '' END, "
-                                       "CASE WHEN %2 % 7 = 0 THEN 'V' || (i % 3) WHEN i % 2 = 0 THEN NULL "
-                                       "ELSE '' END, 10, 10 * (1 + i % 9)%4 FROM n"))
-                            .arg(RighePerMovimento)
-                            .arg(articolo,
-                                 conData ? QStringLiteral(", DataMov") : QString(),
-                                 conData ? QStringLiteral(", (SELECT h.DataDoc FROM MAG_Head h WHERE h.IDMovMag = "
-                                                          "1 + i / %1)")
-                                               .arg(RighePerMovimento)
-                                         : QString()),
-                    ultimo(Movimenti * RighePerMovimento));
+        const bool conCarico =
+            Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("CaricoFornitore"));
+        const QString testa =
+            QStringLiteral("FROM MAG_Head h WHERE h.IDMovMag = 1 + i / %1").arg(RighePerMovimento);
+        Sql::esegui(
+            db,
+            (QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, CodLotto, CodVariante, "
+                            "ValUnit, ImpRiga%3) ") +
+             numeri +
+             QStringLiteral("SELECT 1 + i / %1, 1 + i % %1, 'ART' || (100000 + %2), 1 + i % 9, "
+                            "CASE WHEN %2 = 0 THEN 'L' || (i % 50) WHEN %2 % 10 = 0 THEN "
+                            "'L' || (i % 4) ELSE '' END, "
+                            "CASE WHEN %2 % 7 = 0 THEN 'V' || (i % 3) WHEN i % 2 = 0 THEN NULL "
+                            "ELSE '' END, 10, 10 * (1 + i % 9)%4 FROM n"))
+                .arg(RighePerMovimento)
+                .arg(articolo,
+                     QString(conData ? QStringLiteral(", DataMov") : QString()) +
+                         (conCarico ? QStringLiteral(", CaricoFornitore") : QString()),
+                     QString(conData ? QStringLiteral(", (SELECT h.DataDoc %1)").arg(testa) : QString()) +
+                         (conCarico ? QStringLiteral(", (SELECT CASE WHEN h.CodCausale IN ('ACQ','CAR',"
+                                                     "'CPF') AND h.IDAnagrafica IS NOT NULL THEN 1 ELSE 0 "
+                                                     "END %1)")
+                                          .arg(testa)
+                                    : QString())),
+            ultimo(Movimenti * RighePerMovimento));
         Sql::esegui(db,
                     QStringLiteral("INSERT INTO MAG_AnagLotti (CodArt, CodLotto) ") + numeri +
                         QStringLiteral("SELECT 'ART' || (100000 + (i / 4) * 10), 'L' || (i % 4) FROM n "

@@ -109,11 +109,12 @@ ParametriConnessione creaVersionePrecedente(Motore m) {
                     .arg(7 * (riga - 1)),
             ultimo);
     t.conferma();
-    // The stock rows without the movement's date, where this version has it: its index, triggers
-    // and column.
+    // The stock rows without the movement's date and load mark, where this version has them: their
+    // indexes, triggers and columns.
     if (Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"))) {
-        Sql::esegui(db, QStringLiteral("DROP INDEX IF EXISTS ix_MAG_Rows_CodArt_DataMov"));
-        Sql::esegui(db, QStringLiteral("DROP INDEX IF EXISTS ix_MAG_Rows_SenzaData"));
+        for (const char* i : {"ix_MAG_Rows_CodArt_DataMov", "ix_MAG_Rows_SenzaData",
+                              "ix_MAG_Rows_CodArt_Fornitore", "ix_MAG_Rows_DaCompletare"})
+            Sql::esegui(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i)));
         if (m == Motore::SQLite) {
             for (const char* t : {"tr_MAG_Rows_DataMov", "tr_MAG_Head_DataMov_Nuova", "tr_MAG_Head_DataMov"})
                 Sql::esegui(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t)));
@@ -122,6 +123,8 @@ ParametriConnessione creaVersionePrecedente(Motore m) {
             Sql::esegui(db, QStringLiteral("DROP TRIGGER IF EXISTS tr_MAG_Head_DataMov ON MAG_Head"));
         }
         Sql::esegui(db, QStringLiteral("ALTER TABLE MAG_Rows DROP COLUMN DataMov"));
+        if (Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("CaricoFornitore")))
+            Sql::esegui(db, QStringLiteral("ALTER TABLE MAG_Rows DROP COLUMN CaricoFornitore"));
     }
     // As the earlier version left it: no costs' code and rate, nor the registers' index on them.
     for (const char* piede : {"VEN_Footer", "ACQ_Footer"}) {
@@ -228,8 +231,15 @@ void BM_PrimoAccesso(benchmark::State& state, Motore m) {
                             "IS NULL AND COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0"));
                 n += q.next() ? q.value(0).toLongLong() : 0;
             }
+            // The rows not worked out yet: without the load mark where the build has it, else
+            // without the date.
+            const QString vuota =
+                Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("CaricoFornitore"))
+                    ? QStringLiteral("CaricoFornitore IS NULL")
+                    : QStringLiteral("DataMov IS NULL");
             if (Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"))) {
-                QSqlQuery r = Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM MAG_Rows WHERE DataMov IS NULL"));
+                QSqlQuery r =
+                    Sql::esegui(db, QStringLiteral("SELECT COUNT(*) FROM MAG_Rows WHERE %1").arg(vuota));
                 n += r.next() ? r.value(0).toLongLong() : 0;
             }
             return n;

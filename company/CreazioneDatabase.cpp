@@ -193,12 +193,15 @@ namespace {
 // finds them (its WHERE and the queries' must match for the engines to use it).
 const char IvaSpeseVuota[] = "CodIVASpese IS NULL AND PercIVASpese IS NULL AND "
                              "COALESCE(SpeseIncasso, 0) + COALESCE(SpeseSped, 0) <> 0";
-// The stock rows still without their movement's date.
-const char DataVuota[] = "DataMov IS NULL";
+// The stock rows an earlier version wrote, not worked out yet (their movement's date and whether it
+// is a load from a party, see 45_date_movimenti.sql).
+const char RigaDaCompletare[] = "CaricoFornitore IS NULL";
+// The stock rows the latest supplier is looked for among (Disponibilita::ultimoFornitore).
+const char RigaDaFornitore[] = "COALESCE(CaricoFornitore, 1) = 1";
 
 // The partial indexes of the rows still to fill, one per filling.
 const char SenzaIvaSpese[] = "ix_%1_SenzaIvaSpese";
-const char SenzaData[] = "ix_MAG_Rows_SenzaData";
+const char DaCompletare[] = "ix_MAG_Rows_DaCompletare";
 
 // How long a batch of a filling should take: its rows stay locked (on SQLite the whole file for
 // writing) that long, well under the second another workstation is told to wait at most.
@@ -283,7 +286,9 @@ bool ripassa(const ParametriConnessione& p, const QSqlDatabase& db, const QStrin
 //
 // Until the table is filled, the filling walks it once by key, in ranges: each batch reads and
 // writes only the rows of its range, whatever was filled before, and the last key done is kept
-// with the batch (StatoRiempimenti), so the next login goes on from there. The first range of a
+// with the batch (StatoRiempimenti, under the walk's name `passata`: a walk that fills more than an
+// earlier version's walked starts again under a name of its own), so the next login goes on from
+// there. The first range of a
 // run holds about `perVolta` keys; each next one as many as fill in about DurataPezzo. Once the
 // walk has reached the last key the table is filled, and the partial index `indice` of the rows
 // still empty is built (by the caller, as a new company has it): from then on a run finds those an
@@ -293,13 +298,13 @@ bool ripassa(const ParametriConnessione& p, const QSqlDatabase& db, const QStrin
 // and a run cut off keeps what its batches filled. No batch but the first starts after `scadenza`.
 // True when the walk is over (nothing left to fill, but for rows written empty since).
 bool riempiAPezzi(const ParametriConnessione& p, const QString& tabella, const QString& chiave,
-                  const QString& vuota, const QString& riempi, const QString& indice, int perVolta,
-                  const QDeadlineTimer& scadenza) {
+                  const QString& vuota, const QString& riempi, const QString& indice, const QString& passata,
+                  int perVolta, const QDeadlineTimer& scadenza) {
     const QSqlDatabase db = Connessioni::apri(p);
     if (Dialetto::esisteIndice(db, indice))
         return ripassa(p, db, tabella, chiave, vuota, riempi, perVolta, scadenza);
     creaAvanzamento(db);
-    const Parametri nome{{QStringLiteral("t"), tabella}};
+    const Parametri nome{{QStringLiteral("t"), passata}};
     QSqlQuery fatto = Sql::esegui(
         db, QStringLiteral("SELECT UltimaChiave FROM %1 WHERE Tabella = :t").arg(QLatin1String(Avanzamento)),
         nome);
@@ -342,7 +347,7 @@ bool riempiAPezzi(const ParametriConnessione& p, const QString& tabella, const Q
         QElapsedTimer tempo;
         tempo.start();
         pezzo(p, db, riempi, inizio, fino, [&] {
-            Sql::esegui(db, segna, {{QStringLiteral("t"), tabella}, {QStringLiteral("k"), fino}});
+            Sql::esegui(db, segna, {{QStringLiteral("t"), passata}, {QStringLiteral("k"), fino}});
         });
         dopo = fino;
         // The next range as large as fills in DurataPezzo, growing at most fourfold at a time.
@@ -352,19 +357,24 @@ bool riempiAPezzi(const ParametriConnessione& p, const QString& tabella, const Q
     }
 }
 
-// The movements' date on their rows (MAG_Rows.DataMov) for a company made before it: the column
-// and the triggers that keep it from then on, alone in one short transaction whose locks are
-// waited for a moment only (as the footers' columns). The rows are filled afterwards
-// (riempiDataMovimenti).
+// What the movement's head says, on its rows (MAG_Rows.DataMov, MAG_Rows.CaricoFornitore), for a
+// company made before either: the columns missing and the triggers that keep both from then on
+// (replacing those of an earlier version), alone in one short transaction whose locks are waited
+// for a moment only (as the footers' columns). The rows are filled afterwards (riempiDataMovimenti).
 void dataSuRighe(const ParametriConnessione& p, const QSqlDatabase& db) {
     const QStringList c = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
-    if (c.isEmpty() || c.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) ||
+    if (c.isEmpty() ||
+        (c.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) &&
+         c.contains(QStringLiteral("CaricoFornitore"), Qt::CaseInsensitive)) ||
         !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
         return;
     Dialetto::conAttesaBreve(db, [&] {
         Transazione t(p);
-        if (Dialetto::aggiungiColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"),
-                                      QStringLiteral("@DATA@"))) {
+        const bool data = Dialetto::aggiungiColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov"),
+                                                    QStringLiteral("@DATA@"));
+        const bool carico = Dialetto::aggiungiColonna(
+            db, QStringLiteral("MAG_Rows"), QStringLiteral("CaricoFornitore"), QStringLiteral("SMALLINT"));
+        if (data || carico) {
             const Motore m = Dialetto::motore(db);
             for (const QString& istruzione : Dialetto::perMotore(
                      Dialetto::istruzioni(leggi(QStringLiteral(":/schema/45_date_movimenti.sql"))), m))
@@ -385,7 +395,7 @@ const char* const Aggiunte[][3] = {
 };
 
 // Whether a table the company has lacks a column this version writes: the footers' costs' code and
-// rate, the stock rows' movement date.
+// rate, the stock rows' movement date and load mark.
 bool mancanoColonne(const QSqlDatabase& db) {
     for (const auto& a : Aggiunte) {
         const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
@@ -393,7 +403,9 @@ bool mancanoColonne(const QSqlDatabase& db) {
             return true;
     }
     const QStringList righe = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
-    return !righe.isEmpty() && !righe.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) &&
+    return !righe.isEmpty() &&
+           (!righe.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) ||
+            !righe.contains(QStringLiteral("CaricoFornitore"), Qt::CaseInsensitive)) &&
            Dialetto::esisteTabella(db, QStringLiteral("MAG_Head"));
 }
 
@@ -499,8 +511,8 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     // Each filling in turn, while there is time; a batch whose lock is not had in a moment stops
     // them for this login. Once a table is filled its indexes on the filled column are built, by a
     // login that has time for them (else by the next one): the partial one of the rows still empty,
-    // and the stock rows' by item and date, which kept up during the filling would have cost it a
-    // write per row.
+    // and the stock rows' by item and date (all of them, and the loads from a party alone), which
+    // kept up during the filling would have cost it a write per row.
     struct Riempimento {
         std::function<bool()> riempi;
         std::vector<std::array<QString, 4>> indici; // index, table, columns, condition
@@ -514,10 +526,12 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
          {{QString::fromLatin1(SenzaIvaSpese).arg(QLatin1String("ACQ_Footer")), QStringLiteral("ACQ_Footer"),
            QStringLiteral("IDDoc"), iva}}},
         {[&] { return riempiDataMovimenti(p, 1000, scadenza); },
-         {{QStringLiteral("ix_MAG_Rows_CodArt_DataMov"), QStringLiteral("MAG_Rows"),
-           QStringLiteral("CodArt, DataMov, IDMovMag, IDRiga"), QString()},
-          {QString::fromLatin1(SenzaData), QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"),
-           QString::fromLatin1(DataVuota)}}},
+         {{QString::fromLatin1(DaCompletare), QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"),
+           QString::fromLatin1(RigaDaCompletare)},
+          {QStringLiteral("ix_MAG_Rows_CodArt_Fornitore"), QStringLiteral("MAG_Rows"),
+           QStringLiteral("CodArt, DataMov, IDMovMag, IDRiga"), QString::fromLatin1(RigaDaFornitore)},
+          {QStringLiteral("ix_MAG_Rows_CodArt_DataMov"), QStringLiteral("MAG_Rows"),
+           QStringLiteral("CodArt, DataMov, IDMovMag, IDRiga"), QString()}}},
     };
     for (const Riempimento& r : riempimenti) {
         if (scadenza.hasExpired())
@@ -530,10 +544,14 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
         } catch (const StrutturaOccupata&) {
             return;
         }
-        // A login that spent much of its time filling the table builds them at the next one.
-        if (finito && !scadenza.hasExpired() && tempo.elapsed() < durata.count() / 5)
-            for (const auto& i : r.indici)
+        // A login that spent much of its time filling the table builds them at the next one, and
+        // one whose time ran out building the first leaves the others to the next.
+        if (finito && tempo.elapsed() < durata.count() / 5)
+            for (const auto& i : r.indici) {
+                if (scadenza.hasExpired())
+                    return;
                 aggiungi(i[0], i[1], i[2], i[3]);
+            }
     }
 }
 
@@ -562,20 +580,27 @@ bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int per
                        "%1.CodIVASpese IS NULL AND %1.PercIVASpese IS NULL")
             .arg(piede);
     return riempiAPezzi(p, piede, QStringLiteral("IDDoc"), QString::fromLatin1(IvaSpeseVuota), riempi,
-                        QString::fromLatin1(SenzaIvaSpese).arg(piede), perVolta, scadenza);
+                        QString::fromLatin1(SenzaIvaSpese).arg(piede), piede, perVolta, scadenza);
 }
 
 bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta, const QDeadlineTimer& scadenza) {
     const QSqlDatabase db = Connessioni::apri(p);
     if (!Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("DataMov")) ||
+        !Dialetto::haColonna(db, QStringLiteral("MAG_Rows"), QStringLiteral("CaricoFornitore")) ||
         !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
         return false;
-    return riempiAPezzi(p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"),
-                        QString::fromLatin1(DataVuota),
-                        QStringLiteral("UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h "
-                                       "WHERE h.IDMovMag = MAG_Rows.IDMovMag) WHERE IDMovMag > :dopo AND "
-                                       "IDMovMag <= :fino AND DataMov IS NULL"),
-                        QString::fromLatin1(SenzaData), perVolta, scadenza);
+    // As the triggers of 45_date_movimenti.sql would have written them; a row without a head is no
+    // load from a party. The walk of the version before filled the date alone, under the table's
+    // name: this one walks every row again for the load mark.
+    return riempiAPezzi(
+        p, QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"), QString::fromLatin1(RigaDaCompletare),
+        QStringLiteral(
+            "UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h WHERE h.IDMovMag = "
+            "MAG_Rows.IDMovMag), CaricoFornitore = COALESCE((SELECT CASE WHEN h.CodCausale IN "
+            "('ACQ','CAR','CPF') AND h.IDAnagrafica IS NOT NULL THEN 1 ELSE 0 END FROM MAG_Head h "
+            "WHERE h.IDMovMag = MAG_Rows.IDMovMag), 0) WHERE IDMovMag > :dopo AND IDMovMag <= :fino "
+            "AND CaricoFornitore IS NULL"),
+        QString::fromLatin1(DaCompletare), QStringLiteral("MAG_Rows.CaricoFornitore"), perVolta, scadenza);
 }
 
 void eseguiSulServer(const ParametriConnessione& p, const QString& sql) {

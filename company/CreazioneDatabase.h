@@ -38,15 +38,15 @@ void datiDimostrativi(const ParametriConnessione& p);
 // another one updates the company this one waits a moment, then opens the company as it is when it
 // has the columns this version writes, and throws AggiornamentoInCorso when it lacks them. The
 // missing footer columns are added, empty (see Dialetto::aggiungiColonna), alone in one short
-// transaction; so are the stock rows' movement date (MAG_Rows.DataMov) and the triggers that keep
-// it, in another. Then, for `durata` at most, the indexes that need no filling are added
-// (Dialetto::aggiungiIndice) and the older rows are filled in short batches (riempiIvaSpese,
-// riempiDataMovimenti), each filling going on from where the last login left it; once a table is
-// filled, its indexes on the filled column follow (at the next login when this one spent a fifth
-// of `durata` filling it), among them the partial index of the rows still to fill, which lets
-// later logins find them without reading the table. Runs when the login opens
-// the company and on a restored copy before it takes the company's place; a table the database
-// lacks is left alone. Another workstation holding one of the tables (a list of its documents open,
+// transaction; so are the stock rows' movement date and load mark (MAG_Rows.DataMov,
+// CaricoFornitore) and the triggers that keep them, in another. Then, for `durata` at most, the
+// indexes that need no filling are added (Dialetto::aggiungiIndice) and the older rows are filled
+// in short batches (riempiIvaSpese, riempiDataMovimenti), each filling going on from where the
+// last login left it; once a table is filled, its indexes on the filled column follow (at the next
+// login when this one spent a fifth of `durata` filling it), among them the partial index of the
+// rows still to fill, which lets later logins find them without reading the table. Runs when the
+// login opens the company and on a restored copy before it takes the company's place; a table the
+// database lacks is left alone. Another workstation holding one of the tables (a list of its documents open,
 // a save) is waited for a moment only: for the columns nothing is then changed and
 // StrutturaOccupata is thrown; the filling and an index are left to a later run, since the company
 // reads right without them.
@@ -95,7 +95,8 @@ private:
 bool riempiIvaSpese(const ParametriConnessione& p, const QString& piede, int perVolta = 1000,
                     const QDeadlineTimer& scadenza = QDeadlineTimer(QDeadlineTimer::Forever));
 
-// Fills MAG_Rows.DataMov with its head's date on the rows without it, as riempiIvaSpese its
+// Fills MAG_Rows.DataMov with its head's date and MAG_Rows.CaricoFornitore with whether its head is
+// a load from a party on the rows not worked out yet (CaricoFornitore NULL), as riempiIvaSpese its
 // footers: ranges of IDMovMag (the first of about `perVolta` movements), each its own short
 // transaction, none but the first started after `scadenza`. True when the walk is over.
 bool riempiDataMovimenti(const ParametriConnessione& p, int perVolta = 1000,

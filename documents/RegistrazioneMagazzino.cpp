@@ -1,6 +1,7 @@
 #include "RegistrazioneMagazzino.h"
 
 #include "Dialetto.h"
+#include "Disponibilita.h"
 #include "Errori.h"
 #include "QN7Form.h"
 #include "RegistrazioniComuni.h"
@@ -55,11 +56,10 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         if (q.next())
             mov = q.value(0).toLongLong();
     }
-    if (mov > 0) {
+    const bool esistente = mov > 0;
+    if (esistente) {
         aggiorna(db, QStringLiteral("MAG_Head"), testata, QStringLiteral("IDMovMag = :mov"),
                  {{QStringLiteral("mov"), mov}});
-        Sql::esegui(db, QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :mov"),
-                    {{QStringLiteral("mov"), mov}});
     } else {
         mov =
             conNuovaChiave(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"), [&](qlonglong chiave) {
@@ -69,7 +69,8 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
             });
     }
 
-    // The rows in one statement. Table names are fixed fragments of the family.
+    // The rows, each column as the document's row r gives it. Table names are fixed fragments of
+    // the family.
     const bool vendite = regole.famiglia == RegoleRegistrazione::Famiglia::Vendite;
     const QString righe = vendite ? QStringLiteral("VEN_Rows") : QStringLiteral("ACQ_Rows");
     const QString teste = vendite ? QStringLiteral("VEN_Head") : QStringLiteral("ACQ_Head");
@@ -82,10 +83,36 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         qta += QStringLiteral(" * ") + fattore;
         valore += QStringLiteral(" / ") + fattore;
     }
-    // The head's date goes onto its rows too (MAG_Rows.DataMov), as the head has it.
-    Parametri p{{QStringLiteral("mov"), mov},
-                {QStringLiteral("id"), testa.idDoc},
-                {QStringLiteral("dataMov"), data(testa.dataDocumento)}};
+    // What the head says goes onto its rows too (MAG_Rows.DataMov, CaricoFornitore), as the head has
+    // it: the triggers that would otherwise work it out row by row stay idle. Every column of
+    // MAG_Rows but the key and FattoreConversione (never written here) is listed.
+    struct Colonna {
+        QString nome;
+        QString valore;
+        bool testo;
+    };
+    const QList<Colonna> colonne{
+        {QStringLiteral("CodArt"), QStringLiteral("r.CodArt"), true},
+        {QStringLiteral("Descrizione"), QStringLiteral("r.Descrizione"), true},
+        {QStringLiteral("CodUnMis"), QStringLiteral("r.CodUnMis"), true},
+        {QStringLiteral("Qta"), qta, false},
+        {QStringLiteral("CodLotto"), QStringLiteral("r.CodLotto"), true},
+        {QStringLiteral("CodVariante"), QStringLiteral("r.CodVariante"), true},
+        {QStringLiteral("ValUnit"), valore, false},
+        {QStringLiteral("PercSconto1"), QStringLiteral("r.PercSconto1"), false},
+        {QStringLiteral("PercSconto2"), QStringLiteral("r.PercSconto2"), false},
+        {QStringLiteral("CodIVA"), QStringLiteral("r.CodIVA"), true},
+        {QStringLiteral("ImpRiga"), QStringLiteral("r.Imponibile"), false},
+        {QStringLiteral("Imposta"), QStringLiteral("r.Imposta"), false},
+        {QStringLiteral("Totale"), QStringLiteral("r.Totale"), false},
+        {QStringLiteral("LinkDocRow"), QStringLiteral("r.IDDoc"), false},
+        {QStringLiteral("DataMov"), QStringLiteral(":dataMov"), false},
+        {QStringLiteral("CaricoFornitore"), Disponibilita::caricoFornitore(QStringLiteral(":movCarico")),
+         false},
+    };
+    Parametri p{{QStringLiteral("id"), testa.idDoc},
+                {QStringLiteral("dataMov"), data(testa.dataDocumento)},
+                {QStringLiteral("movCarico"), mov}};
     QString fonte;
     QString escluse;
     if (regole.tipoDocumentoGiaMovimentato != 0) {
@@ -94,16 +121,52 @@ qlonglong scriviMovimento(const QSqlDatabase& db, const TestaDocumento& testa, c
         escluse = QStringLiteral(" AND (COALESCE(r.LinkDocHead, 0) = 0 OR s.TipoDocumento <> :giaMovimentato)");
         p.insert(QStringLiteral("giaMovimentato"), regole.tipoDocumentoGiaMovimentato);
     }
+    const QString daDocumento =
+        QStringLiteral(
+            "FROM %1 r%2 WHERE r.IDDoc = :id AND r.TipoRiga = 1 AND r.Qta > 0 AND r.CodArt <> ''%3 "
+            "AND EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = r.CodArt AND a.NoMovMag = 0)")
+            .arg(righe, fonte, escluse);
+    QStringList nomi, valori;
+    for (const Colonna& c : colonne) {
+        nomi << c.nome;
+        valori << c.valore;
+    }
+    QString nuove;
+    if (esistente) {
+        // A movement saved before keeps each row the document gives again unchanged, to the letter
+        // and NULL for NULL (on PostgreSQL text as text, not citext): a save with nothing changed
+        // rewrites none of them, and their indexes stay as they are. The others go, and the rows
+        // missing are written below, as a movement written anew would have them.
+        const bool pg = Dialetto::motore(db) == Motore::PostgreSQL;
+        QStringList uguali{QStringLiteral("r.IDRiga = MAG_Rows.IDRiga"),
+                           QStringLiteral("MAG_Rows.FattoreConversione IS NULL")};
+        for (const Colonna& c : colonne) {
+            const QString m = QStringLiteral("MAG_Rows.") + c.nome;
+            if (!pg)
+                uguali << QStringLiteral("%1 IS %2%3")
+                              .arg(m, c.valore, c.testo ? QStringLiteral(" COLLATE BINARY") : QString());
+            else if (c.testo)
+                uguali << QStringLiteral("CAST(%1 AS TEXT) IS NOT DISTINCT FROM CAST(%2 AS TEXT)")
+                              .arg(m, c.valore);
+            else
+                uguali << QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(m, c.valore);
+        }
+        Parametri d = p;
+        d.insert(QStringLiteral("mov"), mov);
+        Sql::esegui(
+            db,
+            QStringLiteral("DELETE FROM MAG_Rows WHERE IDMovMag = :mov AND NOT EXISTS (SELECT 1 %1 AND %2)")
+                .arg(daDocumento, uguali.join(QStringLiteral(" AND "))),
+            d);
+        nuove = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM MAG_Rows k WHERE k.IDMovMag = :movRighe AND "
+                               "k.IDRiga = r.IDRiga)");
+        p.insert(QStringLiteral("movRighe"), mov);
+    }
+    p.insert(QStringLiteral("mov"), mov);
     Sql::esegui(
         db,
-        QStringLiteral(
-            "INSERT INTO MAG_Rows (IDRiga, CodArt, Descrizione, CodUnMis, Qta, CodLotto, CodVariante, ValUnit, "
-            "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, LinkDocRow, IDMovMag, DataMov) "
-            "SELECT r.IDRiga, r.CodArt, r.Descrizione, r.CodUnMis, %1, r.CodLotto, r.CodVariante, %2, "
-            "r.PercSconto1, r.PercSconto2, r.CodIVA, r.Imponibile, r.Imposta, r.Totale, r.IDDoc, :mov, :dataMov "
-            "FROM %3 r%4 WHERE r.IDDoc = :id AND r.TipoRiga = 1 AND r.Qta > 0 AND r.CodArt <> ''%5 "
-            "AND EXISTS (SELECT 1 FROM MAG_AnagArticoli a WHERE a.CodArt = r.CodArt AND a.NoMovMag = 0)")
-            .arg(qta, valore, righe, fonte, escluse),
+        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, %1) SELECT :mov, r.IDRiga, %2 %3%4")
+            .arg(nomi.join(QStringLiteral(", ")), valori.join(QStringLiteral(", ")), daDocumento, nuove),
         p);
     return mov;
 }
@@ -229,15 +292,17 @@ qlonglong registraScaricoMateriePrime(QN7Form& form, qlonglong idCarico) {
                         {QStringLiteral("carico"), idCarico}};
     if (variantiAutomatiche)
         parametri.insert(QStringLiteral("carico1"), idCarico);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, CodLotto, "
-                               "CodVariante, Qta, ValUnit, ImpRiga, CodIVA, DataMov) "
-                               "SELECT :smp, ROW_NUMBER() OVER (ORDER BY x.riga, x.parte, x.seq), x.CodArt, "
-                               "x.Descrizione, x.CodUnMis, x.CodLotto, x.CodVariante, ROUND(x.Qta, 4), x.Costo, "
-                               "ROUND(x.Costo * x.Qta, 4), x.CodIVA, (SELECT DataDoc FROM MAG_Head WHERE "
-                               "IDMovMag = :smpData) FROM (%1) x")
-                    .arg(parti),
-                parametri);
+    // An unload: no load from a party (MAG_Rows.CaricoFornitore 0).
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, CodLotto, "
+                       "CodVariante, Qta, ValUnit, ImpRiga, CodIVA, DataMov, CaricoFornitore) "
+                       "SELECT :smp, ROW_NUMBER() OVER (ORDER BY x.riga, x.parte, x.seq), x.CodArt, "
+                       "x.Descrizione, x.CodUnMis, x.CodLotto, x.CodVariante, ROUND(x.Qta, 4), x.Costo, "
+                       "ROUND(x.Costo * x.Qta, 4), x.CodIVA, (SELECT DataDoc FROM MAG_Head WHERE "
+                       "IDMovMag = :smpData), 0 FROM (%1) x")
+            .arg(parti),
+        parametri);
     // Components that do not move stock do not stay in the unload.
     eliminaRigheNonMovimentabili(form, smp);
     t.conferma();

@@ -754,8 +754,7 @@ void FinestraArticolo::riepilogo() {
     Text13->setText(data(acquisti));
     Text14->setText(data(vendite));
     Text16->setText(form().GetTesto(
-        ultimo(QStringLiteral("a.RagioneSociale"), acquisti,
-               QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica")),
+        Disponibilita::ultimoFornitore(QStringLiteral("a.RagioneSociale"), QStringLiteral(":k")),
         QStringLiteral("V"), k));
     const Disponibilita::Ordinato ordinato = Disponibilita::ordiniAperti(form(), ID.toString());
     Text17->setText(testoNumero(ordinato.daConsegnare));

@@ -12,6 +12,8 @@ namespace {
 // The two reason lists of the system, as conditions on the head aliased h.
 const QString Carico = QStringLiteral("h.CodCausale IN ('CAR','CPF','ACQ','NC')");
 const QString Scarico = QStringLiteral("h.CodCausale IN ('SCAR','SMP','VEND','SCON','NCR')");
+// The loads that are purchases (a load from a party when its head names one).
+const QString Acquisto = QStringLiteral("h.CodCausale IN ('ACQ','CAR','CPF')");
 
 // The sum of the quantities of the rows (aliased r) under one list, counting only the rows
 // that also meet `condizione` (a fixed fragment with bound values; empty: every row).
@@ -234,6 +236,19 @@ QString ultimaRiga(const QString& valore, const QString& articolo, const QString
                        condizione, QStringLiteral("piena")),
              parte.arg(valore, QStringLiteral("h.DataDoc"), unione, articolo, QStringLiteral("NULL"), condizione,
                        QStringLiteral("vuota")));
+}
+
+QString ultimoFornitore(const QString& valore, const QString& articolo) {
+    // The partial index's condition to the letter (40_articoli_magazzino.sql), so both engines use it.
+    return ultimaRiga(valore, articolo, Acquisto + QStringLiteral(" AND COALESCE(m.CaricoFornitore, 1) = 1"),
+                      QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica"));
+}
+
+QString caricoFornitore(const QString& movimento) {
+    return QStringLiteral(
+               "(SELECT CASE WHEN %1 AND h.IDAnagrafica IS NOT NULL THEN 1 ELSE 0 END FROM MAG_Head h "
+               "WHERE h.IDMovMag = %2)")
+        .arg(Acquisto, movimento);
 }
 
 } // namespace Disponibilita

@@ -95,4 +95,15 @@ QString espressioneDaRicevere(const QString& articolo);
 QString ultimaRiga(const QString& valore, const QString& articolo, const QString& condizione,
                    const QString& unione = QString());
 
+// ultimaRiga for the item's latest load from a party ("ACQ", "CAR" or "CPF" whose head names a row
+// of TAB_Anagrafiche, joined as a): only the rows whose CaricoFornitore says so, or has not been
+// worked out yet (NULL), are walked, by the partial index that holds just them, so an item never
+// bought from a supplier is answered without reading its other rows, however many.
+QString ultimoFornitore(const QString& valore, const QString& articolo);
+
+// MAG_Rows.CaricoFornitore of the rows of the movement `movimento` (a parameter or a column of the
+// caller's query), read from its head as the triggers of 45_date_movimenti.sql work it out: for the
+// stock postings, which write it with the rows.
+QString caricoFornitore(const QString& movimento);
+
 } // namespace Disponibilita

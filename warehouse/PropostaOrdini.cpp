@@ -18,13 +18,14 @@ namespace {
 // The figures of the item in column e.Cod of the list `elenco` (columns Ordine, Cod, CodArt,
 // CodPadre, QtaDB).
 QString inserimento(const QString& elenco) {
-    // Column %1 of the item's latest load (rows meeting %3, heads joined with %2): newest date
-    // first and, on one date, the highest IDMovMag, read by the index on the item's rows.
-    const auto carico = [](const QString& valore, const QString& unione, const QString& righe) {
-        return QStringLiteral("(%1)").arg(Disponibilita::ultimaRiga(
-            valore, QStringLiteral("e.Cod"), QStringLiteral("h.CodCausale IN ('ACQ','CAR','CPF') ") + righe, unione));
+    // Column %1 of the item's latest load with a quantity: newest date first and, on one date, the
+    // highest IDMovMag, read by the index on the item's rows; the latest supplier likewise, among
+    // the loads from a party.
+    const auto carico = [](const QString& valore) {
+        return QStringLiteral("(%1)").arg(
+            Disponibilita::ultimaRiga(valore, QStringLiteral("e.Cod"),
+                                      QStringLiteral("h.CodCausale IN ('ACQ','CAR','CPF') AND m.Qta <> 0")));
     };
-    const QString conQuantita = QStringLiteral("AND m.Qta <> 0");
     return QStringLiteral(
                "INSERT INTO Temp_PropostaOrdFor (Ordine, CodArt, CodPadre, QtaDB, Disponibilita, OrdinatoCliente, "
                "OrdinatoFornitore, IDUltimoFornitore, UltPrezzoAcquisto, DataUltAcquisto) "
@@ -33,10 +34,9 @@ QString inserimento(const QString& elenco) {
         .arg(Disponibilita::espressioneDisponibile(QStringLiteral("e.Cod")),
              Disponibilita::espressioneDaConsegnare(QStringLiteral("e.Cod")),
              Disponibilita::espressioneDaRicevere(QStringLiteral("e.Cod")),
-             carico(QStringLiteral("h.IDAnagrafica"),
-                    QStringLiteral("INNER JOIN TAB_Anagrafiche a ON a.IDAnagrafica = h.IDAnagrafica"), QString()),
-             carico(QStringLiteral("m.ImpRiga * 1.0 / m.Qta"), QString(), conQuantita),
-             carico(QStringLiteral("h.DataDoc"), QString(), conQuantita), elenco);
+             QStringLiteral("(%1)").arg(
+                 Disponibilita::ultimoFornitore(QStringLiteral("h.IDAnagrafica"), QStringLiteral("e.Cod"))),
+             carico(QStringLiteral("m.ImpRiga * 1.0 / m.Qta")), carico(QStringLiteral("h.DataDoc")), elenco);
 }
 
 } // namespace

@@ -240,8 +240,10 @@ CREATE INDEX IF NOT EXISTS ix_MAG_Head_CodListino ON MAG_Head (CodListino);
 -- the head gives the sign. ImpRiga: taxable amount after discounts.
 -- LinkDocRow: for rows posted by a document, that document's IDDoc.
 -- DataMov: the head's DataDoc, copied onto its rows so that an item's latest rows are read by
--- an index in date order (the triggers below keep it, whoever writes a head or a row).
--- The column order up to LinkDocRow is shared with Temp_MAG_Rows, which copies rows with SELECT *.
+-- an index in date order. CaricoFornitore: 1 when the head is a load from a party (reason "ACQ",
+-- "CAR" or "CPF" and IDAnagrafica set), else 0; NULL on rows an earlier version wrote that the
+-- login has not worked out yet (CreazioneDatabase::riempiDataMovimenti). Both are kept by the
+-- triggers of 45_date_movimenti.sql, whoever writes a head or a row.
 CREATE TABLE MAG_Rows (
     IDMovMag INTEGER NOT NULL,
     IDRiga INTEGER NOT NULL,
@@ -261,15 +263,21 @@ CREATE TABLE MAG_Rows (
     FattoreConversione @IMPORTO@,
     LinkDocRow INTEGER,
     DataMov @DATA@,
+    CaricoFornitore SMALLINT,
     PRIMARY KEY (IDMovMag, IDRiga)
 );
 
 -- An item's latest rows (the item window's summary, the order proposal's latest load): newest
 -- date first, then the highest movement and row.
 CREATE INDEX IF NOT EXISTS ix_MAG_Rows_CodArt_DataMov ON MAG_Rows (CodArt, DataMov, IDMovMag, IDRiga);
--- The rows without their movement's date (written by an earlier version), which the login fills
+-- The rows of loads from a party, and those not worked out yet, in the same order: an item's
+-- latest supplier is found among them alone, so an item never bought from one is answered at once.
+-- The queries repeat the condition to the letter (Disponibilita::ultimoFornitore), so both engines
+-- use it.
+CREATE INDEX IF NOT EXISTS ix_MAG_Rows_CodArt_Fornitore ON MAG_Rows (CodArt, DataMov, IDMovMag, IDRiga) WHERE COALESCE(CaricoFornitore, 1) = 1;
+-- The rows an earlier version wrote, not worked out yet, which the login fills
 -- (CreazioneDatabase::riempiDataMovimenti): found without reading the table.
-CREATE INDEX IF NOT EXISTS ix_MAG_Rows_SenzaData ON MAG_Rows (IDMovMag) WHERE DataMov IS NULL;
+CREATE INDEX IF NOT EXISTS ix_MAG_Rows_DaCompletare ON MAG_Rows (IDMovMag) WHERE CaricoFornitore IS NULL;
 
 CREATE INDEX IF NOT EXISTS ix_MAG_Rows_CodArt_CodLotto ON MAG_Rows (CodArt, CodLotto);
 

@@ -501,6 +501,93 @@ TEST_P(ProvaArticoli, RiepilogoConRigheSenzaDataDelMovimento) {
     EXPECT_EQ(f.Text16->text(), "Secondo Fornitore");
 }
 
+// "Ultimo Fornitore" is the party of the item's latest load ("ACQ", "CAR", "CPF") that names one,
+// however many newer rows name none: in every state an older company's rows can be in (worked out,
+// not worked out yet, without the movement's date), and after a head changes its party or reason.
+TEST_P(ProvaArticoli, UltimoFornitoreTraRigheCheNonNeHanno) {
+    articolo("ART");
+    articolo("ALTRO");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore) VALUES (3, 'Primo Fornitore', "
+        "1)");
+    sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (8, 'Cliente Spa', 1)");
+    struct Movimento {
+        int id;
+        const char* causale;
+        QDate data;
+        QVariant anagrafica;
+        const char* codArt;
+    };
+    const QVariant nessuno;
+    // Newer than anything else: a load from a supplier of another item, sales to a customer, loads
+    // and a production load without a party, a load naming no existing party.
+    const Movimento recenti[] = {
+        {10, "ACQ", QDate(2024, 6, 1), 3, "ALTRO"},     {11, "VEND", QDate(2024, 5, 1), 8, "ART"},
+        {12, "CAR", QDate(2024, 5, 2), nessuno, "ART"}, {13, "CPF", QDate(2024, 4, 1), nessuno, "ART"},
+        {14, "SCON", QDate(2024, 6, 2), 8, "ART"},      {15, "CAR", QDate(2024, 3, 1), 99, "ART"},
+    };
+    const Movimento vecchio{1, "ACQ", QDate(2022, 1, 10), 3, "ART"};
+    const auto scrivi = [this](const Movimento& m) {
+        sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (:id, :c, :d, :a)",
+            {{"id", m.id}, {"c", m.causale}, {"d", m.data}, {"a", m.anagrafica}});
+        sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (:id, 1, :art, 2, 10)",
+            {{"id", m.id}, {"art", m.codArt}});
+    };
+    for (const Movimento& m : recenti)
+        scrivi(m);
+    AnagraficaArticoli f(objForm());
+    const auto fornitore = [&] {
+        apri(f, "ART");
+        return f.Text16->text();
+    };
+    const struct {
+        const char* stato;
+        const char* righe; // run on the stock rows before the window opens
+    } stati[] = {
+        {"worked out", ""},
+        {"load marks not worked out yet", "UPDATE MAG_Rows SET CaricoFornitore = NULL"},
+        {"neither date nor mark", "UPDATE MAG_Rows SET CaricoFornitore = NULL, DataMov = NULL"},
+    };
+    const auto ripristina = [this] {
+        sql("UPDATE MAG_Rows SET DataMov = (SELECT h.DataDoc FROM MAG_Head h WHERE h.IDMovMag = "
+            "MAG_Rows.IDMovMag), "
+            "CaricoFornitore = (SELECT CASE WHEN h.CodCausale IN ('ACQ','CAR','CPF') AND h.IDAnagrafica IS "
+            "NOT NULL "
+            "THEN 1 ELSE 0 END FROM MAG_Head h WHERE h.IDMovMag = MAG_Rows.IDMovMag)");
+    };
+    for (const auto& s : stati) {
+        SCOPED_TRACE(s.stato);
+        ripristina();
+        if (*s.righe)
+            sql(s.righe);
+        EXPECT_EQ(fornitore(), "") << "never bought from a supplier";
+        EXPECT_EQ(f.Text13->text(), "02/05/2024") << "its latest load all the same";
+    }
+    // The only load from a supplier is the oldest row of the item.
+    scrivi(vecchio);
+    for (const auto& s : stati) {
+        SCOPED_TRACE(s.stato);
+        ripristina();
+        if (*s.righe)
+            sql(s.righe);
+        EXPECT_EQ(fornitore(), "Primo Fornitore") << "the supplier only on an old row";
+    }
+    ripristina();
+    EXPECT_EQ(numero("SELECT COUNT(*) AS V FROM MAG_Rows WHERE CaricoFornitore = 1"), 3);
+
+    // A head given a party, or another reason, afterwards.
+    sql("UPDATE MAG_Head SET IDAnagrafica = 8 WHERE IDMovMag = 12");
+    EXPECT_EQ(fornitore(), "Cliente Spa") << "a newer load that now names a party";
+    sql("UPDATE MAG_Head SET CodCausale = 'SCAR' WHERE IDMovMag = 12");
+    EXPECT_EQ(fornitore(), "Primo Fornitore") << "no load any more";
+    sql("UPDATE MAG_Head SET CodCausale = 'CAR', IDAnagrafica = NULL WHERE IDMovMag = 12");
+    EXPECT_EQ(fornitore(), "Primo Fornitore");
+    // A row written before its head.
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta, ImpRiga) VALUES (16, 1, 'ART', 1, 5)");
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (16, 'CPF', :d, 8)",
+        {{"d", QDate(2023, 1, 1)}});
+    EXPECT_EQ(fornitore(), "Cliente Spa");
+}
+
 TEST_P(ProvaArticoli, ControlliEdEliminazioneArticolo) {
     articolo("SRV", 2);
     AnagraficaArticoli f(objForm());

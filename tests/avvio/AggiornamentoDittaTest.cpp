@@ -228,7 +228,7 @@ TEST_P(AggiornamentoAlLogin, LAggiornamentoDiUnAltraPostazioneSiAttendeUnMomento
                         {{"d", QDate(2024, 5, 1)}});
             Sql::esegui(Connessioni::apri(v),
                         "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 1, 'A', 1)");
-            Sql::esegui(Connessioni::apri(v), "UPDATE MAG_Rows SET DataMov = NULL");
+            Sql::esegui(Connessioni::apri(v), "UPDATE MAG_Rows SET DataMov = NULL, CaricoFornitore = NULL");
             Connessioni::chiudi(v);
             ASSERT_EQ(vuote(), 1);
         }
@@ -331,7 +331,7 @@ TEST_P(DueAccessiInsieme, EntranoEntrambeELaDittaEAggiornataUnaVolta) {
             EXPECT_EQ(conta("SELECT COUNT(*) FROM VEN_Footer WHERE PercIVASpese IS NULL"), 0);
             for (const char* indice :
                  {"ix_VEN_Footer_Iva", "ix_ACQ_Footer_Iva", "ix_VEN_Footer_SenzaIvaSpese",
-                  "ix_MAG_Rows_CodArt_DataMov", "ix_MAG_Rows_SenzaData"})
+                  "ix_MAG_Rows_CodArt_DataMov", "ix_MAG_Rows_CodArt_Fornitore", "ix_MAG_Rows_DaCompletare"})
                 EXPECT_TRUE(Dialetto::esisteIndice(c, indice)) << indice;
             if (GetParam() == Motore::PostgreSQL) {
                 EXPECT_EQ(conta("SELECT COUNT(*) FROM pg_index WHERE NOT indisvalid"), 0);

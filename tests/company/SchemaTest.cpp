@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -286,33 +287,72 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
     EXPECT_EQ(codice("VEN", 6).toStdString(), "5B 5");
 }
 
-// A company whose stock rows lack the movement's date gets it at login, filled from the heads, with
-// the triggers that keep it from then on and its index.
+// A company whose stock rows lack the movement's date and load mark gets them at login, filled from
+// the heads, with the triggers that keep them from then on and their indexes; so does one that has
+// the date but not the mark (as the version before left it).
 TEST_P(Schema, LAggiornamentoDaAlleRigheLaDataDelMovimento) {
-    for (const auto& [id, data] : {std::pair{1, QDate(2024, 3, 1)}, std::pair{2, QDate(2023, 12, 31)}}) {
-        Sql::esegui(conn(), "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (:id, 'CAR', :d)",
-                    {{"id", id}, {"d", data}});
+    Sql::esegui(conn(), "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (5, 'Fornitore')");
+    for (const auto& [id, data, anagrafica] :
+         {std::tuple{1, QDate(2024, 3, 1), QVariant(5)}, std::tuple{2, QDate(2023, 12, 31), QVariant()}}) {
+        Sql::esegui(
+            conn(),
+            "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (:id, 'CAR', :d, :a)",
+            {{"id", id}, {"d", data}, {"a", anagrafica}});
         for (int riga = 1; riga <= 2; ++riga)
             Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (:id, :r, 'A', 1)",
                         {{"id", id}, {"r", riga}});
     }
+    const auto fuoriData = [this] {
+        return conta(
+            "SELECT COUNT(*) AS N FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
+            "WHERE r.DataMov IS NULL OR r.DataMov <> h.DataDoc OR r.CaricoFornitore IS NULL OR "
+            "r.CaricoFornitore <> CASE WHEN h.CodCausale IN ('ACQ','CAR','CPF') AND h.IDAnagrafica IS "
+            "NOT NULL THEN 1 ELSE 0 END");
+    };
+    const auto carichi = [this] {
+        return conta("SELECT COUNT(*) AS N FROM MAG_Rows WHERE CaricoFornitore = 1");
+    };
     comeVersionePrecedente(conn());
     CreazioneDatabase::aggiorna(db->parametri());
-    EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_CodArt_DataMov", "MAG_Rows", "CodArt"));
-    const auto fuoriData = [this] {
-        return conta("SELECT COUNT(*) AS N FROM MAG_Rows r INNER JOIN MAG_Head h ON h.IDMovMag = r.IDMovMag "
-                     "WHERE r.DataMov IS NULL OR r.DataMov <> h.DataDoc");
-    };
+    for (const char* indice :
+         {"ix_MAG_Rows_CodArt_DataMov", "ix_MAG_Rows_CodArt_Fornitore", "ix_MAG_Rows_DaCompletare"})
+        EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), indice, "MAG_Rows", "CodArt")) << indice;
     EXPECT_EQ(fuoriData(), 0) << "filled from the heads";
-    // Kept by the triggers: a head given a new date, a row written without it, before or after
-    // its head.
+    EXPECT_EQ(carichi(), 2);
+    // Kept by the triggers: a head given a new date, a party, another reason, a row written without
+    // them, before or after its head.
     Sql::esegui(conn(), "UPDATE MAG_Head SET DataDoc = :d WHERE IDMovMag = 2", {{"d", QDate(2024, 5, 2)}});
+    Sql::esegui(conn(), "UPDATE MAG_Head SET IDAnagrafica = 5 WHERE IDMovMag = 2");
+    EXPECT_EQ(carichi(), 4);
+    Sql::esegui(conn(), "UPDATE MAG_Head SET CodCausale = 'VEND' WHERE IDMovMag = 1");
+    EXPECT_EQ(carichi(), 2);
     Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (1, 3, 'A', 1)");
     Sql::esegui(conn(), "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (3, 1, 'A', 1)");
-    Sql::esegui(conn(), "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc) VALUES (3, 'CAR', :d)",
+    Sql::esegui(conn(),
+                "INSERT INTO MAG_Head (IDMovMag, CodCausale, DataDoc, IDAnagrafica) VALUES (3, 'CPF', :d, 5)",
                 {{"d", QDate(2022, 1, 1)}});
     EXPECT_EQ(fuoriData(), 0) << "kept by the triggers";
+    EXPECT_EQ(carichi(), 3);
     EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM MAG_Rows"), 6);
+
+    // The date there, the mark not: added, filled and kept likewise.
+    for (const char* i : {"ix_MAG_Rows_CodArt_Fornitore", "ix_MAG_Rows_DaCompletare"})
+        Sql::esegui(conn(), QStringLiteral("DROP INDEX %1").arg(QLatin1String(i)));
+    if (GetParam() == Motore::SQLite)
+        for (const char* t : {"tr_MAG_Rows_DataMov", "tr_MAG_Head_DataMov_Nuova", "tr_MAG_Head_DataMov"})
+            Sql::esegui(conn(), QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+    else
+        Sql::esegui(conn(), "DROP TRIGGER tr_MAG_Rows_DataMov ON MAG_Rows");
+    Sql::esegui(conn(), "ALTER TABLE MAG_Rows DROP COLUMN CaricoFornitore");
+    // The version before's walk, for the date alone, over.
+    Sql::esegui(conn(), "DELETE FROM StatoRiempimenti");
+    Sql::esegui(conn(), "INSERT INTO StatoRiempimenti (Tabella, UltimaChiave) VALUES ('MAG_Rows', 3)");
+    CreazioneDatabase::aggiorna(db->parametri());
+    EXPECT_EQ(fuoriData(), 0) << "filled from the heads";
+    EXPECT_EQ(carichi(), 3);
+    EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_CodArt_Fornitore", "MAG_Rows", "CodArt"));
+    Sql::esegui(conn(), "UPDATE MAG_Head SET IDAnagrafica = NULL WHERE IDMovMag = 3");
+    EXPECT_EQ(carichi(), 2) << "kept by the triggers";
 }
 
 // The stock rows' filling walks the table once by key, going on at each run (a login) from where the
@@ -346,7 +386,7 @@ TEST_P(Schema, IlRiempimentoRiprendeDaDoveEraENonRileggeLeRigheFatte) {
     const QDeadlineTimer scaduta(0);
     EXPECT_FALSE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 2, scaduta));
     EXPECT_EQ(piene(), (QList<int>{1, 2}));
-    Sql::esegui(conn(), "UPDATE MAG_Rows SET DataMov = NULL WHERE IDMovMag = 1");
+    Sql::esegui(conn(), "UPDATE MAG_Rows SET DataMov = NULL, CaricoFornitore = NULL WHERE IDMovMag = 1");
     Connessioni::chiudiTutte(); // a login of another day
     EXPECT_FALSE(CreazioneDatabase::riempiDataMovimenti(db->parametri(), 2, scaduta));
     EXPECT_EQ(piene(), (QList<int>{2, 3, 4}));
@@ -360,7 +400,7 @@ TEST_P(Schema, IlRiempimentoRiprendeDaDoveEraENonRileggeLeRigheFatte) {
     // The walk is over: the login builds the indexes on the date, and from the next one on the row
     // left behind is found by the index of the rows still empty.
     CreazioneDatabase::aggiorna(db->parametri());
-    EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_SenzaData", "MAG_Rows", "IDMovMag"));
+    EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_DaCompletare", "MAG_Rows", "IDMovMag"));
     EXPECT_FALSE(Dialetto::aggiungiIndice(conn(), "ix_MAG_Rows_CodArt_DataMov", "MAG_Rows", "CodArt"));
     CreazioneDatabase::aggiorna(db->parametri());
     EXPECT_EQ(piene(), movimenti);

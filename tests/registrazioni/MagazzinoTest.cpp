@@ -217,6 +217,84 @@ TEST_P(Magazzino, StessoIDDocInTreSpaziDiChiavi) {
     EXPECT_EQ(righeMovimento(a).size(), 2);
 }
 
+// A movement saved again holds, column by column, what one written anew holds, whatever changed
+// on the document; saved again with nothing changed it keeps its stored rows as they are.
+TEST_P(Magazzino, RisalvatoComeScrittoDaCapo) {
+    documentoTipo(Famiglia::Vendite, 11, 4, 3);
+    sql("UPDATE VEN_Rows SET Descrizione = 'vite', CodLotto = NULL, CodUnMis = 'PZ', CodIVA = '22' WHERE "
+        "IDDoc = 11");
+    const RegoleRegistrazione r = regole(Tipi[1]);
+    TestaDocumento t = testaDi(11);
+    int mov = RegistrazioneMagazzino::registra(form, t, "000001", r);
+    // A later stock row, so that a row written again could not take its former place.
+    sql("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep) VALUES (999, 'CAR', 'MAG1')");
+    sql("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Qta) VALUES (999, 1, 'ART1', 1)");
+    const QSqlDatabase db = Connessioni::apri(form.parametri());
+    const auto righe = [&db](int m) {
+        QStringList l;
+        QSqlQuery q = Sql::esegui(
+            db,
+            "SELECT IDRiga, CodArt, Descrizione, CodUnMis, CodLotto, CodVariante, Qta, ValUnit, "
+            "PercSconto1, PercSconto2, CodIVA, ImpRiga, Imposta, Totale, FattoreConversione, "
+            "LinkDocRow, DataMov, CaricoFornitore FROM MAG_Rows WHERE IDMovMag = :m ORDER BY IDRiga",
+            {{"m", m}});
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < 18; ++i)
+                c << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            l << c.join('|');
+        }
+        return l;
+    };
+    // Where each stored row sits: it moves when the row is written again.
+    const auto posti = [&db, this](int m) {
+        QStringList l;
+        QSqlQuery q =
+            Sql::esegui(db,
+                        QStringLiteral("SELECT %1 FROM MAG_Rows WHERE IDMovMag = :m ORDER BY IDRiga")
+                            .arg(GetParam() == Motore::SQLite ? "rowid" : "CAST(ctid AS TEXT)"),
+                        {{"m", m}});
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+    const struct {
+        const char* caso;
+        const char* modifica;
+        QDate data;
+    } casi[] = {
+        {"nothing changed", "", {}},
+        {"a description in letter case only",
+         "UPDATE VEN_Rows SET Descrizione = 'Vite' WHERE IDDoc = 11 AND IDRiga = 1",
+         {}},
+        {"no lot becoming an empty one",
+         "UPDATE VEN_Rows SET CodLotto = '' WHERE IDDoc = 11 AND IDRiga = 7",
+         {}},
+        {"a quantity", "UPDATE VEN_Rows SET Qta = 5 WHERE IDDoc = 11 AND IDRiga = 7", {}},
+        {"a row no longer taken from a delivery note",
+         "UPDATE VEN_Rows SET LinkDocHead = 0 WHERE IDDoc = 11 AND IDRiga = 6",
+         {}},
+        {"a row turned into text", "UPDATE VEN_Rows SET TipoRiga = 3 WHERE IDDoc = 11 AND IDRiga = 1", {}},
+        {"another date", "", QDate(Anno, 4, 2)},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        if (*c.modifica)
+            sql(c.modifica);
+        if (c.data.isValid())
+            t.dataDocumento = c.data;
+        const QStringList prima = posti(mov);
+        ASSERT_EQ(RegistrazioneMagazzino::registra(form, t, "000001", r), mov);
+        const QStringList risalvate = righe(mov);
+        if (!*c.modifica && !c.data.isValid())
+            EXPECT_EQ(posti(mov), prima);
+        RegistrazioneMagazzino::elimina(form, 11, r);
+        mov = RegistrazioneMagazzino::registra(form, t, "000001", r);
+        EXPECT_EQ(risalvate, righe(mov));
+    }
+    EXPECT_EQ(righe(mov).size(), 2);
+}
+
 TEST_P(Magazzino, CodiciConApiciEPercento) {
     // Codes a concatenated statement would break or widen post exactly; a row of an item that
     // is not in the item table never reaches the stock rows.
