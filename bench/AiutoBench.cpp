@@ -54,6 +54,13 @@ ParametriConnessione parametri(Motore m, const QString& nome) {
     return p;
 }
 
+QString numeri(Motore m) {
+    return m == Motore::SQLite
+               ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < :quante) SELECT %1 FROM n")
+               : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
+}
+
 void dopoGenerazione(const QSqlDatabase& db, Motore m) {
     if (m == Motore::SQLite) {
         Sql::esegui(db, QStringLiteral("ANALYZE"));

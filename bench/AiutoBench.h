@@ -27,6 +27,10 @@ std::vector<std::pair<Motore, const char*>> motori();
 // QUINTARIS_TEST_PG_USER, password from QUINTARIS_TEST_PG_PASSWORD); not yet created.
 ParametriConnessione parametri(Motore m, const QString& nome);
 
+// Rows numbered 1 to the bound :quante, as n(i), each giving the select list `%1` (to fill with
+// QString::arg): the source of set-based generation.
+QString numeri(Motore m);
+
 // The engine's upkeep of freshly generated rows (statistics, visibility map, the checkpoint of
 // the log) done at once, so it does not run in the background of the measures.
 void dopoGenerazione(const QSqlDatabase& db, Motore m);

@@ -104,12 +104,6 @@ namespace {
 
 constexpr int Righe = 500;
 
-QString numeri(Motore m) {
-    return m == Motore::SQLite ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                "WHERE i < :quante) SELECT %1 FROM n")
-                               : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
-}
-
 // As many received credit notes of supplier 1 as invoices (purchase keys after n), footer and 5
 // rows each, each with its "NCR" movement (movement keys after 7 n, clear of the sales ones).
 void generaNoteRicevute(const QSqlDatabase& db, Motore m, int note) {
@@ -122,30 +116,41 @@ void generaNoteRicevute(const QSqlDatabase& db, Motore m, int note) {
         righe{{QStringLiteral("quante"), note * 5}, {QStringLiteral("base"), note}};
     const Parametri movimenti{{QStringLiteral("quante"), note}, {QStringLiteral("base"), 7 * note}, {QStringLiteral("doc"), note}};
     const Parametri righeMovimenti{{QStringLiteral("quante"), note * 5}, {QStringLiteral("base"), 7 * note}, {QStringLiteral("doc"), note}};
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
+                       "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral(":base + i, 25, 5001, %1, %2, 'RB60', 'SEDE', 500, -110, 610")
+                    .arg(data, numero)),
+        teste);
     Sql::esegui(db,
-                QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
-                               "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) ") +
-                    numeri(m).arg(QStringLiteral(":base + i, 25, 5001, %1, %2, 'RB60', 'SEDE', 500, -110, 610").arg(data, numero)),
+                QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1) ") +
+                    AiutoBench::numeri(m).arg(QStringLiteral(":base + i, '22'")),
                 teste);
-    Sql::esegui(db, QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, CodIVA1) ") + numeri(m).arg(QStringLiteral(":base + i, '22'")),
-                teste);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                               "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
-                    numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
-                                                 "100, '22', '2.001', 100, 22, 122, 25")),
-                righe);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
-                               "IDDoc, TipoCliFor) ") +
-                    numeri(m).arg(QStringLiteral(":base + i, 'NCR', 'SEDE', %1, %2, 5001, :doc + i, 2").arg(data, numero)),
-                movimenti);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
-                               "CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) ") +
-                    numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
-                                                 "100, '22', 100, 22, 122, :doc + (i - 1) / 5 + 1")),
-                righeMovimenti);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                       "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
+                               "100, '22', '2.001', 100, 22, 122, 25")),
+        righe);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
+                       "IDDoc, TipoCliFor) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral(":base + i, 'NCR', 'SEDE', %1, %2, 5001, :doc + i, 2").arg(data, numero)),
+        movimenti);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                       "CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
+                               "100, '22', 100, 22, 122, :doc + (i - 1) / 5 + 1")),
+        righeMovimenti);
 }
 
 // The purchase side, in the generation's transaction: suppliers 5001-5200 on terms RB60 (30 and
@@ -173,45 +178,60 @@ void generaRicevute(const QSqlDatabase& db, Motore m, int fatture, const QString
     const QString dataDoc = data.arg(QStringLiteral("i")).arg(fatture);
     const QString fornitore = QStringLiteral("5001 + i % 200");
     const QStringList istruzioni{
-        QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore, FineValidita) ") +
-            numeri(m).arg(QStringLiteral("5000 + i, 'Fornitore ' || i, 1, 0")),
+        QStringLiteral(
+            "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Fornitore, FineValidita) ") +
+            AiutoBench::numeri(m).arg(QStringLiteral("5000 + i, 'Fornitore ' || i, 1, 0")),
         QStringLiteral("INSERT INTO TAB_AnagFornitori (IDAnagrafica, CodPagamento) ") +
-            numeri(m).arg(QStringLiteral("5000 + i, 'RB60'")),
-        QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, CodUnMisBase, "
-                       "CostoStandard, NoMovMag, FuoriProduzione) ") +
-            numeri(m).arg(codice(QStringLiteral("i")) + QStringLiteral(", 'Articolo ' || i, 1, '22', 'PZ', 10, 0, 0")),
-        QStringLiteral("INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
-                       "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, TotDaPagare) ") +
-            numeri(m).arg(QStringLiteral("i, 13, %1, %2, 'F-' || i, 'RB60', 'SEDE', 500, 110, 610, 610")
-                              .arg(fornitore, dataDoc)),
+            AiutoBench::numeri(m).arg(QStringLiteral("5000 + i, 'RB60'")),
+        QStringLiteral(
+            "INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, CodUnMisBase, "
+            "CostoStandard, NoMovMag, FuoriProduzione) ") +
+            AiutoBench::numeri(m).arg(codice(QStringLiteral("i")) +
+                                      QStringLiteral(", 'Articolo ' || i, 1, '22', 'PZ', 10, 0, 0")),
+        QStringLiteral(
+            "INSERT INTO ACQ_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, NumeroDocumento, "
+            "CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, TotDaPagare) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("i, 13, %1, %2, 'F-' || i, 'RB60', 'SEDE', 500, 110, 610, 610")
+                    .arg(fornitore, dataDoc)),
         QStringLiteral("INSERT INTO ACQ_Footer (IDDoc, SpeseIncasso, CodIVA1, Imponibile1, Aliquota1) ") +
-            numeri(m).arg(QStringLiteral("i, 0, '22', 500, 110")),
-        QStringLiteral("INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                       "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento, LinkDocHead, "
-                       "LinkDocRow, QtaFatturata) ") +
-            numeri(m).arg(QStringLiteral("%1, (i - 1) % 5 + 1, 1, %2, 'Riga', 'PZ', 1, 100, '22', '2.001', 100, 22, "
-                                         "122, 13, 0, 0, 0")
-                              .arg(doc, articoloRiga)),
-        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale, IDAnagrafica, "
-                       "IDDoc, TipoCliFor) ") +
-            numeri(m).arg(QStringLiteral(":base + i, 'ACQ', 'SEDE', %1, 'F-' || i, 610, %2, i, 2")
-                              .arg(dataDoc, fornitore)),
-        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, CodIVA, "
-                       "ImpRiga, Imposta, Totale, LinkDocRow) ") +
-            numeri(m).arg(QStringLiteral(":base + %1, (i - 1) % 5 + 1, %2, 'Riga', 'PZ', 1, 100, '22', 100, 22, "
-                                         "122, %1")
-                              .arg(doc, articoloRiga)),
-        QStringLiteral("INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataDocumento, NumeroDocumento, "
-                       "Protocollo, Commento, Riferimento, TipoCliFor, TotImponibile, TotImposta, TotDocumento, "
-                       "IDDoc) ") +
-            numeri(m).arg(QStringLiteral("i, 'FR', %1, 'F-' || i, '0', '', '', 2, 500, 110, 610, i").arg(dataDoc)),
+            AiutoBench::numeri(m).arg(QStringLiteral("i, 0, '22', 500, 110")),
+        QStringLiteral(
+            "INSERT INTO ACQ_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+            "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento, LinkDocHead, "
+            "LinkDocRow, QtaFatturata) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("%1, (i - 1) % 5 + 1, 1, %2, 'Riga', 'PZ', 1, 100, '22', '2.001', 100, 22, "
+                               "122, 13, 0, 0, 0")
+                    .arg(doc, articoloRiga)),
+        QStringLiteral(
+            "INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale, IDAnagrafica, "
+            "IDDoc, TipoCliFor) ") +
+            AiutoBench::numeri(m).arg(QStringLiteral(":base + i, 'ACQ', 'SEDE', %1, 'F-' || i, 610, %2, i, 2")
+                                          .arg(dataDoc, fornitore)),
+        QStringLiteral(
+            "INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, CodIVA, "
+            "ImpRiga, Imposta, Totale, LinkDocRow) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral(":base + %1, (i - 1) % 5 + 1, %2, 'Riga', 'PZ', 1, 100, '22', 100, 22, "
+                               "122, %1")
+                    .arg(doc, articoloRiga)),
+        QStringLiteral(
+            "INSERT INTO PrimaNota_Head (IDPrimaNota, CodCausale, DataDocumento, NumeroDocumento, "
+            "Protocollo, Commento, Riferimento, TipoCliFor, TotImponibile, TotImposta, TotDocumento, "
+            "IDDoc) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("i, 'FR', %1, 'F-' || i, '0', '', '', 2, 500, 110, 610, i").arg(dataDoc)),
         QStringLiteral("INSERT INTO PrimaNota_Cont (IDRiga, TipoRiga, Descrizione, CodConto, ImportoDare, "
                        "ImportoAvere, Annotazioni, IDCliFor, IDPrimaNota) ") +
-            numeri(m).arg(QStringLiteral("1, 2, 'Fornitore', '2.001', 0, 610, '', %1, i").arg(fornitore)),
-        QStringLiteral("INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NumeroDocumento, "
-                       "DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, ImportoDare, ImportoAvere) ") +
-            numeri(m).arg(QStringLiteral("i, 2, 5001 + %1 % 200, %1, 'F-' || %1, %2, (i - 1) % 2 + 1, %2, 4, 0, 305")
-                              .arg(rata, data.arg(rata).arg(fatture))),
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("1, 2, 'Fornitore', '2.001', 0, 610, '', %1, i").arg(fornitore)),
+        QStringLiteral(
+            "INSERT INTO Scadenze (IDScadenza, TipoAnagrafica, IDAnagrafica, IDDoc, NumeroDocumento, "
+            "DataDoc, NrRata, DataScadenza, IDTipologiaPagamento, ImportoDare, ImportoAvere) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("i, 2, 5001 + %1 % 200, %1, 'F-' || %1, %2, (i - 1) % 2 + 1, %2, 4, 0, 305")
+                    .arg(rata, data.arg(rata).arg(fatture))),
     };
     const QList<const Parametri*> valori{&fornitori, &fornitori, &articoli, &teste, &teste, &righe,
                                          &teste,     &righe,     &teste,    &teste, &rate};
@@ -246,41 +266,51 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
         Sql::esegui(db, QString::fromLatin1(s));
     const Parametri parti{{QStringLiteral("quante"), 2000}}, doc{{QStringLiteral("quante"), fatture}},
         righe{{QStringLiteral("quante"), fatture * 5}};
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) ") +
+            AiutoBench::numeri(m).arg(QStringLiteral("i, 'Cliente ' || i, 1, 0")),
+        parti);
     Sql::esegui(db,
-                QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) ") +
-                    numeri(m).arg(QStringLiteral("i, 'Cliente ' || i, 1, 0")),
+                QStringLiteral("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) ") +
+                    AiutoBench::numeri(m).arg(QStringLiteral("i, 'RD'")),
                 parti);
-    Sql::esegui(db, QStringLiteral("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) ") +
-                        numeri(m).arg(QStringLiteral("i, 'RD'")),
-                parti);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
+                       "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, "
+                       "TotDaPagare) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("i, 4, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610, 610")
+                    .arg(dataFattura, numero)),
+        doc);
     Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
-                               "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, "
-                               "TotDaPagare) ") +
-                    numeri(m).arg(QStringLiteral("i, 4, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610, 610")
-                                      .arg(dataFattura, numero)),
+                QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
+                    AiutoBench::numeri(m).arg(QStringLiteral("i, 0")),
                 doc);
-    Sql::esegui(db, QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
-                        numeri(m).arg(QStringLiteral("i, 0")),
-                doc);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                               "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
-                    numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
-                                                 "100, '22', '1.001', 100, 22, 122, 4")),
-                righe);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
-                               "IDDoc, TipoCliFor) ") +
-                    numeri(m).arg(QStringLiteral("i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, i, 1")
-                                      .arg(dataFattura, numero)),
-                doc);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
-                               "CodIVA, ImpRiga, Imposta, Totale) ") +
-                    numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, CASE WHEN i % 2 = 0 THEN "
-                                                 "'ART1' ELSE 'ART2' END, 'Riga', 'PZ', -1, 100, '22', 100, 22, 122")),
-                righe);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                       "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
+                               "100, '22', '1.001', 100, 22, 122, 4")),
+        righe);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
+                       "IDDoc, TipoCliFor) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, i, 1").arg(dataFattura, numero)),
+        doc);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                       "CodIVA, ImpRiga, Imposta, Totale) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, CASE WHEN i % 2 = 0 THEN "
+                               "'ART1' ELSE 'ART2' END, 'Riga', 'PZ', -1, 100, '22', 100, 22, 122")),
+        righe);
     // As many delivery notes (keys after the invoices'), each with its movement out of 'SEDE'.
     const QString dataDdt = data.arg(QStringLiteral("i")).arg(fatture);
     const Parametri ddt{{QStringLiteral("quante"), fatture}, {QStringLiteral("base"), fatture}};
@@ -294,37 +324,41 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
                     QStringLiteral(
                         "INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
                         "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento) ") +
-                        numeri(m).arg(
+                        AiutoBench::numeri(m).arg(
                             QStringLiteral(":base + i, %3, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610")
                                 .arg(dataDdt, numero, t)),
                     teste);
         Sql::esegui(db,
                     QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
-                        numeri(m).arg(QStringLiteral(":base + i, 0")),
+                        AiutoBench::numeri(m).arg(QStringLiteral(":base + i, 0")),
                     teste);
-        Sql::esegui(
-            db,
-            QStringLiteral(
-                "INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
-                numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', "
-                                             "'PZ', 1, 100, '22', '1.001', 100, 22, 122, %1")
-                                  .arg(t)),
-            righeDoc);
+        Sql::esegui(db,
+                    QStringLiteral(
+                        "INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                        "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
+                        AiutoBench::numeri(m).arg(
+                            QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', "
+                                           "'PZ', 1, 100, '22', '1.001', 100, 22, 122, %1")
+                                .arg(t)),
+                    righeDoc);
     };
     documenti(3, ddt, righeDdt);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
-                               "IDDoc, TipoCliFor) ") +
-                    numeri(m).arg(QStringLiteral(":base + i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, :base + i, 1")
-                                      .arg(dataDdt, numero)),
-                ddt);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
-                               "CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) ") +
-                    numeri(m).arg(QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
-                                                 "100, '22', 100, 22, 122, :base + (i - 1) / 5 + 1")),
-                righeDdt);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
+                       "IDDoc, TipoCliFor) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral(":base + i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, :base + i, 1")
+                    .arg(dataDdt, numero)),
+        ddt);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                       "CodIVA, ImpRiga, Imposta, Totale, LinkDocRow) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral(":base + (i - 1) / 5 + 1, (i - 1) % 5 + 1, 'ART1', 'Riga', 'PZ', 1, "
+                               "100, '22', 100, 22, 122, :base + (i - 1) / 5 + 1")),
+        righeDdt);
     // As many offers (keys after the delivery notes'), 5 rows each.
     const Parametri offerte{{QStringLiteral("quante"), fatture}, {QStringLiteral("base"), 2 * fatture}};
     const Parametri righeOfferte{{QStringLiteral("quante"), fatture * 5},

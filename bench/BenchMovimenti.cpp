@@ -59,12 +59,6 @@ qlonglong chiaveCarico(int movimenti, int righe) {
     return movimenti + (righe == RigheCaricoPiccolo ? 1 : 2);
 }
 
-QString numeri(Motore m) {
-    return m == Motore::SQLite ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                "WHERE i < :quante) SELECT %1 FROM n")
-                               : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
-}
-
 // Set-based generation in one transaction: 1,000 items, movements over five years with two rows
 // each, the key counter past them.
 void genera(const ParametriConnessione& p, Motore m, int movimenti) {
@@ -76,29 +70,35 @@ void genera(const ParametriConnessione& p, Motore m, int movimenti) {
     Transazione t(p);
     Sql::esegui(db, QStringLiteral("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)"));
     Sql::esegui(db, QStringLiteral("INSERT INTO MAG_Depositi (CodDep, Descrizione, Predefinito) VALUES ('MAG1', 'Sede', 1)"));
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, NoMovMag, "
-                               "Lotto) ") +
-                    numeri(m).arg(QStringLiteral("'A' || i, 'Articolo ' || i, 1, '22', 0, 0")),
-                {{QStringLiteral("quante"), 1000}});
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale) ") +
-                    numeri(m).arg(QStringLiteral("i, CASE i % 4 WHEN 0 THEN 'CAR' WHEN 1 THEN 'SCAR' WHEN 2 THEN "
-                                                 "'SCON' ELSE 'CPF' END, 'MAG1', %1, %2, 2.44")
-                                      .arg(data.arg(movimenti), numero)),
-                {{QStringLiteral("quante"), movimenti}});
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
-                               "CodIVA, ImpRiga, Imposta, Totale) ") +
-                    numeri(m).arg(QStringLiteral("(i - 1) / 2 + 1, (i - 1) % 2 + 1, 'A' || (1 + i % 1000), 'Riga', "
-                                                 "'PZ', 1, 1, '22', 1, 0.22, 1.22")),
-                {{QStringLiteral("quante"), movimenti * 2}});
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, NoMovMag, "
+                       "Lotto) ") +
+            AiutoBench::numeri(m).arg(QStringLiteral("'A' || i, 'Articolo ' || i, 1, '22', 0, 0")),
+        {{QStringLiteral("quante"), 1000}});
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, Totale) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("i, CASE i % 4 WHEN 0 THEN 'CAR' WHEN 1 THEN 'SCAR' WHEN 2 THEN "
+                               "'SCON' ELSE 'CPF' END, 'MAG1', %1, %2, 2.44")
+                    .arg(data.arg(movimenti), numero)),
+        {{QStringLiteral("quante"), movimenti}});
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
+                       "CodIVA, ImpRiga, Imposta, Totale) ") +
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("(i - 1) / 2 + 1, (i - 1) % 2 + 1, 'A' || (1 + i % 1000), 'Riga', "
+                               "'PZ', 1, 1, '22', 1, 0.22, 1.22")),
+        {{QStringLiteral("quante"), movimenti * 2}});
     // A few services that never move stock (no rows), as a company has.
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, NoMovMag, "
-                               "Lotto) ") +
-                    numeri(m).arg(QStringLiteral("'S' || i, 'Servizio ' || i, 2, '22', 1, 0")),
-                {{QStringLiteral("quante"), 20}});
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, CodIVA, NoMovMag, "
+                       "Lotto) ") +
+            AiutoBench::numeri(m).arg(QStringLiteral("'S' || i, 'Servizio ' || i, 2, '22', 1, 0")),
+        {{QStringLiteral("quante"), 20}});
     // Two loads of distinct items, 120 and 480 rows, after the others.
     for (const int righe : {RigheCaricoPiccolo, RigheCaricoGrande}) {
         const qlonglong id = chiaveCarico(movimenti, righe);
@@ -108,12 +108,13 @@ void genera(const ParametriConnessione& p, Motore m, int movimenti) {
                     {{QStringLiteral("id"), id},
                      {QStringLiteral("d"), QDate(2021, 6, 1)},
                      {QStringLiteral("n"), QStringLiteral("9%1").arg(righe, 5, 10, QLatin1Char('0'))}});
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                                   "ValUnit, CodIVA, ImpRiga, Imposta, Totale) ") +
-                        numeri(m).arg(QStringLiteral(":id, i, 'A' || i, 'Riga', 'PZ', 2, 1.5 + i, '22', "
-                                                     "3 + 2 * i, 0.22, 1.22")),
-                    {{QStringLiteral("quante"), righe}, {QStringLiteral("id"), id}});
+        Sql::esegui(
+            db,
+            QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                           "ValUnit, CodIVA, ImpRiga, Imposta, Totale) ") +
+                AiutoBench::numeri(m).arg(QStringLiteral(":id, i, 'A' || i, 'Riga', 'PZ', 2, 1.5 + i, '22', "
+                                                         "3 + 2 * i, 0.22, 1.22")),
+            {{QStringLiteral("quante"), righe}, {QStringLiteral("id"), id}});
     }
     ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"));
     t.conferma();

@@ -50,13 +50,6 @@ constexpr int Scartate = 3;
 
 QStringList g_errori;
 
-QString numeri(Motore m) {
-    return m == Motore::SQLite
-               ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                "WHERE i < :quante) SELECT %1 FROM n")
-               : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
-}
-
 // Customers, items and `fatture` invoices over ten years, footer and 5 rows each, each with its
 // "VEND" movement of 5 rows (the movement's date on its rows where the table has it, as the
 // postings write it); the key counters past them.
@@ -89,48 +82,52 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
     Sql::esegui(
         db,
         QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) ") +
-            numeri(m).arg(QStringLiteral("i, 'Cliente ' || i, 1, 0")),
+            AiutoBench::numeri(m).arg(QStringLiteral("i, 'Cliente ' || i, 1, 0")),
         parti);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) ") +
-                    numeri(m).arg(QStringLiteral("i, 'RD'")),
+                    AiutoBench::numeri(m).arg(QStringLiteral("i, 'RD'")),
                 parti);
     Sql::esegui(
         db,
         QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
                        "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, "
                        "TotDaPagare) ") +
-            numeri(m).arg(QStringLiteral("i, 4, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610, 610")
-                              .arg(data, numero)),
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("i, 4, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610, 610")
+                    .arg(data, numero)),
         doc);
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
-                    numeri(m).arg(QStringLiteral("i, 0")),
+                    AiutoBench::numeri(m).arg(QStringLiteral("i, 0")),
                 doc);
     Sql::esegui(
         db,
         QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
                        "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
-            numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
-                                         "100, '22', '1.001', 100, 22, 122, 4")),
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
+                               "100, '22', '1.001', 100, 22, 122, 4")),
         righe);
     Sql::esegui(
         db,
         QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
                        "IDDoc, TipoCliFor) ") +
-            numeri(m).arg(QStringLiteral("i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, i, 1").arg(data, numero)),
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, i, 1").arg(data, numero)),
         doc);
     Sql::esegui(
         db,
         QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
                        "CodIVA, ImpRiga, Imposta, Totale, LinkDocRow%1) ")
                 .arg(conData ? QStringLiteral(", DataMov") : QString()) +
-            numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, CASE WHEN i % 2 = 0 THEN "
-                                         "'ART1' ELSE 'ART2' END, 'Riga', 'PZ', 1, 100, '22', 100, 22, 122, "
-                                         "(i - 1) / 5 + 1%1")
-                              .arg(conData ? QStringLiteral(", ") +
-                                                 giorno.arg(QStringLiteral("((i - 1) / 5 + 1)")).arg(fatture)
-                                           : QString())),
+            AiutoBench::numeri(m).arg(
+                QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, CASE WHEN i % 2 = 0 THEN "
+                               "'ART1' ELSE 'ART2' END, 'Riga', 'PZ', 1, 100, '22', 100, 22, 122, "
+                               "(i - 1) / 5 + 1%1")
+                    .arg(conData ? QStringLiteral(", ") +
+                                       giorno.arg(QStringLiteral("((i - 1) / 5 + 1)")).arg(fatture)
+                                 : QString())),
         righe);
     Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, :n)"),
                 {{QStringLiteral("a"), QDate::currentDate().year()}, {QStringLiteral("n"), fatture}});
