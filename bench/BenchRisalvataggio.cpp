@@ -191,10 +191,11 @@ qlonglong salvaNuova(EditorDocumento& f) {
     return DocumentiVendita::chiave(f.ID);
 }
 
-// F12 on the item cell of grid row `riga`, the text replaced and confirmed with "OK".
+// F12 on the item cell of grid row `riga`, the text typed over the note and confirmed with "OK".
 void cambiaNota(EditorDocumento& f, int riga, const QString& testo) {
     DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
-        d.Text1->setPlainText(testo);
+        QTest::keyClick(d.Text1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.Text1, testo);
         d.Command1->click();
     });
     f.Fg1->setRow(riga);
