@@ -45,21 +45,6 @@ protected:
         EXPECT_TRUE(f->inModifica());
         return f;
     }
-    // F12 on the item of row `riga`, the editor's text replaced by `testo`, OK: the text the
-    // editor opened with.
-    static QString scriviNota(EditorDocumento& f, const QString& testo, int riga = 1) {
-        QString aperto = "<not opened>";
-        DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
-            aperto = d.Text1->toPlainText();
-            d.Text1->selectAll();
-            QTest::keyClick(d.Text1, Qt::Key_Delete);
-            QTest::keyClicks(d.Text1, testo);
-            QTest::mouseClick(d.Command1, Qt::LeftButton);
-        });
-        tasto(f.Fg1, riga, "Articolo", Qt::Key_F12);
-        DescrizioneSpec::impostaAzioneModale({});
-        return aperto;
-    }
     // "Annulla" or closing the window, confirmed: the messages shown.
     static QList<Messaggi::Richiesta> abbandona(EditorDocumento& f, bool chiudendo) {
         RisposteProva r({Messaggi::OK});

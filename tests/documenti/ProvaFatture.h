@@ -15,6 +15,7 @@
 #include "DDTEmessi/DDTEmessi.h"
 #include "DDTEmessiAFornitore/DDTEmessiAFornitore.h"
 #include "DDTRicevuti/DDTRicevuti.h"
+#include "DescrizioneSpec.h"
 #include "DocumentiVendita.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
@@ -368,6 +369,21 @@ protected:
             return f.data();
         });
         apriNodo(*principale, nodo());
+    }
+    // F12 on the item of row `riga`, the editor's text replaced by `testo`, OK: the text the editor
+    // opened with.
+    static QString scriviNota(EditorDocumento& f, const QString& testo, int riga = 1) {
+        QString aperto = "<not opened>";
+        DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
+            aperto = d.Text1->toPlainText();
+            d.Text1->selectAll();
+            QTest::keyClick(d.Text1, Qt::Key_Delete);
+            QTest::keyClicks(d.Text1, testo);
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        });
+        tasto(f.Fg1, riga, "Articolo", Qt::Key_F12);
+        DescrizioneSpec::impostaAzioneModale({});
+        return aperto;
     }
     // Picks the first row of the next look-up list.
     static void scegliPrimaRiga() {
