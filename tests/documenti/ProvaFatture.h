@@ -211,9 +211,7 @@ protected:
     }
     void TearDown() override {
         // A viewer a print opened goes with the test, before the windows it reads from.
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        chiudiStampa();
         delete imp.data();
         for (const QPointer<EditorDocumento>& f : m_finestre)
             delete f.data();
@@ -221,6 +219,18 @@ protected:
         Browser::impostaAzioneModale({});
         RegistroFinestre::azzera();
         ProvaFinestreDi::TearDown();
+    }
+
+    // Closes the viewer a print opened, if any, and lets it go.
+    static void chiudiStampa() {
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Copies every shipped layout of the kind's folder into the program folder, for its prints.
+    void copiaLayout() {
+        const QStringList mancanti = copiaModelli("Rpt/Fincati/" + profilo().cartellaLayout);
+        ASSERT_TRUE(mancanti.isEmpty()) << mancanti.join(' ').toStdString();
     }
 
     // Registers the import window by name; `imp` follows the one the import tools open.
