@@ -261,13 +261,7 @@ TEST_F(ServerFermato, ConIlServerFermoLaModificaSiAbbandonaEIlProgrammaSiChiude)
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     QPointer<EditorDocumento> f = fatturaDaSalvare(form, p);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    {
-        RisposteProva r;
-        clicca(f, 3);
-        ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
-    }
+    ASSERT_NO_FATAL_FAILURE(mostraESalva(f));
     const Parametri id{{"id", f->ID}};
     form.EseguiQuery("UPDATE VEN_Rows SET CodArt = 'A1' WHERE IDDoc = :id", id);
     form.EseguiQuery("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (:id, 1, 1, 'Nota salvata')",
