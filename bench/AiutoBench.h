@@ -2,12 +2,14 @@
 
 #include "Connessioni.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -50,6 +52,19 @@ private:
     QSqlDatabase m_db;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_istruzioni;
 };
+
+// The milliseconds since `t` started.
+inline double ms(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The median of the times `v` (of an even count, the upper middle one); 0 when there is none.
+template <class Tempi> double mediana(Tempi v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Installed as an event filter, notes the first paint.
 class Pittura : public QObject {

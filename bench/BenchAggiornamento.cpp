@@ -138,12 +138,7 @@ ParametriConnessione creaVersionePrecedente(Motore m) {
     return p;
 }
 
-double mediana(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using AiutoBench::mediana;
 
 void BM_PrimoAccesso(benchmark::State& state, Motore m) {
     for (auto _ : state) {

@@ -381,14 +381,8 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
     AiutoBench::dopoGenerazione(db, m);
 }
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double mediana(QVector<double> v) {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using AiutoBench::mediana;
+using AiutoBench::ms;
 
 long piccoMemoriaKB() {
     rusage u{};

@@ -41,14 +41,8 @@ namespace {
 constexpr int Misure = 300;
 constexpr double Limite = 1.5;
 
-double ms(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using AiutoBench::mediana;
+using AiutoBench::ms;
 
 // A different item at each measure, spread over the items.
 QString articolo(int i) {

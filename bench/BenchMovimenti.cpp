@@ -121,16 +121,8 @@ void genera(const ParametriConnessione& p, Motore m, int movimenti) {
     AiutoBench::dopoGenerazione(db, m);
 }
 
-double ms(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-
-double mediana(QVector<double> v) {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using AiutoBench::mediana;
+using AiutoBench::ms;
 
 // The writes the save of load `id` makes once each of its `righe` rows got quantity `qta`, done
 // raw: the rows' quantity, its head, and the standard cost of each of its items (its row's amount

@@ -144,16 +144,8 @@ void premi(FinestraRecord& f, int strumento) {
     f.ActiveBar21->Tools(strumento).trigger();
 }
 
-double ms(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-
-double mediana(QVector<double> v) {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using AiutoBench::mediana;
+using AiutoBench::ms;
 
 // A new invoice of 500 rows (the first customer, ART1 and ART2 alternating, VAT 22), saved.
 qlonglong salvaNuova(EditorDocumento& f) {

@@ -68,6 +68,23 @@ protected:
         c->setCurrentIndex(i);
         emit c->activated(i);
     }
+    // The login shown and activated, company `ditta` chosen and "Conferma" clicked: the text of the
+    // one question it asks, the login's yes/no with "No" as the default, answered `risposta`
+    // ("<none>" when it asks another number of questions).
+    QString domandaDiConferma(Login& login, const QString& ditta, Messaggi::Risposta risposta) {
+        attiva(login);
+        scegli(login.Combo2, ditta);
+        RisposteProva risposte({risposta});
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        EXPECT_EQ(risposte.richieste.size(), 1);
+        if (risposte.richieste.size() != 1)
+            return "<none>";
+        const Messaggi::Richiesta& r = risposte.richieste[0];
+        EXPECT_EQ(r.tipo, Messaggi::Tipo::SiNo);
+        EXPECT_EQ(r.predefinita, Messaggi::No);
+        EXPECT_EQ(r.titolo, "Login");
+        return r.testo;
+    }
 
     QTemporaryDir m_cartella;
     QString m_prima;
@@ -182,24 +199,16 @@ TEST_F(AvvioProva, UnServerCheNonRispondeLoDiceUnaVoltaEOffreDiCollegareDiNuovoL
         if (c.portaNelFile)
             Impostazioni::imposta("Database/PortaPostgreSQL", porta);
         Login login;
-        attiva(login);
-        scegli(login.Combo2, "Gamma");
-        RisposteProva risposte({c.risposta});
-        QTest::mouseClick(login.Command1, Qt::LeftButton);
-        ASSERT_EQ(risposte.richieste.size(), 1);
-        const Messaggi::Richiesta& r = risposte.richieste[0];
-        SCOPED_TRACE(r.testo.toStdString());
-        EXPECT_EQ(r.tipo, Messaggi::Tipo::SiNo);
-        EXPECT_EQ(r.predefinita, Messaggi::No);
-        EXPECT_EQ(r.titolo, "Login");
-        EXPECT_TRUE(r.testo.startsWith("Il server PostgreSQL non risponde:\r\n"));
-        EXPECT_TRUE(r.testo.contains(QStringLiteral("server PostgreSQL 127.0.0.1:%1:").arg(porta)));
-        EXPECT_TRUE(r.testo.contains("registrato per la ditta \"Gamma\""));
+        const QString testo = domandaDiConferma(login, "Gamma", c.risposta);
+        SCOPED_TRACE(testo.toStdString());
+        EXPECT_TRUE(testo.startsWith("Il server PostgreSQL non risponde:\r\n"));
+        EXPECT_TRUE(testo.contains(QStringLiteral("server PostgreSQL 127.0.0.1:%1:").arg(porta)));
+        EXPECT_TRUE(testo.contains("registrato per la ditta \"Gamma\""));
         EXPECT_EQ(
-            r.testo.contains("chiave Database/PortaPostgreSQL del file " + Impostazioni::fileImpostazioni()),
+            testo.contains("chiave Database/PortaPostgreSQL del file " + Impostazioni::fileImpostazioni()),
             c.portaNelFile);
-        EXPECT_TRUE(r.testo.contains("\"Collegamento a Database esistente (Installazione CLIENT)\""));
-        EXPECT_FALSE(r.testo.contains("Error "));
+        EXPECT_TRUE(testo.contains("\"Collegamento a Database esistente (Installazione CLIENT)\""));
+        EXPECT_FALSE(testo.contains("Error "));
         EXPECT_EQ(nuovoDBAperto, c.risposta == Messaggi::Si ? 1 : 0);
         if (c.risposta == Messaggi::Si) {
             EXPECT_EQ(dittaDaCollegare, "Gamma");
@@ -233,23 +242,15 @@ TEST_F(AvvioProva, UnDatabaseCheNonCeLoDiceEOffreDiCollegareDiNuovoLaDitta) {
         for (const Messaggi::Risposta risposta : {Messaggi::No, Messaggi::Si}) {
             nuovoDBAperto = 0;
             Login login;
-            attiva(login);
-            scegli(login.Combo2, p.database);
-            RisposteProva risposte({risposta});
-            QTest::mouseClick(login.Command1, Qt::LeftButton);
-            ASSERT_EQ(risposte.richieste.size(), 1);
-            const Messaggi::Richiesta& r = risposte.richieste[0];
-            SCOPED_TRACE(r.testo.toStdString());
-            EXPECT_EQ(r.tipo, Messaggi::Tipo::SiNo);
-            EXPECT_EQ(r.predefinita, Messaggi::No);
-            EXPECT_EQ(r.titolo, "Login");
-            EXPECT_TRUE(r.testo.startsWith("Il database non si trova sul server:\r\n"));
-            EXPECT_TRUE(r.testo.contains(QStringLiteral("database \"%1\" della ditta").arg(p.database)));
-            EXPECT_TRUE(r.testo.contains(server));
-            EXPECT_TRUE(r.testo.contains("\"Collegamento a Database esistente (Installazione CLIENT)\""));
-            EXPECT_TRUE(r.testo.contains("ripristinarlo da un backup con \"Restore database ditta\""));
+            const QString testo = domandaDiConferma(login, p.database, risposta);
+            SCOPED_TRACE(testo.toStdString());
+            EXPECT_TRUE(testo.startsWith("Il database non si trova sul server:\r\n"));
+            EXPECT_TRUE(testo.contains(QStringLiteral("database \"%1\" della ditta").arg(p.database)));
+            EXPECT_TRUE(testo.contains(server));
+            EXPECT_TRUE(testo.contains("\"Collegamento a Database esistente (Installazione CLIENT)\""));
+            EXPECT_TRUE(testo.contains("ripristinarlo da un backup con \"Restore database ditta\""));
             for (const char* motoreInglese : {"Error", "FATAL", "does not exist", "no such"})
-                EXPECT_FALSE(r.testo.contains(motoreInglese)) << motoreInglese;
+                EXPECT_FALSE(testo.contains(motoreInglese)) << motoreInglese;
             EXPECT_EQ(nuovoDBAperto, risposta == Messaggi::Si ? 1 : 0);
             if (risposta == Messaggi::Si) {
                 EXPECT_EQ(dittaDaCollegare, p.database);

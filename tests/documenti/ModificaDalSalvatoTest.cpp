@@ -1,7 +1,5 @@
 #include "ProvaFatture.h"
 
-#include "DescrizioneSpec.h"
-
 #include <QCheckBox>
 
 // "Modifica" edits a document as it is stored: a window that shows what it read before another
@@ -69,21 +67,6 @@ protected:
         f->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
         return f;
-    }
-    // F12 on the item of row `riga`, the editor's text replaced by `testo`, OK: the text the editor
-    // opened with.
-    static QString scriviNota(EditorDocumento& f, const QString& testo, int riga) {
-        QString aperto = "<not opened>";
-        DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
-            aperto = d.Text1->toPlainText();
-            d.Text1->selectAll();
-            QTest::keyClick(d.Text1, Qt::Key_Delete);
-            QTest::keyClicks(d.Text1, testo);
-            QTest::mouseClick(d.Command1, Qt::LeftButton);
-        });
-        tasto(f.Fg1, riga, "Articolo", Qt::Key_F12);
-        DescrizioneSpec::impostaAzioneModale({});
-        return aperto;
     }
     // Types `testo` over the comment box, as a user does.
     static void scriviCommento(EditorDocumento& f, const QString& testo) {

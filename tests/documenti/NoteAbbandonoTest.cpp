@@ -45,21 +45,6 @@ protected:
         EXPECT_TRUE(f->inModifica());
         return f;
     }
-    // F12 on the item of row `riga`, the editor's text replaced by `testo`, OK: the text the
-    // editor opened with.
-    static QString scriviNota(EditorDocumento& f, const QString& testo, int riga = 1) {
-        QString aperto = "<not opened>";
-        DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
-            aperto = d.Text1->toPlainText();
-            d.Text1->selectAll();
-            QTest::keyClick(d.Text1, Qt::Key_Delete);
-            QTest::keyClicks(d.Text1, testo);
-            QTest::mouseClick(d.Command1, Qt::LeftButton);
-        });
-        tasto(f.Fg1, riga, "Articolo", Qt::Key_F12);
-        DescrizioneSpec::impostaAzioneModale({});
-        return aperto;
-    }
     // "Annulla" or closing the window, confirmed: the messages shown.
     static QList<Messaggi::Richiesta> abbandona(EditorDocumento& f, bool chiudendo) {
         RisposteProva r({Messaggi::OK});
@@ -276,13 +261,7 @@ TEST_F(ServerFermato, ConIlServerFermoLaModificaSiAbbandonaEIlProgrammaSiChiude)
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     QPointer<EditorDocumento> f = fatturaDaSalvare(form, p);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    {
-        RisposteProva r;
-        clicca(f, 3);
-        ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
-    }
+    ASSERT_NO_FATAL_FAILURE(mostraESalva(f));
     const Parametri id{{"id", f->ID}};
     form.EseguiQuery("UPDATE VEN_Rows SET CodArt = 'A1' WHERE IDDoc = :id", id);
     form.EseguiQuery("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) VALUES (:id, 1, 1, 'Nota salvata')",

@@ -42,10 +42,7 @@ class NoteStampate : public Fatture {
 protected:
     void SetUp() override {
         Fatture::SetUp();
-        const QString cartella = "Rpt/Fincati/" + profilo().cartellaLayout + "/";
-        for (const QString& file :
-             QDir(QStringLiteral(QG_RUNTIME_DIR "/") + cartella).entryList({"*.rpt"}, QDir::Files))
-            ASSERT_TRUE(copiaModello(cartella + file)) << file.toStdString();
+        ASSERT_NO_FATAL_FAILURE(copiaLayout());
         sql("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, DescrizioneAgg, CodIVA, "
             "CodUnMisBase, PrezzoVendita, Lotto, NoMovMag, FuoriProduzione) VALUES ('A1', 1, 'Articolo', "
             "'Dal catalogo', '22', 'PZ', 100, 0, 1, 0)");

@@ -15,6 +15,7 @@
 #include "DDTEmessi/DDTEmessi.h"
 #include "DDTEmessiAFornitore/DDTEmessiAFornitore.h"
 #include "DDTRicevuti/DDTRicevuti.h"
+#include "DescrizioneSpec.h"
 #include "DocumentiVendita.h"
 #include "FattureAccompagnatorie/FattureAccompagnatorie.h"
 #include "FattureEmesse/FattureEmesse.h"
@@ -210,9 +211,7 @@ protected:
     }
     void TearDown() override {
         // A viewer a print opened goes with the test, before the windows it reads from.
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        chiudiStampa();
         delete imp.data();
         for (const QPointer<EditorDocumento>& f : m_finestre)
             delete f.data();
@@ -220,6 +219,18 @@ protected:
         Browser::impostaAzioneModale({});
         RegistroFinestre::azzera();
         ProvaFinestreDi::TearDown();
+    }
+
+    // Closes the viewer a print opened, if any, and lets it go.
+    static void chiudiStampa() {
+        if (Report* r = Report::aperta())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Copies every shipped layout of the kind's folder into the program folder, for its prints.
+    void copiaLayout() {
+        const QStringList mancanti = copiaModelli("Rpt/Fincati/" + profilo().cartellaLayout);
+        ASSERT_TRUE(mancanti.isEmpty()) << mancanti.join(' ').toStdString();
     }
 
     // Registers the import window by name; `imp` follows the one the import tools open.
@@ -368,6 +379,21 @@ protected:
             return f.data();
         });
         apriNodo(*principale, nodo());
+    }
+    // F12 on the item of row `riga`, the editor's text replaced by `testo`, OK: the text the editor
+    // opened with.
+    static QString scriviNota(EditorDocumento& f, const QString& testo, int riga = 1) {
+        QString aperto = "<not opened>";
+        DescrizioneSpec::impostaAzioneModale([&](DescrizioneSpec& d) {
+            aperto = d.Text1->toPlainText();
+            d.Text1->selectAll();
+            QTest::keyClick(d.Text1, Qt::Key_Delete);
+            QTest::keyClicks(d.Text1, testo);
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        });
+        tasto(f.Fg1, riga, "Articolo", Qt::Key_F12);
+        DescrizioneSpec::impostaAzioneModale({});
+        return aperto;
     }
     // Picks the first row of the next look-up list.
     static void scegliPrimaRiga() {

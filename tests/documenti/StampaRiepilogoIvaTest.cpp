@@ -68,10 +68,7 @@ class StampaRiepilogoIva : public Fatture {
 protected:
     void SetUp() override {
         Fatture::SetUp();
-        const QString cartella = "Rpt/Fincati/" + profilo().cartellaLayout + "/";
-        for (const QString& file :
-             QDir(QStringLiteral(QG_RUNTIME_DIR "/") + cartella).entryList({"*.rpt"}, QDir::Files))
-            ASSERT_TRUE(copiaModello(cartella + file)) << file.toStdString();
+        ASSERT_NO_FATAL_FAILURE(copiaLayout());
         sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('10', 'Ridotta', 10)");
         sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
     }
@@ -146,6 +143,18 @@ protected:
         EXPECT_TRUE(r.richieste.isEmpty());
         Report* viewer = Report::aperta();
         return viewer ? viewer->pdf() : QByteArray();
+    }
+
+    // Document `id` opened in the shown window `f`, "Modifica" and "Salva" with nothing changed:
+    // the save says nothing.
+    void risalva(EditorDocumento& f, int id) {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        apri(f, id);
+        clicStrumento(f, 1);
+        RisposteProva r;
+        clicStrumento(f, 3);
+        EXPECT_EQ(testi(r).join(' ').toStdString(), "");
     }
 
     // The VAT table of the PDF's last page: the lines under its heading "Cod. IVA", each
@@ -255,9 +264,7 @@ TEST_P(StampaRiepilogoIva, LaTabellaIvaComprendeLeSpeseEDaITotali) {
             const int parte = t.indexOf(QRegularExpression("di cui spese incasso\\s+€ 5,00"));
             EXPECT_GT(parte, t.indexOf("Totale imponibile")) << t.toStdString();
             EXPECT_LT(parte, t.indexOf("Totale IVA"));
-            if (Report* r = Report::aperta())
-                r->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            chiudiStampa();
         }
     }
 }
@@ -418,9 +425,7 @@ TEST_P(RegistriIva, OgniRigaESommaComeIlSalvataggioLHaCaricata) {
             EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(),
                       testo(perCodice(tutte).values()).toStdString());
         }
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        chiudiStampa();
     }
 }
 
@@ -469,15 +474,7 @@ TEST_P(RegistriIva, UnDocumentoDellaVersionePrecedenteTieneISuoiImporti) {
                                       .toDouble()),
                          d.imposta);
         EditorDocumento& f = finestra();
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-        apri(f, d.id);
-        clicStrumento(f, 1);
-        {
-            RisposteProva r;
-            clicStrumento(f, 3);
-            EXPECT_EQ(testi(r).join(' ').toStdString(), "");
-        }
+        ASSERT_NO_FATAL_FAILURE(risalva(f, d.id));
         EXPECT_EQ(importi(d.id), prima);
         EXPECT_EQ(f.testo(C::TotImposta).toStdString(),
                   EditorDocumento::formatoImporto(d.imposta).toStdString());
@@ -487,9 +484,7 @@ TEST_P(RegistriIva, UnDocumentoDellaVersionePrecedenteTieneISuoiImporti) {
         EXPECT_EQ(testo(tabellaIva(pdf)).toStdString(), QString(d.righe).replace("Spese", "").toStdString())
             << pdf.testo().toStdString();
         EXPECT_DOUBLE_EQ(totale(pdf, "Totale IVA"), d.imposta);
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        chiudiStampa();
     }
 
     const QString html = registro();
@@ -517,9 +512,7 @@ TEST_P(RegistriIva, UnDocumentoDellaVersionePrecedenteTieneISuoiImporti) {
         EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(),
                   testo(perCodice(tutte).values()).toStdString());
     }
-    if (Report* r = Report::aperta())
-        r->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    chiudiStampa();
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, RegistriIva,
@@ -625,9 +618,7 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
                     << pdf.testo().toStdString();
                 EXPECT_DOUBLE_EQ(totale(pdf, "Totale imponibile"), c.imponibile);
                 EXPECT_DOUBLE_EQ(totale(pdf, "Totale IVA"), c.imposta);
-                if (Report* r = Report::aperta())
-                    r->close();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                chiudiStampa();
             }
         }
     };
@@ -670,9 +661,7 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
             EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(),
                       testo(perCodice(tutte).values()).toStdString());
         }
-        if (Report* r = Report::aperta())
-            r->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        chiudiStampa();
     };
     // "Modifica" and "Salva" on each document with nothing changed: the same totals, and the
     // footer keeps (or is filled with) the rate the first save charged.
@@ -680,15 +669,7 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         for (int i = 0; i < int(std::size(casi)); ++i) {
             SCOPED_TRACE(casi[i].nome);
             EditorDocumento& f = finestra();
-            f.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-            apri(f, primo + i);
-            clicStrumento(f, 1);
-            {
-                RisposteProva r;
-                clicStrumento(f, 3);
-                EXPECT_EQ(testi(r).join(' ').toStdString(), "");
-            }
+            ASSERT_NO_FATAL_FAILURE(risalva(f, primo + i));
             EXPECT_FALSE(f.inModifica());
             EXPECT_EQ(importi(primo + i), salvati[i]);
             EXPECT_DOUBLE_EQ(valore(QString("SELECT PercIVASpese FROM %1 WHERE IDDoc = :id").arg(t.piede),

@@ -60,13 +60,7 @@ TEST_F(Abbandono, ConIlServerFermoAnnullaRiportaLaFatturaAComEraPrimaDellaModifi
     const ParametriConnessione p = server.parametri();
     QN7Form form;
     EditorDocumento* f = fatturaDaSalvare(form, p);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    {
-        RisposteProva r;
-        clicca(f, 3);
-        ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
-    }
+    ASSERT_NO_FATAL_FAILURE(mostraESalva(f));
     const Parametri id{{"id", f->ID}};
     for (const char* riga : {"(:id, 2, 2, 'Assistenza', 1, 50, '22', '1.001', 50, 11, 61)",
                              "(:id, 3, 3, 'Consegna entro marzo', NULL, NULL, NULL, NULL, NULL, NULL, NULL)"})

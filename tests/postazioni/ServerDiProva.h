@@ -205,6 +205,16 @@ inline void clicca(FinestraRecord* f, int id) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// The window shown, then its "Salva" clicked, which must say nothing (as the save of the invoice
+// of fatturaDaSalvare()).
+inline void mostraESalva(FinestraRecord* f) {
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    RisposteProva r;
+    clicca(f, 3);
+    ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+}
+
 // Types into a box as the user does (what it held is replaced) and leaves it with Tab.
 inline void scriviCasella(QLineEdit* c, const QString& testo) {
     ASSERT_NE(c, nullptr);

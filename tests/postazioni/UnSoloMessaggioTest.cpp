@@ -338,6 +338,19 @@ protected:
         FAIL() << "the file never filled up";
     }
     void libera() { Sql::esegui(Connessioni::apri(objForm().parametri()), "PRAGMA max_page_count = 1073741823"); }
+    // Space freed, then "Salva": no message, the window out of edit, and the invoice of `f` stored
+    // once, for the customer, with its `righe` rows.
+    void liberaESalva(EditorDocumento& f, int righe) {
+        libera();
+        {
+            RisposteProva r;
+            clicStrumento(f, 3);
+            nessunMessaggio(r.richieste);
+        }
+        EXPECT_FALSE(f.inModifica());
+        EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica = 1"), 1);
+        EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), righe);
+    }
 };
 
 } // namespace
@@ -371,15 +384,7 @@ TEST_P(DiscoPieno, SalvaLoDiceUnaVoltaETieneIDati) {
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 0);
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Footer WHERE IDDoc < 100000"), 0);
 
-    libera();
-    {
-        RisposteProva r;
-        clicStrumento(f, 3);
-        nessunMessaggio(r.richieste);
-    }
-    EXPECT_FALSE(f.inModifica());
-    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica = 1"), 1);
-    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 1);
+    liberaESalva(f, 1);
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Footer WHERE IDDoc < 100000"), 1);
     EXPECT_EQ(valore("SELECT Descrizione FROM VEN_Rows"), descrizione);
 }
@@ -415,15 +420,7 @@ TEST_P(DiscoPieno, UnAnnullaRifiutatoLasciaLaFatturaComEra) {
     EXPECT_EQ(righeGriglia(f.Fg1).join(" / ").toStdString(), righe);
     EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica IS NULL"), 1);
 
-    libera();
-    {
-        RisposteProva r;
-        clicStrumento(f, 3);
-        nessunMessaggio(r.richieste);
-    }
-    EXPECT_FALSE(f.inModifica());
-    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica = 1"), 1);
-    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 2);
+    liberaESalva(f, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, DiscoPieno,
