@@ -526,13 +526,16 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
          {{QString::fromLatin1(SenzaIvaSpese).arg(QLatin1String("ACQ_Footer")), QStringLiteral("ACQ_Footer"),
            QStringLiteral("IDDoc"), iva}}},
         {[&] { return riempiDataMovimenti(p, 1000, scadenza); },
-         {{QString::fromLatin1(DaCompletare), QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"),
+         {{QStringLiteral("ix_MAG_Rows_CodArt_DataMov"), QStringLiteral("MAG_Rows"),
+           QStringLiteral("CodArt, DataMov, IDMovMag, IDRiga"), QString()},
+          {QString::fromLatin1(DaCompletare), QStringLiteral("MAG_Rows"), QStringLiteral("IDMovMag"),
            QString::fromLatin1(RigaDaCompletare)},
           {QStringLiteral("ix_MAG_Rows_CodArt_Fornitore"), QStringLiteral("MAG_Rows"),
-           QStringLiteral("CodArt, DataMov, IDMovMag, IDRiga"), QString::fromLatin1(RigaDaFornitore)},
-          {QStringLiteral("ix_MAG_Rows_CodArt_DataMov"), QStringLiteral("MAG_Rows"),
-           QStringLiteral("CodArt, DataMov, IDMovMag, IDRiga"), QString()}}},
+           QStringLiteral("CodArt, DataMov, IDMovMag, IDRiga"), QString::fromLatin1(RigaDaFornitore)}}},
     };
+    // How long the login's last index build took: the next one starts only with as much time left
+    // (the largest comes first), so the builds of a large table spread over logins.
+    qint64 ultimaCostruzione = 0;
     for (const Riempimento& r : riempimenti) {
         if (scadenza.hasExpired())
             return;
@@ -545,12 +548,15 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
             return;
         }
         // A login that spent much of its time filling the table builds them at the next one, and
-        // one whose time ran out building the first leaves the others to the next.
+        // one whose time is too short for the next build leaves it and the others to the next.
         if (finito && tempo.elapsed() < durata.count() / 5)
             for (const auto& i : r.indici) {
-                if (scadenza.hasExpired())
+                if (scadenza.hasExpired() || scadenza.remainingTime() < ultimaCostruzione)
                     return;
+                QElapsedTimer costruzione;
+                costruzione.start();
                 aggiungi(i[0], i[1], i[2], i[3]);
+                ultimaCostruzione = costruzione.elapsed();
             }
     }
 }
