@@ -61,6 +61,46 @@ QString numeri(Motore m) {
                : QStringLiteral("SELECT %1 FROM generate_series(1, :quante) AS n(i)");
 }
 
+void fattureVendita(const QSqlDatabase& db, Motore m, int fatture, const QString& data,
+                    const QString& numero) {
+    const Parametri parti{{QStringLiteral("quante"), 2000}}, doc{{QStringLiteral("quante"), fatture}},
+        righe{{QStringLiteral("quante"), fatture * 5}};
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) ") +
+            numeri(m).arg(QStringLiteral("i, 'Cliente ' || i, 1, 0")),
+        parti);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) ") +
+                    numeri(m).arg(QStringLiteral("i, 'RD'")),
+                parti);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
+                       "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, "
+                       "TotDaPagare) ") +
+            numeri(m).arg(QStringLiteral("i, 4, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610, 610")
+                              .arg(data, numero)),
+        doc);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
+                    numeri(m).arg(QStringLiteral("i, 0")),
+                doc);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
+                       "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
+            numeri(m).arg(QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
+                                         "100, '22', '1.001', 100, 22, 122, 4")),
+        righe);
+    Sql::esegui(
+        db,
+        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
+                       "IDDoc, TipoCliFor) ") +
+            numeri(m).arg(QStringLiteral("i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, i, 1").arg(data, numero)),
+        doc);
+}
+
 void dopoGenerazione(const QSqlDatabase& db, Motore m) {
     if (m == Motore::SQLite) {
         Sql::esegui(db, QStringLiteral("ANALYZE"));

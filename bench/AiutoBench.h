@@ -33,6 +33,13 @@ ParametriConnessione parametri(Motore m, const QString& nome);
 // QString::arg): the source of set-based generation.
 QString numeri(Motore m);
 
+// In the open transaction on `db`: 2,000 customers paying "RD", and `fatture` sales invoices
+// (kind 4, keys 1..fatture, one customer in turn, 500 + VAT 110) with a footer, 5 rows of ART1 at
+// VAT 22 and a "VEND" stock movement head of the same key out of 'SEDE'. `data` and `numero` are
+// the expressions of invoice i's date and number; the movements' rows are the caller's.
+void fattureVendita(const QSqlDatabase& db, Motore m, int fatture, const QString& data,
+                    const QString& numero);
+
 // The engine's upkeep of freshly generated rows (statistics, visibility map, the checkpoint of
 // the log) done at once, so it does not run in the background of the measures.
 void dopoGenerazione(const QSqlDatabase& db, Motore m);

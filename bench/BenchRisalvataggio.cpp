@@ -77,45 +77,8 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
           "INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, TipoArticolo, NoMovMag) VALUES ('ART2', 'Due', "
           "1, 0)"})
         Sql::esegui(db, QString::fromLatin1(s));
-    const Parametri parti{{QStringLiteral("quante"), 2000}}, doc{{QStringLiteral("quante"), fatture}},
-        righe{{QStringLiteral("quante"), fatture * 5}};
-    Sql::esegui(
-        db,
-        QStringLiteral("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita) ") +
-            AiutoBench::numeri(m).arg(QStringLiteral("i, 'Cliente ' || i, 1, 0")),
-        parti);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) ") +
-                    AiutoBench::numeri(m).arg(QStringLiteral("i, 'RD'")),
-                parti);
-    Sql::esegui(
-        db,
-        QStringLiteral("INSERT INTO VEN_Head (IDDoc, TipoDocumento, IDAnagrafica, DataDocumento, "
-                       "NumeroDocumento, CodPagamento, CodDep, TotImponibile, TotImposta, TotDocumento, "
-                       "TotDaPagare) ") +
-            AiutoBench::numeri(m).arg(
-                QStringLiteral("i, 4, 1 + i % 2000, %1, %2, 'RD', 'SEDE', 500, 110, 610, 610")
-                    .arg(data, numero)),
-        doc);
-    Sql::esegui(db,
-                QStringLiteral("INSERT INTO VEN_Footer (IDDoc, SpeseIncasso) ") +
-                    AiutoBench::numeri(m).arg(QStringLiteral("i, 0")),
-                doc);
-    Sql::esegui(
-        db,
-        QStringLiteral("INSERT INTO VEN_Rows (IDDoc, IDRiga, TipoRiga, CodArt, Descrizione, CodUnMis, Qta, "
-                       "ValoreUnitario, CodIVA, CodConto, Imponibile, Imposta, Totale, TipoDocumento) ") +
-            AiutoBench::numeri(m).arg(
-                QStringLiteral("(i - 1) / 5 + 1, (i - 1) % 5 + 1, 1, 'ART1', 'Riga', 'PZ', 1, "
-                               "100, '22', '1.001', 100, 22, 122, 4")),
-        righe);
-    Sql::esegui(
-        db,
-        QStringLiteral("INSERT INTO MAG_Head (IDMovMag, CodCausale, CodDep, DataDoc, NumDoc, IDAnagrafica, "
-                       "IDDoc, TipoCliFor) ") +
-            AiutoBench::numeri(m).arg(
-                QStringLiteral("i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, i, 1").arg(data, numero)),
-        doc);
+    AiutoBench::fattureVendita(db, m, fatture, data, numero);
+    const Parametri righe{{QStringLiteral("quante"), fatture * 5}};
     Sql::esegui(
         db,
         QStringLiteral("INSERT INTO MAG_Rows (IDMovMag, IDRiga, CodArt, Descrizione, CodUnMis, Qta, ValUnit, "
