@@ -357,16 +357,47 @@ bool riempiAPezzi(const ParametriConnessione& p, const QString& tabella, const Q
     }
 }
 
+// The columns added to the footers after companies were first created, with their type as the
+// scripts have it: table, column, type.
+const char* const Aggiunte[][3] = {
+    // The VAT code and rate the save charged the collection and shipping costs at.
+    {"VEN_Footer", "CodIVASpese", "@TESTO@"},
+    {"VEN_Footer", "PercIVASpese", "@IMPORTO@"},
+    {"ACQ_Footer", "CodIVASpese", "@TESTO@"},
+    {"ACQ_Footer", "PercIVASpese", "@IMPORTO@"},
+};
+
+// Whether a footer table the company has lacks one of the columns above.
+bool mancanoColonnePiedi(const QSqlDatabase& db) {
+    for (const auto& a : Aggiunte) {
+        const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
+        if (!c.isEmpty() && !c.contains(QString::fromLatin1(a[1]), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Whether the company's stock rows lack the movement's date or load mark (a company without stock
+// tables has nothing to add).
+bool mancanoColonneRighe(const QSqlDatabase& db) {
+    const QStringList righe = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
+    return !righe.isEmpty() &&
+           (!righe.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) ||
+            !righe.contains(QStringLiteral("CaricoFornitore"), Qt::CaseInsensitive)) &&
+           Dialetto::esisteTabella(db, QStringLiteral("MAG_Head"));
+}
+
+// Whether a table the company has lacks a column this version writes.
+bool mancanoColonne(const QSqlDatabase& db) {
+    return mancanoColonnePiedi(db) || mancanoColonneRighe(db);
+}
+
 // What the movement's head says, on its rows (MAG_Rows.DataMov, MAG_Rows.CaricoFornitore), for a
 // company made before either: the columns missing and the triggers that keep both from then on
 // (replacing those of an earlier version), alone in one short transaction whose locks are waited
 // for a moment only (as the footers' columns). The rows are filled afterwards (riempiDataMovimenti).
 void dataSuRighe(const ParametriConnessione& p, const QSqlDatabase& db) {
-    const QStringList c = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
-    if (c.isEmpty() ||
-        (c.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) &&
-         c.contains(QStringLiteral("CaricoFornitore"), Qt::CaseInsensitive)) ||
-        !Dialetto::esisteTabella(db, QStringLiteral("MAG_Head")))
+    if (!mancanoColonneRighe(db))
         return;
     Dialetto::conAttesaBreve(db, [&] {
         Transazione t(p);
@@ -382,31 +413,6 @@ void dataSuRighe(const ParametriConnessione& p, const QSqlDatabase& db) {
         }
         t.conferma();
     });
-}
-
-// The columns added after companies were first created, with their type as the scripts have it:
-// table, column, type.
-const char* const Aggiunte[][3] = {
-    // The VAT code and rate the save charged the collection and shipping costs at.
-    {"VEN_Footer", "CodIVASpese", "@TESTO@"},
-    {"VEN_Footer", "PercIVASpese", "@IMPORTO@"},
-    {"ACQ_Footer", "CodIVASpese", "@TESTO@"},
-    {"ACQ_Footer", "PercIVASpese", "@IMPORTO@"},
-};
-
-// Whether a table the company has lacks a column this version writes: the footers' costs' code and
-// rate, the stock rows' movement date and load mark.
-bool mancanoColonne(const QSqlDatabase& db) {
-    for (const auto& a : Aggiunte) {
-        const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
-        if (!c.isEmpty() && !c.contains(QString::fromLatin1(a[1]), Qt::CaseInsensitive))
-            return true;
-    }
-    const QStringList righe = Dialetto::colonne(db, QStringLiteral("MAG_Rows"));
-    return !righe.isEmpty() &&
-           (!righe.contains(QStringLiteral("DataMov"), Qt::CaseInsensitive) ||
-            !righe.contains(QStringLiteral("CaricoFornitore"), Qt::CaseInsensitive)) &&
-           Dialetto::esisteTabella(db, QStringLiteral("MAG_Head"));
 }
 
 // The server's lock of a company's update (advisory, so per database): the program's mark and the
@@ -471,18 +477,13 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
                                "programma. Nulla è stato modificato."));
         return;
     }
-    // Read without any lock: a company up to date (every login but the first after an update)
-    // opens no transaction and changes nothing.
-    bool manca = false;
-    for (const auto& a : Aggiunte) {
-        const QStringList c = Dialetto::colonne(db, QString::fromLatin1(a[0]));
-        manca = manca || (!c.isEmpty() && !c.contains(QString::fromLatin1(a[1]), Qt::CaseInsensitive));
-    }
-    // The columns alone, in one short transaction whose locks are waited for a moment only: a
+    // The columns are looked for without any lock: a company up to date (every login but the first
+    // after an update) opens no transaction and changes nothing. The missing ones are added alone,
+    // in one short transaction whose locks are waited for a moment only: a
     // workstation of the earlier version with a list of documents open holds a read on the table
     // and would otherwise keep this one, and every other reader behind it, waiting. Nothing else
     // runs under the lock that adds them.
-    if (manca)
+    if (mancanoColonnePiedi(db))
         Dialetto::conAttesaBreve(db, [&] {
             Transazione t(p);
             for (const auto& a : Aggiunte)
