@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -297,7 +298,8 @@ TEST_P(FinestraRecordProva, LaModificaParteDalRecordSalvato) {
         ASSERT_TRUE(f.inModifica());
         const QString descrizione = c.altrove == Altrove::Salva ? "Altrove" : "Dieci";
         EXPECT_EQ(f.Text2->text(), descrizione);
-        f.Text3->setText("5");
+        f.Text3->selectAll();
+        QTest::keyClicks(f.Text3, "5");
         premi(f, 3);
         EXPECT_TRUE(r.richieste.size() <= 1) << r.richieste.last().testo.toStdString();
         EXPECT_FALSE(f.inModifica());
