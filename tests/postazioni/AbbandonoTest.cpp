@@ -116,6 +116,50 @@ TEST_F(Abbandono, ConIlServerFermoAnnullaRiportaLaFatturaAComEraPrimaDellaModifi
     chiudiAzienda(p);
 }
 
+// Saved meanwhile elsewhere, the invoice is read again at "Modifica"; the server stops while that
+// read waits on the rows, with the new head already read. One plain message, no edit, and the window
+// shows exactly what it showed before "Modifica" (never the new head over the old rows); once the
+// server answers, "Modifica" reads the invoice as stored and the edit starts there.
+TEST_F(Abbandono, UnaRiletturaInterrottaAllaModificaLasciaLaFatturaComEra) {
+    ServerProprio& server = *m_server;
+    const ParametriConnessione p = server.parametri();
+    QN7Form form;
+    EditorDocumento* f = fatturaDaSalvare(form, p);
+    ASSERT_NO_FATAL_FAILURE(mostraESalva(f));
+    const Parametri id{{"id", f->ID}};
+    const std::string prima = mostrato(f);
+    const QList<QImage> immaginiPrima = immagini(f);
+    const QString commentoPrima = f->testo(C::Commento);
+    form.EseguiQuery("UPDATE VEN_Head SET Commento = 'Cambiato altrove', TotImponibile = 1, Versione = "
+                     "Versione + 1 WHERE IDDoc = :id",
+                     id);
+    trattieni(p, {"BEGIN", "LOCK TABLE VEN_Rows IN ACCESS EXCLUSIVE MODE"});
+    {
+        ArrestoInAttesa arresto(server, p);
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 1);
+        EXPECT_TRUE(arresto.fermato());
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].intestazione, "Il server PostgreSQL non risponde:");
+    }
+    EXPECT_FALSE(f->inModifica());
+    EXPECT_EQ(mostrato(f), prima);
+    EXPECT_EQ(f->testo(C::Commento), commentoPrima);
+    EXPECT_TRUE(immagini(f) == immaginiPrima) << "a row's picture of its kind is not as it was";
+
+    ASSERT_TRUE(server.avvia());
+    {
+        RisposteProva r;
+        clicca(f, 1);
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].intestazione, "Dati aggiornati:");
+    }
+    ASSERT_TRUE(f->inModifica());
+    EXPECT_EQ(f->testo(C::Commento), "Cambiato altrove");
+    delete f;
+    chiudiAzienda(p);
+}
+
 namespace {
 
 // A save whose commit lost its answer (or never reached the server), then the edit abandoned with
