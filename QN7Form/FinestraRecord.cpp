@@ -250,15 +250,23 @@ void FinestraRecord::iniziaModifica() {
         // The record moved since the window read it, went, or the window cannot tell which version it
         // shows: it reads the record again.
         const QVariant chiaveMostrata = chiaveRecord();
+        // What the window shows, and the version it was read at: put back when the re-read is cut
+        // off halfway, so that a new head never stays over the old rows.
+        const std::function<void()> comeEra = fotografia();
+        const QVariant chiaveLetta = m_chiaveLetta;
+        const std::optional<qlonglong> versioneLetta = m_versioneLetta;
         const quint64 errori = ErroreTrappola::trappati();
         ricarica();
         if (ErroreTrappola::trappati() != errori) {
+            comeEra();
+            m_chiaveLetta = chiaveLetta;
+            m_versioneLetta = versioneLetta;
             // The re-read told its failure; a server gone, told already, stops here without more.
             Connessioni::apri(m_form.parametri());
             throw Rifiuto(
                 QStringLiteral("Modifica non possibile:"),
-                QStringLiteral("%1 non è stato riletto per intero: non può essere modificato finché la "
-                               "finestra non lo mostra come è salvato.")
+                QStringLiteral("%1 non è stato riletto: la finestra lo mostra come lo aveva letto, e non può "
+                               "essere modificato finché non lo mostra come è salvato.")
                     .arg(soggettoRecord()));
         }
         if (!salvata.isValid())
@@ -724,7 +732,7 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
         } catch (const std::exception& e) {
             if (Connessioni::causaInterruzione(m_form.parametri(), e, QString()).isEmpty())
                 throw;
-            abbandonaSenzaEsito(chiusura, true);
+            abbandonaSenzaEsito(chiusura, SenzaEsito::ServerAssente);
             return FineAbbandono::Abbandonata;
         }
         switch (esito) {
@@ -732,6 +740,12 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
             eseguiSalvataggio(true, chiusura);
             return FineAbbandono::Salvata;
         case Dialetto::EsitoTransazione::InCorso:
+            // A window being closed is never held for it: the server may take long to end a
+            // transaction whose workstation went silent.
+            if (chiusura) {
+                abbandonaSenzaEsito(chiusura, SenzaEsito::InCorso);
+                return FineAbbandono::Abbandonata;
+            }
             throw Rifiuto(
                 QStringLiteral("Esito dell'operazione sconosciuto:"),
                 QStringLiteral(
@@ -752,7 +766,7 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
             break;
         default:
             // No longer known to the server.
-            abbandonaSenzaEsito(chiusura, false);
+            abbandonaSenzaEsito(chiusura, SenzaEsito::Dimenticato);
             return FineAbbandono::Abbandonata;
         }
     }
@@ -795,7 +809,8 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
     return FineAbbandono::Abbandonata;
 }
 
-void FinestraRecord::abbandonaSenzaEsito(bool chiusura, bool serverAssente) {
+void FinestraRecord::abbandonaSenzaEsito(bool chiusura, SenzaEsito motivo) {
+    const bool serverAssente = motivo == SenzaEsito::ServerAssente;
     const bool nuovo = m_riservata && m_chiaveVersione == ID;
     scartaModificheRighe();
     const ParametriConnessione& p = m_form.parametri();
@@ -806,13 +821,20 @@ void FinestraRecord::abbandonaSenzaEsito(bool chiusura, bool serverAssente) {
             ? QStringLiteral("Il server PostgreSQL %1 non risponde: non è possibile sapere se l'ultimo "
                              "salvataggio, rimasto senza risposta, è stato registrato.")
                   .arg(server)
+        : motivo == SenzaEsito::InCorso
+            ? QStringLiteral("Il server PostgreSQL %1 non ha ancora concluso l'ultimo salvataggio, rimasto "
+                             "senza risposta: non è ancora possibile sapere se sarà registrato.")
+                  .arg(server)
             : QStringLiteral("Il server PostgreSQL %1 non sa più dire se l'ultimo salvataggio, rimasto "
                              "senza risposta, è stato registrato.")
                   .arg(server);
     // What to do, once the server answers.
-    const auto poi = [serverAssente](const QString& cosa) {
-        return serverAssente ? QStringLiteral("Quando il server risponde di nuovo, ") + cosa
-                             : cosa.left(1).toUpper() + cosa.mid(1);
+    const auto poi = [motivo](const QString& cosa) {
+        if (motivo == SenzaEsito::ServerAssente)
+            return QStringLiteral("Quando il server risponde di nuovo, ") + cosa;
+        if (motivo == SenzaEsito::InCorso)
+            return QStringLiteral("Tra qualche istante, ") + cosa;
+        return cosa.left(1).toUpper() + cosa.mid(1);
     };
     QString dopo;
     if (nuovo)

@@ -298,10 +298,15 @@ private:
     // "Salva" past its checks: the window's Salva (with nothing written when `giaRegistrato`), then
     // the toolbar by its outcome and what is told; `chiusura`: the window is being closed.
     void eseguiSalvataggio(bool giaRegistrato, bool chiusura = false);
-    // The abandon of an edit whose last save's outcome cannot be known (the server out of reach when
-    // `serverAssente`, else no longer knowing it): the edit abandoned in the window, and what the user
-    // does to find the outcome out told once.
-    void abbandonaSenzaEsito(bool chiusura, bool serverAssente);
+    // Why the outcome of the edit's last save cannot be known as it is abandoned.
+    enum class SenzaEsito {
+        ServerAssente, // the server is out of reach
+        Dimenticato,   // the server no longer knows it
+        InCorso,       // the server has not finished it yet (the window is being closed)
+    };
+    // The abandon of an edit whose last save's outcome cannot be known: the edit abandoned in the
+    // window, and what the user does to find the outcome out told once.
+    void abbandonaSenzaEsito(bool chiusura, SenzaEsito perche);
     // Reads the record by itself every few seconds while the window stays in browse mode, until it
     // succeeds.
     void rileggiQuandoPossibile(const std::function<void()>& rilettura);

@@ -205,6 +205,12 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         {"in modifica, registrata, chiusura a server fermo", false, K::RispostaPersa, true, true, Ignoto,
          "Quando il server risponde di nuovo, riaprire il documento per vedere se il salvataggio è stato "
          "registrato"},
+        // The server still holds the save open (its workstation went silent): the window closes all the
+        // same.
+        {"in modifica, ancora in corso, chiusura", false, K::Sospesa, true, false, Ignoto,
+         "non ha ancora concluso l'ultimo salvataggio, rimasto senza risposta: non è ancora possibile sapere "
+         "se sarà registrato.\r\n\r\nLa finestra viene chiusa. Tra qualche istante, riaprire il documento "
+         "per vedere se il salvataggio è stato registrato"},
     };
     for (const CasoEsito& caso : casi) {
         SCOPED_TRACE(caso.caso);
@@ -234,7 +240,8 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         }
         ASSERT_TRUE(f->inModifica());
         const QVariant chiave = f->ID;
-        attendiFineSessioniTagliate(form);
+        if (caso.conferma != K::Sospesa)
+            attendiFineSessioniTagliate(form);
         if (caso.serverFermo)
             server.ferma();
 
@@ -256,6 +263,11 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         }
         EXPECT_EQ(f->isVisible(), !caso.chiudendo);
         EXPECT_FALSE(f->inModifica());
+        // The transaction held open ends, never committed, as the silent workstation's connection goes.
+        if (caso.conferma == K::Sospesa) {
+            proxy.interrompi();
+            attendiFineSessioniTagliate(form);
+        }
         const bool registrata = caso.conferma == K::RispostaPersa;
         if (!caso.chiudendo && !caso.nuova)
             EXPECT_EQ(commento->text(),

@@ -50,6 +50,8 @@ public:
             ::close(k.c);
             ::close(k.s);
         }
+        for (const int s : m_sospese)
+            ::close(s);
         ::close(m_ascolto);
     }
     int porta() const { return m_porta; }
@@ -85,8 +87,10 @@ public:
     bool giu() const { return m_giu; }
 
     // What becomes of the next COMMIT: it never reaches the server (the connection ends before it),
-    // or it reaches it and the connection ends once the server answers, the answer dropped.
-    enum class Conferma { Passa, MaiArrivata, RispostaPersa };
+    // or it reaches it and the connection ends once the server answers, the answer dropped; or it
+    // never reaches the server while the server's side of the connection stays open, its
+    // transaction in progress, as for a workstation gone silent, until interrompi().
+    enum class Conferma { Passa, MaiArrivata, RispostaPersa, Sospesa };
     void allaConferma(Conferma c) { m_conferma = int(c); }
 
 private:
@@ -100,6 +104,7 @@ private:
         bool scrive = false;           // the transaction open on it has changed data
         bool muta = false;             // its COMMIT passed: the server's answer ends it
         bool chiudi = false;
+        bool sospesa = false; // on closing, the server's side is kept open
     };
 
     static bool leggi(int fd, char* b, size_t n) {
@@ -230,8 +235,9 @@ private:
                 // Only the commit of a transaction that changed data (not a list's own).
                 if (conferma && k.scrive) {
                     const auto c = Conferma(m_conferma.exchange(int(Conferma::Passa)));
-                    if (c == Conferma::MaiArrivata) {
+                    if (c == Conferma::MaiArrivata || c == Conferma::Sospesa) {
                         k.chiudi = true;
+                        k.sospesa = c == Conferma::Sospesa;
                         return;
                     }
                     k.muta = k.muta || c == Conferma::RispostaPersa;
@@ -249,6 +255,9 @@ private:
             ::close(k.s);
         }
         m_coppie.clear();
+        for (const int s : m_sospese)
+            ::close(s);
+        m_sospese.clear();
     }
     void lavora() {
         while (!m_fine) {
@@ -319,7 +328,10 @@ private:
                 if (k.chiudi) {
                     ::shutdown(k.c, SHUT_RDWR);
                     ::close(k.c);
-                    ::close(k.s);
+                    if (k.sospesa)
+                        m_sospese << k.s;
+                    else
+                        ::close(k.s);
                 } else {
                     vive.push_back(std::move(k));
                 }
@@ -339,6 +351,7 @@ private:
     std::atomic<int> m_passate{0};
     std::atomic<bool> m_giu{false};
     std::atomic<int> m_conferma{int(Conferma::Passa)};
+    QList<int> m_sospese; // server sides kept open (Conferma::Sospesa), the relay's thread's own
     mutable QMutex m_mutex;
     QStringList m_istruzioni;
     int m_taglio = 0;
