@@ -1068,9 +1068,25 @@ void RigheDocumento::inserisciRigaNota() {
     QN7Form dati;
     dati.impostaParametri(righeGriglia->connessione());
     Transazione t(dati.parametri());
+    const TabelleDocumento tab = tabelle(m_ospite.famiglia());
+    // The rows and notes change below: an edit of the document started before, on any workstation,
+    // finds it changed at its save (the head's version) and stores nothing over it. The head first,
+    // as every save of the document takes it, so that the two never wait on each other. When nothing
+    // was saved since this window read the document, the rows it shows afterwards are those of the
+    // next version, and its own next edit starts from them.
+    std::optional<qlonglong> versione;
+    if (Dialetto::haColonna(Connessioni::apri(dati.parametri()), tab.testa, QStringLiteral("Versione"))) {
+        const QString avanza =
+            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :ID").arg(tab.testa);
+        const std::optional<qlonglong> mostrata = m_ospite.versioneMostrata();
+        if (mostrata && dati.EseguiQuery(avanza + QStringLiteral(" AND Versione = :v"),
+                                         {{QStringLiteral("ID"), id}, {QStringLiteral("v"), *mostrata}}) == 1)
+            versione = *mostrata + 1;
+        else
+            dati.EseguiQuery(avanza, {{QStringLiteral("ID"), id}});
+    }
     // What the keys changed in the rows meanwhile is stored with them.
     m_adodc1->UpdateBatch();
-    const TabelleDocumento tab = tabelle(m_ospite.famiglia());
     const bool note = m_ospite.noteRighe() && tab.note;
     const QSet<int> collegate = CalcoloRighe::righeCollegate(dati, id, m_ospite.famiglia());
     QVector<RigaNumerata> memorizzate;
@@ -1126,21 +1142,6 @@ void RigheDocumento::inserisciRigaNota() {
         {{QStringLiteral("ID"), id},
          {QStringLiteral("nuova"), numeroNuova},
          {QStringLiteral("tipo"), int(Nota)}});
-    // The rows and notes changed: an edit of the document started before, on any workstation,
-    // finds it changed at its save (the head's version) and stores nothing over it. When nothing was
-    // saved since this window read the document, the rows it shows below are those of the next
-    // version, and its own next edit starts from them.
-    std::optional<qlonglong> versione;
-    if (Dialetto::haColonna(Connessioni::apri(dati.parametri()), tab.testa, QStringLiteral("Versione"))) {
-        const QString avanza =
-            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :ID").arg(tab.testa);
-        const std::optional<qlonglong> mostrata = m_ospite.versioneMostrata();
-        if (mostrata && dati.EseguiQuery(avanza + QStringLiteral(" AND Versione = :v"),
-                                         {{QStringLiteral("ID"), id}, {QStringLiteral("v"), *mostrata}}) == 1)
-            versione = *mostrata + 1;
-        else
-            dati.EseguiQuery(avanza, {{QStringLiteral("ID"), id}});
-    }
     t.conferma();
 
     if (versione)
