@@ -357,6 +357,9 @@ QString prova(const std::function<void()>& ricarica, bool* serverAssente = nullp
 }
 } // namespace
 
+// How long an abandon waits for a server whose connection dropped to show it answers (ms).
+constexpr int AttesaSondaAbbandono = 1000;
+
 bool FinestraRecord::rileggiDopoConferma(const std::function<void()>& rilettura, const QString& fatto,
                                          Rilettura cosa) {
     bool serverAssente = false;
@@ -396,17 +399,38 @@ void FinestraRecord::rileggiQuandoPossibile(const std::function<void()>& rilettu
         connect(m_rilettura, &QTimer::timeout, this, [this] {
             if (inModifica() || !m_ricarica) {
                 m_rilettura->stop();
+                m_sonda.reset();
                 return;
             }
+            if (m_sonda && !m_sonda->conclusa())
+                return;
+            if (!m_sonda || !m_sonda->risponde()) {
+                m_sonda = std::make_unique<Connessioni::Sonda>(m_form.parametri());
+                if (!m_sonda->conclusa())
+                    return;
+            }
+            m_sonda.reset();
             if (prova(m_ricarica).isEmpty())
                 m_rilettura->stop();
         });
     }
+    m_sonda.reset();
     m_rilettura->start();
 }
 
 void FinestraRecord::rileggiDopoAbbandono(const std::function<void()>& rilettura) {
     const std::function<void()> prima = std::exchange(m_primaDellaModifica, {});
+    // A connection to open again first (the server dropped it): a server that does not answer within a
+    // moment would hold the window for the whole wait of an opening. The window shows what it showed
+    // before the edit and reads the record again by itself once the server answers.
+    if (prima && Connessioni::daRiaprire(m_form.parametri())) {
+        const Connessioni::Sonda sonda(m_form.parametri());
+        if (!sonda.attendi(AttesaSondaAbbandono) || !sonda.risponde()) {
+            prima();
+            rileggiQuandoPossibile(rilettura);
+            return;
+        }
+    }
     bool serverAssente = false;
     const QString errori = prova(rilettura, &serverAssente);
     if (errori.isEmpty())
@@ -886,6 +910,7 @@ void FinestraRecord::statoIniziale() {
     // A closed window reads nothing again, and keeps nothing of an edit.
     m_primaDellaModifica = {};
     m_ricarica = {};
+    m_sonda.reset();
     if (m_rilettura)
         m_rilettura->stop();
 }

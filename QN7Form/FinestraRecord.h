@@ -271,6 +271,8 @@ private:
     // of this window (never stored yet).
     QTimer* m_rilettura = nullptr;
     std::function<void()> m_ricarica;
+    // The check, off the window's thread, that the server answers before the re-read runs.
+    std::unique_ptr<Connessioni::Sonda> m_sonda;
     QVariant m_chiaveVersione;
     qlonglong m_versione = 0;
     bool m_riservata = false;
@@ -308,7 +310,8 @@ private:
     // window, and what the user does to find the outcome out told once.
     void abbandonaSenzaEsito(bool chiusura, SenzaEsito perche);
     // Reads the record by itself every few seconds while the window stays in browse mode, until it
-    // succeeds.
+    // succeeds: each time once a check run in the background finds the server answering, so a server
+    // out of reach never holds the program for its opening's wait.
     void rileggiQuandoPossibile(const std::function<void()>& rilettura);
     // What the window showed as its edit started, and, while "Nuovo" runs, what it showed before it.
     std::function<void()> fotografia();

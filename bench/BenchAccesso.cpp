@@ -27,6 +27,7 @@ void BM_Accesso(benchmark::State& state) {
     ParametriConnessione elenco = p;
     elenco.postazione += QStringLiteral("|elenco0");
     elenco.copieTemporanee = false;
+    elenco.elenco = true;
     for (auto _ : state) {
         Connessioni::apri(p);
         CreazioneDatabase::aggiorna(p);

@@ -246,6 +246,15 @@ QStringList opzioniConnessione(const ParametriConnessione& p) {
     return a;
 }
 
+// The database a client program works on, as a connection string that carries the program's own
+// bounds on the opening and on a network that drops (the program sets its own idle and lock waits).
+QString baseDati(const ParametriConnessione& p, const QString& database) {
+    QString nome = database;
+    nome.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("--dbname=dbname='%1' ").arg(nome) +
+           Connessioni::opzioniPostgreSQL(p, true).join(QLatin1Char(' '));
+}
+
 // Runs a client program directly (no shell); the password goes in its environment only. A failure
 // is told by `seFallisce`, in the program's place: its own messages are English. `alServer`: the
 // program connects to the server of p (a refused login is then told as such).
@@ -359,7 +368,7 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file, boo
         fileLetto = true;
         eseguiSuServer(copia, QStringLiteral("CREATE DATABASE %1").arg(quotato(copia.database)));
         QStringList a = opzioniConnessione(copia);
-        a << QStringLiteral("--dbname=") + copia.database << QStringLiteral("--no-owner")
+        a << baseDati(copia, copia.database) << QStringLiteral("--no-owner")
           << QStringLiteral("--no-privileges") << QStringLiteral("--exit-on-error")
           << QStringLiteral("--single-transaction") << archivio;
         eseguiProgramma(QStringLiteral("pg_restore"), a, copia,
@@ -498,7 +507,7 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
         } else {
             QStringList a = opzioniConnessione(p);
             a << QStringLiteral("--format=custom") << QStringLiteral("--file=") + parziale
-              << QStringLiteral("--dbname=") + p.database;
+              << baseDati(p, p.database);
             eseguiProgramma(
                 QStringLiteral("pg_dump"), a, p,
                 QStringLiteral("la copia del database dal server PostgreSQL non è stata completata"));

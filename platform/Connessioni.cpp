@@ -27,8 +27,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
+#include <string>
+#include <thread>
 
 Motore ParametriConnessione::motore() const {
     if (tipo == ACCESS)
@@ -206,13 +209,14 @@ QString statoAccesso(const ParametriConnessione& p) {
     const QByteArray database = databasePostgreSQL(p).toUtf8();
     const QByteArray utente = p.utente.toUtf8();
     const QByteArray password = p.password.toUtf8();
+    const QByteArray attesa = QByteArray::number(Connessioni::AttesaApertura);
     const char* const chiavi[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
     const char* const valori[] = {host.constData(),
                                   porta.constData(),
                                   database.constData(),
                                   utente.constData(),
                                   password.constData(),
-                                  "10",
+                                  attesa.constData(),
                                   nullptr};
     PGconn* c = PQconnectStartParams(chiavi, valori, 0);
     if (!c)
@@ -224,7 +228,7 @@ QString statoAccesso(const ParametriConnessione& p) {
     PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
     while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
         pollfd f{PQsocket(c), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        if (::poll(&f, 1, 10000) <= 0) {
+        if (::poll(&f, 1, Connessioni::AttesaApertura * 1000) <= 0) {
             stato = Irraggiungibile; // no answer in time
             break;
         }
@@ -425,9 +429,6 @@ void lanciaStatoAccesso(const ParametriConnessione& p, const QString& stato) {
         lanciaInRiavvio(p);
 }
 
-// Seconds a PostgreSQL opening waits for the server's answer.
-constexpr int AttesaServer = 10;
-
 // Tells why the driver's opening of a PostgreSQL connection failed, `ms` milliseconds after it
 // began; returns when that is none of the refusals told in plain words. One login per connection:
 // the driver opens first, and since it reports a failure without its SQLSTATE, libpq's login
@@ -435,7 +436,7 @@ constexpr int AttesaServer = 10;
 // whole timeout is out of reach without a second wait. A refusal gone by libpq's login, a moment
 // later, was the server not accepting connections for that moment: starting up or shutting down.
 void lanciaAperturaFallita(const ParametriConnessione& p, qint64 ms) {
-    if (ms >= AttesaServer * 1000 - 500)
+    if (ms >= Connessioni::AttesaApertura * 1000 - 500)
         lanciaIrraggiungibile(p);
     const QString stato = statoAccesso(p);
     lanciaStatoAccesso(p, stato);
@@ -452,7 +453,8 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
         const QString file = p.fileSQLite();
         Impostazioni::creaCartella(QFileInfo(file).absolutePath());
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Connessioni::AttesaBloccoSQLite * 1000));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
         db.setHostName(p.hostPostgreSQL());
@@ -460,8 +462,8 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
         db.setDatabaseName(databasePostgreSQL(p));
         db.setUserName(p.utente);
         db.setPassword(p.password);
-        // A server that never answers is told within seconds, not after the system's long wait.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(AttesaServer));
+        // Every wait on the server or on another workstation is bounded from the opening on.
+        db.setConnectOptions(Connessioni::opzioniPostgreSQL(p).join(QLatin1Char(';')));
     }
     auto rilascia = [&blocco] {
         if (blocco >= 0)
@@ -522,6 +524,79 @@ QSqlDatabase apriNuova(const QString& nome, const ParametriConnessione& p, int& 
 namespace Connessioni {
 
 static void rimuovi(const QString& nome);
+
+QStringList opzioniPostgreSQL(const ParametriConnessione& p, bool soloRete) {
+    // The server probes the workstation as the workstation probes the server: a workstation cut off
+    // is found out there too, and its session ends with what it holds.
+    QStringList server{QStringLiteral("-c tcp_keepalives_idle=%1").arg(SondeDopo),
+                       QStringLiteral("-c tcp_keepalives_interval=%1").arg(SondeOgni),
+                       QStringLiteral("-c tcp_keepalives_count=%1").arg(SondeNumero),
+                       QStringLiteral("-c tcp_user_timeout=%1").arg(AttesaRete * 1000)};
+    if (!soloRete && p.aziendale()) {
+        server << QStringLiteral("-c lock_timeout=%1").arg(AttesaBlocco * 1000);
+        if (!p.elenco)
+            server
+                << QStringLiteral("-c idle_in_transaction_session_timeout=%1").arg(AttesaTransazione * 1000);
+    }
+    return {QStringLiteral("connect_timeout=%1").arg(AttesaApertura),
+            QStringLiteral("keepalives=1"),
+            QStringLiteral("keepalives_idle=%1").arg(SondeDopo),
+            QStringLiteral("keepalives_interval=%1").arg(SondeOgni),
+            QStringLiteral("keepalives_count=%1").arg(SondeNumero),
+            QStringLiteral("tcp_user_timeout=%1").arg(AttesaRete * 1000),
+            QStringLiteral("options='%1'").arg(server.join(QLatin1Char(' ')))};
+}
+
+struct Sonda::Stato {
+    std::atomic<int> esito{-1}; // -1 under way, 0 no answer, 1 the server accepts connections
+};
+
+Sonda::Sonda(const ParametriConnessione& p) : m_stato(std::make_shared<Stato>()) {
+    if (p.motore() != Motore::PostgreSQL) {
+        m_stato->esito = 1;
+        return;
+    }
+    // Read here, on the asking thread (the port may come from the settings file); the check itself
+    // runs on a thread of its own, which only the shared state outlives the asker for. No TLS: the
+    // answer to the opening is all it reads.
+    const std::string host = p.hostPostgreSQL().toStdString();
+    const std::string porta = std::to_string(p.portaPostgreSQL());
+    const std::string attesa = std::to_string(AttesaApertura);
+    std::thread([stato = m_stato, host, porta, attesa] {
+        const char* const chiavi[] = {"host", "port", "connect_timeout", "sslmode", "gssencmode", nullptr};
+        const char* const valori[] = {host.c_str(), porta.c_str(), attesa.c_str(),
+                                      "disable",    "disable",     nullptr};
+        stato->esito = PQpingParams(chiavi, valori, 0) == PQPING_OK ? 1 : 0;
+    }).detach();
+}
+
+Sonda::~Sonda() = default;
+
+bool Sonda::conclusa() const {
+    return m_stato->esito >= 0;
+}
+
+bool Sonda::risponde() const {
+    return m_stato->esito == 1;
+}
+
+bool Sonda::attendi(int ms) const {
+    QElapsedTimer t;
+    t.start();
+    while (!conclusa() && t.elapsed() < ms)
+        QThread::msleep(5);
+    return conclusa();
+}
+
+bool daRiaprire(const ParametriConnessione& p) {
+    if (p.motore() != Motore::PostgreSQL)
+        return false;
+    const QString nome = nomeConnessione(p);
+    if (!QSqlDatabase::contains(nome))
+        return true;
+    const QSqlDatabase db = QSqlDatabase::database(nome, false);
+    return !db.isOpen() || interrotta(db);
+}
 
 QString intestazioneMotivi() {
     return QStringLiteral("Non è possibile salvare a causa dei seguenti motivi:");
@@ -658,6 +733,39 @@ std::optional<Rifiuto> rifiutoServer(const std::exception& e) {
                        "completata e nel database non è cambiato nulla.\r\n\r\nL'operazione si può ripetere "
                        "quando il server risponde di nuovo.")
             .arg(d->serverInterrotto()));
+}
+
+std::optional<Rifiuto> rifiutoBlocco(const std::exception& e) {
+    if (const auto* a = dynamic_cast<const AttesaScaduta*>(&e))
+        return *a;
+    const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
+    if (!d || !d->serverInterrotto().isEmpty())
+        return std::nullopt;
+    // SQLite's result code (at most four digits) is busy, also in its extended forms; PostgreSQL's
+    // SQLSTATE (five characters) is a lock wait past lock_timeout, or a deadlock it broke.
+    const QString c = d->codice();
+    bool numero = false;
+    const int risultato = c.toInt(&numero);
+    const bool sqlite = numero && c.size() < 5;
+    const bool busy =
+        sqlite ? (risultato & 0xff) == 5 : c == QLatin1String("55P03") || c == QLatin1String("40P01");
+    if (!busy)
+        return std::nullopt;
+    const int secondi = sqlite ? AttesaBloccoSQLite : AttesaBlocco;
+    if (Salvataggio::inCorso())
+        return AttesaScaduta(
+            intestazioneMotivi(),
+            QStringLiteral("Un'altra postazione, o un'altra finestra, sta salvando gli stessi dati o la "
+                           "numerazione del documento e non ha terminato entro %1 secondi.\r\n\r\nNulla è "
+                           "stato salvato: i dati restano nella finestra e il salvataggio si può ripetere "
+                           "tra qualche istante.")
+                .arg(secondi));
+    return AttesaScaduta(
+        QStringLiteral("Dati in uso da un'altra postazione:"),
+        QStringLiteral("Un'altra postazione, o un'altra finestra, sta salvando gli stessi dati e non ha "
+                       "terminato entro %1 secondi.\r\n\r\nL'operazione non è stata eseguita e nel database "
+                       "non è cambiato nulla: si può ripetere tra qualche istante.")
+            .arg(secondi));
 }
 
 std::optional<Rifiuto> rifiutoDisco(const std::exception& e) {
@@ -826,6 +934,9 @@ bool Salvataggio::trattieni(const std::exception& e) {
     std::exception_ptr interruzione;
     if (const auto* esito = dynamic_cast<const EsitoIgnoto*>(&e)) {
         interruzione = std::make_exception_ptr(*esito);
+    } else if (const std::optional<Rifiuto> r = rifiutoBlocco(e)) {
+        // The transaction is lost with the lock not had: the save goes no further.
+        interruzione = std::make_exception_ptr(AttesaScaduta(r->intestazione(), r->testo()));
     } else {
         try {
             controllaSalvataggio(s->m_parametri, e);

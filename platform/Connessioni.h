@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 class ErroreApplicazione;
@@ -33,6 +34,9 @@ struct ParametriConnessione {
     // A company connection gets private copies of the scratch tables when it opens; the lists'
     // own connections, which never read them, go without.
     bool copieTemporanee = true;
+    // A list's own connection: it keeps its cursor inside a transaction while the user reads the
+    // list, so the server's bound on a session idle inside a transaction does not apply to it.
+    bool elenco = false;
 
     // Which engine these fields lead to: the settings database and any "(local)" server
     // are embedded SQLite files, any other server is PostgreSQL.
@@ -52,6 +56,54 @@ struct ParametriConnessione {
 // call: opening one per statement is too slow on a server.
 namespace Connessioni {
 
+// The bounds of every wait on a PostgreSQL server or on another workstation, in seconds, given to
+// each connection as it opens (opzioniPostgreSQL):
+// - an opening waits at most AttesaApertura for the server's answer;
+// - a connection whose network dropped is found out by the connection itself, on both sides: data
+//   sent and not acknowledged for AttesaRete, or no answer to the probes that start after
+//   SondeDopo seconds of silence, SondeOgni seconds apart, SondeNumero of them;
+// - the server ends a company session left inside a transaction with nothing to do for
+//   AttesaTransazione (a workstation gone silent or cut off inside a save releases what it holds);
+//   a list's own connection, whose transaction is the user reading the list, is not bounded so;
+// - a statement of a company connection waits at most AttesaBlocco for a lock another
+//   transaction holds: longer than AttesaTransazione, so a save behind a workstation gone silent
+//   goes through once the server has ended it, and behind a save still at work it gives up.
+// The embedded engine waits at most AttesaBloccoSQLite for another process's write lock.
+constexpr int AttesaApertura = 10;
+constexpr int AttesaRete = 10;
+constexpr int SondeDopo = 4;
+constexpr int SondeOgni = 2;
+constexpr int SondeNumero = 3;
+constexpr int AttesaTransazione = 10;
+constexpr int AttesaBlocco = 20;
+constexpr int AttesaBloccoSQLite = 15;
+
+// The connection options (libpq's "keyword=value") that set those bounds on a PostgreSQL
+// connection for p: the client's side (opening, network) and, in "options", the server's side (its
+// probes of the workstation and, for a company connection, the idle transaction and the lock
+// bounds). `soloRete`: the opening and network bounds only (the client programs pg_dump and
+// pg_restore, which set their own idle and lock waits).
+QStringList opzioniPostgreSQL(const ParametriConnessione& p, bool soloRete = false);
+
+// Whether the PostgreSQL server of p accepts connections, asked without holding the thread that
+// asks: a background check whose answer is read later (the re-read of a window after a failure).
+class Sonda {
+public:
+    explicit Sonda(const ParametriConnessione& p);
+    ~Sonda();
+    Sonda(const Sonda&) = delete;
+    Sonda& operator=(const Sonda&) = delete;
+    // Whether the check has ended, and then whether the server answered.
+    bool conclusa() const;
+    bool risponde() const;
+    // Waits at most `ms` milliseconds for the check to end; true when it has.
+    bool attendi(int ms) const;
+
+private:
+    struct Stato;
+    std::shared_ptr<Stato> m_stato;
+};
+
 // The open connection for these fields; opens it on first use. Throws ErroreDatabase when
 // the engine refuses it.
 QSqlDatabase apri(const ParametriConnessione& p);
@@ -60,6 +112,11 @@ QSqlDatabase apri(const ParametriConnessione& p);
 // true when the server dropped the connection (it said so, or it is gone) and no transaction is
 // open on it; the connection is then closed, so the next apri opens it afresh.
 bool riapriSeCaduta(const ParametriConnessione& p, const ErroreDatabase& e);
+
+// True when this thread's PostgreSQL connection for p must be opened afresh before its next
+// statement (none is open, or the server dropped it), so that statement may first wait for an
+// opening; known without a round trip.
+bool daRiaprire(const ParametriConnessione& p);
 
 // Closes and forgets this thread's connection for these fields.
 void chiudi(const ParametriConnessione& p);
@@ -152,6 +209,13 @@ bool caduta(const ParametriConnessione& p, const ErroreDatabase& e);
 // outside any transaction as an outcome nobody knows, as an EsitoIgnoto. A ServerIrraggiungibile
 // and an EsitoIgnoto are such refusals already.
 std::optional<Rifiuto> rifiutoServer(const std::exception& e);
+// A statement that waited its whole bound for a lock another transaction holds (PostgreSQL's
+// lock_timeout, 55P03, or a deadlock it broke, 40P01; the embedded engine's busy file), told as an
+// AttesaScaduta in place of the engine's text: during a save (Salvataggio), under the save's heading,
+// that another workstation is saving the same data or the document's numbering, nothing was saved,
+// the data stays in the window and the save can be repeated in a few moments; otherwise that the
+// operation was not done and can be repeated. None for any other failure.
+std::optional<Rifiuto> rifiutoBlocco(const std::exception& e);
 // The plain refusal that tells a failure for a full disk (ErroreDatabase::discoPieno) in place of the
 // engine's text; none for any other failure. During a save (Salvataggio), under the save's heading,
 // that nothing was saved, the data stays in the window and it can be saved again once space is

@@ -164,6 +164,7 @@ ParametriConnessione parametriElenco(const ParametriConnessione& base, int n) {
     ParametriConnessione p = base;
     p.postazione += QStringLiteral("|elenco%1").arg(n);
     p.copieTemporanee = false;
+    p.elenco = true;
     return p;
 }
 

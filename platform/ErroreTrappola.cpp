@@ -25,8 +25,8 @@ void mostraTesto(const QString& t, const QString& finestra) {
 }
 
 // A refusal told as it is, in plain words, under its heading: a server gone or a full disk once in
-// the action (nothing at all when told already), any other Rifiuto every time. False for any other
-// error.
+// the action (nothing at all when told already), a lock not had in time and any other Rifiuto every
+// time. False for any other error.
 bool mostraRifiuto(const std::exception& e, const QString& titolo) {
     if (Connessioni::Azione::giaDetta(e))
         return true;
@@ -38,6 +38,10 @@ bool mostraRifiuto(const std::exception& e, const QString& titolo) {
     if (const std::optional<Rifiuto> d = Connessioni::rifiutoDisco(e)) {
         Messaggi::mostra({Messaggi::Tipo::Box, titolo, d->testo(), d->intestazione()});
         Connessioni::Azione::detta(e);
+        return true;
+    }
+    if (const std::optional<Rifiuto> b = Connessioni::rifiutoBlocco(e)) {
+        Messaggi::mostra({Messaggi::Tipo::Box, titolo, b->testo(), b->intestazione()});
         return true;
     }
     if (const auto* r = dynamic_cast<const Rifiuto*>(&e)) {

@@ -90,6 +90,13 @@ public:
     using Rifiuto::Rifiuto;
 };
 
+// A lock another transaction (another workstation's save) holds was not had within the bound: the
+// operation did nothing and can be repeated.
+class AttesaScaduta : public Rifiuto {
+public:
+    using Rifiuto::Rifiuto;
+};
+
 // The connection dropped after a commit was sent and before its answer: whether it took effect
 // cannot be known.
 class EsitoIgnoto : public Rifiuto {

@@ -6,6 +6,7 @@
 // of a window it cuts off (stepping, "Nuovo", "Elimina"); a main-window list it cannot load leaves
 // the list shown under its own heading.
 
+#include "PostazioneFiglia.h"
 #include "ServerDiProva.h"
 
 #include "AmministrazioneDatabase.h"
@@ -58,8 +59,6 @@
 
 namespace {
 
-const char* const ComandoFiglio = "--gtest_filter=Postazione.Figlio";
-
 // A record window with nothing to show: what IDxNuovo needs to reserve a key.
 class FinestraChiavi : public FinestraRecord {
 public:
@@ -74,70 +73,6 @@ qlonglong riserva(QN7Form& f) {
                QStringLiteral("IDAnagrafica"));
     return w.ID.toLongLong();
 }
-
-// Another workstation: this program run again as the test Postazione.Figlio on the same company
-// and program folder, answering one command per line with a line "=> <answer>". Its temporary
-// folder is one of this test's, removed with it even when the workstation was killed.
-class Postazione {
-public:
-    explicit Postazione(const ParametriConnessione& p) {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        EXPECT_TRUE(m_temporanea.isValid());
-        e.insert("TMPDIR", m_temporanea.path());
-        e.insert("QG_POSTAZIONE", "1");
-        e.insert("QG_CARTELLA", Impostazioni::cartellaProgramma());
-        e.insert("QG_SERVER", p.server);
-        e.insert("QG_DB", p.database);
-        e.insert("QG_UTENTE", p.utente);
-        e.insert("QG_PASSWORD", p.password);
-        m_processo.setProcessEnvironment(e);
-        m_processo.setProcessChannelMode(QProcess::SeparateChannels);
-        m_processo.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ComandoFiglio)});
-        EXPECT_TRUE(m_processo.waitForStarted(30000));
-    }
-    ~Postazione() {
-        if (m_processo.state() != QProcess::NotRunning) {
-            m_processo.kill();
-            m_processo.waitForFinished(30000);
-        }
-    }
-    void invia(const QString& comando) {
-        m_processo.write((comando + QLatin1Char('\n')).toUtf8());
-        m_processo.waitForBytesWritten(30000);
-    }
-    QString risposta() {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 120000) {
-            while (m_processo.canReadLine()) {
-                const QString riga = QString::fromUtf8(m_processo.readLine()).trimmed();
-                if (riga.startsWith(QLatin1String("=> ")))
-                    return riga.mid(3);
-            }
-            if (m_processo.state() == QProcess::NotRunning)
-                break;
-            m_processo.waitForReadyRead(1000);
-        }
-        return QStringLiteral("<nessuna risposta>");
-    }
-    QString comando(const QString& c) {
-        invia(c);
-        return risposta();
-    }
-    void termina() {
-        invia(QStringLiteral("fine"));
-        EXPECT_TRUE(m_processo.waitForFinished(60000));
-    }
-    void uccidi() {
-        m_processo.kill();
-        m_processo.waitForFinished(30000);
-    }
-    qint64 pid() const { return m_processo.processId(); }
-
-private:
-    QTemporaryDir m_temporanea;
-    QProcess m_processo;
-};
 
 class Postazioni : public ProvaFinestre {
 protected:

@@ -52,6 +52,8 @@ public:
         }
         for (const int s : m_sospese)
             ::close(s);
+        for (const int c : m_mute)
+            ::close(c);
         ::close(m_ascolto);
     }
     int porta() const { return m_porta; }
@@ -84,6 +86,9 @@ public:
         m_giuAlTaglio = giu;
     }
     void riaccendi() { m_giu = false; }
+    // While `muto`, a new connection is accepted and never answered, as by a server that hangs (an
+    // opening then waits its whole timeout); the ones held so are closed when it speaks again.
+    void ammutolisci(bool muto) { m_muto = muto; }
     bool giu() const { return m_giu; }
 
     // What becomes of the next COMMIT: it never reaches the server (the connection ends before it),
@@ -261,6 +266,11 @@ private:
     }
     void lavora() {
         while (!m_fine) {
+            if (!m_muto && !m_mute.isEmpty()) {
+                for (const int c : m_mute)
+                    ::close(c);
+                m_mute.clear();
+            }
             if (m_interrompi) {
                 chiudiTutte();
                 m_interrompi = false;
@@ -276,6 +286,8 @@ private:
                 const int c = ::accept4(m_ascolto, nullptr, nullptr, SOCK_CLOEXEC);
                 if (c >= 0 && m_giu) {
                     ::close(c);
+                } else if (c >= 0 && m_muto) {
+                    m_mute << c;
                 } else if (c >= 0 && m_rifiuti > 0) {
                     --m_rifiuti;
                     rifiutaAvvio(c);
@@ -352,6 +364,8 @@ private:
     std::atomic<bool> m_giu{false};
     std::atomic<int> m_conferma{int(Conferma::Passa)};
     QList<int> m_sospese; // server sides kept open (Conferma::Sospesa), the relay's thread's own
+    std::atomic<bool> m_muto{false};
+    QList<int> m_mute; // connections accepted and never answered, the relay's thread's own
     mutable QMutex m_mutex;
     QStringList m_istruzioni;
     int m_taglio = 0;

@@ -146,10 +146,8 @@ protected:
     }
 };
 
-// A company on the test's own server with a customer, a payment term and a VAT code, and the
-// invoice window on a new invoice for that customer with one row typed, not saved yet.
-inline FatturaConPassoDopoIlSalvataggio* fatturaDaSalvare(QN7Form& form, const ParametriConnessione& p) {
-    apriAzienda(form, p);
+// A customer with a payment term, and a VAT code, in the company of `form`.
+inline void clienteDaFatturare(QN7Form& form) {
     form.EseguiQuery(
         "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (1, 'Rossi Srl', 1)");
     form.EseguiQuery(
@@ -159,7 +157,11 @@ inline FatturaConPassoDopoIlSalvataggio* fatturaDaSalvare(QN7Form& form, const P
                      "IDTipologiaPagamento) VALUES ('RD', 1, 0, 0, 2)");
     form.EseguiQuery("INSERT INTO TAB_AnagClienti (IDAnagrafica, CodPagamento) VALUES (1, 'RD')");
     form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+}
 
+// The invoice window on a new invoice for the customer of clienteDaFatturare with one row typed, not
+// saved yet.
+inline FatturaConPassoDopoIlSalvataggio* nuovaFatturaDaSalvare() {
     auto* f = new FatturaConPassoDopoIlSalvataggio(objForm());
     f->ActiveBar21->Tools(0).trigger();
     EXPECT_TRUE(f->inModifica());
@@ -176,6 +178,14 @@ inline FatturaConPassoDopoIlSalvataggio* fatturaDaSalvare(QN7Form& form, const P
         f->Fg1->setTextMatrix(1, f->Fg1->ColIndex(colonna), valore);
     f->Totali();
     return f;
+}
+
+// A company on the test's own server with a customer, a payment term and a VAT code, and the
+// invoice window on a new invoice for that customer with one row typed, not saved yet.
+inline FatturaConPassoDopoIlSalvataggio* fatturaDaSalvare(QN7Form& form, const ParametriConnessione& p) {
+    apriAzienda(form, p);
+    clienteDaFatturare(form);
+    return nuovaFatturaDaSalvare();
 }
 
 inline void chiudiAzienda(const ParametriConnessione& p) {

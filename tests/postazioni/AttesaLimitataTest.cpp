@@ -1,0 +1,569 @@
+// No workstation waits without a limit: a workstation gone silent inside its save holds the others
+// only until the server ends its session; a lock held past the bound is told once, with nothing
+// saved; a server that does not answer never holds the program while a window waits to read its
+// record again; a network that drops in the middle of a save is told within seconds, on both
+// workstations, and each invoice is stored once.
+
+#include "PostazioneFiglia.h"
+#include "ProxyDiProva.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <fcntl.h>
+#include <sched.h>
+
+#include <algorithm>
+
+namespace {
+
+// Opens a stored invoice in a new invoice window, as the list does.
+FatturaConPassoDopoIlSalvataggio* apriFattura(const QVariant& id) {
+    auto* f = new FatturaConPassoDopoIlSalvataggio(objForm());
+    f->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+    f->ID = id.toString();
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(FattureEmesse::profilo().regole.famiglia),
+                          {{"ID", id}});
+    return f;
+}
+
+QLineEdit* commento(FinestraRecord* f) {
+    return f->findChild<QLineEdit*>("Text11");
+}
+
+// The windows' globals on the company of `p` as another workstation.
+ParametriConnessione comePostazione(const ParametriConnessione& p, const QString& postazione) {
+    ParametriConnessione q = p;
+    q.postazione = postazione;
+    objForm().impostaParametri(q);
+    objTab().impostaParametri(q);
+    return q;
+}
+
+// Lets the program run its events for up to `ms` milliseconds, until `fatto`; the longest the main
+// thread was held by one round of them.
+qint64 attivo(int ms, const std::function<bool()>& fatto = {}) {
+    qint64 massima = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !(fatto && fatto())) {
+        QElapsedTimer giro;
+        giro.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        massima = std::max(massima, giro.elapsed());
+        QThread::msleep(10);
+    }
+    return massima;
+}
+
+bool eseguito(const QString& programma, const QStringList& argomenti) {
+    return QProcess::execute(programma, argomenti) == 0;
+}
+
+// A network of the test's own: the workstation reaches the server through a virtual link into a
+// network namespace, where a relay passes the bytes on to the server; the link can then lose every
+// packet both ways, as a pulled cable or a Wi-Fi gone does, with no reset to tell either side.
+// Needs root and iproute2; one relay thread, bounded in connections, stopped with the object.
+class ReteDiProva {
+public:
+    explicit ReteDiProva(int portaServer) : m_portaServer(portaServer) {
+        if (::getuid() != 0 || QStandardPaths::findExecutable("ip").isEmpty() ||
+            QStandardPaths::findExecutable("tc").isEmpty())
+            return;
+        const qint64 pid = QCoreApplication::applicationPid();
+        m_ns = QString("qgrete%1").arg(pid);
+        m_a = QString("qga%1").arg(pid % 1000000);
+        m_b = QString("qgb%1").arg(pid % 1000000);
+        const QString rete = QString("10.213.%1.").arg(pid % 250);
+        m_indirizzo = rete + "2";
+        m_creata = eseguito("ip", {"netns", "add", m_ns});
+        if (!m_creata || !eseguito("ip", {"link", "add", m_a, "type", "veth", "peer", "name", m_b}) ||
+            !eseguito("ip", {"link", "set", m_b, "netns", m_ns}) ||
+            !eseguito("ip", {"addr", "add", rete + "1/30", "dev", m_a}) ||
+            !eseguito("ip", {"link", "set", m_a, "up"}) ||
+            !eseguito("ip", {"netns", "exec", m_ns, "ip", "addr", "add", m_indirizzo + "/30", "dev", m_b}) ||
+            !eseguito("ip", {"netns", "exec", m_ns, "ip", "link", "set", m_b, "up"}))
+            return;
+        const int radice = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int spazio = ::open(QFile::encodeName("/run/netns/" + m_ns).constData(), O_RDONLY | O_CLOEXEC);
+        std::atomic<int> pronto{0};
+        m_thread = std::thread([this, radice, spazio, &pronto] {
+            // Listens inside the namespace, reaches the server from the program's own network.
+            bool ok = ::setns(spazio, CLONE_NEWNET) == 0;
+            if (ok) {
+                m_ascolto = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                ::inet_pton(AF_INET, m_indirizzo.toLatin1().constData(), &a.sin_addr);
+                socklen_t n = sizeof a;
+                ok = ::bind(m_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     ::listen(m_ascolto, 16) == 0 &&
+                     ::getsockname(m_ascolto, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+                m_porta = ntohs(a.sin_port);
+            }
+            ok = ::setns(radice, CLONE_NEWNET) == 0 && ok;
+            pronto = ok ? 1 : -1;
+            if (ok)
+                passa();
+        });
+        while (pronto == 0)
+            QThread::msleep(5);
+        ::close(radice);
+        ::close(spazio);
+        m_pronta = pronto == 1;
+    }
+    ~ReteDiProva() {
+        m_fine = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto& [c, s] : m_coppie) {
+            ::close(c);
+            ::close(s);
+        }
+        if (m_ascolto >= 0)
+            ::close(m_ascolto);
+        if (m_creata) {
+            eseguito("ip", {"link", "del", m_a});
+            eseguito("ip", {"netns", "del", m_ns});
+        }
+    }
+    bool pronta() const { return m_pronta; }
+    // The company's server as a workstation on this network names it.
+    QString server() const { return QString("%1:%2\\QUINTARIS").arg(m_indirizzo).arg(m_porta); }
+    // Every packet lost, both ways, from now on; and back.
+    bool cade() {
+        return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "blackhole"}) &&
+               eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "blackhole"});
+    }
+    bool torna() {
+        return eseguito("tc", {"qdisc", "del", "dev", m_a, "root"}) &&
+               eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "del", "dev", m_b, "root"});
+    }
+
+private:
+    void passa() {
+        while (!m_fine) {
+            std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
+            for (const auto& [c, s] : m_coppie) {
+                fd.push_back({c, POLLIN, 0});
+                fd.push_back({s, POLLIN, 0});
+            }
+            if (::poll(fd.data(), fd.size(), 20) <= 0)
+                continue;
+            if (fd[0].revents & POLLIN) {
+                const int c = ::accept4(m_ascolto, nullptr, nullptr, SOCK_CLOEXEC);
+                const int s =
+                    c >= 0 && m_coppie.size() < 64 ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(quint16(m_portaServer));
+                if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                    m_coppie.emplace_back(c, s);
+                    continue; // the poll set changed
+                }
+                if (s >= 0)
+                    ::close(s);
+                if (c >= 0)
+                    ::close(c);
+            }
+            std::vector<std::pair<int, int>> vive;
+            for (size_t i = 0; i < m_coppie.size(); ++i) {
+                auto [c, s] = m_coppie[i];
+                bool chiusa = false;
+                for (const bool dalCliente : {true, false}) {
+                    if (!(fd[dalCliente ? 1 + 2 * i : 2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    char b[65536];
+                    const ssize_t r = ::read(dalCliente ? c : s, b, sizeof b);
+                    if (r <= 0 || ::send(dalCliente ? s : c, b, size_t(r), MSG_NOSIGNAL) != r)
+                        chiusa = true;
+                }
+                if (chiusa) {
+                    ::close(c);
+                    ::close(s);
+                } else {
+                    vive.emplace_back(c, s);
+                }
+            }
+            m_coppie = std::move(vive);
+        }
+    }
+
+    int m_portaServer;
+    QString m_ns, m_a, m_b, m_indirizzo;
+    bool m_creata = false;
+    bool m_pronta = false;
+    int m_ascolto = -1;
+    int m_porta = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_fine{false};
+    std::vector<std::pair<int, int>> m_coppie;
+};
+
+// What a workstation's "Salva" did, as the other workstation process answers it: how long it took,
+// what it said, and whether the window stays in edit.
+struct EsitoSalva {
+    qint64 ms = -1;
+    QList<QPair<QString, QString>> messaggi; // heading, text
+    bool inModifica = false;
+};
+
+EsitoSalva esitoSalva(const QString& risposta) {
+    const QJsonObject o = QJsonDocument::fromJson(risposta.toUtf8()).object();
+    EsitoSalva e;
+    e.ms = o.value("ms").toInteger(-1);
+    for (const QJsonValue& m : o.value("messaggi").toArray())
+        e.messaggi << qMakePair(m.toObject().value("intestazione").toString(),
+                                m.toObject().value("testo").toString());
+    e.inModifica = o.value("inModifica").toBool();
+    return e;
+}
+
+void nessunTestoDelMotore(const QString& testo) {
+    for (const char* motore : {"Error ", "connection", "server closed", "timeout", "lock"})
+        EXPECT_FALSE(testo.contains(motore)) << motore << ": " << testo.toStdString();
+}
+
+} // namespace
+
+// The workstation on the test's network: this program run again, its invoice window saved at each
+// "salva" (a new invoice for the customer at the first), answering what the save did.
+TEST(PostazioneInRete, Figlio) {
+    if (qEnvironmentVariableIsEmpty("QG_POSTAZIONE"))
+        GTEST_SKIP() << "a workstation on the test's network, started by the other tests";
+    Impostazioni::impostaCartellaProgramma(qEnvironmentVariable("QG_CARTELLA"));
+    ParametriConnessione p;
+    p.tipo = SQLServer;
+    p.server = qEnvironmentVariable("QG_SERVER");
+    p.database = qEnvironmentVariable("QG_DB");
+    p.utente = qEnvironmentVariable("QG_UTENTE");
+    p.password = qEnvironmentVariable("QG_PASSWORD");
+    objForm().impostaParametri(p);
+    objTab().impostaParametri(p);
+    QPointer<FatturaConPassoDopoIlSalvataggio> f;
+    QTextStream in(stdin), out(stdout);
+    for (QString riga = in.readLine(); !riga.isNull() && riga != QLatin1String("fine");
+         riga = in.readLine()) {
+        if (!f) {
+            f = nuovaFatturaDaSalvare();
+            f->show();
+            QTest::qWaitForWindowExposed(f);
+            scriviCasella(commento(f), "Dalla postazione in rete");
+        }
+        RisposteProva r;
+        QElapsedTimer t;
+        t.start();
+        clicca(f, 3);
+        QJsonArray messaggi;
+        for (const Messaggi::Richiesta& m : r.richieste)
+            messaggi.append(QJsonObject{{"intestazione", m.intestazione}, {"testo", m.testo}});
+        const QJsonObject esito{{"ms", t.elapsed()}, {"messaggi", messaggi}, {"inModifica", f->inModifica()}};
+        out << "=> " << QJsonDocument(esito).toJson(QJsonDocument::Compact) << Qt::endl;
+        out.flush();
+    }
+    if (f) {
+        RisposteProva r({Messaggi::OK});
+        f->close();
+        delete f.data();
+    }
+    Connessioni::chiudiTutte();
+}
+
+// A workstation whose COMMIT never reaches the server, the server's side of its connection kept open
+// (it went silent): the server ends its transaction once it has sat idle for its bound, and the
+// invoice's row lock goes with it. Another workstation saving the same invoice, or the same
+// workstation reopening it as its close message says, waits no longer than that, says nothing, and
+// stores its save once; the silent workstation's save is never stored.
+TEST_F(ServerFermato, UnaPostazioneMutaNelSalvataggioNonTrattieneLeAltre) {
+    const ParametriConnessione p = m_server->parametri();
+    struct Caso {
+        const char* caso;
+        bool altraPostazione; // else the same workstation reopens the invoice after closing it
+    };
+    for (const Caso& caso : {Caso{"un'altra postazione salva la stessa fattura", true},
+                             Caso{"la stessa postazione la riapre dopo il messaggio di chiusura", false}}) {
+        SCOPED_TRACE(caso.caso);
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        QPointer<FatturaConPassoDopoIlSalvataggio> muta = fatturaDaSalvare(form, p);
+        const ParametriConnessione pMuta = attraverso(proxy, p);
+        mostraESalva(muta);
+        const QVariant id = muta->ID;
+        const Parametri chiave{{"id", id}};
+        const QString versione = "SELECT Versione FROM VEN_Head WHERE IDDoc = :id";
+        const qlonglong versionePrima = form.GetTesto(versione, "Versione", chiave).toLongLong();
+        clicca(muta, 1);
+        scriviCasella(commento(muta), "Dalla postazione muta");
+        proxy.allaConferma(ProxyDiProva::Conferma::Sospesa);
+        {
+            RisposteProva r;
+            clicca(muta, 3);
+            ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+            EXPECT_EQ(r.richieste[0].intestazione, "Esito dell'operazione sconosciuto:");
+        }
+        if (caso.altraPostazione) {
+            comePostazione(p, "B");
+        } else {
+            RisposteProva r({Messaggi::OK});
+            muta->close();
+            const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            EXPECT_TRUE(detti[0].testo.contains("Tra qualche istante, riaprire il documento"))
+                << testi(detti);
+            delete muta.data();
+        }
+
+        // The transaction the server holds open keeps the invoice's row locked meanwhile.
+        QPointer<FatturaConPassoDopoIlSalvataggio> altra = apriFattura(id);
+        clicca(altra, 1);
+        scriviCasella(commento(altra), "Salvato dopo");
+        QElapsedTimer t;
+        t.start();
+        {
+            RisposteProva r;
+            clicca(altra, 3);
+            EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+        }
+        EXPECT_LT(t.elapsed(), (Connessioni::AttesaTransazione + 5) * 1000);
+        EXPECT_FALSE(altra->inModifica());
+        EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", chiave),
+                  "Salvato dopo");
+        EXPECT_EQ(form.GetTesto(versione, "Versione", chiave).toLongLong(), versionePrima + 1);
+
+        if (caso.altraPostazione) {
+            // The silent workstation asks again: its save was not recorded, and the invoice has moved on.
+            objForm().impostaParametri(pMuta);
+            objTab().impostaParametri(pMuta);
+            RisposteProva r;
+            clicca(muta, 3);
+            ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+            EXPECT_TRUE(r.richieste[0].testo.contains("è stato modificato da un'altra postazione"))
+                << testi(r.richieste);
+            EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", chiave),
+                      "Salvato dopo");
+            RisposteProva chiusura({Messaggi::OK});
+            muta->close();
+            delete muta.data();
+        }
+        EXPECT_EQ(fattureSalvate(form), 1);
+        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows WHERE IDDoc = :id", "n", chiave), "1");
+        delete altra.data();
+        proxy.interrompi();
+        chiudiAzienda(p);
+    }
+}
+
+// Another workstation's transaction holds the invoice's row and keeps working past the bound: the
+// save gives up at the bound and says so once, in plain words, with nothing saved and the edit kept;
+// once the other has finished, the same "Salva" stores it.
+TEST_F(ServerFermato, UnSalvataggioCheAttendeOltreIlLimiteLoDiceUnaVolta) {
+    const ParametriConnessione p = m_server->parametri();
+    QN7Form form;
+    QPointer<FatturaConPassoDopoIlSalvataggio> f = fatturaDaSalvare(form, p);
+    mostraESalva(f);
+    const Parametri chiave{{"id", f->ID}};
+    clicca(f, 1);
+    scriviCasella(commento(f), "Atteso troppo");
+    std::atomic<int> presa{0};
+    std::thread altra([&] {
+        ParametriConnessione s = sessioneDellaProva(p);
+        s.postazione = "altra";
+        try {
+            const QSqlDatabase db = Connessioni::apri(s);
+            Sql::esegui(db, "BEGIN");
+            Sql::esegui(db, "SELECT IDDoc FROM VEN_Head WHERE IDDoc = :id FOR UPDATE", chiave);
+            presa = 1;
+            Sql::esegui(db, QString("SELECT pg_sleep(%1)").arg(Connessioni::AttesaBlocco + 4));
+            Sql::esegui(db, "ROLLBACK");
+        } catch (const std::exception&) {
+            presa = -1;
+        }
+        Connessioni::chiudi(s);
+    });
+    while (presa == 0)
+        QThread::msleep(5);
+    ASSERT_EQ(presa, 1);
+    QElapsedTimer t;
+    t.start();
+    {
+        RisposteProva r;
+        clicca(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].intestazione, Connessioni::intestazioneMotivi());
+        EXPECT_TRUE(r.richieste[0].testo.contains(
+            QString(
+                "Un'altra postazione, o un'altra finestra, sta salvando gli stessi dati o la numerazione del "
+                "documento e non ha terminato entro %1 secondi")
+                .arg(Connessioni::AttesaBlocco)))
+            << testi(r.richieste);
+        EXPECT_TRUE(r.richieste[0].testo.contains("Nulla è stato salvato")) << testi(r.richieste);
+        nessunTestoDelMotore(r.richieste[0].testo);
+    }
+    EXPECT_GE(t.elapsed(), Connessioni::AttesaBlocco * 1000 - 1000);
+    EXPECT_LT(t.elapsed(), (Connessioni::AttesaBlocco + 4) * 1000);
+    EXPECT_TRUE(f->inModifica());
+    EXPECT_EQ(commento(f)->text(), "Atteso troppo");
+    altra.join();
+    EXPECT_NE(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", chiave),
+              "Atteso troppo");
+    {
+        RisposteProva r;
+        clicca(f, 3);
+        EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+    }
+    EXPECT_FALSE(f->inModifica());
+    EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", chiave),
+              "Atteso troppo");
+    EXPECT_EQ(fattureSalvate(form), 1);
+    delete f.data();
+    chiudiAzienda(p);
+}
+
+// "Annulla" with a server that accepts the connection and never answers: the window goes back at
+// once to what it showed, the program answers the user throughout (no event waits for an opening),
+// and once the server answers the window reads the invoice again by itself, showing what another
+// workstation saved meanwhile. Nothing is said.
+TEST_F(ServerFermato, AnnullaConUnServerCheNonRispondeNonTrattieneIlProgramma) {
+    const ParametriConnessione p = m_server->parametri();
+    ProxyDiProva proxy(p.portaPostgreSQL());
+    ASSERT_GT(proxy.porta(), 0);
+    QN7Form form;
+    QPointer<FatturaConPassoDopoIlSalvataggio> f = fatturaDaSalvare(form, p);
+    attraverso(proxy, p);
+    mostraESalva(f);
+    const Parametri chiave{{"id", f->ID}};
+    const QString salvato = commento(f)->text();
+    clicca(f, 1);
+    scriviCasella(commento(f), "Da abbandonare");
+
+    proxy.ammutolisci(true);
+    proxy.interrompi();
+    RisposteProva r({Messaggi::OK});
+    QElapsedTimer t;
+    t.start();
+    clicca(f, 4);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(f->inModifica());
+    EXPECT_EQ(commento(f)->text(), salvato);
+    form.EseguiQuery(
+        "UPDATE VEN_Head SET Commento = 'Cambiato altrove', Versione = Versione + 1 WHERE IDDoc = :id",
+        chiave);
+
+    // Longer than an opening's wait: the window's re-read never holds the program meanwhile.
+    EXPECT_LT(attivo((Connessioni::AttesaApertura + 5) * 1000), 500);
+    EXPECT_EQ(commento(f)->text(), salvato);
+
+    proxy.ammutolisci(false);
+    const qint64 massima = attivo((Connessioni::AttesaApertura + 15) * 1000,
+                                  [&] { return commento(f)->text() == "Cambiato altrove"; });
+    EXPECT_EQ(commento(f)->text(), "Cambiato altrove");
+    EXPECT_LT(massima, 2000);
+    EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
+    delete f.data();
+    proxy.interrompi();
+    chiudiAzienda(p);
+}
+
+// The network of one workstation drops, with no reset, while its save of a new invoice is under way:
+// in a statement of the save, or with its COMMIT waiting in the server. The workstation tells it
+// within the network's bound (nothing saved, or the outcome unknown when the COMMIT was sent);
+// another workstation saving an invoice meanwhile waits only until the server has ended or finished
+// the cut-off transaction; once the network is back, "Salva" again stores the first invoice, or finds
+// it recorded. Each invoice is stored once.
+TEST_F(ServerFermato, UnaReteCheCadeDuranteIlSalvataggioLoDiceEntroIlLimite) {
+    const ParametriConnessione p = m_server->parametri();
+    ReteDiProva rete(p.portaPostgreSQL());
+    if (!rete.pronta())
+        GTEST_SKIP() << "a network namespace needs root and iproute2";
+    struct Caso {
+        const char* caso;
+        const char* trigger;
+        bool conferma; // the drop comes with the COMMIT sent
+    };
+    const Caso casi[] = {
+        {"durante la scrittura delle righe",
+         "CREATE TRIGGER attende BEFORE INSERT ON VEN_Rows FOR EACH ROW EXECUTE FUNCTION attende_la_prova()",
+         false},
+        {"con la conferma inviata",
+         "CREATE CONSTRAINT TRIGGER attende AFTER INSERT ON VEN_Rows DEFERRABLE INITIALLY DEFERRED FOR EACH "
+         "ROW "
+         "EXECUTE FUNCTION attende_la_prova()",
+         true},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.caso);
+        QN7Form form;
+        apriAzienda(form, p);
+        clienteDaFatturare(form);
+        form.EseguiQuery(FunzioneCheAttende);
+        form.EseguiQuery(caso.trigger);
+        ParametriConnessione inRete = p;
+        inRete.server = rete.server();
+        Postazione a(inRete, "PostazioneInRete.Figlio");
+
+        trattieni(p, {"SELECT pg_advisory_lock(4242)"});
+        a.invia("salva");
+        QElapsedTimer attesa;
+        attesa.start();
+        while (attesa.elapsed() < 60000 &&
+               form.GetTesto("SELECT COUNT(*) AS n FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                             "datname = current_database()",
+                             "n") == "0")
+            QThread::msleep(20);
+        ASSERT_LT(attesa.elapsed(), 60000) << "the save never reached the trigger";
+        ASSERT_TRUE(rete.cade());
+        trattieni(p, {"SELECT pg_advisory_unlock(4242)"});
+
+        // Another workstation saves an invoice meanwhile: it takes the same numbering.
+        comePostazione(p, "B");
+        QPointer<FatturaConPassoDopoIlSalvataggio> b = nuovaFatturaDaSalvare();
+        QElapsedTimer t;
+        t.start();
+        mostraESalva(b);
+        EXPECT_LT(t.elapsed(), (Connessioni::AttesaTransazione + 5) * 1000);
+        EXPECT_FALSE(b->inModifica());
+
+        const QString risposta = a.risposta();
+        const EsitoSalva detto = esitoSalva(risposta);
+        ASSERT_EQ(detto.messaggi.size(), 1) << risposta.toStdString();
+        SCOPED_TRACE(detto.messaggi[0].second.toStdString());
+        EXPECT_LT(detto.ms, (Connessioni::AttesaRete + Connessioni::SondeDopo + 10) * 1000);
+        EXPECT_TRUE(detto.inModifica);
+        nessunTestoDelMotore(detto.messaggi[0].second);
+        if (caso.conferma) {
+            EXPECT_EQ(detto.messaggi[0].first, "Esito dell'operazione sconosciuto:");
+        } else {
+            EXPECT_EQ(detto.messaggi[0].first, Connessioni::intestazioneMotivi());
+            EXPECT_TRUE(detto.messaggi[0].second.contains("Nulla è stato salvato"));
+        }
+        // What was said is true: the cut-off save is stored (its COMMIT had reached the server) or not.
+        EXPECT_EQ(fattureSalvate(form), caso.conferma ? 2 : 1);
+
+        ASSERT_TRUE(rete.torna());
+        const QString rispostaAncora = a.comando("salva");
+        const EsitoSalva ancora = esitoSalva(rispostaAncora);
+        EXPECT_FALSE(ancora.inModifica);
+        ASSERT_EQ(ancora.messaggi.size(), caso.conferma ? 1 : 0) << rispostaAncora.toStdString();
+        if (caso.conferma)
+            EXPECT_EQ(ancora.messaggi[0].first, "Salvataggio registrato:");
+        a.termina();
+        EXPECT_EQ(fattureSalvate(form), 2);
+        EXPECT_EQ(
+            form.GetTesto("SELECT COUNT(DISTINCT NumeroDocumento) AS n FROM VEN_Head WHERE IDAnagrafica IS "
+                          "NOT NULL",
+                          "n"),
+            "2");
+        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "2");
+        EXPECT_EQ(form.GetTesto(
+                      "SELECT COUNT(*) AS n FROM VEN_Head WHERE Commento = 'Dalla postazione in rete'", "n"),
+                  "1");
+        delete b.data();
+        chiudiAzienda(p);
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Connessioni.h"
+#include "Impostazioni.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Another workstation: this program run again as one of its tests (Postazione.Figlio unless another
+// is named) on the same company and program folder, answering one command per line with a line
+// "=> <answer>". Its temporary folder is one of this test's, removed with it even when the
+// workstation was killed.
+class Postazione {
+public:
+    explicit Postazione(const ParametriConnessione& p,
+                        const QString& prova = QStringLiteral("Postazione.Figlio")) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        EXPECT_TRUE(m_temporanea.isValid());
+        e.insert("TMPDIR", m_temporanea.path());
+        e.insert("QG_POSTAZIONE", "1");
+        e.insert("QG_CARTELLA", Impostazioni::cartellaProgramma());
+        e.insert("QG_SERVER", p.server);
+        e.insert("QG_DB", p.database);
+        e.insert("QG_UTENTE", p.utente);
+        e.insert("QG_PASSWORD", p.password);
+        m_processo.setProcessEnvironment(e);
+        m_processo.setProcessChannelMode(QProcess::SeparateChannels);
+        m_processo.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--gtest_filter=") + prova});
+        EXPECT_TRUE(m_processo.waitForStarted(30000));
+    }
+    ~Postazione() {
+        if (m_processo.state() != QProcess::NotRunning) {
+            m_processo.kill();
+            m_processo.waitForFinished(30000);
+        }
+    }
+    void invia(const QString& comando) {
+        m_processo.write((comando + QLatin1Char('\n')).toUtf8());
+        m_processo.waitForBytesWritten(30000);
+    }
+    QString risposta() {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 120000) {
+            while (m_processo.canReadLine()) {
+                const QString riga = QString::fromUtf8(m_processo.readLine()).trimmed();
+                if (riga.startsWith(QLatin1String("=> ")))
+                    return riga.mid(3);
+            }
+            if (m_processo.state() == QProcess::NotRunning)
+                break;
+            m_processo.waitForReadyRead(1000);
+        }
+        return QStringLiteral("<nessuna risposta>");
+    }
+    QString comando(const QString& c) {
+        invia(c);
+        return risposta();
+    }
+    void termina() {
+        invia(QStringLiteral("fine"));
+        EXPECT_TRUE(m_processo.waitForFinished(60000));
+    }
+    void uccidi() {
+        m_processo.kill();
+        m_processo.waitForFinished(30000);
+    }
+    qint64 pid() const { return m_processo.processId(); }
+
+private:
+    QTemporaryDir m_temporanea;
+    QProcess m_processo;
+};
