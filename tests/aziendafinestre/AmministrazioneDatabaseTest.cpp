@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -842,8 +843,9 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
     AmministrazioneDatabase::crea(ditta(nome));
     DatabaseImpostazioni::registraDatabase(db->parametri().database, "Aperta", serverRegistrato(), "sa");
     DatabaseImpostazioni::registraDatabase(nome, "Seconda ditta", serverRegistrato(), "sa");
-    const QString sparita = nomeDitta(QStringLiteral("Sparita"));
-    DatabaseImpostazioni::registraDatabase(sparita, "Senza database", serverRegistrato(), "sa");
+    const QString altra = nomeDitta(QStringLiteral("Altra"));
+    AmministrazioneDatabase::crea(ditta(altra));
+    DatabaseImpostazioni::registraDatabase(altra, "Altra ditta", serverRegistrato(), "sa");
 
     DropDatabase w;
     w.show();
@@ -881,20 +883,6 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
     EXPECT_TRUE(CreazioneDatabase::esiste(ditta(nome)));
     EXPECT_EQ(DatabaseImpostazioni::databases().size(), 3);
 
-    // A row whose database is gone: the removal fails and the row stays.
-    {
-        RisposteProva risposte({Messaggi::Si});
-        scegli(w.Combo2, sparita);
-        premi(&w, "Command1");
-        ASSERT_EQ(risposte.richieste.size(), 2);
-        EXPECT_EQ(risposte.richieste[1].tipo, Messaggi::Tipo::Box);
-        EXPECT_TRUE(
-            risposte.richieste[1].testo.contains("in procedure Command1_Click line: 0 of Form DropDatabase"));
-        EXPECT_EQ(objForm().NomeDB, db->parametri().database);
-        EXPECT_EQ(objForm().NomeServer, db->parametri().server);
-    }
-    EXPECT_EQ(DatabaseImpostazioni::databases().size(), 3);
-
     {
         RisposteProva risposte({Messaggi::Si, Messaggi::OK});
         scegli(w.Combo2, nome);
@@ -918,9 +906,78 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
     QStringList rimaste;
     for (const auto& d : DatabaseImpostazioni::databases())
         rimaste << d.nome;
-    EXPECT_EQ(rimaste, (QStringList{db->parametri().database, sparita}));
+    EXPECT_EQ(rimaste, (QStringList{db->parametri().database, altra}));
+    EXPECT_TRUE(CreazioneDatabase::esiste(ditta(altra)));
     EXPECT_EQ(objForm().NomeDB, db->parametri().database);
     EXPECT_EQ(objForm().NomeServer, db->parametri().server);
+}
+
+// A company whose database is gone (its file removed by hand after a session left its lock file
+// beside it; its database dropped on the server), chosen at the last login: "Elimina database
+// ditta", after the same question, removes its row and says once that the database was no longer
+// there; the next login proposes another company. Nothing else is touched: the other company and
+// the data folder's files stay, no empty database is made and no lock file is left.
+TEST_P(AmministrazioneProva, DropDatabaseDiUnaDittaSenzaDatabaseNeTogliLaRiga) {
+    const QString aperta = db->parametri().database;
+    const QString nome = nomeDitta(QStringLiteral("Sparita"));
+    AmministrazioneDatabase::crea(ditta(nome));
+    Connessioni::apri(ditta(nome));
+    CreazioneDatabase::elimina(ditta(nome));
+    const QString blocco = ditta(nome).fileSQLite() + ".lock";
+    if (GetParam() == Motore::SQLite) {
+        ASSERT_TRUE(QFile::exists(blocco));
+    }
+    ASSERT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
+    DatabaseImpostazioni::registraDatabase(aperta, "Aperta", serverRegistrato(), db->parametri().utente);
+    DatabaseImpostazioni::registraDatabase(nome, "Sparita", serverRegistrato(), db->parametri().utente);
+    DatabaseImpostazioni::segnaDatabaseScelto(nome);
+    // A backup of the company in the data folder, which the removal leaves alone.
+    const QDir dati(AmministrazioneDatabase::cartellaDati());
+    ASSERT_TRUE(QDir().mkpath(dati.path()));
+    QFile copia(dati.filePath(nome + ".bak"));
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    copia.close();
+    QStringList file = dati.entryList(QDir::Files);
+    file.removeOne(QFileInfo(blocco).fileName());
+
+    DropDatabase w;
+    w.show();
+    scegli(w.Combo2, nome);
+    {
+        RisposteProva risposte({Messaggi::Si, Messaggi::OK});
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::SiNo);
+        EXPECT_TRUE(risposte.richieste[0].testo.startsWith("ELIMINAZIONE DEFINITIVA DATI."));
+        EXPECT_EQ(risposte.richieste[1].tipo, Messaggi::Tipo::Avviso);
+        EXPECT_EQ(risposte.richieste[1].titolo, "Elimina database");
+        EXPECT_EQ(
+            risposte.richieste[1].testo,
+            QStringLiteral("Il database della ditta '%1' non si trovava più sul server '%2': la ditta è "
+                           "stata tolta dall'elenco delle ditte della finestra di accesso.")
+                .arg(nome, serverRegistrato()));
+        EXPECT_EQ(
+            w.Text1->toPlainText(),
+            QStringLiteral("--> Avvio eliminazione dati ditta '%1'\n--> Il database non si trova più sul "
+                           "server\n--> Eliminazione riferimenti database '%1' in corso")
+                .arg(nome));
+        EXPECT_FALSE(w.isVisible());
+    }
+    QStringList rimaste;
+    for (const auto& d : DatabaseImpostazioni::databases())
+        rimaste << d.nome;
+    EXPECT_EQ(rimaste, QStringList{aperta});
+    EXPECT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
+    EXPECT_EQ(dati.entryList(QDir::Files), file);
+    EXPECT_TRUE(Dialetto::esisteTabella(Connessioni::apri(db->parametri()), "TAB_IVA"));
+    EXPECT_EQ(objForm().NomeDB, aperta);
+
+    Login login;
+    login.show();
+    QCoreApplication::processEvents();
+    login.Form_Activate();
+    EXPECT_EQ(login.Combo2->currentText(), aperta);
+    EXPECT_EQ(login.Combo2->findText(nome), -1);
 }
 
 // The company chosen at the last login is the one the next start preselects, also after a new
