@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -33,6 +34,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -978,6 +984,75 @@ TEST_P(AmministrazioneProva, DropDatabaseDiUnaDittaSenzaDatabaseNeTogliLaRiga) {
     login.Form_Activate();
     EXPECT_EQ(login.Combo2->currentText(), aperta);
     EXPECT_EQ(login.Combo2->findText(nome), -1);
+}
+
+// Whether this process still holds the company open: on the embedded engine its lock (an exclusive
+// lock from a fresh descriptor is refused), on PostgreSQL a session on the database (the server lets
+// a closed one go a moment after the close).
+bool apertaNelProcesso(const ParametriConnessione& p) {
+    if (p.motore() == Motore::SQLite) {
+        const int fd = ::open(QFile::encodeName(p.fileSQLite() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool presa = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return !presa;
+    }
+    ParametriConnessione server = p;
+    server.database = QStringLiteral("master");
+    server.postazione = QStringLiteral("controllo");
+    QElapsedTimer attesa;
+    attesa.start();
+    for (;;) {
+        const int sessioni =
+            valore(server, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = :d"),
+                   {{QStringLiteral("d"), p.database}})
+                .toInt();
+        if (sessioni == 0)
+            return false;
+        if (attesa.elapsed() > 3000)
+            return true;
+        QThread::msleep(50);
+    }
+}
+
+// A company created ("Nuovo database locale") or linked ("Collegamento a Database esistente") from
+// the menu, by a desk logged into another company, stays closed in this program: no connection, no
+// lock, no server session; another workstation restores or deletes it at once.
+TEST_P(AmministrazioneProva, UnaDittaCreataOCollegataNonRestaApertaNelProgramma) {
+    const QString creata = nomeDitta(QStringLiteral("Creata"));
+    const QString collegata = nomeDitta(QStringLiteral("Collegata"));
+    AmministrazioneDatabase::crea(ditta(collegata));
+    ASSERT_FALSE(apertaNelProcesso(ditta(collegata)));
+    const QString cartella = AmministrazioneDatabase::cartellaBackup();
+    for (const auto& [nome, collegamento] : {std::pair{creata, false}, std::pair{collegata, true}}) {
+        SCOPED_TRACE(nome.toStdString());
+        {
+            RisposteProva risposte;
+            NuovoDB w;
+            w.show();
+            if (collegamento) {
+                QTest::mouseClick(w.Option2, Qt::LeftButton);
+                digita(&w, "Text4", voceServer());
+            } else {
+                scegli(w.Combo1, voceServer());
+            }
+            digita(&w, "Text3", nome);
+            digita(&w, "Text2", "Nuova");
+            QTest::mouseClick(w.Command1, Qt::LeftButton);
+            ASSERT_EQ(risposte.richieste.size(), 1);
+            EXPECT_EQ(risposte.richieste[0].testo,
+                      QStringLiteral("Inserimento nuovo database '%1' completato con successo.").arg(nome));
+        }
+        EXPECT_EQ(objForm().NomeDB, db->parametri().database);
+        EXPECT_FALSE(apertaNelProcesso(ditta(nome)));
+        // Another workstation: a backup restored over it, then its removal.
+        ParametriConnessione altra = ditta(nome);
+        altra.postazione = QStringLiteral("B");
+        const QString copia = AmministrazioneDatabase::backup(altra, cartella);
+        AmministrazioneDatabase::ripristina(altra, copia, AmministrazioneDatabase::Destinazione::Esistente);
+        EXPECT_TRUE(AmministrazioneDatabase::elimina(altra));
+    }
 }
 
 // The company chosen at the last login is the one the next start preselects, also after a new
