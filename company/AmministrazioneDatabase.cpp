@@ -603,24 +603,33 @@ void controllaNonInUso(const ParametriConnessione& p, Operazione operazione) {
     }
 }
 
-void elimina(const ParametriConnessione& p) {
+bool elimina(const ParametriConnessione& p) {
     controllaNome(p.database);
-    if (!esiste(p))
-        throw ErroreApplicazione(
-            ErroreNonTrovato,
-            QStringLiteral("Il database '%1' non esiste sul server '%2'.").arg(p.database, p.server));
     if (p.motore() == Motore::SQLite) {
+        // Looked for under the lock, so no restore puts the file back meanwhile.
         UsoPer uso(p, Operazione::Eliminazione);
-        CreazioneDatabase::elimina(p);
+        const bool presente = QFileInfo::exists(p.fileSQLite());
+        if (presente)
+            CreazioneDatabase::elimina(p);
         // Only once the file is gone; a workstation waiting to open the company then finds no
         // company rather than creating an empty one.
         uso.rimuoviFile();
-        return;
+        return presente;
     }
+    if (!esiste(p))
+        return false;
     Connessioni::chiudiDatabase(p.database);
     // Without FORCE: a database another workstation is using is not dropped.
-    eseguiSenzaAltri(p, QStringLiteral("DROP DATABASE %1").arg(quotato(p.database)),
-                     Operazione::Eliminazione);
+    try {
+        eseguiSenzaAltri(p, QStringLiteral("DROP DATABASE %1").arg(quotato(p.database)),
+                         Operazione::Eliminazione);
+    } catch (const ErroreDatabase& e) {
+        // 3D000: dropped by someone else since it was looked for.
+        if (e.codice() == QLatin1String("3D000"))
+            return false;
+        throw;
+    }
+    return true;
 }
 
 } // namespace AmministrazioneDatabase

@@ -67,8 +67,9 @@ enum class Operazione { Restore, Eliminazione };
 void controllaNonInUso(const ParametriConnessione& p, Operazione operazione);
 
 // Removes the company database p.database from its server, and on the embedded engine its lock
-// file once the database file is gone; fails when it does not exist and refuses while another
-// workstation has it open.
-void elimina(const ParametriConnessione& p);
+// file once the database file is gone; refuses while another workstation has it open. False when
+// the database was no longer on its server: nothing is removed then, but on the embedded engine the
+// lock file left beside the missing file (no empty database file is made to find that out).
+bool elimina(const ParametriConnessione& p);
 
 } // namespace AmministrazioneDatabase

@@ -77,9 +77,11 @@ void crea(const ParametriConnessione& p) {
         eseguiSulServer(p, QStringLiteral("CREATE DATABASE \"%1\"").arg(p.database));
     }
     try {
-        // The creating connection is not a company connection yet (no private scratch copies).
+        // The creating connection is not a company connection yet: no private scratch copies, and
+        // none of the lists' connections that a company connection opens beside it.
         ParametriConnessione c = p;
         c.postazione = QStringLiteral("creazione");
+        c.copieTemporanee = false;
         {
             QSqlDatabase db = Connessioni::apri(c);
             if (motore == Motore::PostgreSQL)

@@ -20,7 +20,8 @@ bool esiste(const ParametriConnessione& p);
 
 // Creates the database named by p.database on p's engine and runs the schema scripts and
 // the seed in one transaction. Throws ErroreApplicazione on an invalid name or an existing
-// database, ErroreDatabase on an engine failure (nothing is left behind on failure).
+// database, ErroreDatabase on an engine failure (nothing is left behind on failure). Keeps no
+// connection to the new database.
 void crea(const ParametriConnessione& p);
 
 // Fills the VAT codes, units of measure and transport reasons a new company usually needs, as

@@ -411,8 +411,9 @@ QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
                       "\r\nSe il database si trova su un altro server o ha un altro nome, collegare di nuovo "
                       "la ditta con la finestra \"Crea nuovo database ditta\", opzione \"Collegamento a "
                       "Database esistente (Installazione CLIENT)\". Se il database è andato perso, "
-                      "ripristinarlo da un backup con \"Restore database ditta\" (menu Strumenti della "
-                      "finestra principale, entrando in un'altra ditta)."));
+                      "ripristinarlo da un backup: se non c'è un'altra ditta, crearne prima una con \"Crea "
+                      "nuovo database ditta\", opzione \"Nuovo database locale\", con un nome qualsiasi; "
+                      "entrare nell'altra ditta e scegliere \"Restore database ditta\" dal menu Strumenti."));
 }
 
 // Throws the refusal a login state tells (a role refused, a server out of reach, a server starting

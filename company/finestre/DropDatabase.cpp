@@ -137,15 +137,26 @@ void DropDatabase::Command1_Click() {
         cedi();
         Text1->setPlainText(QStringLiteral("--> Avvio eliminazione dati ditta '%1'").arg(nome));
         cedi();
-        AmministrazioneDatabase::elimina(amministrazione.database(nome));
+        // A company whose database is already gone (removed by hand, dropped on the server) still
+        // leaves the login's list: only its row is left to remove.
+        const bool eliminato = AmministrazioneDatabase::elimina(amministrazione.database(nome));
         cedi();
-        aggiungi(QStringLiteral("\n--> Eliminazione dati ditta completa"));
+        aggiungi(eliminato ? QStringLiteral("\n--> Eliminazione dati ditta completa")
+                           : QStringLiteral("\n--> Il database non si trova più sul server"));
         cedi();
         aggiungi(QStringLiteral("\n--> Eliminazione riferimenti database '%1' in corso").arg(nome));
         cedi();
         DatabaseImpostazioni::rimuoviDatabase(nome);
-        Messaggi::avviso(QStringLiteral("Database ditta '%1' eliminato con successo.").arg(nome),
-                         QStringLiteral("Database ditta eliminato"));
+        if (eliminato)
+            Messaggi::avviso(QStringLiteral("Database ditta '%1' eliminato con successo.").arg(nome),
+                             QStringLiteral("Database ditta eliminato"));
+        else
+            Messaggi::avviso(
+                QStringLiteral("Il database della ditta '%1' non si trovava più sul server '%2': "
+                               "la ditta è stata tolta dall'elenco delle ditte della "
+                               "finestra di accesso.")
+                    .arg(nome, Text4->text()),
+                QStringLiteral("Elimina database"));
     }
     cedi();
     close();

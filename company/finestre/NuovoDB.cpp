@@ -7,8 +7,10 @@
 #include "DatabaseImpostazioni.h"
 #include "ErroreTrappola.h"
 #include "Errori.h"
+#include "Globali.h"
 #include "Messaggi.h"
 #include "NomiServer.h"
+#include "QN7Form.h"
 #include "RegistroFinestre.h"
 
 #include <QComboBox>
@@ -20,8 +22,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 const QString Finestra = QStringLiteral("NuovoDB");
@@ -199,6 +204,20 @@ void NuovoDB::aggiungi(const QString& testo) {
 
 void NuovoDB::conferma() {
     using AmministrazioneFinestre::cedi;
+    // Nothing of the company created or linked stays open in this program, which has not logged
+    // into it: another workstation may restore or delete it at once.
+    QString raggiunta;
+    const auto chiudi = [&raggiunta] {
+        const QString db = std::exchange(raggiunta, QString());
+        if (db.isEmpty() || db.compare(objForm().NomeDB, Qt::CaseInsensitive) == 0)
+            return;
+        try {
+            Connessioni::chiudiDatabase(db);
+        } catch (...) {
+        }
+    };
+    // After a failure too.
+    const auto chiusura = qScopeGuard(chiudi);
     Command1->setEnabled(false);
     Command2->setEnabled(false);
     const QString titolo = QStringLiteral("Creazione nuovo database ditta");
@@ -224,6 +243,7 @@ void NuovoDB::conferma() {
     }
     const QString server =
         NomiServer::normalizza(Option1->isChecked() ? Combo1->currentText() : Text4->text());
+    raggiunta = db;
     if (Option1->isChecked()) {
         try {
             AmministrazioneFinestre::rifiutaNomeRegistrato(db, QStringLiteral("Non è possibile creare la ditta:"));
@@ -255,7 +275,10 @@ void NuovoDB::conferma() {
         cedi();
         aggiungi(QStringLiteral("\n--> Inserimento dati in database '%1' \n").arg(digitato));
         cedi();
-        CreazioneDatabase::tabelleDiBase(amministrazione.database(db));
+        // Not a login: none of the scratch copies and lists' connections a company connection sets up.
+        ParametriConnessione nuova = amministrazione.database(db);
+        nuova.copieTemporanee = false;
+        CreazioneDatabase::tabelleDiBase(nuova);
     }
     cedi();
     aggiungi(QStringLiteral("--> Creazione dei riferimenti database '%1' in corso").arg(digitato));
@@ -266,6 +289,7 @@ void NuovoDB::conferma() {
         DatabaseImpostazioni::registraOAggiorna(db, Text2->text(), server, QStringLiteral("sa"));
     Command1->setEnabled(true);
     Command2->setEnabled(true);
+    chiudi();
     Messaggi::avviso(
         precedente
             ? QStringLiteral("Il database '%1' era già registrato in questa postazione con il server %2: "

@@ -223,9 +223,9 @@ TEST_F(AvvioProva, UnServerCheNonRispondeLoDiceUnaVoltaEOffreDiCollegareDiNuovoL
 
 // The company's database is not on its server: dropped from the PostgreSQL server, or its file gone
 // on the embedded engine (a link to a wrong name alike). "Conferma" tells it once, in plain words,
-// naming the database and the server and what to do (link the company again, or restore a backup),
-// and offers the window that links it again; no main window opens, and the embedded engine does not
-// make an empty company in place of the missing file.
+// naming the database and the server and what to do (link the company again, or restore a backup
+// from another company), and offers the window that links it again; no main window opens, and the
+// embedded engine does not make an empty company in place of the missing file.
 TEST_F(AvvioProva, UnDatabaseCheNonCeLoDiceEOffreDiCollegareDiNuovoLaDitta) {
     for (const Motore motore : motoriProva()) {
         SCOPED_TRACE(motore == Motore::SQLite ? "SQLite" : "PostgreSQL");
@@ -248,7 +248,11 @@ TEST_F(AvvioProva, UnDatabaseCheNonCeLoDiceEOffreDiCollegareDiNuovoLaDitta) {
             EXPECT_TRUE(testo.contains(QStringLiteral("database \"%1\" della ditta").arg(p.database)));
             EXPECT_TRUE(testo.contains(server));
             EXPECT_TRUE(testo.contains("\"Collegamento a Database esistente (Installazione CLIENT)\""));
-            EXPECT_TRUE(testo.contains("ripristinarlo da un backup con \"Restore database ditta\""));
+            // The restore is made from another company, which an office with this one only makes first.
+            EXPECT_TRUE(
+                testo.contains("se non c'è un'altra ditta, crearne prima una con \"Crea nuovo database "
+                               "ditta\", opzione \"Nuovo database locale\", con un nome qualsiasi"));
+            EXPECT_TRUE(testo.contains("\"Restore database ditta\" dal menu Strumenti"));
             for (const char* motoreInglese : {"Error", "FATAL", "does not exist", "no such"})
                 EXPECT_FALSE(testo.contains(motoreInglese)) << motoreInglese;
             EXPECT_EQ(nuovoDBAperto, risposta == Messaggi::Si ? 1 : 0);

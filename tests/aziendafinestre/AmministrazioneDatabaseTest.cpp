@@ -22,7 +22,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,6 +34,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -842,8 +849,9 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
     AmministrazioneDatabase::crea(ditta(nome));
     DatabaseImpostazioni::registraDatabase(db->parametri().database, "Aperta", serverRegistrato(), "sa");
     DatabaseImpostazioni::registraDatabase(nome, "Seconda ditta", serverRegistrato(), "sa");
-    const QString sparita = nomeDitta(QStringLiteral("Sparita"));
-    DatabaseImpostazioni::registraDatabase(sparita, "Senza database", serverRegistrato(), "sa");
+    const QString altra = nomeDitta(QStringLiteral("Altra"));
+    AmministrazioneDatabase::crea(ditta(altra));
+    DatabaseImpostazioni::registraDatabase(altra, "Altra ditta", serverRegistrato(), "sa");
 
     DropDatabase w;
     w.show();
@@ -881,20 +889,6 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
     EXPECT_TRUE(CreazioneDatabase::esiste(ditta(nome)));
     EXPECT_EQ(DatabaseImpostazioni::databases().size(), 3);
 
-    // A row whose database is gone: the removal fails and the row stays.
-    {
-        RisposteProva risposte({Messaggi::Si});
-        scegli(w.Combo2, sparita);
-        premi(&w, "Command1");
-        ASSERT_EQ(risposte.richieste.size(), 2);
-        EXPECT_EQ(risposte.richieste[1].tipo, Messaggi::Tipo::Box);
-        EXPECT_TRUE(
-            risposte.richieste[1].testo.contains("in procedure Command1_Click line: 0 of Form DropDatabase"));
-        EXPECT_EQ(objForm().NomeDB, db->parametri().database);
-        EXPECT_EQ(objForm().NomeServer, db->parametri().server);
-    }
-    EXPECT_EQ(DatabaseImpostazioni::databases().size(), 3);
-
     {
         RisposteProva risposte({Messaggi::Si, Messaggi::OK});
         scegli(w.Combo2, nome);
@@ -918,9 +912,147 @@ TEST_P(AmministrazioneProva, DropDatabaseChiedeConfermaEdEliminaDatabaseERiga) {
     QStringList rimaste;
     for (const auto& d : DatabaseImpostazioni::databases())
         rimaste << d.nome;
-    EXPECT_EQ(rimaste, (QStringList{db->parametri().database, sparita}));
+    EXPECT_EQ(rimaste, (QStringList{db->parametri().database, altra}));
+    EXPECT_TRUE(CreazioneDatabase::esiste(ditta(altra)));
     EXPECT_EQ(objForm().NomeDB, db->parametri().database);
     EXPECT_EQ(objForm().NomeServer, db->parametri().server);
+}
+
+// A company whose database is gone (its file removed by hand after a session left its lock file
+// beside it; its database dropped on the server), chosen at the last login: "Elimina database
+// ditta", after the same question, removes its row and says once that the database was no longer
+// there; the next login proposes another company. Nothing else is touched: the other company and
+// the data folder's files stay, no empty database is made and no lock file is left.
+TEST_P(AmministrazioneProva, DropDatabaseDiUnaDittaSenzaDatabaseNeTogliLaRiga) {
+    const QString aperta = db->parametri().database;
+    const QString nome = nomeDitta(QStringLiteral("Sparita"));
+    AmministrazioneDatabase::crea(ditta(nome));
+    Connessioni::apri(ditta(nome));
+    CreazioneDatabase::elimina(ditta(nome));
+    const QString blocco = ditta(nome).fileSQLite() + ".lock";
+    if (GetParam() == Motore::SQLite) {
+        ASSERT_TRUE(QFile::exists(blocco));
+    }
+    ASSERT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
+    DatabaseImpostazioni::registraDatabase(aperta, "Aperta", serverRegistrato(), db->parametri().utente);
+    DatabaseImpostazioni::registraDatabase(nome, "Sparita", serverRegistrato(), db->parametri().utente);
+    DatabaseImpostazioni::segnaDatabaseScelto(nome);
+    // A backup of the company in the data folder, which the removal leaves alone.
+    const QDir dati(AmministrazioneDatabase::cartellaDati());
+    ASSERT_TRUE(QDir().mkpath(dati.path()));
+    QFile copia(dati.filePath(nome + ".bak"));
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    copia.close();
+    QStringList file = dati.entryList(QDir::Files);
+    file.removeOne(QFileInfo(blocco).fileName());
+
+    DropDatabase w;
+    w.show();
+    scegli(w.Combo2, nome);
+    {
+        RisposteProva risposte({Messaggi::Si, Messaggi::OK});
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        EXPECT_EQ(risposte.richieste[0].tipo, Messaggi::Tipo::SiNo);
+        EXPECT_TRUE(risposte.richieste[0].testo.startsWith("ELIMINAZIONE DEFINITIVA DATI."));
+        EXPECT_EQ(risposte.richieste[1].tipo, Messaggi::Tipo::Avviso);
+        EXPECT_EQ(risposte.richieste[1].titolo, "Elimina database");
+        EXPECT_EQ(
+            risposte.richieste[1].testo,
+            QStringLiteral("Il database della ditta '%1' non si trovava più sul server '%2': la ditta è "
+                           "stata tolta dall'elenco delle ditte della finestra di accesso.")
+                .arg(nome, serverRegistrato()));
+        EXPECT_EQ(
+            w.Text1->toPlainText(),
+            QStringLiteral("--> Avvio eliminazione dati ditta '%1'\n--> Il database non si trova più sul "
+                           "server\n--> Eliminazione riferimenti database '%1' in corso")
+                .arg(nome));
+        EXPECT_FALSE(w.isVisible());
+    }
+    QStringList rimaste;
+    for (const auto& d : DatabaseImpostazioni::databases())
+        rimaste << d.nome;
+    EXPECT_EQ(rimaste, QStringList{aperta});
+    EXPECT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
+    EXPECT_EQ(dati.entryList(QDir::Files), file);
+    EXPECT_TRUE(Dialetto::esisteTabella(Connessioni::apri(db->parametri()), "TAB_IVA"));
+    EXPECT_EQ(objForm().NomeDB, aperta);
+
+    Login login;
+    login.show();
+    QCoreApplication::processEvents();
+    login.Form_Activate();
+    EXPECT_EQ(login.Combo2->currentText(), aperta);
+    EXPECT_EQ(login.Combo2->findText(nome), -1);
+}
+
+// Whether this process still holds the company open: on the embedded engine its lock (an exclusive
+// lock from a fresh descriptor is refused), on PostgreSQL a session on the database (the server lets
+// a closed one go a moment after the close).
+bool apertaNelProcesso(const ParametriConnessione& p) {
+    if (p.motore() == Motore::SQLite) {
+        const int fd = ::open(QFile::encodeName(p.fileSQLite() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool presa = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return !presa;
+    }
+    ParametriConnessione server = p;
+    server.database = QStringLiteral("master");
+    server.postazione = QStringLiteral("controllo");
+    QElapsedTimer attesa;
+    attesa.start();
+    for (;;) {
+        const int sessioni =
+            valore(server, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = :d"),
+                   {{QStringLiteral("d"), p.database}})
+                .toInt();
+        if (sessioni == 0)
+            return false;
+        if (attesa.elapsed() > 3000)
+            return true;
+        QThread::msleep(50);
+    }
+}
+
+// A company created ("Nuovo database locale") or linked ("Collegamento a Database esistente") from
+// the menu, by a desk logged into another company, stays closed in this program: no connection, no
+// lock, no server session; another workstation restores or deletes it at once.
+TEST_P(AmministrazioneProva, UnaDittaCreataOCollegataNonRestaApertaNelProgramma) {
+    const QString creata = nomeDitta(QStringLiteral("Creata"));
+    const QString collegata = nomeDitta(QStringLiteral("Collegata"));
+    AmministrazioneDatabase::crea(ditta(collegata));
+    ASSERT_FALSE(apertaNelProcesso(ditta(collegata)));
+    const QString cartella = AmministrazioneDatabase::cartellaBackup();
+    for (const auto& [nome, collegamento] : {std::pair{creata, false}, std::pair{collegata, true}}) {
+        SCOPED_TRACE(nome.toStdString());
+        {
+            RisposteProva risposte;
+            NuovoDB w;
+            w.show();
+            if (collegamento) {
+                QTest::mouseClick(w.Option2, Qt::LeftButton);
+                digita(&w, "Text4", voceServer());
+            } else {
+                scegli(w.Combo1, voceServer());
+            }
+            digita(&w, "Text3", nome);
+            digita(&w, "Text2", "Nuova");
+            QTest::mouseClick(w.Command1, Qt::LeftButton);
+            ASSERT_EQ(risposte.richieste.size(), 1);
+            EXPECT_EQ(risposte.richieste[0].testo,
+                      QStringLiteral("Inserimento nuovo database '%1' completato con successo.").arg(nome));
+        }
+        EXPECT_EQ(objForm().NomeDB, db->parametri().database);
+        EXPECT_FALSE(apertaNelProcesso(ditta(nome)));
+        // Another workstation: a backup restored over it, then its removal.
+        ParametriConnessione altra = ditta(nome);
+        altra.postazione = QStringLiteral("B");
+        const QString copia = AmministrazioneDatabase::backup(altra, cartella);
+        AmministrazioneDatabase::ripristina(altra, copia, AmministrazioneDatabase::Destinazione::Esistente);
+        EXPECT_TRUE(AmministrazioneDatabase::elimina(altra));
+    }
 }
 
 // The company chosen at the last login is the one the next start preselects, also after a new
