@@ -411,9 +411,11 @@ QString doveServer(const ParametriConnessione& p, const QString& origine = {}) {
                       "\r\nSe il database si trova su un altro server o ha un altro nome, collegare di nuovo "
                       "la ditta con la finestra \"Crea nuovo database ditta\", opzione \"Collegamento a "
                       "Database esistente (Installazione CLIENT)\". Se il database è andato perso, "
-                      "ripristinarlo da un backup: se non c'è un'altra ditta, crearne prima una con \"Crea "
-                      "nuovo database ditta\", opzione \"Nuovo database locale\", con un nome qualsiasi; "
-                      "entrare nell'altra ditta e scegliere \"Restore database ditta\" dal menu Strumenti."));
+                      "ripristinarlo da un backup entrando in un'altra ditta (se non ce n'è, crearne prima una "
+                      "con \"Crea nuovo database ditta\", opzione \"Nuovo database locale\", con un nome "
+                      "qualsiasi, ed entrarvi): dal menu Strumenti togliere questa ditta dall'elenco con "
+                      "\"Elimina database ditta\", poi scegliere \"Restore database ditta\", opzione "
+                      "\"Nuova ditta\", con il nome \"%1\".").arg(p.database));
 }
 
 // Throws the refusal a login state tells (a role refused, a server out of reach, a server starting

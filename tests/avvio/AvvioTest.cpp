@@ -248,11 +248,15 @@ TEST_F(AvvioProva, UnDatabaseCheNonCeLoDiceEOffreDiCollegareDiNuovoLaDitta) {
             EXPECT_TRUE(testo.contains(QStringLiteral("database \"%1\" della ditta").arg(p.database)));
             EXPECT_TRUE(testo.contains(server));
             EXPECT_TRUE(testo.contains("\"Collegamento a Database esistente (Installazione CLIENT)\""));
-            // The restore is made from another company, which an office with this one only makes first.
+            // The restore is made from another company, which an office with this one only makes first,
+            // as a new company of the same name once this one's entry is gone.
             EXPECT_TRUE(
-                testo.contains("se non c'è un'altra ditta, crearne prima una con \"Crea nuovo database "
-                               "ditta\", opzione \"Nuovo database locale\", con un nome qualsiasi"));
-            EXPECT_TRUE(testo.contains("\"Restore database ditta\" dal menu Strumenti"));
+                testo.contains("(se non ce n'è, crearne prima una con \"Crea nuovo database ditta\", opzione "
+                               "\"Nuovo database locale\", con un nome qualsiasi, ed entrarvi)"));
+            EXPECT_TRUE(testo.contains(QStringLiteral("togliere questa ditta dall'elenco con \"Elimina database "
+                                                      "ditta\", poi scegliere \"Restore database ditta\", "
+                                                      "opzione \"Nuova ditta\", con il nome \"%1\"")
+                                           .arg(p.database)));
             for (const char* motoreInglese : {"Error", "FATAL", "does not exist", "no such"})
                 EXPECT_FALSE(testo.contains(motoreInglese)) << motoreInglese;
             EXPECT_EQ(nuovoDBAperto, risposta == Messaggi::Si ? 1 : 0);

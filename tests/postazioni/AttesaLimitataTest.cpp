@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 
@@ -74,6 +76,7 @@ public:
         if (::getuid() != 0 || QStandardPaths::findExecutable("ip").isEmpty() ||
             QStandardPaths::findExecutable("tc").isEmpty())
             return;
+        rimuoviAbbandonate();
         const qint64 pid = QCoreApplication::applicationPid();
         m_ns = QString("qgrete%1").arg(pid);
         m_a = QString("qga%1").arg(pid % 1000000);
@@ -145,6 +148,21 @@ public:
     }
 
 private:
+    // The networks of test runs that were killed before they could remove theirs (their process is
+    // gone): the namespace goes, and the link with it.
+    static void rimuoviAbbandonate() {
+        QProcess elenco;
+        elenco.start("ip", {"netns", "list"});
+        elenco.waitForFinished(10000);
+        for (const QString& riga : QString::fromLatin1(elenco.readAllStandardOutput()).split('\n')) {
+            const QString nome = riga.section(' ', 0, 0);
+            bool numero = false;
+            const qint64 pid = nome.mid(6).toLongLong(&numero);
+            if (nome.startsWith("qgrete") && numero && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+                eseguito("ip", {"netns", "del", nome});
+        }
+    }
+
     void passa() {
         while (!m_fine) {
             std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
