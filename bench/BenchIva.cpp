@@ -27,12 +27,12 @@
 #include "AiutoBench.h"
 #include "CreazioneDatabase.h"
 #include "DocumentoReport.h"
+#include "FormulaSelezione.h"
 #include "Impostazioni.h"
 #include "IvaSpese.h"
 #include "ModelloReport.h"
 #include "QN7Form.h"
 #include "RiepilogoIva.h"
-#include "FormulaSelezione.h"
 #include "Sql.h"
 #include "Transazione.h"
 

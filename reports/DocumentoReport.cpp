@@ -293,8 +293,9 @@ Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizi
     for (auto it = daCompletare.begin(); it != daCompletare.end(); ++it) {
         const std::optional<IvaSpese::Tabelle> tabelle = IvaSpese::tabelle(it.key());
         if (!tabelle)
-            errore(QStringLiteral("L'elenco %1 del report %2 indica in PiedeDaCompletare la tabella %3, che non è "
-                                  "un piede di documenti.")
+            errore(QStringLiteral(
+                       "L'elenco %1 del report %2 indica in PiedeDaCompletare la tabella %3, che non è "
+                       "un piede di documenti.")
                        .arg(nome, file, it.key()));
         QVector<qlonglong>& documenti = it.value();
         std::sort(documenti.begin(), documenti.end());
@@ -400,8 +401,8 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
             errore(
                 QStringLiteral("Il report %1 collega l'elenco %2 per %3, che la sua query non restituisce.")
                     .arg(m.file, e.nome, e.colonna));
-        DatiReport::Collegato l{e.nome, indice, leggiCompletando(db, conFiltro(e.query, selezione), m.file, e.nome),
-                                {}};
+        DatiReport::Collegato l{
+            e.nome, indice, leggiCompletando(db, conFiltro(e.query, selezione), m.file, e.nome), {}};
         const auto stessoNome = [&e](const QString& c) {
             return c.compare(e.colonna, Qt::CaseInsensitive) == 0;
         };

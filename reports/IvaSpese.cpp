@@ -99,8 +99,9 @@ QString dalleTotali(const Tabelle& t, const QString& chiavi) {
 }
 
 void preparaCompletati(const QSqlDatabase& db) {
-    Dialetto::creaTemporanea(db, QStringLiteral("Report_IvaSpese"),
-                             QStringLiteral("Piede @TESTO@, IDDoc INTEGER, CodIVA @TESTO@, PercIVA @IMPORTO@"));
+    Dialetto::creaTemporanea(
+        db, QStringLiteral("Report_IvaSpese"),
+        QStringLiteral("Piede @TESTO@, IDDoc INTEGER, CodIVA @TESTO@, PercIVA @IMPORTO@"));
     Sql::esegui(db, QStringLiteral("DELETE FROM Report_IvaSpese"));
 }
 

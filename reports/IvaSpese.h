@@ -55,7 +55,8 @@ std::optional<Tabelle> tabelle(const QString& piede);
 // CodIVABolli if among them, else the first code in order, at its rate. No code: code NULL and the
 // rate that gives it (VAT * 100 / costs, to four decimals). A footer without a head row gives
 // nothing. What the update fills such a footer with, and what a print reads for it until then.
-QString dalleTotali(const Tabelle& t, const QString& chiavi = QStringLiteral("f.IDDoc > :dopo AND f.IDDoc <= :fino"));
+QString dalleTotali(const Tabelle& t,
+                    const QString& chiavi = QStringLiteral("f.IDDoc > :dopo AND f.IDDoc <= :fino"));
 
 // The scratch table a print reads the costs' code and rate of a footer not filled yet from
 // (Report_IvaSpese: Piede, IDDoc, CodIVA, PercIVA), private to the connection (a TEMP table made

@@ -277,14 +277,13 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
         IvaSpese::completa(conn(), *IvaSpese::tabelle(QString("%1_Footer").arg(famiglia)), chiavi);
     }
     for (const auto& c : casi) {
-        QSqlQuery q = Sql::esegui(conn(),
-                                  "SELECT CodIVA, PercIVA FROM Report_IvaSpese WHERE Piede = :p AND IDDoc = :id",
-                                  {{"p", QString("%1_Footer").arg(c.famiglia)}, {"id", c.id}});
-        const std::string letto =
-            !q.next() ? "<null>"
-                      : ((q.value(0).isNull() ? QString("-") : q.value(0).toString()) + " " +
-                         QString::number(q.value(1).toDouble()))
-                            .toStdString();
+        QSqlQuery q = Sql::esegui(
+            conn(), "SELECT CodIVA, PercIVA FROM Report_IvaSpese WHERE Piede = :p AND IDDoc = :id",
+            {{"p", QString("%1_Footer").arg(c.famiglia)}, {"id", c.id}});
+        const std::string letto = !q.next() ? "<null>"
+                                            : ((q.value(0).isNull() ? QString("-") : q.value(0).toString()) +
+                                               " " + QString::number(q.value(1).toDouble()))
+                                                  .toStdString();
         EXPECT_EQ(letto, c.atteso) << c.famiglia << " " << c.id;
         EXPECT_FALSE(q.next());
     }

@@ -541,7 +541,7 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         const char* codiceSpese; // the expense code at the save ("": none, no VAT on the costs)
         double aliquotaSpese;
         double imponibile, imposta;        // the document's own, as its rows and costs give them
-        const char* tabella; // its VAT table ("Spese": costs under no code), filled or not
+        const char* tabella;               // its VAT table ("Spese": costs under no code), filled or not
         // The code beyond the footer's five slots, with its taxable and VAT: a layout that reads
         // the rows (the received credit note's) prints it last, the others and the registers,
         // which read the slots, leave it out.
@@ -552,7 +552,13 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         {"spese senza IVA", {{-100, "22", 22}}, "", 0, -95, -22, "22 -100.00 -22.00 | Spese 5.00 0.00"},
         {"righe che si annullano", {{100, "22", 22}, {-100, "22", 22}}, "22", 22, 5, 1.10, "22 5.00 1.10"},
         // Costs at another code than the expense code: under that code.
-        {"spese a un altro codice", {{-100, "22", 22}}, "10", 10, -95, -21.50, "22 -100.00 -22.00 | 10 5.00 0.50"},
+        {"spese a un altro codice",
+         {{-100, "22", 22}},
+         "10",
+         10,
+         -95,
+         -21.50,
+         "22 -100.00 -22.00 | 10 5.00 0.50"},
         // Six codes and the costs at 22: the slots hold the first five codes in order, the head's VAT
         // the sixth's too; the costs' VAT is theirs alone.
         {"sei codici",
@@ -565,7 +571,8 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
          {"R", 100, 5}},
     };
     for (const char* codice : {"4", "5", "6"})
-        sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, 'Aliquota', :c)", {{"c", codice}});
+        sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, 'Aliquota', :c)",
+            {{"c", codice}});
     sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('R', 'Ridotta', 5)");
     const int primo = 41;
     const TabelleDocumento t = tabelle();
