@@ -27,11 +27,12 @@
 #include "AiutoBench.h"
 #include "CreazioneDatabase.h"
 #include "DocumentoReport.h"
+#include "FormulaSelezione.h"
 #include "Impostazioni.h"
+#include "IvaSpese.h"
 #include "ModelloReport.h"
 #include "QN7Form.h"
 #include "RiepilogoIva.h"
-#include "FormulaSelezione.h"
 #include "Sql.h"
 #include "Transazione.h"
 
@@ -348,6 +349,7 @@ void BM_Somme(benchmark::State& state, Motore m, bool finestra) {
 // per code) run and read by hand: what the report layer adds to them. Its totals are plain sums,
 // which the report adds up from the rows read, so they run no statement.
 void istruzioniDelRegistro(const QSqlDatabase& db, const ModelloReport& modello, const QString& formula) {
+    IvaSpese::preparaCompletati(db);
     const FormulaSelezione::Condizione c = DocumentoReport::istruzione(modello, formula);
     const FormulaSelezione::Condizione filtro = FormulaSelezione::traduci(formula, modello.campiFormula());
     QVector<FormulaSelezione::Condizione> istruzioni{c};
@@ -515,6 +517,7 @@ void BM_Marzo(benchmark::State& state, Motore m, int cosa) {
 // prepared comes to), each line reading a whole document table marked.
 void piani(Motore m, int documenti) {
     const QSqlDatabase db = Connessioni::apri(aziendaMese(m, documenti));
+    IvaSpese::preparaCompletati(db);
     static const QRegularExpression tutta(
         QStringLiteral("(Seq Scan on|^SCAN) (ven_head|ven_footer|ven_rows|acq_head|acq_footer|acq_rows)\\b"),
         QRegularExpression::CaseInsensitiveOption);

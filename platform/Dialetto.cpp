@@ -421,4 +421,22 @@ void creaCopieTemporanee(const QSqlDatabase& db) {
     }
 }
 
+void creaTemporanea(const QSqlDatabase& db, const QString& nome, const QString& colonne) {
+    const Motore m = motore(db);
+    // PostgreSQL would answer IF NOT EXISTS with a notice on every call: the name is looked up first.
+    QSqlQuery q =
+        m == Motore::SQLite
+            ? Sql::esegui(db,
+                          QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND "
+                                         "name = :n COLLATE NOCASE"),
+                          {{QStringLiteral("n"), nome}})
+            : Sql::esegui(db, QStringLiteral("SELECT 1 WHERE to_regclass(:n) IS NOT NULL"),
+                          {{QStringLiteral("n"), QStringLiteral("pg_temp.") + nome.toLower()}});
+    const bool presente = q.next();
+    q.finish();
+    if (!presente)
+        Sql::esegui(db,
+                    tipi(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(nome, colonne), m));
+}
+
 } // namespace Dialetto

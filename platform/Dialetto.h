@@ -99,5 +99,8 @@ bool scrittaDa(const QSqlDatabase& db, const QString& tabella, const QString& co
 // database, which each connection gets as private TEMP copies.
 QStringList tabelleTemporanee(const QSqlDatabase& db);
 void creaCopieTemporanee(const QSqlDatabase& db);
+// Makes the TEMP table `nome` with `colonne` (type placeholders as in the schema scripts) when the
+// connection has none by that name; one look-up when it has.
+void creaTemporanea(const QSqlDatabase& db, const QString& nome, const QString& colonne);
 
 } // namespace Dialetto

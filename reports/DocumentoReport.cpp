@@ -267,6 +267,44 @@ void uniscoSpese(Tabella& t, QHash<QString, QVector<int>>& perChiave, const QStr
     t = std::move(u);
 }
 
+// A statement of a report read. A VAT breakdown that finds footers the update has not filled yet
+// (their costs line names the footer table in the column PiedeDaCompletare, with the document in
+// IDDoc) has their costs' code and rate worked out as the update will fill them, into
+// Report_IvaSpese (IvaSpese::completa), and is read again: it then reads them from there.
+Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizione& c, const QString& file,
+                         const QString& nome) {
+    Tabella t = leggiTabella(db, c);
+    const int piede = t.colonna(QStringLiteral("PiedeDaCompletare"));
+    if (piede < 0)
+        return t;
+    const int chiave = t.colonna(QStringLiteral("IDDoc"));
+    QHash<QString, QVector<qlonglong>> daCompletare;
+    for (int r = 0; r < t.righe; ++r) {
+        const QString p = t.valore(r, piede).toString();
+        if (p.isEmpty())
+            continue;
+        if (chiave < 0)
+            errore(QStringLiteral("L'elenco %1 del report %2 restituisce PiedeDaCompletare senza IDDoc.")
+                       .arg(nome, file));
+        daCompletare[p].append(t.valore(r, chiave).toLongLong());
+    }
+    if (daCompletare.isEmpty())
+        return t;
+    for (auto it = daCompletare.begin(); it != daCompletare.end(); ++it) {
+        const std::optional<IvaSpese::Tabelle> tabelle = IvaSpese::tabelle(it.key());
+        if (!tabelle)
+            errore(QStringLiteral(
+                       "L'elenco %1 del report %2 indica in PiedeDaCompletare la tabella %3, che non è "
+                       "un piede di documenti.")
+                       .arg(nome, file, it.key()));
+        QVector<qlonglong>& documenti = it.value();
+        std::sort(documenti.begin(), documenti.end());
+        documenti.erase(std::unique(documenti.begin(), documenti.end()), documenti.end());
+        IvaSpese::completa(db, *tabelle, documenti);
+    }
+    return leggiTabella(db, c);
+}
+
 } // namespace
 
 DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, const QString& formula,
@@ -346,7 +384,16 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
         d.tipiTotali << tipo;
     }
 
-    // The linked lists, one statement each for the whole report.
+    // The linked lists, one statement each for the whole report. A VAT breakdown reads the
+    // costs of footers not filled yet from the connection's Report_IvaSpese, filled afresh.
+    const auto completati = [](const QString& sql) {
+        return sql.contains(QLatin1String("Report_IvaSpese"), Qt::CaseInsensitive);
+    };
+    if (std::any_of(m.elenchi.cbegin(), m.elenchi.cend(),
+                    [&](const ModelloReport::Elenco& e) { return completati(e.query); }) ||
+        std::any_of(m.queryNominate.cbegin(), m.queryNominate.cend(),
+                    [&](const ModelloReport::QueryNominata& q) { return completati(q.query); }))
+        IvaSpese::preparaCompletati(db);
     d.collegati.reserve(std::size_t(m.elenchi.size()));
     for (const ModelloReport::Elenco& e : m.elenchi) {
         const int indice = d.principale.colonna(e.colonna);
@@ -354,7 +401,8 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
             errore(
                 QStringLiteral("Il report %1 collega l'elenco %2 per %3, che la sua query non restituisce.")
                     .arg(m.file, e.nome, e.colonna));
-        DatiReport::Collegato l{e.nome, indice, leggiTabella(db, conFiltro(e.query, selezione)), {}};
+        DatiReport::Collegato l{
+            e.nome, indice, leggiCompletando(db, conFiltro(e.query, selezione), m.file, e.nome), {}};
         const auto stessoNome = [&e](const QString& c) {
             return c.compare(e.colonna, Qt::CaseInsensitive) == 0;
         };
@@ -373,7 +421,7 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
     // The further queries of the whole report, each once with the same condition.
     d.nominate.reserve(std::size_t(m.queryNominate.size()));
     for (const ModelloReport::QueryNominata& q : m.queryNominate) {
-        d.nominate.push_back({q.nome, leggiTabella(db, conFiltro(q.query, selezione))});
+        d.nominate.push_back({q.nome, leggiCompletando(db, conFiltro(q.query, selezione), m.file, q.nome)});
         Tabella& t = d.nominate.back().tabella;
         if (t.colonna(QStringLiteral("AliquotaSpese")) >= 0) {
             QStringList ordine;

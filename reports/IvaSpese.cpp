@@ -1,6 +1,7 @@
 #include "IvaSpese.h"
 
 #include "Arrotondamento.h"
+#include "Dialetto.h"
 #include "Sql.h"
 
 #include <QSqlQuery>
@@ -69,7 +70,7 @@ QString alCentesimo(const QString& x) {
 
 } // namespace
 
-QString dalleTotali(const Tabelle& t) {
+QString dalleTotali(const Tabelle& t, const QString& chiavi) {
     // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the costs'
     // VAT, negated on a credit note: what the head holds beyond its rows' VAT is the VAT the costs
     // were charged, whatever the sign of the total. Each part is a look-up by the footer's key
@@ -80,7 +81,7 @@ QString dalleTotali(const Tabelle& t) {
                "CASE WHEN h.TipoDocumento = %6 THEN -h.TotImposta ELSE h.TotImposta END - "
                "COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
                "WHERE r.IDDoc = f.IDDoc AND r.CodIVA <> '' GROUP BY r.CodIVA) c), 0) AS Iva "
-               "FROM %1 f JOIN %2 h ON h.IDDoc = f.IDDoc WHERE f.IDDoc > :dopo AND f.IDDoc <= :fino AND "
+               "FROM %1 f JOIN %2 h ON h.IDDoc = f.IDDoc WHERE (%7) AND "
                "f.CodIVASpese IS NULL AND f.PercIVASpese IS NULL AND "
                "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) <> 0), "
                "codici AS (SELECT s.IDDoc AS IDDoc, s.Spese AS Spese, s.Iva AS Iva, "
@@ -93,7 +94,35 @@ QString dalleTotali(const Tabelle& t) {
                "ELSE ROUND(c.Iva * 100.0 / c.Spese, 4) END AS Perc FROM codici c)")
         .arg(t.piede, t.testa, t.righe, alCentesimo(QStringLiteral("SUM(r.Imposta)")),
              alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0")))
-        .arg(t.notaCredito);
+        .arg(t.notaCredito)
+        .arg(chiavi);
+}
+
+void preparaCompletati(const QSqlDatabase& db) {
+    Dialetto::creaTemporanea(
+        db, QStringLiteral("Report_IvaSpese"),
+        QStringLiteral("Piede @TESTO@, IDDoc INTEGER, CodIVA @TESTO@, PercIVA @IMPORTO@"));
+    Sql::esegui(db, QStringLiteral("DELETE FROM Report_IvaSpese"));
+}
+
+void completa(const QSqlDatabase& db, const Tabelle& t, const QVector<qlonglong>& documenti) {
+    // The keys bound in lists of up to PerVolta, so a statement stays small on both engines.
+    constexpr qsizetype PerVolta = 100;
+    for (qsizetype i = 0; i < documenti.size(); i += PerVolta) {
+        const qsizetype n = std::min(PerVolta, documenti.size() - i);
+        QStringList segni;
+        Parametri valori{{QStringLiteral("piede"), t.piede}};
+        for (qsizetype k = 0; k < n; ++k) {
+            const QString nome = QStringLiteral("k%1").arg(k);
+            segni << QLatin1Char(':') + nome;
+            valori.insert(nome, documenti[i + k]);
+        }
+        Sql::esegui(db,
+                    dalleTotali(t, QStringLiteral("f.IDDoc IN (%1)").arg(segni.join(QStringLiteral(", ")))) +
+                        QStringLiteral(" INSERT INTO Report_IvaSpese (Piede, IDDoc, CodIVA, PercIVA) "
+                                       "SELECT :piede, IDDoc, Codice, Perc FROM scelta"),
+                    valori);
+    }
 }
 
 QVector<Riga> perCodice(const QVector<Voce>& voci) {

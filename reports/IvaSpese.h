@@ -46,15 +46,28 @@ struct Tabelle {
 std::optional<Tabelle> tabelle(const QString& piede);
 
 // The start of a statement ("WITH ..., scelta AS (...)") whose CTE `scelta` gives, for each footer
-// of t with IDDoc > :dopo and <= :fino that has collection or shipping costs and neither CodIVASpese
-// nor PercIVASpese, the code (Codice) and rate (Perc) its stored totals show the costs were charged
-// at: the head's VAT (negated back on a credit note: the sign comes from the kind, never from the
-// total, so a document whose rows are negative keeps its own) less its rows' VAT per code, each to
-// the cent, is the costs' VAT. None: code NULL and rate 0 (no VAT on the costs). One VAT code whose
-// rate gives it: that code; several: CodIVABolli if among them, else the first code in order, at
-// its rate. No code: code NULL and the rate that gives it (VAT * 100 / costs, to four decimals). A
-// footer without a head row gives nothing.
-QString dalleTotali(const Tabelle& t);
+// of t that meets `chiavi` (a condition on f.IDDoc; by default IDDoc > :dopo and <= :fino) and has
+// collection or shipping costs and neither CodIVASpese nor PercIVASpese, the code (Codice) and rate
+// (Perc) its stored totals show the costs were charged at: the head's VAT (negated back on a credit
+// note: the sign comes from the kind, never from the total, so a document whose rows are negative
+// keeps its own) less its rows' VAT per code, each to the cent, is the costs' VAT. None: code NULL
+// and rate 0 (no VAT on the costs). One VAT code whose rate gives it: that code; several:
+// CodIVABolli if among them, else the first code in order, at its rate. No code: code NULL and the
+// rate that gives it (VAT * 100 / costs, to four decimals). A footer without a head row gives
+// nothing. What the update fills such a footer with, and what a print reads for it until then.
+QString dalleTotali(const Tabelle& t,
+                    const QString& chiavi = QStringLiteral("f.IDDoc > :dopo AND f.IDDoc <= :fino"));
+
+// The scratch table a print reads the costs' code and rate of a footer not filled yet from
+// (Report_IvaSpese: Piede, IDDoc, CodIVA, PercIVA), private to the connection (a TEMP table made
+// when the connection has none) and emptied: a print fills it with completa for the footers it
+// finds not filled, so it reads what the update will write, whatever number of codes the rows
+// hold, and a footer filled since reads its own columns.
+void preparaCompletati(const QSqlDatabase& db);
+
+// Adds to Report_IvaSpese the code and rate dalleTotali gives each of `documenti` (keys of the
+// footer table t.piede), a few statements for any number of keys, each a look-up by key.
+void completa(const QSqlDatabase& db, const Tabelle& t, const QVector<qlonglong>& documenti);
 
 // A line as read: a slot of the footer (or a sum of slots), or the costs of one document.
 struct Voce {

@@ -36,7 +36,12 @@
 //              CodIVA, Imponibile and Imposta, and a costs row (AliquotaSpese = the rate, its
 //              Imponibile the collection and shipping costs) per document; its rows are merged per
 //              code by IvaSpese::perCodice (per link value for a list), the costs' VAT worked out
-//              at that rate, each line to the cent.
+//              at that rate, each line to the cent. A costs row of a footer the update has not
+//              filled yet names the footer table (VEN_Footer, ACQ_Footer) in the column
+//              PiedeDaCompletare, beside the document's IDDoc, while the connection's
+//              Report_IvaSpese (IvaSpese::preparaCompletati, emptied at each such print) lacks it:
+//              the report then fills it for those documents (IvaSpese::completa) and reads the
+//              list or query again, which reads the costs' code and rate from there.
 //   [pagina]   "orientamento = verticale|orizzontale", "margine = <millimetres>",
 //              "salto = gruppo": every outermost group is a document of its own, on new pages
 //              numbered from 1, with the bands and the body filled from that group.

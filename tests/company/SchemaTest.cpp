@@ -266,6 +266,27 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
                 c.atteso)
                 << c.famiglia << " " << c.id;
         }
+    // So is what a print reads for it (the keys of both families at once, the ones without costs
+    // among them, give what each footer is filled with, and nothing for those without costs).
+    IvaSpese::preparaCompletati(conn());
+    for (const char* famiglia : {"VEN", "ACQ"}) {
+        QVector<qlonglong> chiavi;
+        for (const auto& c : casi)
+            if (qstrcmp(c.famiglia, famiglia) == 0)
+                chiavi << c.id;
+        IvaSpese::completa(conn(), *IvaSpese::tabelle(QString("%1_Footer").arg(famiglia)), chiavi);
+    }
+    for (const auto& c : casi) {
+        QSqlQuery q = Sql::esegui(
+            conn(), "SELECT CodIVA, PercIVA FROM Report_IvaSpese WHERE Piede = :p AND IDDoc = :id",
+            {{"p", QString("%1_Footer").arg(c.famiglia)}, {"id", c.id}});
+        const std::string letto = !q.next() ? "<null>"
+                                            : ((q.value(0).isNull() ? QString("-") : q.value(0).toString()) +
+                                               " " + QString::number(q.value(1).toDouble()))
+                                                  .toStdString();
+        EXPECT_EQ(letto, c.atteso) << c.famiglia << " " << c.id;
+        EXPECT_FALSE(q.next());
+    }
 
     CreazioneDatabase::aggiorna(db->parametri());
     for (const auto& c : casi)

@@ -207,9 +207,10 @@ TEST_P(StampaRiepilogoIva, LaTabellaIvaComprendeLeSpeseEDaITotali) {
         // Saved at 22, printed once it is 10: still at 22, in the goods' line.
         {"22", "10", false, "22 827.00 181.94", 827.00, 181.94},
         // Saved before the footer kept the code and not filled yet: the costs keep the VAT the totals
-        // show, under the expense code when its rate gives it, else under none.
+        // show, under the code whose rate gives it, as the update will fill the footer, whatever the
+        // expense code is now.
         {"10", "10", true, "22 822.00 180.84 | 10 5.00 0.50", 827.00, 181.34},
-        {"10", "22", true, "22 822.00 180.84 |  5.00 0.50", 827.00, 181.34},
+        {"10", "22", true, "22 822.00 180.84 | 10 5.00 0.50", 827.00, 181.34},
     };
     const TabelleDocumento t = tabelle();
     int id = 40;
@@ -527,11 +528,12 @@ protected:
 };
 
 // Documents of each kind whose total is negative (on a credit note: whose rows are), whose costs
-// charged no VAT, or whose rows cancel out, made a company of an earlier version: the update fills
-// each footer with the code and rate the save charged, and each prints (every layout of the kind),
-// registers and saves again unchanged ("Modifica" and "Salva" with nothing changed) with the same
-// amounts, once filled and with the footer not filled yet. The head's VAT has the sign of the
-// document's kind, never of its total.
+// charged no VAT, whose rows cancel out, or whose rows hold more codes than the footer's five
+// slots, made a company of an earlier version: the update fills each footer with the code and rate
+// the save charged, and each prints (every layout of the kind), registers and saves again
+// unchanged ("Modifica" and "Salva" with nothing changed) with the same amounts, once filled and
+// with the footer not filled yet. The head's VAT has the sign of the document's kind, never of its
+// total.
 TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
     const struct Caso {
         const char* nome;
@@ -539,23 +541,39 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         const char* codiceSpese; // the expense code at the save ("": none, no VAT on the costs)
         double aliquotaSpese;
         double imponibile, imposta;        // the document's own, as its rows and costs give them
-        const char* tabella;               // its VAT table ("Spese": costs under no code), filled
-        const char* nonRiempito = nullptr; // and with the footer not filled yet, when it differs
+        const char* tabella;               // its VAT table ("Spese": costs under no code), filled or not
+        // The code beyond the footer's five slots, with its taxable and VAT: a layout that reads
+        // the rows (the received credit note's) prints it last, the others and the registers,
+        // which read the slots, leave it out.
+        RigaIva oltreCinque = {};
     } casi[] = {
         {"positivo", {{100, "22", 22}}, "22", 22, 105, 23.10, "22 105.00 23.10"},
         {"negativo", {{-100, "22", 22}}, "22", 22, -95, -20.90, "22 -95.00 -20.90"},
         {"spese senza IVA", {{-100, "22", 22}}, "", 0, -95, -22, "22 -100.00 -22.00 | Spese 5.00 0.00"},
         {"righe che si annullano", {{100, "22", 22}, {-100, "22", 22}}, "22", 22, 5, 1.10, "22 5.00 1.10"},
-        // Not filled yet, costs at another code than the expense code print under none.
+        // Costs at another code than the expense code: under that code.
         {"spese a un altro codice",
          {{-100, "22", 22}},
          "10",
          10,
          -95,
          -21.50,
-         "22 -100.00 -22.00 | 10 5.00 0.50",
-         "22 -100.00 -22.00 | Spese 5.00 0.50"},
+         "22 -100.00 -22.00 | 10 5.00 0.50"},
+        // Six codes and the costs at 22: the slots hold the first five codes in order, the head's VAT
+        // the sixth's too; the costs' VAT is theirs alone.
+        {"sei codici",
+         {{100, "10", 10}, {100, "22", 22}, {100, "4", 4}, {100, "5", 5}, {100, "6", 6}, {100, "R", 5}},
+         "22",
+         22,
+         605,
+         53.10,
+         "10 100.00 10.00 | 22 105.00 23.10 | 4 100.00 4.00 | 5 100.00 5.00 | 6 100.00 6.00",
+         {"R", 100, 5}},
     };
+    for (const char* codice : {"4", "5", "6"})
+        sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:c, 'Aliquota', :c)",
+            {{"c", codice}});
+    sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('R', 'Ridotta', 5)");
     const int primo = 41;
     const TabelleDocumento t = tabelle();
     const double segno = profilo().regole.notaCredito ? -1 : 1;
@@ -601,12 +619,14 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
             << casi[i].nome;
 
     // Each document printed in its window, on every layout of the kind that shows a VAT table.
-    const auto stampe = [&](bool riempito) {
+    const auto stampe = [&] {
         const int dettaglio = stampaDi(std::get<1>(GetParam()).nome).dettaglio;
         for (int i = 0; i < int(std::size(casi)); ++i) {
             const Caso& c = casi[i];
             SCOPED_TRACE(c.nome);
-            const QString attesa = !riempito && c.nonRiempito ? c.nonRiempito : c.tabella;
+            QString attesa = c.tabella;
+            if (!ripartita && !c.oltreCinque.codice.isEmpty())
+                attesa += " | " + testo({c.oltreCinque});
             for (const int strumento : {6, dettaglio}) {
                 if (!strumento)
                     continue;
@@ -623,30 +643,30 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         }
     };
     // The register of the quarter: each document's line and breakdown, a credit note's negative,
-    // the summary adding up to the period's totals.
-    const auto registroDelTrimestre = [&](bool riempito) {
+    // the summary adding up to the period's totals but for the codes beyond the slots.
+    const auto registroDelTrimestre = [&] {
         if (!nelRegistro())
             return;
         const QString html = registro();
         const QVector<RigaRegistro> l = righe(html);
         ASSERT_EQ(l.size(), int(std::size(casi))) << html.toStdString();
         QVector<RigaIva> tutte;
-        double imponibile = 0, imposta = 0;
+        double imponibile = 0, imposta = 0, impostaPeriodo = 0;
         for (int i = 0; i < l.size(); ++i) {
             const Caso& c = casi[i];
             SCOPED_TRACE(c.nome);
             EXPECT_DOUBLE_EQ(l[i].imponibile, segno * c.imponibile);
             EXPECT_DOUBLE_EQ(l[i].imposta, segno * c.imposta);
-            imponibile += l[i].imponibile;
-            imposta += l[i].imposta;
+            imponibile += l[i].imponibile - (ripartita ? segno * c.oltreCinque.imponibile : 0);
+            imposta += l[i].imposta - (ripartita ? segno * c.oltreCinque.imposta : 0);
+            impostaPeriodo += l[i].imposta;
             tutte += l[i].ripartizione;
             QVector<RigaIva> r = l[i].ripartizione;
             for (RigaIva& v : r) {
                 v.imponibile = segno * v.imponibile + 0.0;
                 v.imposta = segno * v.imposta + 0.0;
             }
-            EXPECT_EQ(testo(r).toStdString(),
-                      ripartita ? (!riempito && c.nonRiempito ? c.nonRiempito : c.tabella) : "");
+            EXPECT_EQ(testo(r).toStdString(), ripartita ? c.tabella : "");
         }
         const QVector<RigaIva> sommario = riepilogo(html);
         double imponibileSommario = 0, impostaSommario = 0;
@@ -656,7 +676,7 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         }
         EXPECT_NEAR(imponibileSommario, imponibile, 0.001) << html.toStdString();
         EXPECT_NEAR(impostaSommario, imposta, 0.001);
-        EXPECT_NEAR(totali(html).imposta, imposta, 0.001);
+        EXPECT_NEAR(totali(html).imposta, impostaPeriodo, 0.001);
         if (ripartita) {
             EXPECT_EQ(testo(perCodice(sommario).values()).toStdString(),
                       testo(perCodice(tutte).values()).toStdString());
@@ -681,15 +701,15 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
     };
     {
         SCOPED_TRACE("riempito");
-        stampe(true);
-        registroDelTrimestre(true);
+        stampe();
+        registroDelTrimestre();
         salvaDiNuovo();
     }
     {
         SCOPED_TRACE("non ancora riempito");
         sql(QString("UPDATE %1 SET CodIVASpese = NULL, PercIVASpese = NULL").arg(t.piede));
-        stampe(false);
-        registroDelTrimestre(false);
+        stampe();
+        registroDelTrimestre();
         salvaDiNuovo();
     }
 }
