@@ -423,6 +423,52 @@ TEST_P(DiscoPieno, UnAnnullaRifiutatoLasciaLaFatturaComEra) {
     liberaESalva(f, 2);
 }
 
+// Another workstation holds the company file's write lock past the embedded engine's bound: "Salva"
+// gives up then and says so once, in plain words, with nothing saved and the data kept; once the lock
+// goes, the same "Salva" stores the invoice.
+class FileOccupato : public Fatture {};
+
+TEST_P(FileOccupato, UnSalvataggioCheAttendeOltreIlLimiteLoDiceUnaVolta) {
+    EditorDocumento& f = finestra();
+    f.show();
+    premi(f, 0);
+    sceltaCliente(f);
+    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    ParametriConnessione altra = objForm().parametri();
+    altra.postazione = "altra";
+    const QSqlDatabase db = Connessioni::apri(altra);
+    Sql::esegui(db, "BEGIN IMMEDIATE");
+    QElapsedTimer t;
+    t.start();
+    {
+        RisposteProva r;
+        clicStrumento(f, 3);
+        unMessaggio(r.richieste, Connessioni::intestazioneMotivi(),
+                    QString("non ha terminato entro %1 secondi").arg(Connessioni::AttesaBloccoSQLite));
+        const QString detto = avvisi(r.richieste).value(0).testo;
+        EXPECT_TRUE(detto.contains("Nulla è stato salvato")) << detto.toStdString();
+    }
+    EXPECT_GE(t.elapsed(), Connessioni::AttesaBloccoSQLite * 1000 - 1000);
+    EXPECT_TRUE(f.inModifica());
+    EXPECT_EQ(cella(f.Fg1, 1, "Descrizione"), "Consulenza");
+    Sql::esegui(db, "ROLLBACK");
+    Connessioni::chiudi(altra);
+    {
+        RisposteProva r;
+        clicStrumento(f, 3);
+        nessunMessaggio(r.richieste);
+    }
+    EXPECT_FALSE(f.inModifica());
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Head WHERE IDAnagrafica = 1"), 1);
+    EXPECT_EQ(conta("SELECT IDDoc FROM VEN_Rows"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, FileOccupato,
+                         ::testing::Combine(::testing::Values(Motore::SQLite),
+                                            ::testing::Values(finestreFatture().front())),
+                         nomeProvaFatture);
+
 INSTANTIATE_TEST_SUITE_P(Finestre, DiscoPieno,
                          ::testing::Combine(::testing::Values(Motore::SQLite),
                                             ::testing::Values(finestreFatture().front())),
