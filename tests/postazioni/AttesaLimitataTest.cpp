@@ -254,13 +254,7 @@ void nessunTestoDelMotore(const QString& testo) {
 TEST(PostazioneInRete, Figlio) {
     if (qEnvironmentVariableIsEmpty("QG_POSTAZIONE"))
         GTEST_SKIP() << "a workstation on the test's network, started by the other tests";
-    Impostazioni::impostaCartellaProgramma(qEnvironmentVariable("QG_CARTELLA"));
-    ParametriConnessione p;
-    p.tipo = SQLServer;
-    p.server = qEnvironmentVariable("QG_SERVER");
-    p.database = qEnvironmentVariable("QG_DB");
-    p.utente = qEnvironmentVariable("QG_UTENTE");
-    p.password = qEnvironmentVariable("QG_PASSWORD");
+    const ParametriConnessione p = parametriDellaPostazione();
     objForm().impostaParametri(p);
     objTab().impostaParametri(p);
     QPointer<FatturaConPassoDopoIlSalvataggio> f;

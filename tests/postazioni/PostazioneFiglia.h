@@ -76,3 +76,16 @@ private:
     QTemporaryDir m_temporanea;
     QProcess m_processo;
 };
+
+// In the workstation's own process: its program folder set, and the company the test that started it
+// passed on.
+inline ParametriConnessione parametriDellaPostazione() {
+    Impostazioni::impostaCartellaProgramma(qEnvironmentVariable("QG_CARTELLA"));
+    ParametriConnessione p;
+    p.tipo = SQLServer;
+    p.server = qEnvironmentVariable("QG_SERVER");
+    p.database = qEnvironmentVariable("QG_DB");
+    p.utente = qEnvironmentVariable("QG_UTENTE");
+    p.password = qEnvironmentVariable("QG_PASSWORD");
+    return p;
+}

@@ -94,13 +94,7 @@ QString rifiutoInUso(const QString& operazione) {
 TEST(Postazione, Figlio) {
     if (qEnvironmentVariableIsEmpty("QG_POSTAZIONE"))
         GTEST_SKIP() << "a second workstation, started by the other tests";
-    Impostazioni::impostaCartellaProgramma(qEnvironmentVariable("QG_CARTELLA"));
-    ParametriConnessione p;
-    p.tipo = SQLServer;
-    p.server = qEnvironmentVariable("QG_SERVER");
-    p.database = qEnvironmentVariable("QG_DB");
-    p.utente = qEnvironmentVariable("QG_UTENTE");
-    p.password = qEnvironmentVariable("QG_PASSWORD");
+    const ParametriConnessione p = parametriDellaPostazione();
     QN7Form f;
     f.impostaParametri(p);
     QTextStream in(stdin), out(stdout);

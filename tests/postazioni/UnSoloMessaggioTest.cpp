@@ -316,7 +316,21 @@ namespace {
 
 // The invoice window on the embedded engine (a full disk is met by its own file), whose connection
 // may grow the company's file no further than it is.
-class DiscoPieno : public Fatture {
+// The invoice window shown on a new invoice for the customer, its first row typed.
+class FatturaNuova : public Fatture {
+protected:
+    EditorDocumento& fatturaConUnaRiga() {
+        EditorDocumento& f = finestra();
+        f.show();
+        premi(f, 0);
+        sceltaCliente(f);
+        scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
+        scriviCella(f.Fg1, 1, "CodIVA", "22");
+        return f;
+    }
+};
+
+class DiscoPieno : public FatturaNuova {
 protected:
     // The file may not grow, and the footers' pages are full: filled with footers of no document
     // (keys above any the test uses, in order, so every page but the last stays full), up to the
@@ -394,12 +408,7 @@ TEST_P(DiscoPieno, SalvaLoDiceUnaVoltaETieneIDati) {
 // plain words; the window stays in edit as it was, both rows included, and once space is freed
 // "Salva" stores both.
 TEST_P(DiscoPieno, UnAnnullaRifiutatoLasciaLaFatturaComEra) {
-    EditorDocumento& f = finestra();
-    f.show();
-    premi(f, 0);
-    sceltaCliente(f);
-    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
-    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    EditorDocumento& f = fatturaConUnaRiga();
     f.ActiveBar22->Tools(0).trigger();
     scriviCella(f.Fg1, 2, "Descrizione", "Assistenza");
     scriviCella(f.Fg1, 2, "CodIVA", "22");
@@ -426,15 +435,10 @@ TEST_P(DiscoPieno, UnAnnullaRifiutatoLasciaLaFatturaComEra) {
 // Another workstation holds the company file's write lock past the embedded engine's bound: "Salva"
 // gives up then and says so once, in plain words, with nothing saved and the data kept; once the lock
 // goes, the same "Salva" stores the invoice.
-class FileOccupato : public Fatture {};
+class FileOccupato : public FatturaNuova {};
 
 TEST_P(FileOccupato, UnSalvataggioCheAttendeOltreIlLimiteLoDiceUnaVolta) {
-    EditorDocumento& f = finestra();
-    f.show();
-    premi(f, 0);
-    sceltaCliente(f);
-    scriviCella(f.Fg1, 1, "Descrizione", "Consulenza");
-    scriviCella(f.Fg1, 1, "CodIVA", "22");
+    EditorDocumento& f = fatturaConUnaRiga();
     ParametriConnessione altra = objForm().parametri();
     altra.postazione = "altra";
     const QSqlDatabase db = Connessioni::apri(altra);
