@@ -738,23 +738,13 @@ std::optional<Rifiuto> rifiutoServer(const std::exception& e) {
             .arg(d->serverInterrotto()));
 }
 
-std::optional<Rifiuto> rifiutoBlocco(const std::exception& e) {
+std::optional<AttesaScaduta> rifiutoBlocco(const std::exception& e) {
     if (const auto* a = dynamic_cast<const AttesaScaduta*>(&e))
         return *a;
     const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
-    if (!d || !d->serverInterrotto().isEmpty())
+    if (!d || !d->serverInterrotto().isEmpty() || !d->bloccoNonOttenuto())
         return std::nullopt;
-    // SQLite's result code (at most four digits) is busy, also in its extended forms; PostgreSQL's
-    // SQLSTATE (five characters) is a lock wait past lock_timeout, or a deadlock it broke.
-    const QString c = d->codice();
-    bool numero = false;
-    const int risultato = c.toInt(&numero);
-    const bool sqlite = numero && c.size() < 5;
-    const bool busy =
-        sqlite ? (risultato & 0xff) == 5 : c == QLatin1String("55P03") || c == QLatin1String("40P01");
-    if (!busy)
-        return std::nullopt;
-    const int secondi = sqlite ? AttesaBloccoSQLite : AttesaBlocco;
+    const int secondi = d->codiceSQLite() ? AttesaBloccoSQLite : AttesaBlocco;
     if (Salvataggio::inCorso())
         return AttesaScaduta(
             intestazioneMotivi(),
@@ -937,9 +927,9 @@ bool Salvataggio::trattieni(const std::exception& e) {
     std::exception_ptr interruzione;
     if (const auto* esito = dynamic_cast<const EsitoIgnoto*>(&e)) {
         interruzione = std::make_exception_ptr(*esito);
-    } else if (const std::optional<Rifiuto> r = rifiutoBlocco(e)) {
+    } else if (const std::optional<AttesaScaduta> r = rifiutoBlocco(e)) {
         // The transaction is lost with the lock not had: the save goes no further.
-        interruzione = std::make_exception_ptr(AttesaScaduta(r->intestazione(), r->testo()));
+        interruzione = std::make_exception_ptr(*r);
     } else {
         try {
             controllaSalvataggio(s->m_parametri, e);

@@ -10,6 +10,7 @@
 
 class ErroreApplicazione;
 class ErroreDatabase;
+class AttesaScaduta;
 class EsitoIgnoto;
 class Rifiuto;
 
@@ -215,7 +216,7 @@ std::optional<Rifiuto> rifiutoServer(const std::exception& e);
 // that another workstation is saving the same data or the document's numbering, nothing was saved,
 // the data stays in the window and the save can be repeated in a few moments; otherwise that the
 // operation was not done and can be repeated. None for any other failure.
-std::optional<Rifiuto> rifiutoBlocco(const std::exception& e);
+std::optional<AttesaScaduta> rifiutoBlocco(const std::exception& e);
 // The plain refusal that tells a failure for a full disk (ErroreDatabase::discoPieno) in place of the
 // engine's text; none for any other failure. During a save (Salvataggio), under the save's heading,
 // that nothing was saved, the data stays in the window and it can be saved again once space is

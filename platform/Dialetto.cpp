@@ -295,20 +295,6 @@ bool aggiungiIndice(const QSqlDatabase& db, const QString& indice, const QString
     return true;
 }
 
-namespace {
-
-// A lock another connection holds was not obtained in time: PostgreSQL's lock_timeout (55P03) or a
-// deadlock it broke (40P01), SQLite's busy or locked result (also in its extended forms).
-bool bloccoNonOttenuto(const ErroreDatabase& e, Motore m) {
-    if (m == Motore::PostgreSQL)
-        return e.codice() == QLatin1String("55P03") || e.codice() == QLatin1String("40P01");
-    bool ok = false;
-    const int codice = e.codice().toInt(&ok) & 0xff;
-    return ok && (codice == 5 || codice == 6);
-}
-
-} // namespace
-
 void conAttesaBreve(const QSqlDatabase& db, const std::function<void()>& corpo) {
     const Motore m = motore(db);
     // The wait in force, put back afterwards (a call inside another leaves the outer one's).
@@ -335,7 +321,7 @@ void conAttesaBreve(const QSqlDatabase& db, const std::function<void()>& corpo) 
         corpo();
     } catch (const ErroreDatabase& e) {
         ripristina();
-        if (bloccoNonOttenuto(e, m))
+        if (e.bloccoNonOttenuto())
             throw StrutturaOccupata(
                 QStringLiteral("La ditta è in uso da un'altra postazione:"),
                 QStringLiteral("Un'altra postazione ha la ditta aperta e ne sta leggendo o salvando i dati: "

@@ -10,12 +10,23 @@ bool ErroreDatabase::violazioneChiave() const {
            testo().contains(QLatin1String("duplicate key"), Qt::CaseInsensitive);
 }
 
+bool ErroreDatabase::codiceSQLite() const {
+    bool numero = false;
+    m_codice.toInt(&numero);
+    return numero && m_codice.size() < 5;
+}
+
 bool ErroreDatabase::discoPieno() const {
     if (m_codice == QLatin1String("53100"))
         return true;
-    // SQLite: result code 13, or an extended code built on it (the low byte); a SQLSTATE has five
-    // characters, a SQLite code fewer.
-    bool numero = false;
-    const int n = m_codice.toInt(&numero);
-    return numero && m_codice.size() < 5 && (n & 0xff) == 13;
+    // SQLite: result code 13, or an extended code built on it (the low byte).
+    return codiceSQLite() && (m_codice.toInt() & 0xff) == 13;
+}
+
+bool ErroreDatabase::bloccoNonOttenuto() const {
+    if (codiceSQLite()) {
+        const int codice = m_codice.toInt() & 0xff;
+        return codice == 5 || codice == 6;
+    }
+    return m_codice == QLatin1String("55P03") || m_codice == QLatin1String("40P01");
 }

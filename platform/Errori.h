@@ -33,6 +33,12 @@ public:
     // True when the engine found no room for what the statement writes: the disk holding the
     // database is full (SQLite SQLITE_FULL, or PostgreSQL 53100 disk_full).
     bool discoPieno() const;
+    // True when the statement gave up waiting for a lock another connection holds: PostgreSQL's
+    // lock_timeout (55P03) or a deadlock it broke (40P01), SQLite's busy or locked result (also in
+    // its extended forms).
+    bool bloccoNonOttenuto() const;
+    // True when the code is SQLite's result code (a SQLSTATE has five characters, a SQLite code fewer).
+    bool codiceSQLite() const;
 
     // What the connection showed when the statement failed (Connessioni::notaInterruzione): the
     // PostgreSQL server ("host:port") that dropped it, empty while the connection was alive; and
