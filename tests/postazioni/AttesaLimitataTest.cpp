@@ -28,8 +28,7 @@ FatturaConPassoDopoIlSalvataggio* apriFattura(const QVariant& id) {
     f->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
     f->ID = id.toString();
-    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(FattureEmesse::profilo().regole.famiglia),
-                          {{"ID", id}});
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{"ID", id}});
     return f;
 }
 
