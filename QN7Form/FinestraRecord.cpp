@@ -163,8 +163,31 @@ bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
     if (!m_senzaRisposta)
         return true;
     Dialetto::EsitoTransazione esito = Dialetto::EsitoTransazione::Ignoto;
-    if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"),
-                                [&] { esito = esitoSalvataggioPrecedente(); }))
+    if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [&] {
+            try {
+                // A connection the network already ended would carry nothing: opened afresh.
+                if (Connessioni::finitaDallaRete(m_form.parametri()))
+                    Connessioni::chiudi(m_form.parametri());
+                esito = esitoSalvataggioPrecedente();
+            } catch (const std::exception& e) {
+                // The server cannot be asked: nothing of this press reached it, and the earlier save's
+                // outcome is as unknown as before. Told as that, never as a save that stored nothing.
+                if (Connessioni::causaInterruzione(m_form.parametri(), e, QString()).isEmpty())
+                    throw;
+                const ParametriConnessione& p = m_form.parametri();
+                throw EsitoIgnoto(
+                    QStringLiteral("Esito dell'operazione sconosciuto:"),
+                    QStringLiteral(
+                        "Il server PostgreSQL %1:%2 non risponde: non è ancora possibile sapere se l'ultimo "
+                        "salvataggio, rimasto senza risposta, è stato registrato. La finestra resta in modifica "
+                        "con i dati inseriti. Quando il server risponde di nuovo, premere \"Salva\": la finestra "
+                        "controlla se il salvataggio è stato registrato e, se lo è, mostra i dati salvati; "
+                        "altrimenti salva.")
+                        .arg(p.hostPostgreSQL())
+                        .arg(p.portaPostgreSQL()),
+                    m_senzaRisposta->transazione);
+            }
+        }))
         return false;
     switch (esito) {
     case Dialetto::EsitoTransazione::Confermata:
@@ -360,12 +383,30 @@ QString prova(const std::function<void()>& ricarica, bool* serverAssente = nullp
 // How long an abandon waits for a server whose connection dropped to show it answers (ms).
 constexpr int AttesaSondaAbbandono = 1000;
 
+std::function<void()> FinestraRecord::riletturaIntera(std::function<void()> rilettura) {
+    return [this, rilettura = std::move(rilettura)] {
+        const std::function<void()> prima = fotografia();
+        bool serverAssente = false;
+        const QString errori = prova(rilettura, &serverAssente);
+        if (errori.isEmpty())
+            return;
+        prima();
+        if (serverAssente)
+            throw ServerIrraggiungibile(QStringLiteral("Il server PostgreSQL non risponde:"), errori);
+        throw ErroreApplicazione(0, errori);
+    };
+}
+
 bool FinestraRecord::rileggiDopoConferma(const std::function<void()>& rilettura, const QString& fatto,
                                          Rilettura cosa) {
+    // A re-read cut off halfway (its rows, or a grid, not read) leaves on screen what the window
+    // showed of what it just stored, as it was, never half of it.
+    const std::function<void()> salvato = fotografia();
     bool serverAssente = false;
     const QString errori = prova(rilettura, &serverAssente);
     if (errori.isEmpty())
         return true;
+    salvato();
     // What was committed stands; a server gone since is told in plain words, with what the window
     // does next.
     const bool record = cosa == Rilettura::Record;
@@ -387,7 +428,7 @@ bool FinestraRecord::rileggiDopoConferma(const std::function<void()>& rilettura,
     // Told once: the rest of the user's action goes no further on the server, and says nothing more.
     if (serverAssente)
         Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
-    rileggiQuandoPossibile(rilettura);
+    rileggiQuandoPossibile(riletturaIntera(rilettura));
     return false;
 }
 
@@ -639,6 +680,9 @@ bool FinestraRecord::strumentoRecord(const QString& n) {
     return true;
 }
 
+// How long "Salva" waits, on a connection the network ended, for the server to show it answers (ms).
+constexpr int AttesaSondaSalvataggio = 1000;
+
 void FinestraRecord::Modifica() {
     QN7Form::ButtonModifica(this);
     QN7Form::AbilitaControlli(this, true);
@@ -646,10 +690,28 @@ void FinestraRecord::Modifica() {
 
 bool FinestraRecord::serverRaggiungibile() {
     return ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] {
+        const ParametriConnessione& p = m_form.parametri();
+        // A connection the network ended while the window waited: nothing of the save would reach the
+        // server on it. It is opened afresh when the server answers within a moment; otherwise the
+        // save is refused at once, saying what was found.
+        if (Connessioni::finitaDallaRete(p)) {
+            Connessioni::chiudi(p);
+            const Connessioni::Sonda sonda(p);
+            if (!sonda.attendi(AttesaSondaSalvataggio) || !sonda.risponde())
+                throw ServerIrraggiungibile(
+                    Connessioni::intestazioneMotivi(),
+                    QStringLiteral("Il collegamento con il server PostgreSQL %1:%2 risultava interrotto quando è "
+                                   "stato premuto \"Salva\", e il server non risponde: nessun dato del "
+                                   "salvataggio è arrivato al server.\r\n\r\nNulla è stato salvato: i dati restano "
+                                   "nella finestra e il salvataggio si può ripetere quando il server risponde di "
+                                   "nuovo.")
+                        .arg(p.hostPostgreSQL())
+                        .arg(p.portaPostgreSQL()));
+        }
         try {
-            Connessioni::apri(m_form.parametri());
+            Connessioni::apri(p);
         } catch (const std::exception& e) {
-            Connessioni::controllaSalvataggio(m_form.parametri(), e);
+            Connessioni::controllaSalvataggio(p, e);
             throw;
         }
     });
@@ -675,13 +737,14 @@ void FinestraRecord::Salva() {
 }
 
 void FinestraRecord::salvaDallaBarra() {
+    // A save whose commit lost its answer, first: the server tells whether it was recorded, and a
+    // server out of reach is told as that outcome still unknown.
+    bool giaRegistrato = false;
+    if (!verificaSalvataggioPrecedente(giaRegistrato))
+        return;
     // Every window's save reads the company in its own steps: a server out of reach is told once,
     // before any of them.
     if (!serverRaggiungibile())
-        return;
-    // A save whose commit lost its answer: the server tells whether it was recorded.
-    bool giaRegistrato = false;
-    if (!verificaSalvataggioPrecedente(giaRegistrato))
         return;
     eseguiSalvataggio(giaRegistrato);
 }

@@ -127,8 +127,9 @@ public:
     // what was committed. When it fails (the server went away right after the commit) the user is
     // told once that the data stands and was not read back: "<fatto>; non è stato possibile
     // rileggerlo: <why>" (or "... aggiornare la finestra: ..."), never that nothing changed; the
-    // window then runs the re-read by itself once it can, every few seconds while it stays in
-    // browse mode. False when the re-read failed.
+    // window keeps showing what it showed after the commit (a re-read cut off halfway leaves none of
+    // it on screen: its rows, headings and totals as saved) and runs the re-read by itself once it
+    // can, every few seconds while it stays in browse mode. False when the re-read failed.
     bool rileggiDopoConferma(const std::function<void()>& rilettura, const QString& fatto,
                              Rilettura cosa = Rilettura::Record);
 
@@ -176,9 +177,10 @@ protected:
     // The save: validation, then the record stored in one transaction and the window back in
     // browse mode; a refusal leaves the window in edit mode with what was typed.
     virtual void Salva();
-    // "Salva" as the toolbar and its keys run it: a server out of reach is told once and nothing
-    // else runs; after a save whose commit lost its answer the server is asked whether it was
-    // recorded (salvataggioSenzaRisposta); otherwise Salva, then the toolbar by its outcome. A stored
+    // "Salva" as the toolbar and its keys run it: after a save whose commit lost its answer the server
+    // is asked first whether it was recorded (salvataggioSenzaRisposta), a server out of reach then
+    // told once as that outcome still unknown; otherwise a server out of reach is told once and
+    // nothing else runs; then Salva, then the toolbar by its outcome. A stored
     // record (the window back in browse mode) gets strumentiDopoSalvataggio; a refusal, by the
     // validation or by the database, leaves every tool enabled and shown exactly as it was. The
     // server going away in any step of Salva before its commit (Connessioni::Salvataggio) stops
@@ -239,7 +241,9 @@ protected:
     // Title and window name of the save's error reports (the window's name for both).
     virtual ErroreTrappola::Mittente trappola() const { return nome(); }
     // Before a save's steps, which each read the company: a server out of reach is told once, as a
-    // save that stored nothing and can be repeated, under the window's trap. False then.
+    // save that stored nothing and can be repeated, under the window's trap. False then. A connection
+    // the network already ended (Connessioni::finitaDallaRete) is opened afresh when the server
+    // answers within a moment, or told as found interrupted, with nothing of the save sent.
     bool serverRaggiungibile();
 
     // "Nuovo" of a numeric key: reserves the key (IDxNuovo on `queryChiavi` and `campoChiave`: when
@@ -293,7 +297,8 @@ private:
     std::optional<SenzaRisposta> m_senzaRisposta;
     bool m_giaRegistrato = false;
     // At "Salva", before any step: false when the save goes no further (the outcome of the earlier
-    // one not known yet, or the server out of reach); `giaRegistrato` when it committed.
+    // one not known yet, or the server out of reach: told as that outcome still unknown, with how it
+    // will be found out); `giaRegistrato` when it committed.
     bool verificaSalvataggioPrecedente(bool& giaRegistrato);
     // The server's word on the save that lost its answer; throws when it cannot be asked.
     Dialetto::EsitoTransazione esitoSalvataggioPrecedente();
@@ -313,6 +318,9 @@ private:
     // succeeds: each time once a check run in the background finds the server answering, so a server
     // out of reach never holds the program for its opening's wait.
     void rileggiQuandoPossibile(const std::function<void()>& rilettura);
+    // `rilettura` as a whole or not at all: cut off halfway, what the window showed before it is put
+    // back, and the failure goes on to whoever runs it (a server gone as a ServerIrraggiungibile).
+    std::function<void()> riletturaIntera(std::function<void()> rilettura);
     // What the window showed as its edit started, and, while "Nuovo" runs, what it showed before it.
     std::function<void()> fotografia();
     std::function<void()> m_primaDellaModifica;

@@ -22,6 +22,8 @@
 #include <libpq-fe.h>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -678,6 +680,31 @@ QString causaInterruzione(const ParametriConnessione& p, const std::exception& e
     return {};
 }
 
+bool finitaDallaRete(const ParametriConnessione& p) {
+    if (p.motore() != Motore::PostgreSQL)
+        return false;
+    const QString nome = nomeConnessione(p);
+    if (!QSqlDatabase::contains(nome))
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(nome, false);
+    if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn* pg = *static_cast<PGconn* const*>(h.constData());
+    if (!pg || PQstatus(pg) != CONNECTION_OK || PQsocket(pg) < 0)
+        return false;
+    // The kernel's word on the socket, without sending anything: a connection its keepalives or its
+    // user timeout ended (no answer from the other side) is no longer established. A local socket
+    // has no TCP state and is never ended so.
+    tcp_info stato{};
+    socklen_t n = sizeof stato;
+    if (::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &stato, &n) != 0)
+        return false;
+    return stato.tcpi_state != TCP_ESTABLISHED;
+}
+
 void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e) {
     // Told as a save's refusal already (a step of the save turned it): the same again.
     if (const auto* s = dynamic_cast<const ServerIrraggiungibile*>(&e);
@@ -744,6 +771,22 @@ std::optional<AttesaScaduta> rifiutoBlocco(const std::exception& e) {
     const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
     if (!d || !d->serverInterrotto().isEmpty() || !d->bloccoNonOttenuto())
         return std::nullopt;
+    // A deadlock the server broke at once: two transactions each waited for what the other held.
+    if (d->codice() == QLatin1String("40P01")) {
+        if (Salvataggio::inCorso())
+            return AttesaScaduta(
+                intestazioneMotivi(),
+                QStringLiteral("Un'altra postazione, o un'altra finestra, stava salvando gli stessi dati nello "
+                               "stesso momento: i due salvataggi si attendevano a vicenda e il server ha "
+                               "interrotto questo.\r\n\r\nNulla è stato salvato: i dati restano nella finestra e "
+                               "il salvataggio si può ripetere."));
+        return AttesaScaduta(
+            QStringLiteral("Dati in uso da un'altra postazione:"),
+            QStringLiteral("Un'altra postazione, o un'altra finestra, stava salvando gli stessi dati nello stesso "
+                           "momento: le due operazioni si attendevano a vicenda e il server ha interrotto "
+                           "questa.\r\n\r\nL'operazione non è stata eseguita e nel database non è cambiato nulla: "
+                           "si può ripetere."));
+    }
     const int secondi = d->codiceSQLite() ? AttesaBloccoSQLite : AttesaBlocco;
     if (Salvataggio::inCorso())
         return AttesaScaduta(

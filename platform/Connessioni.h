@@ -215,13 +215,20 @@ std::optional<Rifiuto> rifiutoServer(const std::exception& e);
 // AttesaScaduta in place of the engine's text: during a save (Salvataggio), under the save's heading,
 // that another workstation is saving the same data or the document's numbering, nothing was saved,
 // the data stays in the window and the save can be repeated in a few moments; otherwise that the
-// operation was not done and can be repeated. None for any other failure.
+// operation was not done and can be repeated. A deadlock the server broke (40P01) is told as what
+// it is: another workstation or window was saving the same data at the same moment, the two waited
+// for each other and the server stopped this one; nothing saved (or done), to be repeated. None for
+// any other failure.
 std::optional<AttesaScaduta> rifiutoBlocco(const std::exception& e);
 // The plain refusal that tells a failure for a full disk (ErroreDatabase::discoPieno) in place of the
 // engine's text; none for any other failure. During a save (Salvataggio), under the save's heading,
 // that nothing was saved, the data stays in the window and it can be saved again once space is
 // freed; otherwise that the operation was not completed and can be repeated once space is freed.
 std::optional<Rifiuto> rifiutoDisco(const std::exception& e);
+// True when this thread's PostgreSQL connection for p is open and the network has already ended it
+// (its keepalives or its user timeout found the other side silent), found without sending anything:
+// nothing sent on it would reach the server.
+bool finitaDallaRete(const ParametriConnessione& p);
 // A save on p that failed with `e` because its server is out of reach, or dropped the connection
 // before the commit was sent: throws one refusal saying so, that nothing was saved and that the
 // save can be repeated (the same refusal again when `e` is one already). Otherwise returns (the

@@ -96,8 +96,9 @@ public:
     using Rifiuto::Rifiuto;
 };
 
-// A lock another transaction (another workstation's save) holds was not had within the bound: the
-// operation did nothing and can be repeated.
+// A lock another transaction (another workstation's save) holds was not had within the bound, or the
+// two waited for each other and the server broke the deadlock: the operation did nothing and can be
+// repeated.
 class AttesaScaduta : public Rifiuto {
 public:
     using Rifiuto::Rifiuto;

@@ -249,7 +249,8 @@ void nessunTestoDelMotore(const QString& testo) {
 } // namespace
 
 // The workstation on the test's network: this program run again, its invoice window saved at each
-// "salva" (a new invoice for the customer at the first), answering what the save did.
+// "salva" (a new invoice for the customer at the first, or at "prepara", which only makes it),
+// answering what the save did.
 TEST(PostazioneInRete, Figlio) {
     if (qEnvironmentVariableIsEmpty("QG_POSTAZIONE"))
         GTEST_SKIP() << "a workstation on the test's network, started by the other tests";
@@ -265,6 +266,11 @@ TEST(PostazioneInRete, Figlio) {
             f->show();
             QTest::qWaitForWindowExposed(f);
             scriviCasella(commento(f), "Dalla postazione in rete");
+        }
+        if (riga == QLatin1String("prepara")) {
+            out << "=> pronta" << Qt::endl;
+            out.flush();
+            continue;
         }
         RisposteProva r;
         QElapsedTimer t;
@@ -577,4 +583,50 @@ TEST_F(ServerFermato, UnaReteCheCadeDuranteIlSalvataggioLoDiceEntroIlLimite) {
         delete b.data();
         chiudiAzienda(p);
     }
+}
+
+// The network of a workstation drops, with no reset, while its new invoice waits to be saved, and
+// stays down until the kernel has ended the idle connection (its keepalives unanswered): "Salva" says
+// what was found (the connection interrupted, nothing of the save sent, nothing saved, the data kept)
+// without waiting out the network's bound; once the network is back, "Salva" stores the invoice once.
+TEST_F(ServerFermato, UnaReteCadutaPrimaDelSalvataggioLoDiceComeLaTrova) {
+    const ParametriConnessione p = m_server->parametri();
+    ReteDiProva rete(p.portaPostgreSQL());
+    if (!rete.pronta())
+        GTEST_SKIP() << "a network namespace needs root and iproute2";
+    QN7Form form;
+    apriAzienda(form, p);
+    clienteDaFatturare(form);
+    ParametriConnessione inRete = p;
+    inRete.server = rete.server();
+    Postazione a(inRete, "PostazioneInRete.Figlio");
+    ASSERT_EQ(a.comando("prepara"), "pronta");
+    ASSERT_TRUE(rete.cade());
+    // Longer than the keepalives and the network's bound take to end the idle connection.
+    QThread::sleep(Connessioni::SondeDopo + Connessioni::SondeOgni * Connessioni::SondeNumero + Connessioni::AttesaRete);
+
+    const QString risposta = a.comando("salva");
+    const EsitoSalva detto = esitoSalva(risposta);
+    ASSERT_EQ(detto.messaggi.size(), 1) << risposta.toStdString();
+    EXPECT_EQ(detto.messaggi[0].first, Connessioni::intestazioneMotivi());
+    EXPECT_EQ(detto.messaggi[0].second,
+              QString("Il collegamento con il server PostgreSQL %1 risultava interrotto quando è stato premuto "
+                      "\"Salva\", e il server non risponde: nessun dato del salvataggio è arrivato al server.\r\n\r\n"
+                      "Nulla è stato salvato: i dati restano nella finestra e il salvataggio si può ripetere quando "
+                      "il server risponde di nuovo.")
+                  .arg(rete.server().section('\\', 0, 0)));
+    nessunTestoDelMotore(detto.messaggi[0].second);
+    EXPECT_TRUE(detto.inModifica);
+    EXPECT_LT(detto.ms, Connessioni::AttesaRete * 1000);
+    EXPECT_EQ(fattureSalvate(form), 0);
+
+    ASSERT_TRUE(rete.torna());
+    const QString rispostaAncora = a.comando("salva");
+    const EsitoSalva ancora = esitoSalva(rispostaAncora);
+    EXPECT_TRUE(ancora.messaggi.isEmpty()) << rispostaAncora.toStdString();
+    EXPECT_FALSE(ancora.inModifica);
+    a.termina();
+    EXPECT_EQ(fattureSalvate(form), 1);
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "1");
+    chiudiAzienda(p);
 }

@@ -85,6 +85,12 @@ public:
         m_taglio = n;
         m_giuAlTaglio = giu;
     }
+    // The same for the first statement from now on whose text holds `testo`.
+    void tagliaAllIstruzione(const QString& testo, bool giu) {
+        QMutexLocker l(&m_mutex);
+        m_taglioTesto = testo;
+        m_giuAlTaglio = giu;
+    }
     void riaccendi() { m_giu = false; }
     // While `muto`, a new connection is accepted and never answered, as by a server that hangs (an
     // opening then waits its whole timeout); the ones held so are closed when it speaks again.
@@ -185,9 +191,11 @@ private:
     bool contaIstruzione(const QString& testo) {
         QMutexLocker l(&m_mutex);
         m_istruzioni << testo;
-        if (m_taglio <= 0 || m_istruzioni.size() != m_taglio)
+        const bool perTesto = !m_taglioTesto.isEmpty() && testo.contains(m_taglioTesto, Qt::CaseInsensitive);
+        if (!perTesto && (m_taglio <= 0 || m_istruzioni.size() != m_taglio))
             return true;
         m_taglio = 0;
+        m_taglioTesto.clear();
         m_giu = m_giuAlTaglio;
         m_tagliaTutte = true;
         return false;
@@ -369,6 +377,7 @@ private:
     mutable QMutex m_mutex;
     QStringList m_istruzioni;
     int m_taglio = 0;
+    QString m_taglioTesto;
     bool m_giuAlTaglio = false;
     bool m_tagliaTutte = false;
     std::vector<Coppia> m_coppie;

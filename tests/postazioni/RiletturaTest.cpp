@@ -2,7 +2,7 @@
 // going away right after the commit is told once as data saved (or deleted) and not read back,
 // never as nothing changed, and the window reads the stored data again once the server answers.
 
-#include "ServerDiProva.h"
+#include "ProxyDiProva.h"
 
 #include "AliquoteIVA.h"
 #include "ListiniArticolo.h"
@@ -198,6 +198,100 @@ TEST_F(RiletturaDopoConferma, IlServerCheSeNeVaDopoLaConfermaNonCancellaCioCheES
         }
         EXPECT_EQ(form.GetTesto(c.salvato, "v"), c.atteso);
         delete f;
+        chiudiAzienda(p);
+    }
+}
+
+namespace {
+
+// What the invoice window shows of its document: every row of its grid with its headings, and its
+// totals.
+QStringList vistaFattura(FattureEmesse* f) {
+    using C = CampoDocumento;
+    QStringList v;
+    for (int r = 0; r < f->Fg1->Rows(); ++r) {
+        QStringList riga;
+        for (int c = 0; c < f->Fg1->Cols(); ++c)
+            if (!f->Fg1->ColHidden(c))
+                riga << f->Fg1->TextMatrix(r, c);
+        v << riga.join(" | ");
+    }
+    for (C c : {C::TotImponibile, C::TotImposta, C::TotDocumento, C::TotDaPagare})
+        v << f->testo(c);
+    return v;
+}
+
+} // namespace
+
+// The invoice's save commits and the connection is cut right after the COMMIT's answer, or as the
+// window reads the document again (its head read, its rows not), the server out of reach from then
+// on: the window keeps showing what it saved (its rows under its own headings, the totals that go
+// with them) until it reads the document again by itself, which then shows it as stored.
+TEST_F(RiletturaDopoConferma, UnDocumentoSalvatoENonRilettoMostraLeSueRighe) {
+    const ParametriConnessione p = m_server->parametri();
+    struct Caso {
+        const char* caso;
+        const char* taglio; // the statement cut (none: the first after the commit)
+    };
+    for (const Caso& caso : {Caso{"subito dopo la conferma", nullptr},
+                             Caso{"mentre rilegge le righe", "SELECT IDRIGA,TIPORIGA"}}) {
+        SCOPED_TRACE(caso.caso);
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        QPointer<FatturaConPassoDopoIlSalvataggio> f = fatturaDaSalvare(form, p);
+        attraverso(proxy, p);
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        QLineEdit* commento = f->findChild<QLineEdit*>("Text11");
+        scriviCasella(commento, "Salvata");
+        const QStringList prima = vistaFattura(f);
+        ASSERT_GE(f->Fg1->Rows(), 2);
+        ASSERT_TRUE(prima[0].contains("Descrizione")) << prima[0].toStdString();
+        ASSERT_TRUE(prima[1].contains("Consulenza")) << prima[1].toStdString();
+
+        f->dopoIlSalvataggio = [&proxy, &caso] {
+            if (caso.taglio) {
+                proxy.tagliaAllIstruzione(caso.taglio, true);
+            } else {
+                proxy.azzera();
+                proxy.tagliaPrima(1, true);
+            }
+        };
+        {
+            RisposteProva r({Messaggi::OK});
+            clicca(f, 3);
+            f->dopoIlSalvataggio = {};
+            ASSERT_EQ(avvisi(r.richieste).size(), 1) << testi(r.richieste);
+            EXPECT_TRUE(avvisi(r.richieste)[0].testo.startsWith(
+                "Documento salvato con il numero 000001; non è stato possibile rileggerlo"))
+                << testi(r.richieste);
+        }
+        EXPECT_TRUE(proxy.giu());
+        EXPECT_FALSE(f->inModifica());
+        EXPECT_EQ(vistaFattura(f), prima);
+        EXPECT_EQ(commento->text(), "Salvata");
+        EXPECT_EQ(fattureSalvate(form), 1);
+
+        // Still out of reach: the window's own attempts to read it again change nothing on screen.
+        QTest::qWait(4000);
+        EXPECT_EQ(vistaFattura(f), prima);
+
+        // Back: the window reads the stored document by itself, saying nothing.
+        form.EseguiQuery("UPDATE VEN_Head SET Commento = 'Letto dal server' WHERE IDDoc = :id", {{"id", f->ID}});
+        RisposteProva r;
+        proxy.riaccendi();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && commento->text() != "Letto dal server")
+            QTest::qWait(100);
+        EXPECT_EQ(commento->text(), "Letto dal server");
+        EXPECT_EQ(vistaFattura(f), prima);
+        EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows WHERE IDDoc = :id", "n", {{"id", f->ID}}),
+                  "1");
+        delete f.data();
+        proxy.interrompi();
         chiudiAzienda(p);
     }
 }

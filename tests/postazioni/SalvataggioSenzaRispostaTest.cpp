@@ -132,3 +132,66 @@ TEST_F(ServerFermato, UnSalvataggioSenzaRispostaSiVerificaAlSalvaSuccessivo) {
         chiudiAzienda(p);
     }
 }
+
+// "Salva" again after a save whose COMMIT lost its answer, while the server is still out of reach (the
+// connection cut as the server is asked, then every opening refused): each refusal says that the
+// earlier save's outcome is still unknown and how it will be found out, never that nothing was saved
+// alone; once the server answers, "Salva" finds that save recorded, and the invoice is stored once.
+TEST_F(ServerFermato, SalvaDiNuovoConIlServerAssenteDiceCheLEsitoEAncoraSconosciuto) {
+    const ParametriConnessione p = m_server->parametri();
+    ProxyDiProva proxy(p.portaPostgreSQL());
+    ASSERT_GT(proxy.porta(), 0);
+    QN7Form form;
+    QPointer<FatturaConPassoDopoIlSalvataggio> f = fatturaDaSalvare(form, p);
+    attraverso(proxy, p);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    QLineEdit* commento = f->findChild<QLineEdit*>("Text11");
+    scriviCasella(commento, "Salvata una volta");
+    proxy.allaConferma(ProxyDiProva::Conferma::RispostaPersa);
+    {
+        RisposteProva r;
+        clicca(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].intestazione, "Esito dell'operazione sconosciuto:");
+    }
+    proxy.azzera();
+    proxy.tagliaPrima(1, true);
+    for (int volta = 1; volta <= 3; ++volta) {
+        SCOPED_TRACE(volta);
+        RisposteProva r;
+        clicca(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        const Messaggi::Richiesta& m = r.richieste[0];
+        EXPECT_EQ(m.intestazione, "Esito dell'operazione sconosciuto:");
+        EXPECT_EQ(m.testo,
+                  QString("Il server PostgreSQL %1:%2 non risponde: non è ancora possibile sapere se l'ultimo "
+                          "salvataggio, rimasto senza risposta, è stato registrato. La finestra resta in modifica "
+                          "con i dati inseriti. Quando il server risponde di nuovo, premere \"Salva\": la finestra "
+                          "controlla se il salvataggio è stato registrato e, se lo è, mostra i dati salvati; "
+                          "altrimenti salva.")
+                      .arg(p.hostPostgreSQL())
+                      .arg(proxy.porta()));
+        EXPECT_TRUE(f->inModifica());
+        EXPECT_EQ(commento->text(), "Salvata una volta");
+    }
+    EXPECT_TRUE(proxy.giu());
+
+    proxy.riaccendi();
+    attendiFineSessioniTagliate(form);
+    {
+        RisposteProva r;
+        clicca(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(r.richieste[0].intestazione, "Salvataggio registrato:");
+    }
+    EXPECT_FALSE(f->inModifica());
+    const Parametri id{{"id", f->ID}};
+    EXPECT_EQ(fattureSalvate(form), 1);
+    EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", id), "Salvata una volta");
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows WHERE IDDoc = :id", "n", id), "1");
+    EXPECT_EQ(f->findChild<QLineEdit*>("Text3")->text(), "000001");
+    delete f.data();
+    proxy.interrompi();
+    chiudiAzienda(p);
+}
