@@ -239,8 +239,11 @@ TEST_F(RiletturaDopoConferma, UnDocumentoSalvatoENonRilettoMostraLeSueRighe) {
         ProxyDiProva proxy(p.portaPostgreSQL());
         ASSERT_GT(proxy.porta(), 0);
         QN7Form form;
-        QPointer<FatturaConPassoDopoIlSalvataggio> f = fatturaDaSalvare(form, p);
+        apriAzienda(form, p);
+        clienteDaFatturare(form);
+        // The window and its rows' grid on the connection the proxy cuts.
         attraverso(proxy, p);
+        QPointer<FatturaConPassoDopoIlSalvataggio> f = nuovaFatturaDaSalvare();
         f->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
         QLineEdit* commento = f->findChild<QLineEdit*>("Text11");
