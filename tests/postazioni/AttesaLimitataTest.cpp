@@ -648,9 +648,8 @@ TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
             f->close();
         else
             clicca(f, 4);
-        const qint64 clic = t.elapsed();
-        std::cerr << caso.caso << ": clic " << clic << " ms\n";
-        EXPECT_LT(clic, 2000);
+        // The network's bound is 10 s: a moment is far below it, on a loaded machine too.
+        EXPECT_LT(t.elapsed(), 2000);
         EXPECT_FALSE(f->inModifica());
         if (caso.chiusura) {
             EXPECT_FALSE(f->isVisible());
@@ -668,9 +667,7 @@ TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
         }
         // Another workstation saves the record meanwhile.
         form.EseguiQuery(aggiorna);
-        const qint64 tenuto = attivo(caso.cadutaMs);
-        std::cerr << caso.caso << ": tenuto " << tenuto << " ms\n";
-        EXPECT_LT(tenuto, 500);
+        EXPECT_LT(attivo(caso.cadutaMs), 500);
         if (!caso.chiusura) {
             EXPECT_EQ(casella->text(), mostrato);
         }
@@ -681,17 +678,16 @@ TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
         if (!caso.chiusura) {
             const qint64 massima =
                 attivo(30000, [&] { return casella->text() == "Cambiato altrove"; });
-            std::cerr << caso.caso << ": riletto dopo " << tornata.elapsed() << " ms, tenuto " << massima
-                      << " ms\n";
             EXPECT_EQ(casella->text(), "Cambiato altrove");
             EXPECT_LT(massima, 2000);
+            // Read once the server answers: a check every few seconds, never after the network's bound.
+            EXPECT_LT(tornata.elapsed(), (Connessioni::AttesaRete + 5) * 1000);
         }
         // The workstation's next statement finds its connection answering, or opens it afresh.
         QElapsedTimer istruzione;
         istruzione.start();
         EXPECT_EQ(objForm().GetTesto(riservate, "n"), caso.finestra == Finestra::FatturaNuova ? riservatePrima
                                                                                                 : "0");
-        std::cerr << caso.caso << ": istruzione " << istruzione.elapsed() << " ms\n";
         EXPECT_LT(istruzione.elapsed(), 3000);
         EXPECT_TRUE(avvisi(r.richieste).size() == (caso.finestra == Finestra::FatturaNuova ? 1 : 0))
             << testi(r.richieste);
