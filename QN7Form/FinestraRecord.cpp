@@ -8,17 +8,21 @@
 #include "FlexGrid.h"
 #include "Messaggi.h"
 #include "PosizioneFinestra.h"
+#include "ProvaRisposta.h"
 #include "QN7Form.h"
 #include "Transazione.h"
 #include "UscitaCasella.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 std::function<void()> g_aggiornaLista;
@@ -380,8 +384,35 @@ QString prova(const std::function<void()>& ricarica, bool* serverAssente = nullp
 }
 } // namespace
 
-// How long an abandon waits for a server whose connection dropped to show it answers (ms).
-constexpr int AttesaSondaAbbandono = 1000;
+// How long an abandon waits for the server to show it answers before its steps on the server (ms):
+// a moment, far above a healthy network's answer even on a loaded machine, so a network gone silent
+// never holds the window.
+constexpr int AttesaProvaAbbandono = 300;
+// How often a window reading its record again by itself looks for the answer to its probe (ms).
+constexpr int IntervalloProva = 100;
+// How often it asks again whether the server answers (ms).
+constexpr int IntervalloSonda = 3000;
+
+namespace {
+// Whether the server answers the window within a moment, never holding it longer: a probe on the
+// window's own connection (Connessioni::provaRisposta), or, when that is to be opened afresh, a check
+// in the background (Connessioni::Sonda), waited for the rest of the moment.
+bool rispondeSubito(const ParametriConnessione& p) {
+    QElapsedTimer attesa;
+    attesa.start();
+    switch (Connessioni::provaRisposta(p, AttesaProvaAbbandono)) {
+    case Connessioni::Risposta::Data:
+        return true;
+    case Connessioni::Risposta::Attesa:
+        return false;
+    case Connessioni::Risposta::DaRiaprire:
+        break;
+    }
+    // The same moment in all: an opening would wait for a server out of reach.
+    const Connessioni::Sonda sonda(p);
+    return sonda.attendi(int(std::max<qint64>(0, AttesaProvaAbbandono - attesa.elapsed()))) && sonda.risponde();
+}
+} // namespace
 
 std::function<void()> FinestraRecord::riletturaIntera(std::function<void()> rilettura) {
     return [this, rilettura = std::move(rilettura)] {
@@ -436,41 +467,56 @@ void FinestraRecord::rileggiQuandoPossibile(const std::function<void()>& rilettu
     m_ricarica = rilettura;
     if (!m_rilettura) {
         m_rilettura = new QTimer(this);
-        m_rilettura->setInterval(3000);
         connect(m_rilettura, &QTimer::timeout, this, [this] {
             if (inModifica() || !m_ricarica) {
                 m_rilettura->stop();
                 m_sonda.reset();
                 return;
             }
-            if (m_sonda && !m_sonda->conclusa())
+            // The window's own connection first: the re-read runs on it only once it has just
+            // answered, so a network gone silent never holds the window for its bound.
+            switch (Connessioni::provaRisposta(m_form.parametri(), 0)) {
+            case Connessioni::Risposta::Attesa:
+                m_rilettura->setInterval(IntervalloProva);
                 return;
-            if (!m_sonda || !m_sonda->risponde()) {
-                m_sonda = std::make_unique<Connessioni::Sonda>(m_form.parametri());
-                if (!m_sonda->conclusa())
+            case Connessioni::Risposta::Data:
+                m_sonda.reset();
+                break;
+            case Connessioni::Risposta::DaRiaprire:
+                // Opened afresh by the re-read, once a check in the background finds the server
+                // answering: an opening never holds the window either.
+                m_rilettura->setInterval(IntervalloSonda);
+                if (m_sonda && !m_sonda->conclusa())
                     return;
+                if (!m_sonda || !m_sonda->risponde()) {
+                    m_sonda = std::make_unique<Connessioni::Sonda>(m_form.parametri());
+                    if (!m_sonda->conclusa())
+                        return;
+                }
+                m_sonda.reset();
+                break;
             }
-            m_sonda.reset();
+            m_rilettura->setInterval(IntervalloSonda);
             if (prova(m_ricarica).isEmpty())
                 m_rilettura->stop();
         });
     }
     m_sonda.reset();
+    m_rilettura->setInterval(IntervalloSonda);
     m_rilettura->start();
 }
 
 void FinestraRecord::rileggiDopoAbbandono(const std::function<void()>& rilettura) {
     const std::function<void()> prima = std::exchange(m_primaDellaModifica, {});
-    // A connection to open again first (the server dropped it): a server that does not answer within a
-    // moment would hold the window for the whole wait of an opening. The window shows what it showed
-    // before the edit and reads the record again by itself once the server answers.
-    if (prima && Connessioni::daRiaprire(m_form.parametri())) {
-        const Connessioni::Sonda sonda(m_form.parametri());
-        if (!sonda.attendi(AttesaSondaAbbandono) || !sonda.risponde()) {
-            prima();
-            rileggiQuandoPossibile(rilettura);
-            return;
-        }
+    // A server that does not answer within a moment (a network gone silent, a connection to open
+    // again) would hold the window for its whole bound: the window shows what it showed before the
+    // edit and reads the record again by itself once the server answers.
+    // The abandon found it so already, and told it (the server out of reach): not asked again.
+    const bool detta = Connessioni::Azione::giaDetta(ServerIrraggiungibile(QString(), QString()));
+    if (prima && (detta || !rispondeSubito(m_form.parametri()))) {
+        prima();
+        rileggiQuandoPossibile(rilettura);
+        return;
     }
     bool serverAssente = false;
     const QString errori = prova(rilettura, &serverAssente);
@@ -809,6 +855,35 @@ void FinestraRecord::Annulla() {
 
 FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
     const bool nuovo = m_riservata && m_chiaveVersione == ID;
+    // Before any step on the server: whether it answers within a moment. A network gone silent
+    // holds no step for its bound; what needs the server is left to the re-read, or told.
+    // A new record whose reserved row cannot be removed, the server out of reach for `causa`: the
+    // edit is abandoned all the same, so the window and the program can close; the empty reserved row
+    // stays behind for the housekeeping, which removes a stopped process's. Told once.
+    const auto abbandonaRiservataSenzaServer = [this](const QString& causa) {
+        scartaModificheRighe();
+        const QString intestazione = QStringLiteral("Il server PostgreSQL non risponde:");
+        const QString testo =
+            causa + QStringLiteral("\r\n\r\nLa registrazione nuova è stata abbandonata senza salvare nulla. "
+                                   "La riga vuota che le era stata riservata resta nel database: %1")
+                        .arg(rigaRiservataRimossaDaSola());
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi, testo, intestazione});
+        // Told once: the rest of the user's action (the reload after "Annulla") says nothing more.
+        Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
+    };
+    if ((m_senzaRisposta || nuovo) && !rispondeSubito(m_form.parametri())) {
+        if (m_senzaRisposta) {
+            abbandonaSenzaEsito(chiusura, SenzaEsito::ServerAssente);
+            return FineAbbandono::Abbandonata;
+        }
+        abbandonaRiservataSenzaServer(
+            QStringLiteral("Il server PostgreSQL %1:%2 non ha risposto mentre la registrazione nuova veniva "
+                           "abbandonata.")
+                .arg(m_form.parametri().hostPostgreSQL())
+                .arg(m_form.parametri().portaPostgreSQL()));
+        return FineAbbandono::Abbandonata;
+    }
     // The edit's last save lost its commit's answer: what the abandon does, and says, depends on
     // whether that save was recorded.
     QString nonRegistrato;
@@ -868,19 +943,7 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
                 m_form.parametri(), e, QStringLiteral("mentre la registrazione nuova veniva abbandonata"));
             if (causa.isEmpty())
                 throw;
-            // The edit is abandoned all the same, so the window and the program can close; the empty
-            // reserved row stays behind for the housekeeping, which removes a stopped process's.
-            scartaModificheRighe();
-            const QString intestazione = QStringLiteral("Il server PostgreSQL non risponde:");
-            const QString testo =
-                causa +
-                QStringLiteral("\r\n\r\nLa registrazione nuova è stata abbandonata senza salvare nulla. "
-                               "La riga vuota che le era stata riservata resta nel database: %1")
-                    .arg(rigaRiservataRimossaDaSola());
-            Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi, testo,
-                              intestazione});
-            // Told once: the rest of the user's action (the reload after "Annulla") says nothing more.
-            Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
+            abbandonaRiservataSenzaServer(causa);
             return FineAbbandono::Abbandonata;
         }
     }

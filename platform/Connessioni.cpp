@@ -1,4 +1,5 @@
 #include "Connessioni.h"
+#include "ProvaRisposta.h"
 
 #include "CheckpointSfondo.h"
 #include "Dialetto.h"
@@ -26,9 +27,11 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <optional>
@@ -93,6 +96,7 @@ namespace {
 struct StatoConnessione {
     int profondita = 0;
     bool fallita = false;
+    bool prova = false; // a probe's answer awaited (provaRisposta)
 };
 
 QMutex g_mutex;
@@ -169,6 +173,15 @@ bool interrotta(const QSqlDatabase& db) {
         PQisBusy(pg); // takes in what came (a notice), so the next read finds the end
     }
     return PQstatus(pg) == CONNECTION_BAD;
+}
+
+PGconn* connessionePQ(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
 }
 
 QString nomeConnessione(const ParametriConnessione& p) {
@@ -593,6 +606,131 @@ bool Sonda::attendi(int ms) const {
     return conclusa();
 }
 
+// Whether a probe's answer is awaited on the connection named `nome`; `attesa` sets it.
+static bool provaInAttesa(const QString& nome, std::optional<bool> attesa = std::nullopt) {
+    QMutexLocker l(&g_mutex);
+    const auto it = g_stati.find(nome);
+    if (it == g_stati.end())
+        return false;
+    if (attesa)
+        it->second.prova = *attesa;
+    return it->second.prova;
+}
+
+// Whether the network has stopped delivering what was sent on the connection: its oldest data not
+// acknowledged is being sent again. The server's host acknowledges at once whatever its program
+// does, so a server merely slow to answer never shows so.
+static bool reteMuta(PGconn* pg) {
+    tcp_info info{};
+    socklen_t n = sizeof info;
+    return ::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &info, &n) == 0 && info.tcpi_retransmits > 0;
+}
+
+// A connection given up while the network does not deliver: its socket is shut, so libpq finds it
+// ended at once, and closing it (the driver's prepared statements released first) sends nothing
+// that would wait for the network's bound.
+static void chiudiSocket(PGconn* pg) {
+    ::shutdown(PQsocket(pg), SHUT_RDWR);
+    PQconsumeInput(pg);
+}
+
+// Before a statement: a probe's answer still awaited is read to its end, waiting for it as the
+// statement would wait for its own, so the driver finds the connection idle. False when the network
+// is not delivering the probe: the connection is to be opened afresh (nothing is open on it), not
+// waited for until the network's bound.
+static bool concludiProva(const QString& nome, const QSqlDatabase& db) {
+    if (!provaInAttesa(nome))
+        return true;
+    provaInAttesa(nome, false);
+    PGconn* pg = connessionePQ(db);
+    if (!pg)
+        return true;
+    if (PQconsumeInput(pg) != 1 || (PQisBusy(pg) && reteMuta(pg))) {
+        chiudiSocket(pg);
+        return false;
+    }
+    while (PGresult* r = PQgetResult(pg))
+        PQclear(r);
+    return true;
+}
+
+Risposta provaRisposta(const ParametriConnessione& p, int ms) {
+    if (p.motore() != Motore::PostgreSQL)
+        return Risposta::Data;
+    const QString nome = nomeConnessione(p);
+    if (!QSqlDatabase::contains(nome))
+        return Risposta::DaRiaprire;
+    bool caduta = false;
+    {
+        const QSqlDatabase db = QSqlDatabase::database(nome, false);
+        PGconn* pg = connessionePQ(db);
+        if (!db.isOpen() || !pg || interrotta(db))
+            return Risposta::DaRiaprire;
+        if (provaInAttesa(nome)) {
+            // Sent before and not answered in its moment: read now, without waiting again.
+            ms = 0;
+        } else {
+            // Qt's driver reads the end of a statement's results only at its next statement, which
+            // discards what is left: taken in here as that statement would, when it has all come.
+            if (PQtransactionStatus(pg) == PQTRANS_ACTIVE && PQconsumeInput(pg) == 1)
+                while (!PQisBusy(pg)) {
+                    PGresult* r = PQgetResult(pg);
+                    if (!r)
+                        break;
+                    PQclear(r);
+                }
+            // Inside a transaction, or a statement still under way: nothing can be sent now, and
+            // what the caller runs next meets the connection as it is.
+            if (PQtransactionStatus(pg) != PQTRANS_IDLE)
+                return Risposta::Data;
+            if (PQsendQuery(pg, "") != 1)
+                return interrotta(db) ? Risposta::DaRiaprire : Risposta::Data;
+            provaInAttesa(nome, true);
+        }
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            // What has come is taken in without waiting; a read that fails is a connection the
+            // network or the server ended (libpq does not mark each such failure as one).
+            if (PQconsumeInput(pg) != 1) {
+                chiudiSocket(pg);
+                caduta = true;
+                break;
+            }
+            bool letta = false;
+            while (!PQisBusy(pg)) {
+                PGresult* r = PQgetResult(pg);
+                if (!r) {
+                    letta = true;
+                    break;
+                }
+                PQclear(r);
+            }
+            if (letta) {
+                provaInAttesa(nome, false);
+                return Risposta::Data;
+            }
+            // Sent again by the network layer: the network is not delivering it. The connection,
+            // idle, is opened afresh once the server answers, never waited for until its bound.
+            if (reteMuta(pg)) {
+                chiudiSocket(pg);
+                caduta = true;
+                break;
+            }
+            const qint64 resta = ms - t.elapsed();
+            if (resta <= 0)
+                return Risposta::Attesa;
+            // In short steps: a resend shows between them.
+            pollfd lettura{PQsocket(pg), POLLIN, 0};
+            ::poll(&lettura, 1, int(std::min<qint64>(resta, 50)));
+        }
+    }
+    // No transaction was open on it (a probe is sent only on an idle connection): opened afresh.
+    if (caduta)
+        rimuovi(nome);
+    return Risposta::DaRiaprire;
+}
+
 bool daRiaprire(const ParametriConnessione& p) {
     if (p.motore() != Motore::PostgreSQL)
         return false;
@@ -862,7 +1000,7 @@ QSqlDatabase apri(const ParametriConnessione& p) {
         std::rethrow_exception(t_azione.detta);
     if (QSqlDatabase::contains(nome)) {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
-        if (db.isOpen() && !interrotta(db))
+        if (db.isOpen() && concludiProva(nome, db) && !interrotta(db))
             return db;
         // A connection the server dropped is opened afresh, unless a transaction was open on it:
         // that one failed, and a fresh connection would run the rest of it outside any

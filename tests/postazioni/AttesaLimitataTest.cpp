@@ -630,3 +630,120 @@ TEST_F(ServerFermato, UnaReteCadutaPrimaDelSalvataggioLoDiceComeLaTrova) {
     EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "1");
     chiudiAzienda(p);
 }
+
+// "Annulla", and the close that abandons, while the workstation's network is down without a reset
+// (its connection still looks open): the window shows at once what it showed before the edit, and the
+// program answers throughout, whether the link comes back before the connection's network bound or
+// after it; once it is back the window reads the record by itself (what another workstation saved
+// meanwhile shows), and the next statement is answered at once, not after the network's bound. A new
+// invoice's abandon leaves its reserved row for the housekeeping and says so.
+TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
+    const ParametriConnessione p = m_server->parametri();
+    ReteDiProva rete(p.portaPostgreSQL());
+    if (!rete.pronta())
+        GTEST_SKIP() << "a network namespace needs root and iproute2";
+    enum class Finestra { Fattura, FatturaNuova, Pagamento };
+    struct Caso {
+        const char* caso;
+        Finestra finestra;
+        bool chiusura; // the close that abandons, else "Annulla"
+        int cadutaMs;  // how long the link stays down after the abandon
+    };
+    const int oltreIlLimite = (Connessioni::AttesaRete + 4) * 1000;
+    const Caso casi[] = {
+        {"Annulla su una fattura, la rete torna presto", Finestra::Fattura, false, 4000},
+        {"Annulla su una fattura, la rete torna dopo il suo limite", Finestra::Fattura, false, oltreIlLimite},
+        {"chiusura di una fattura in modifica", Finestra::Fattura, true, 4000},
+        {"Annulla su una fattura nuova", Finestra::FatturaNuova, false, 4000},
+        {"chiusura di una fattura nuova", Finestra::FatturaNuova, true, 4000},
+        {"Annulla sulle condizioni di pagamento", Finestra::Pagamento, false, oltreIlLimite},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.caso);
+        QN7Form form;
+        apriAzienda(form, p);
+        clienteDaFatturare(form);
+        ParametriConnessione inRete = p;
+        inRete.server = rete.server();
+        comePostazione(inRete, QString());
+
+        // The window on a stored record, what it shows, and the same record saved by another workstation.
+        QPointer<FinestraRecord> f;
+        QLineEdit* casella = nullptr;
+        QString aggiorna;
+        if (caso.finestra == Finestra::Pagamento) {
+            f = pagamentoRDInModifica();
+            casella = f->findChild<QLineEdit*>("Text2");
+            aggiorna = "UPDATE TAB_CondizioniPagamentoHead SET Descrizione = 'Cambiato altrove', Versione = "
+                       "Versione + 1 WHERE CodPagamento = 'RD'";
+        } else {
+            f = nuovaFatturaDaSalvare();
+            mostraESalva(f);
+            casella = commento(f);
+            aggiorna = QString("UPDATE VEN_Head SET Commento = 'Cambiato altrove', Versione = Versione + 1 "
+                               "WHERE IDDoc = %1")
+                           .arg(DocumentiVendita::chiave(f->ID));
+        }
+        const QString mostrato = casella->text();
+        if (caso.finestra != Finestra::Pagamento)
+            clicca(f, caso.finestra == Finestra::FatturaNuova ? 0 : 1);
+        ASSERT_TRUE(f->inModifica());
+        scriviCasella(casella, "Da abbandonare");
+        const QString riservate = "SELECT COUNT(*) AS n FROM VEN_Head WHERE IDAnagrafica IS NULL";
+        const QString riservatePrima = form.GetTesto(riservate, "n");
+
+        ASSERT_TRUE(rete.cade());
+        RisposteProva r({Messaggi::OK});
+        QElapsedTimer t;
+        t.start();
+        if (caso.chiusura)
+            f->close();
+        else
+            clicca(f, 4);
+        // The network's bound is 10 s: a moment is far below it, on a loaded machine too.
+        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_FALSE(f->inModifica());
+        if (caso.chiusura) {
+            EXPECT_FALSE(f->isVisible());
+        } else {
+            EXPECT_EQ(casella->text(), mostrato);
+        }
+        const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+        if (caso.finestra == Finestra::FatturaNuova) {
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            EXPECT_EQ(detti[0].intestazione, "Il server PostgreSQL non risponde:");
+            EXPECT_TRUE(detti[0].testo.contains("La riga vuota che le era stata riservata resta nel database"))
+                << testi(detti);
+        } else {
+            EXPECT_TRUE(detti.isEmpty()) << testi(r.richieste);
+        }
+        // Another workstation saves the record meanwhile.
+        form.EseguiQuery(aggiorna);
+        EXPECT_LT(attivo(caso.cadutaMs), 500);
+        if (!caso.chiusura) {
+            EXPECT_EQ(casella->text(), mostrato);
+        }
+
+        ASSERT_TRUE(rete.torna());
+        QElapsedTimer tornata;
+        tornata.start();
+        if (!caso.chiusura) {
+            const qint64 massima =
+                attivo(30000, [&] { return casella->text() == "Cambiato altrove"; });
+            EXPECT_EQ(casella->text(), "Cambiato altrove");
+            EXPECT_LT(massima, 2000);
+            // Read once the server answers: a check every few seconds, never after the network's bound.
+            EXPECT_LT(tornata.elapsed(), (Connessioni::AttesaRete + 5) * 1000);
+        }
+        // The workstation's next statement finds its connection answering, or opens it afresh.
+        QElapsedTimer istruzione;
+        istruzione.start();
+        EXPECT_EQ(objForm().GetTesto(riservate, "n"), caso.finestra == Finestra::FatturaNuova ? riservatePrima
+                                                                                                : "0");
+        EXPECT_LT(istruzione.elapsed(), 3000);
+        EXPECT_TRUE(avvisi(r.richieste).size() == (caso.finestra == Finestra::FatturaNuova ? 1 : 0))
+            << testi(r.richieste);
+        delete f.data();
+        chiudiAzienda(p);
+    }
+}
