@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -341,9 +342,10 @@ TEST_F(ServerFermato, UnaPostazioneMutaNelSalvataggioNonTrattieneLeAltre) {
             clicca(altra, 3);
             EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
         }
-        // Let go by the server's bound on the silent transaction (AttesaTransazione), not by the
-        // lock's: a save that waited out the lock bound takes at least that bound.
-        EXPECT_LT(t.elapsed(), Connessioni::AttesaBlocco * 1000);
+        // Let go by the server's bound on the silent transaction (AttesaTransazione, about 10 s here
+        // on a loaded machine too), not by the lock's: a save that waited out the lock bound takes
+        // that bound and more, whatever the load.
+        EXPECT_LT(t.elapsed(), (Connessioni::AttesaBlocco - 2) * 1000);
         EXPECT_FALSE(altra->inModifica());
         EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", chiave),
                   "Salvato dopo");
@@ -403,6 +405,12 @@ TEST_F(ServerFermato, UnSalvataggioCheAttendeOltreIlLimiteLoDiceUnaVolta) {
             presa = -1;
         }
         Connessioni::chiudi(s);
+    });
+    // Let go and waited for on every way out of the test, a failed assertion's too.
+    const auto fine = qScopeGuard([&] {
+        lascia = true;
+        if (altra.joinable())
+            altra.join();
     });
     while (presa == 0)
         QThread::msleep(5);
@@ -549,9 +557,10 @@ TEST_F(ServerFermato, UnaReteCheCadeDuranteIlSalvataggioLoDiceEntroIlLimite) {
         QElapsedTimer t;
         t.start();
         mostraESalva(b);
-        // Let go once the server has ended or finished the cut-off transaction, not by the lock's
-        // bound: a save that waited that out takes at least the bound.
-        EXPECT_LT(t.elapsed(), Connessioni::AttesaBlocco * 1000);
+        // Let go once the server has ended or finished the cut-off transaction (its bound on an idle
+        // transaction and this save's own work), not by the lock's bound: a save that waited that
+        // out takes the bound and more, whatever the load.
+        EXPECT_LT(t.elapsed(), (Connessioni::AttesaBlocco - 2) * 1000);
         EXPECT_FALSE(b->inModifica());
 
         const QString risposta = a.risposta();
