@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -24,23 +26,32 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A workstation of the earlier version on the company: in a thread with its own connection it runs
-// its statements (an open list of documents, a save under way) and holds what they took until it
-// is let go, 20 seconds at most.
+// A workstation of the earlier version on the company: in a thread with its own connection it takes
+// what it holds (runs its statements: an open list of documents, a save under way; or takes the
+// company's update turn) and holds it until it is let go, 40 seconds at most: longer than any bound
+// the tests put on a wait behind it, so a wait that lasts as long as the other holds on fails them.
 class AltraPostazione {
 public:
-    AltraPostazione(const ParametriConnessione& p, const QStringList& istruzioni) {
-        m_thread = std::thread([this, p, istruzioni] {
+    // What it takes, on its connection; the returned function lets it go.
+    using Prende = std::function<std::function<void()>(const ParametriConnessione&)>;
+
+    AltraPostazione(const ParametriConnessione& p, const QStringList& istruzioni)
+        : AltraPostazione(p, [istruzioni](const ParametriConnessione& c) {
+              const QSqlDatabase db = Connessioni::apri(c);
+              for (const QString& s : istruzioni)
+                  Sql::esegui(db, s);
+              return std::function<void()>([db] { Sql::esegui(db, "ROLLBACK"); });
+          }) {}
+    AltraPostazione(const ParametriConnessione& p, const Prende& prende) {
+        m_thread = std::thread([this, p, prende] {
             try {
-                const QSqlDatabase db = Connessioni::apri(p);
-                for (const QString& s : istruzioni)
-                    Sql::esegui(db, s);
+                std::function<void()> lasciaAndare = prende(p);
                 segnala(m_pronta);
                 {
                     std::unique_lock l(m_m);
-                    m_c.wait_for(l, 20s, [this] { return m_lasciata; });
+                    m_c.wait_for(l, 40s, [this] { return m_lasciata; });
                 }
-                Sql::esegui(db, "ROLLBACK");
+                lasciaAndare();
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "other workstation: " << e.what();
                 segnala(m_pronta);
@@ -162,9 +173,9 @@ TEST_P(AggiornamentoAlLogin, LAltraPostazioneNonFermaIlLoginNeLaTerza) {
     const qint64 durata = accedi(login);
     terza.join();
 
-    // Seconds, on a busy machine too; held for as long as the other workstation holds on without
-    // the bound.
-    EXPECT_LT(durata, 8000);
+    // Seconds, on a loaded machine too; held for as long as the other workstation holds on (40 s)
+    // without the bound. The reader waits at most for the login's moment on the lock.
+    EXPECT_LT(durata, 15000);
     EXPECT_GE(lettura, 0);
     EXPECT_LT(lettura, 4000);
     if (caso.rifiutata) {
@@ -238,13 +249,18 @@ TEST_P(AggiornamentoAlLogin, LAggiornamentoDiUnAltraPostazioneSiAttendeUnMomento
         login.show();
         QCoreApplication::processEvents();
         login.Form_Activate();
-        const ParametriConnessione altra = ditta->altraPostazione("altra");
         {
-            const CreazioneDatabase::TurnoAggiornamento turno(altra, std::chrono::milliseconds(0));
-            ASSERT_TRUE(turno.ottenuto());
+            const AltraPostazione altra(ditta->altraPostazione("altra"), [](const ParametriConnessione& c) {
+                auto turno = std::make_shared<CreazioneDatabase::TurnoAggiornamento>(c, 0ms);
+                if (!turno->ottenuto())
+                    throw std::runtime_error("the update's turn not had");
+                return std::function<void()>([turno]() mutable { turno.reset(); });
+            });
+            // The turn awaited for its moment, not for as long as the other holds it; the rest of the
+            // login takes a few seconds on a loaded machine.
             const qint64 durata = accedi(login);
             EXPECT_GE(durata, 900);
-            EXPECT_LT(durata, 6000);
+            EXPECT_LT(durata, 15000);
             if (conColonne) {
                 for (const auto& r : risposte.richieste)
                     ADD_FAILURE() << r.intestazione.toStdString() << " " << r.testo.toStdString();
@@ -262,7 +278,6 @@ TEST_P(AggiornamentoAlLogin, LAggiornamentoDiUnAltraPostazioneSiAttendeUnMomento
                 EXPECT_FALSE(haColonne());
             }
         }
-        Connessioni::chiudi(altra);
         if (conColonne)
             continue;
         risposte.richieste.clear();

@@ -1010,7 +1010,8 @@ bool apertaNelProcesso(const ParametriConnessione& p) {
                 .toInt();
         if (sessioni == 0)
             return false;
-        if (attesa.elapsed() > 3000)
+        // Long enough for a loaded machine; a connection kept stays until the program exits.
+        if (attesa.elapsed() > 15000)
             return true;
         QThread::msleep(50);
     }

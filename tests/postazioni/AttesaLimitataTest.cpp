@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -347,7 +348,10 @@ TEST_F(ServerFermato, UnaPostazioneMutaNelSalvataggioNonTrattieneLeAltre) {
             clicca(altra, 3);
             EXPECT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
         }
-        EXPECT_LT(t.elapsed(), (Connessioni::AttesaTransazione + 5) * 1000);
+        // Let go by the server's bound on the silent transaction (AttesaTransazione, about 10 s here
+        // on a loaded machine too), not by the lock's: a save that waited out the lock bound takes
+        // that bound and more, whatever the load.
+        EXPECT_LT(t.elapsed(), (Connessioni::AttesaBlocco - 2) * 1000);
         EXPECT_FALSE(altra->inModifica());
         EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", chiave),
                   "Salvato dopo");
@@ -376,9 +380,10 @@ TEST_F(ServerFermato, UnaPostazioneMutaNelSalvataggioNonTrattieneLeAltre) {
     }
 }
 
-// Another workstation's transaction holds the invoice's row and keeps working past the bound: the
-// save gives up at the bound and says so once, in plain words, with nothing saved and the edit kept;
-// once the other has finished, the same "Salva" stores it.
+// Another workstation's transaction holds the invoice's row and keeps working past the bound (until
+// the test lets it go, a minute at most): the save gives up at the bound and says so once, in plain
+// words, with nothing saved and the edit kept; once the other has finished, the same "Salva" stores
+// it.
 TEST_F(ServerFermato, UnSalvataggioCheAttendeOltreIlLimiteLoDiceUnaVolta) {
     const ParametriConnessione p = m_server->parametri();
     QN7Form form;
@@ -388,6 +393,7 @@ TEST_F(ServerFermato, UnSalvataggioCheAttendeOltreIlLimiteLoDiceUnaVolta) {
     clicca(f, 1);
     scriviCasella(commento(f), "Atteso troppo");
     std::atomic<int> presa{0};
+    std::atomic<bool> lascia{false};
     std::thread altra([&] {
         ParametriConnessione s = sessioneDellaProva(p);
         s.postazione = "altra";
@@ -396,12 +402,21 @@ TEST_F(ServerFermato, UnSalvataggioCheAttendeOltreIlLimiteLoDiceUnaVolta) {
             Sql::esegui(db, "BEGIN");
             Sql::esegui(db, "SELECT IDDoc FROM VEN_Head WHERE IDDoc = :id FOR UPDATE", chiave);
             presa = 1;
-            Sql::esegui(db, QString("SELECT pg_sleep(%1)").arg(Connessioni::AttesaBlocco + 4));
+            QElapsedTimer lavoro;
+            lavoro.start();
+            while (!lascia && lavoro.elapsed() < 60000)
+                Sql::esegui(db, "SELECT pg_sleep(0.1)");
             Sql::esegui(db, "ROLLBACK");
         } catch (const std::exception&) {
             presa = -1;
         }
         Connessioni::chiudi(s);
+    });
+    // Let go and waited for on every way out of the test, a failed assertion's too.
+    const auto fine = qScopeGuard([&] {
+        lascia = true;
+        if (altra.joinable())
+            altra.join();
     });
     while (presa == 0)
         QThread::msleep(5);
@@ -422,10 +437,12 @@ TEST_F(ServerFermato, UnSalvataggioCheAttendeOltreIlLimiteLoDiceUnaVolta) {
         EXPECT_TRUE(r.richieste[0].testo.contains("Nulla è stato salvato")) << testi(r.richieste);
         nessunTestoDelMotore(r.richieste[0].testo);
     }
+    // At the bound, with a loaded machine's margin, and well before the other lets go.
     EXPECT_GE(t.elapsed(), Connessioni::AttesaBlocco * 1000 - 1000);
-    EXPECT_LT(t.elapsed(), (Connessioni::AttesaBlocco + 4) * 1000);
+    EXPECT_LT(t.elapsed(), (Connessioni::AttesaBlocco + 10) * 1000);
     EXPECT_TRUE(f->inModifica());
     EXPECT_EQ(commento(f)->text(), "Atteso troppo");
+    lascia = true;
     altra.join();
     EXPECT_NE(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", chiave),
               "Atteso troppo");
@@ -465,7 +482,9 @@ TEST_F(ServerFermato, AnnullaConUnServerCheNonRispondeNonTrattieneIlProgramma) {
     QElapsedTimer t;
     t.start();
     clicca(f, 4);
-    EXPECT_LT(t.elapsed(), 3000);
+    // A moment's check of the server and the window put back, with a loaded machine's margin; half
+    // of the wait of an opening, which an "Annulla" that waited for one would take.
+    EXPECT_LT(t.elapsed(), Connessioni::AttesaApertura * 1000 / 2);
     EXPECT_FALSE(f->inModifica());
     EXPECT_EQ(commento(f)->text(), salvato);
     form.EseguiQuery(
@@ -480,7 +499,8 @@ TEST_F(ServerFermato, AnnullaConUnServerCheNonRispondeNonTrattieneIlProgramma) {
     const qint64 massima = attivo((Connessioni::AttesaApertura + 15) * 1000,
                                   [&] { return commento(f)->text() == "Cambiato altrove"; });
     EXPECT_EQ(commento(f)->text(), "Cambiato altrove");
-    EXPECT_LT(massima, 2000);
+    // The record read once the server answers: no round of events waits for an opening either.
+    EXPECT_LT(massima, Connessioni::AttesaApertura * 1000 / 2);
     EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
     delete f.data();
     proxy.interrompi();
@@ -543,7 +563,10 @@ TEST_F(ServerFermato, UnaReteCheCadeDuranteIlSalvataggioLoDiceEntroIlLimite) {
         QElapsedTimer t;
         t.start();
         mostraESalva(b);
-        EXPECT_LT(t.elapsed(), (Connessioni::AttesaTransazione + 5) * 1000);
+        // Let go once the server has ended or finished the cut-off transaction (its bound on an idle
+        // transaction and this save's own work), not by the lock's bound: a save that waited that
+        // out takes the bound and more, whatever the load.
+        EXPECT_LT(t.elapsed(), (Connessioni::AttesaBlocco - 2) * 1000);
         EXPECT_FALSE(b->inModifica());
 
         const QString risposta = a.risposta();

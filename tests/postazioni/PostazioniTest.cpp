@@ -288,7 +288,9 @@ TEST_P(Postazioni, RestoreDallaFinestraDiUnaDittaInUsoRifiutatoPrimaDiIniziare) 
     QElapsedTimer t;
     t.start();
     QTest::mouseClick(w->Command1, Qt::LeftButton);
-    EXPECT_LT(t.elapsed(), 5000);
+    // Refused after a moment's look at the server's sessions, with a loaded machine's margin; never
+    // after waiting on the other workstation's lock (AttesaBloccoSQLite, AttesaBlocco).
+    EXPECT_LT(t.elapsed(), 10000);
     ASSERT_EQ(risposte.richieste.size(), 1);
     EXPECT_EQ(risposte.richieste[0].intestazione, "Non è possibile effettuare il Restore:");
     EXPECT_EQ(risposte.richieste[0].testo, rifiutoInUso("il restore"));

@@ -399,11 +399,12 @@ inline void apriAttraverso(QN7Form& form, const ParametriConnessione& p, const P
     form.impostaParametri(attraverso(proxy, p));
 }
 
-// Until the server has ended the transactions of the connections the proxy cut off.
+// Until the server has ended the transactions of the connections the proxy cut off: within its bound
+// on an idle transaction, with a loaded machine's margin.
 inline void attendiFineSessioniTagliate(QN7Form& form) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000 &&
+    while (t.elapsed() < (Connessioni::AttesaTransazione + 20) * 1000 &&
            form.GetTesto("SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND "
                          "state LIKE 'idle in transaction%'",
                          "n") != "0")

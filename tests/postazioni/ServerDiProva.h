@@ -96,7 +96,9 @@ private:
             p.start("runuser", QStringList{"-u", "postgres", "--", m_bin + programma} + argomenti);
         else
             p.start(m_bin + programma, argomenti);
-        if (!p.waitForFinished(60000)) {
+        // initdb took 42 s of a loaded machine (load 55 on 8 cores); a program that hangs still ends
+        // the test well within its own time.
+        if (!p.waitForFinished(180000)) {
             p.kill();
             p.waitForFinished();
             return -1;
