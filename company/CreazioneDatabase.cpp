@@ -1,5 +1,6 @@
 #include "CreazioneDatabase.h"
 
+#include "ContatoriChiavi.h"
 #include "Dialetto.h"
 #include "Errori.h"
 #include "IvaSpese.h"
@@ -91,6 +92,9 @@ void crea(const ParametriConnessione& p) {
                 for (const QString& istruzione :
                      Dialetto::perMotore(Dialetto::istruzioni(Dialetto::tipi(leggi(script), motore)), motore))
                     Sql::esegui(db, istruzione);
+            // The key counters with the tables: the first saves of several workstations at once
+            // only take from them.
+            ContatoriChiavi::creaMancanti(c);
             t.conferma();
         }
         Connessioni::chiudi(c);
@@ -485,6 +489,17 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     // workstation of the earlier version with a list of documents open holds a read on the table
     // and would otherwise keep this one, and every other reader behind it, waiting. Nothing else
     // runs under the lock that adds them.
+    // The key counters an earlier version left to each table's first key: made now (one look at the
+    // catalogue when none is missing), so that no save has to make one, on this workstation or on one
+    // of an earlier version. Such a workstation making one at this very moment makes it first, and a
+    // save making one holds its name past the lock bound only while it is stuck: the next login makes
+    // the rest, and meanwhile a first key makes its own.
+    try {
+        ContatoriChiavi::creaMancanti(p);
+    } catch (const ErroreDatabase& e) {
+        if (!e.violazioneChiave() && !e.bloccoNonOttenuto())
+            throw;
+    }
     if (mancanoColonnePiedi(db))
         Dialetto::conAttesaBreve(db, [&] {
             Transazione t(p);
