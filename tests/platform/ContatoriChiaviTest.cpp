@@ -63,7 +63,7 @@ TEST_P(PrimaChiave, LaSecondaPostazioneAttendeIlContatoreCheLaPrimaStaFacendo) {
         delete altra;
     }
     Connessioni::chiudi(a);
-    EXPECT_EQ(erroreB, QString());
+    EXPECT_TRUE(erroreB.isEmpty()) << erroreB.toStdString();
     EXPECT_EQ(chiaveA, 1);
     EXPECT_EQ(chiaveB, 2);
 }
