@@ -243,7 +243,6 @@ void generaRicevute(const QSqlDatabase& db, Motore m, int fatture, const QString
         Sql::esegui(db, istruzioni[i], v);
     }
     ContatoriChiavi::prendi(db, QStringLiteral("ACQ_Head"), QStringLiteral("IDDoc"));
-    ContatoriChiavi::allinea(db, QStringLiteral("ACQ_Head"), QStringLiteral("IDDoc"));
 }
 
 // Set-based generation in one transaction: parties, invoices over ten years with footer and 5
@@ -339,12 +338,8 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
     for (const auto& [tabella, colonna] : {std::pair{"TAB_Anagrafiche", "IDAnagrafica"},
                                            std::pair{"VEN_Head", "IDDoc"}, std::pair{"MAG_Head", "IDMovMag"},
                                            std::pair{"PrimaNota_Head", "IDPrimaNota"},
-                                           std::pair{"Scadenze", "IDScadenza"}}) {
-        // Made past the rows above (the embedded engine's first key) or moved past them (a sequence
-        // made with the company).
+                                           std::pair{"Scadenze", "IDScadenza"}})
         ContatoriChiavi::prendi(db, QString::fromLatin1(tabella), QString::fromLatin1(colonna));
-        ContatoriChiavi::allinea(db, QString::fromLatin1(tabella), QString::fromLatin1(colonna));
-    }
     t.conferma();
     AiutoBench::dopoGenerazione(db, m);
 }

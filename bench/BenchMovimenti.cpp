@@ -117,7 +117,6 @@ void genera(const ParametriConnessione& p, Motore m, int movimenti) {
             {{QStringLiteral("quante"), righe}, {QStringLiteral("id"), id}});
     }
     ContatoriChiavi::prendi(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"));
-    ContatoriChiavi::allinea(db, QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag"));
     t.conferma();
     AiutoBench::dopoGenerazione(db, m);
 }

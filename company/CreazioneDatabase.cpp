@@ -92,9 +92,6 @@ void crea(const ParametriConnessione& p) {
                 for (const QString& istruzione :
                      Dialetto::perMotore(Dialetto::istruzioni(Dialetto::tipi(leggi(script), motore)), motore))
                     Sql::esegui(db, istruzione);
-            // The key counters with the tables: the first saves of several workstations at once
-            // only take from them.
-            ContatoriChiavi::creaMancanti(c);
             t.conferma();
         }
         Connessioni::chiudi(c);

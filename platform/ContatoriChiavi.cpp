@@ -83,8 +83,8 @@ void creaSequenza(const QSqlDatabase& db, const QString& tabella, const QString&
 QList<qlonglong> prendiPostgreSQL(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                                   int n) {
     const QString s = sequenza(tabella);
-    // Made with the company and by its update; a table outside the list, or a company an earlier
-    // version made and no update has reached yet, gets it at its first key.
+    // Made by the company's update; a table outside the list, or a company no update of this
+    // version has reached yet (a new one among them), gets it at its first key.
     if (mancaSequenza(db, s))
         creaSequenza(db, tabella, colonna);
     QSqlQuery q = Sql::esegui(
@@ -102,8 +102,12 @@ struct Contatore {
     const char* colonna;
 };
 constexpr Contatore Contatori[] = {
-    {"TAB_Anagrafiche", "IDAnagrafica"}, {"TAB_AbiCab", "IDAbiCab"},       {"VEN_Head", "IDDoc"},
-    {"ACQ_Head", "IDDoc"},               {"MAG_Head", "IDMovMag"},         {"PrimaNota_Head", "IDPrimaNota"},
+    {"TAB_Anagrafiche", "IDAnagrafica"},
+    {"TAB_AbiCab", "IDAbiCab"},
+    {"VEN_Head", "IDDoc"},
+    {"ACQ_Head", "IDDoc"},
+    {"MAG_Head", "IDMovMag"},
+    {"PrimaNota_Head", "IDPrimaNota"},
     {"Scadenze", "IDScadenza"},
 };
 
@@ -117,7 +121,8 @@ void creaMancanti(const ParametriConnessione& p) {
     for (const Contatore& c : Contatori)
         nomi << sequenza(QString::fromLatin1(c.tabella));
     QSqlQuery q = Sql::esegui(
-        db, QStringLiteral("SELECT s FROM unnest(string_to_array(:n, ',')) AS s WHERE to_regclass(s) IS NULL"),
+        db,
+        QStringLiteral("SELECT s FROM unnest(string_to_array(:n, ',')) AS s WHERE to_regclass(s) IS NULL"),
         {{QStringLiteral("n"), nomi.join(QLatin1Char(','))}});
     QStringList mancanti;
     while (q.next())

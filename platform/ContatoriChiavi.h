@@ -19,11 +19,11 @@ QList<qlonglong> prendi(const QSqlDatabase& db, const QString& tabella, const QS
 
 // Makes the counters of the tables whose keys the program takes from one (the parties, the
 // documents' heads, the stock movements, the journal entries, the instalments, the banks), each
-// started past the keys stored, where the company lacks them: with the company and at its update, so
-// that no save has to make one (PostgreSQL: their sequences; the embedded engine's rows are made by
-// the first key inside its transaction, which the file's write lock already takes in turn). A company
-// that has them all is only read; the missing ones are made in one transaction on `p` (part of the
-// one open, if any).
+// started past the keys stored, where the company lacks them: at the company's update, so that no
+// save has to make one, on this version or an earlier one (PostgreSQL: their sequences; the embedded
+// engine's rows are made by the first key inside its transaction, which the file's write lock already
+// takes in turn). A company that has them all is only read; the missing ones are made in one
+// transaction on `p` (part of the one open, if any).
 void creaMancanti(const ParametriConnessione& p);
 
 // Moves the counter past the highest key stored, and past `presa` (a key it gave that was found

@@ -164,11 +164,11 @@ TEST_P(Schema, LAggiornamentoAggiungeLeColonneVenuteDopo) {
               1);
 }
 
-// The key counters come with the company, and the update makes those a company of an earlier version
-// lacks (it made each at the table's first key), started past the keys stored; a second update, on a
-// company that has them all, makes nothing and moves none. The embedded engine's counters are rows
-// made at the first key, which its write lock takes in turn: only the keys are checked there.
-TEST_P(Schema, IContatoriDelleChiaviVengonoConLaDittaEConLAggiornamento) {
+// The update makes the key counters a company lacks (an earlier version, or a new company, makes
+// each at the table's first key), started past the keys stored; a second update, on a company that
+// has them all, makes nothing and moves none. The embedded engine's counters are rows made at the
+// first key, which its write lock takes in turn: only the keys are checked there.
+TEST_P(Schema, LAggiornamentoFaIContatoriDelleChiaviMancanti) {
     const bool pg = GetParam() == Motore::PostgreSQL;
     const char* tabelle[] = {"tab_anagrafiche", "tab_abicab", "ven_head", "acq_head",
                              "mag_head",        "primanota_head", "scadenze"};
@@ -179,12 +179,9 @@ TEST_P(Schema, IContatoriDelleChiaviVengonoConLaDittaEConLAggiornamento) {
                        {{"s", QStringLiteral("chiavi_%1").arg(QLatin1String(t))}});
         return n;
     };
-    if (pg)
-        EXPECT_EQ(contatori(), 7);
     form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (7, 'Esistente')");
     if (pg)
-        for (const char* t : tabelle)
-            form.EseguiQuery(QStringLiteral("DROP SEQUENCE chiavi_%1").arg(QLatin1String(t)));
+        EXPECT_EQ(contatori(), 0);
     for (int volta = 1; volta <= 2; ++volta) {
         SCOPED_TRACE(volta);
         CreazioneDatabase::aggiorna(db->parametri());

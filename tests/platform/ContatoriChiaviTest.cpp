@@ -46,9 +46,10 @@ TEST_P(PrimaChiave, LaSecondaPostazioneAttendeIlContatoreCheLaPrimaStaFacendo) {
             QElapsedTimer t;
             t.start();
             while (!attende && t.elapsed() < 30000) {
-                QSqlQuery q = Sql::esegui(Connessioni::apri(osservatore),
-                                          "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                                          "AND datname = current_database()");
+                QSqlQuery q =
+                    Sql::esegui(Connessioni::apri(osservatore),
+                                "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                "AND datname = current_database()");
                 attende = q.next() && q.value(0).toInt() > 0;
                 if (!attende)
                     QThread::msleep(20);

@@ -1,11 +1,13 @@
 // The first saves of a kind on several workstations at once, each a process of its own with its
 // invoice window: a sales or a purchase invoice on each, "Nuovo" pressed together, then "Salva"
-// together, on a company as made and on one whose key counters an earlier version left to each
-// table's first key. Every save goes through without a message, with keys and numbers of its own.
+// together, on a company without key counters (a new one, or one an earlier version left them to
+// each table's first key) and on one the update at login gave them to. Every save goes through
+// without a message, with keys and numbers of its own.
 
 #include "PostazioneFiglia.h"
 #include "ServerDiProva.h"
 
+#include "CreazioneDatabase.h"
 #include "FattureRicevute/FattureRicevute.h"
 
 #include <QJsonArray>
@@ -20,8 +22,8 @@ namespace {
 constexpr int Postazioni = 4;
 
 // The key counters of the tables an invoice's save takes keys for.
-const char* const TabelleContatori[] = {"VEN_Head", "ACQ_Head", "MAG_Head", "PrimaNota_Head", "Scadenze",
-                                        "TAB_Anagrafiche"};
+const char* const TabelleContatori[] = {"VEN_Head",       "ACQ_Head", "MAG_Head",
+                                        "PrimaNota_Head", "Scadenze", "TAB_Anagrafiche"};
 
 // A new purchase invoice from the company's first supplier, its number `numero`, one service row
 // typed, not saved yet.
@@ -54,7 +56,7 @@ QJsonArray messaggi(const RisposteProva& r) {
 
 class PrimeChiavi : public ProvaFinestre {
 protected:
-    // The counters as an earlier version leaves them on a company no update has reached: none.
+    // No counter yet, as on a new company or one an earlier version used with no update since.
     void senzaContatori() {
         if (GetParam() == Motore::SQLite) {
             form.EseguiQuery("DELETE FROM ContatoriChiavi");
@@ -121,20 +123,21 @@ TEST_P(PrimeChiavi, LePrimeFattureDiPiuPostazioniInsiemeSonoTutteSalvate) {
         const char* caso;
         const char* finestra;
         const char* testa;
-        bool senzaContatori;
+        bool aggiornata; // the update at login made the counters
     };
     int giro = 0;
-    for (const Caso& caso : {Caso{"fatture a cliente, ditta appena creata", "emesse", "VEN_Head", false},
-                             Caso{"fatture da fornitore, ditta appena creata", "ricevute", "ACQ_Head", false},
-                             Caso{"fatture a cliente, contatori lasciati alla prima chiave", "emesse",
-                                  "VEN_Head", true},
-                             Caso{"fatture da fornitore, contatori lasciati alla prima chiave", "ricevute",
-                                  "ACQ_Head", true}}) {
+    for (const Caso& caso :
+         {Caso{"fatture a cliente, contatori fatti alla prima chiave", "emesse", "VEN_Head", false},
+          Caso{"fatture da fornitore, contatori fatti alla prima chiave", "ricevute", "ACQ_Head", false},
+          Caso{"fatture a cliente, contatori fatti dall'aggiornamento", "emesse", "VEN_Head", true},
+          Caso{"fatture da fornitore, contatori fatti dall'aggiornamento", "ricevute", "ACQ_Head", true}}) {
         SCOPED_TRACE(caso.caso);
         ++giro;
-        if (caso.senzaContatori)
-            senzaContatori();
-        const int prima = conta(QString("SELECT IDDoc FROM %1 WHERE IDAnagrafica IS NOT NULL").arg(caso.testa));
+        senzaContatori();
+        if (caso.aggiornata)
+            CreazioneDatabase::aggiorna(db->parametri());
+        const int prima =
+            conta(QString("SELECT IDDoc FROM %1 WHERE IDAnagrafica IS NOT NULL").arg(caso.testa));
         const int scadenze = conta("SELECT IDScadenza FROM Scadenze");
         // Each step sent to all the workstations before any answer is read: they run it together.
         auto insieme = [&](const std::function<QString(int)>& comando) {
