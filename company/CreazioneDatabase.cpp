@@ -480,23 +480,24 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
                                "programma. Nulla è stato modificato."));
         return;
     }
-    // The columns are looked for without any lock: a company up to date (every login but the first
-    // after an update) opens no transaction and changes nothing. The missing ones are added alone,
-    // in one short transaction whose locks are waited for a moment only: a
-    // workstation of the earlier version with a list of documents open holds a read on the table
-    // and would otherwise keep this one, and every other reader behind it, waiting. Nothing else
-    // runs under the lock that adds them.
-    // The key counters an earlier version left to each table's first key: made now (one look at the
-    // catalogue when none is missing), so that no save has to make one, on this workstation or on one
-    // of an earlier version. Such a workstation making one at this very moment makes it first, and a
-    // save making one holds its name past the lock bound only while it is stuck: the next login makes
-    // the rest, and meanwhile a first key makes its own.
+    // The key counters the company lacks (an earlier version, and a new company, make each at the
+    // table's first key): made now, one look at the catalogue when none is missing, so that no save
+    // has to make one, on this workstation or on one of an earlier version. Such a workstation making
+    // one at this very moment makes it first, and a save making one holds its name past the lock
+    // bound only while it is stuck: the next login makes the rest, and meanwhile a first key makes
+    // its own.
     try {
         ContatoriChiavi::creaMancanti(p);
     } catch (const ErroreDatabase& e) {
         if (!e.violazioneChiave() && !e.bloccoNonOttenuto())
             throw;
     }
+    // The columns are looked for without any lock: a company up to date (every login but the first
+    // after an update) opens no transaction and changes nothing. The missing ones are added alone,
+    // in one short transaction whose locks are waited for a moment only: a
+    // workstation of the earlier version with a list of documents open holds a read on the table
+    // and would otherwise keep this one, and every other reader behind it, waiting. Nothing else
+    // runs under the lock that adds them.
     if (mancanoColonnePiedi(db))
         Dialetto::conAttesaBreve(db, [&] {
             Transazione t(p);
