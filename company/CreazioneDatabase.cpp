@@ -1,5 +1,6 @@
 #include "CreazioneDatabase.h"
 
+#include "ContatoriChiavi.h"
 #include "Dialetto.h"
 #include "Errori.h"
 #include "IvaSpese.h"
@@ -478,6 +479,18 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
                 QStringLiteral("Un'altra postazione sta aggiornando la ditta alla versione nuova del "
                                "programma. Nulla è stato modificato."));
         return;
+    }
+    // The key counters the company lacks (an earlier version, and a new company, make each at the
+    // table's first key): made now, one look at the catalogue when none is missing, so that no save
+    // has to make one, on this workstation or on one of an earlier version. Such a workstation making
+    // one at this very moment makes it first, and a save making one holds its name past the lock
+    // bound only while it is stuck: the next login makes the rest, and meanwhile a first key makes
+    // its own.
+    try {
+        ContatoriChiavi::creaMancanti(p);
+    } catch (const ErroreDatabase& e) {
+        if (!e.violazioneChiave() && !e.bloccoNonOttenuto())
+            throw;
     }
     // The columns are looked for without any lock: a company up to date (every login but the first
     // after an update) opens no transaction and changes nothing. The missing ones are added alone,

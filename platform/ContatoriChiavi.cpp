@@ -3,6 +3,7 @@
 #include "Dialetto.h"
 #include "Errori.h"
 #include "Sql.h"
+#include "Transazione.h"
 
 #include <QRegularExpression>
 
@@ -55,17 +56,37 @@ QList<qlonglong> prendiSQLite(const QSqlDatabase& db, const QString& tabella, co
     throw ErroreApplicazione(5, QStringLiteral("Contatore delle chiavi di %1 non disponibile").arg(tabella));
 }
 
+// The server's lock of a sequence's making (advisory, held to the end of the transaction): the
+// program's mark of the counters, then the sequence's name as the server hashes it.
+constexpr int BloccoContatori = 0x5147434B;
+
+bool mancaSequenza(const QSqlDatabase& db, const QString& s) {
+    QSqlQuery c =
+        Sql::esegui(db, QStringLiteral("SELECT to_regclass(:s) IS NULL"), {{QStringLiteral("s"), s}});
+    return c.next() && c.value(0).toBool();
+}
+
+// Makes the sequence of `tabella`, started past the keys stored. Two transactions making one name at
+// once collide in the server's catalogue, and the second fails when the first commits: each maker
+// waits its turn on the lock of that name (a statement's lock wait, bounded by the connection's
+// lock_timeout), and the next one's CREATE, which looks the name up after the wait, finds the
+// sequence the first committed and leaves it.
+void creaSequenza(const QSqlDatabase& db, const QString& tabella, const QString& colonna) {
+    const QString s = sequenza(tabella);
+    Sql::esegui(db, QStringLiteral("SELECT pg_advisory_xact_lock(:a, hashtext(:s))"),
+                {{QStringLiteral("a"), BloccoContatori}, {QStringLiteral("s"), s}});
+    // The name is built from a checked identifier.
+    Sql::esegui(db, QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1").arg(s));
+    allinea(db, tabella, colonna);
+}
+
 QList<qlonglong> prendiPostgreSQL(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                                   int n) {
     const QString s = sequenza(tabella);
-    QSqlQuery c =
-        Sql::esegui(db, QStringLiteral("SELECT to_regclass(:s) IS NULL"), {{QStringLiteral("s"), s}});
-    if (c.next() && c.value(0).toBool()) {
-        c.finish();
-        // The name is built from a checked identifier.
-        Sql::esegui(db, QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1").arg(s));
-        allinea(db, tabella, colonna);
-    }
+    // Made by the company's update; a table outside the list, or a company no update of this
+    // version has reached yet (a new one among them), gets it at its first key.
+    if (mancaSequenza(db, s))
+        creaSequenza(db, tabella, colonna);
     QSqlQuery q = Sql::esegui(
         db, QStringLiteral("SELECT nextval(CAST(:s AS regclass)) FROM generate_series(1, :n) ORDER BY 1"),
         {{QStringLiteral("s"), s}, {QStringLiteral("n"), n}});
@@ -75,7 +96,46 @@ QList<qlonglong> prendiPostgreSQL(const QSqlDatabase& db, const QString& tabella
     return chiavi;
 }
 
+// The tables whose keys come from a counter, and their key columns.
+struct Contatore {
+    const char* tabella;
+    const char* colonna;
+};
+constexpr Contatore Contatori[] = {
+    {"TAB_Anagrafiche", "IDAnagrafica"},
+    {"TAB_AbiCab", "IDAbiCab"},
+    {"VEN_Head", "IDDoc"},
+    {"ACQ_Head", "IDDoc"},
+    {"MAG_Head", "IDMovMag"},
+    {"PrimaNota_Head", "IDPrimaNota"},
+    {"Scadenze", "IDScadenza"},
+};
+
 } // namespace
+
+void creaMancanti(const ParametriConnessione& p) {
+    if (p.motore() != Motore::PostgreSQL)
+        return;
+    const QSqlDatabase db = Connessioni::apri(p);
+    QStringList nomi;
+    for (const Contatore& c : Contatori)
+        nomi << sequenza(QString::fromLatin1(c.tabella));
+    QSqlQuery q = Sql::esegui(
+        db,
+        QStringLiteral("SELECT s FROM unnest(string_to_array(:n, ',')) AS s WHERE to_regclass(s) IS NULL"),
+        {{QStringLiteral("n"), nomi.join(QLatin1Char(','))}});
+    QStringList mancanti;
+    while (q.next())
+        mancanti << q.value(0).toString();
+    q.finish();
+    if (mancanti.isEmpty())
+        return;
+    Transazione t(p);
+    for (const Contatore& c : Contatori)
+        if (mancanti.contains(sequenza(QString::fromLatin1(c.tabella))))
+            creaSequenza(db, QString::fromLatin1(c.tabella), QString::fromLatin1(c.colonna));
+    t.conferma();
+}
 
 QList<qlonglong> prendi(const QSqlDatabase& db, const QString& tabella, const QString& colonna, int n) {
     controllaNomi(tabella, colonna);

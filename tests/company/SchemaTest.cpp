@@ -1,5 +1,6 @@
 #include "AmbienteProva.h"
 
+#include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
 #include "Dialetto.h"
 #include "Errori.h"
@@ -161,6 +162,34 @@ TEST_P(Schema, LAggiornamentoAggiungeLeColonneVenuteDopo) {
     form.EseguiQuery("UPDATE VEN_Footer SET CodIVASpese = 'x', PercIVASpese = 22.5");
     EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM VEN_Footer WHERE CodIVASpese = 'X' AND PercIVASpese = 22.5"),
               1);
+}
+
+// The update makes the key counters a company lacks (an earlier version, or a new company, makes
+// each at the table's first key), started past the keys stored; a second update, on a company that
+// has them all, makes nothing and moves none. The embedded engine's counters are rows made at the
+// first key, which its write lock takes in turn: only the keys are checked there.
+TEST_P(Schema, LAggiornamentoFaIContatoriDelleChiaviMancanti) {
+    const bool pg = GetParam() == Motore::PostgreSQL;
+    const char* tabelle[] = {"tab_anagrafiche", "tab_abicab", "ven_head", "acq_head",
+                             "mag_head",        "primanota_head", "scadenze"};
+    const auto contatori = [&] {
+        int n = 0;
+        for (const char* t : tabelle)
+            n += conta(QStringLiteral("SELECT COUNT(*) AS N FROM pg_class WHERE relkind = 'S' AND relname = :s"),
+                       {{"s", QStringLiteral("chiavi_%1").arg(QLatin1String(t))}});
+        return n;
+    };
+    form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (7, 'Esistente')");
+    if (pg)
+        EXPECT_EQ(contatori(), 0);
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        CreazioneDatabase::aggiorna(db->parametri());
+        if (pg)
+            EXPECT_EQ(contatori(), 7);
+    }
+    EXPECT_EQ(ContatoriChiavi::prendi(conn(), "TAB_Anagrafiche", "IDAnagrafica"), QList<qlonglong>{8});
+    EXPECT_EQ(ContatoriChiavi::prendi(conn(), "MAG_Head", "IDMovMag"), QList<qlonglong>{1});
 }
 
 // Documents saved before the footers kept the costs' VAT code and rate: the update that adds the
