@@ -49,6 +49,7 @@ done
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 lavoro=$(mktemp -d /tmp/quintaris-affiancati.XXXXXX)
 pgdir=$lavoro/pg
+chmod 711 "$lavoro"   # the server's user reaches its own folder inside
 mkdir -p "$pgdir" "$lavoro/dati"
 porta=$(( 40000 + RANDOM % 20000 ))
 utente_pg=postgres
@@ -86,10 +87,12 @@ ditta() {
   local motore=$1 n=$2 nome
   if [ -z "${ditte[$motore/$n]:-}" ]; then
     local t0=$SECONDS
-    nome=$("$build_a/bin/bench_finestra_documento" --genera "$motore" "$n" | sed -n 's/^DATABASE //p')
-    [ -n "$nome" ] || { echo "generation of $n invoices on $motore failed" >&2; return 1; }
+    nome=$("$build_a/bin/bench_finestra_documento" --genera "$motore" "$n" 2>"$lavoro/stderr" |
+      sed -n 's/^DATABASE //p') || true
+    [ -n "$nome" ] || { echo "generation of $n invoices on $motore failed:" >&2; tail -n 5 "$lavoro/stderr" >&2; return 1; }
     for d in "$build_a" "$build_b"; do
-      "$d/bin/bench_finestra_documento" --finestra "$motore" "$nome" "$n" --prepara >/dev/null
+      "$d/bin/bench_finestra_documento" --finestra "$motore" "$nome" "$n" --prepara >/dev/null 2>"$lavoro/stderr" ||
+        { echo "update of $nome by $d failed:" >&2; tail -n 5 "$lavoro/stderr" >&2; return 1; }
     done
     echo "company $nome ($motore, $n invoices) ready in $((SECONDS - t0)) s" >&2
     ditte[$motore/$n]=$nome
