@@ -17,7 +17,8 @@
 #   PROGRAM[:FILTER] a Google Benchmark program (bench_...) with a --benchmark_filter; each run is
 #                    one process of it, its own data included, the real times compared.
 # Default: salva-annulla:10000 salva-annulla:200000 apertura:10000 apertura:200000 backup:200000.
-# COPPIE=N sets the pairs; MOTORI="sqlite pg" the engines of the PART cases.
+# COPPIE=N sets the pairs; MOTORI="sqlite pg" the engines of the PART cases; DATI=DIR keeps the
+# cluster and the generated companies in DIR for the next run (which then only updates them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -48,9 +49,16 @@ done
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 lavoro=$(mktemp -d /tmp/quintaris-affiancati.XXXXXX)
-pgdir=$lavoro/pg
-chmod 711 "$lavoro"   # the server's user reaches its own folder inside
-mkdir -p "$pgdir" "$lavoro/dati"
+# The cluster, the program folder and the list of generated companies: thrown away at the end,
+# or kept in $DATI and found there by the next run, which then skips the generation.
+dati=${DATI:-$lavoro/dati}
+mkdir -p "$dati"
+dati=$(realpath "$dati")
+pgdir=$dati/pg
+# The server's user reaches its own folder inside.
+chmod 711 "$lavoro" "$dati"
+mkdir -p "$pgdir" "$dati/programma"
+touch "$dati/ditte"
 porta=$(( 40000 + RANDOM % 20000 ))
 utente_pg=postgres
 esegui_pg() { "$@"; }
@@ -66,7 +74,8 @@ ferma() {
   rm -rf "$lavoro"
 }
 trap ferma EXIT
-esegui_pg "$pgbin/initdb" -D "$pgdir/data" -U "$utente_pg" --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+[ -f "$pgdir/data/PG_VERSION" ] ||
+  esegui_pg "$pgbin/initdb" -D "$pgdir/data" -U "$utente_pg" --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
 esegui_pg "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w \
   -o "-p $porta -k $pgdir -c listen_addresses=127.0.0.1" start >/dev/null
 
@@ -75,28 +84,34 @@ export QUINTARIS_TEST_PG_USER="$utente_pg"
 export QT_QPA_PLATFORM=offscreen
 # The program folder of every bench_finestra_documento process: the SQLite companies, the
 # settings database the login reads.
-export QG_BENCH_CARTELLA="$lavoro/dati"
+export QG_BENCH_CARTELLA="$dati/programma"
 risultati=$lavoro/risultati   # lines: case engine side pair measure value
 : >"$risultati"
 esito=0
 
-# Company of N invoices on an engine: generated once by A, then brought up to date by A and by B
-# (each build's own update done before any measure); its name on stdout.
-declare -A ditte
+# Company of N invoices on an engine: generated once by A (or found in $DATI), then brought up to
+# date by A and by B (each build's own update done before any measure).
+declare -A ditte pronte
+while read -r chiave nome; do
+  [ -n "$chiave" ] && ditte[$chiave]=$nome
+done <"$dati/ditte"
 ditta() {
-  local motore=$1 n=$2 nome
+  local motore=$1 n=$2 nome t0=$SECONDS
+  [ -z "${pronte[$motore/$n]:-}" ] || return 0
   if [ -z "${ditte[$motore/$n]:-}" ]; then
-    local t0=$SECONDS
     nome=$("$build_a/bin/bench_finestra_documento" --genera "$motore" "$n" 2>"$lavoro/stderr" |
       sed -n 's/^DATABASE //p') || true
     [ -n "$nome" ] || { echo "generation of $n invoices on $motore failed:" >&2; tail -n 5 "$lavoro/stderr" >&2; return 1; }
-    for d in "$build_a" "$build_b"; do
-      "$d/bin/bench_finestra_documento" --finestra "$motore" "$nome" "$n" --prepara >/dev/null 2>"$lavoro/stderr" ||
-        { echo "update of $nome by $d failed:" >&2; tail -n 5 "$lavoro/stderr" >&2; return 1; }
-    done
-    echo "company $nome ($motore, $n invoices) ready in $((SECONDS - t0)) s" >&2
     ditte[$motore/$n]=$nome
+    echo "$motore/$n $nome" >>"$dati/ditte"
   fi
+  nome=${ditte[$motore/$n]}
+  for d in "$build_a" "$build_b"; do
+    "$d/bin/bench_finestra_documento" --finestra "$motore" "$nome" "$n" --prepara >/dev/null 2>"$lavoro/stderr" ||
+      { echo "update of $nome by $d failed:" >&2; tail -n 5 "$lavoro/stderr" >&2; return 1; }
+  done
+  echo "company $nome ($motore, $n invoices) ready in $((SECONDS - t0)) s" >&2
+  pronte[$motore/$n]=1
 }
 
 # One process of side $1 (build directory $2) for case $3, pair $4.
