@@ -95,7 +95,8 @@ double apri(const ParametriConnessione& p, QStringList& errori) {
 
 QVector<double> misuraApertura(const ParametriConnessione& p, int volte, double& prima, QStringList& errori) {
     DatabaseImpostazioni::creaSeManca();
-    DatabaseImpostazioni::registraDatabase(p.database, QStringLiteral("Ditta di prova"), p.server, p.utente);
+    // The row points at the server of this run (a kept program folder may list another port).
+    DatabaseImpostazioni::registraOAggiorna(p.database, QStringLiteral("Ditta di prova"), p.server, p.utente);
     QVector<double> tempi;
     prima = apri(p, errori);
     for (int i = 0; i < volte; ++i) {

@@ -1123,15 +1123,19 @@ int figlio(Motore m, const QString& nomeDb, int fatture, const QString& solo) {
     if (solo == QLatin1String("--apertura")) {
         double prima = 0;
         const QVector<double> tempi = AperturaBackup::misuraApertura(p, 5, prima, g_errori);
-        stampa("apertura_prima_ms", prima);
-        stampa("apertura_ms", mediana(tempi));
+        if (prima >= 0)
+            stampa("apertura_prima_ms", prima);
+        if (!tempi.isEmpty())
+            stampa("apertura_ms", mediana(tempi));
         return fine();
     }
     if (solo == QLatin1String("--backup")) {
         qint64 byte = 0;
         const QVector<double> tempi = AperturaBackup::misuraBackup(p, 1, byte, g_errori);
-        stampa("backup_ms", mediana(tempi));
-        stampa("backup_MB", byte / 1e6);
+        if (!tempi.isEmpty()) {
+            stampa("backup_ms", mediana(tempi));
+            stampa("backup_MB", byte / 1e6);
+        }
         return fine();
     }
     QSqlDatabase db = Connessioni::apri(p);
