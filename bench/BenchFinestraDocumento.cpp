@@ -51,10 +51,21 @@
 //   it, and when another window saved it meanwhile (its head written raw with the next version, as
 //   a save leaves it). Information: compared side by side with an earlier build of this program.
 //
-// Usage: bench_finestra_documento [scales...] [--elimina | --modifica] (default 10000 200000;
-// --elimina: the deletes alone; --modifica: "Modifica" alone).
+// - "--salva-annulla": the invoice's "Salva" and "Annulla" alone;
+// - "--apertura": the company's opening, once it is up to date (as after its first login): the
+//   login window's "Conferma" (connection, update check) until the main window has painted, 5
+//   times after the process's first opening (printed apart);
+// - "--backup": "Backup database ditta" of the company (AmministrazioneDatabase::backup; on
+//   PostgreSQL pg_dump), once. Information: compared side by side with an earlier build
+//   (bench/affiancati.sh), which runs the parts on one generated company with the options
+//   "--genera pg|sqlite N" and "--finestra pg|sqlite DATABASE N [part | --prepara]".
+//
+// Usage: bench_finestra_documento [scales...] [--elimina | --modifica | --salva-annulla |
+// --apertura | --backup] (default 10000 200000; --elimina: the deletes alone; --modifica:
+// "Modifica" alone; the others as above).
 
 #include "AiutoBench.h"
+#include "AperturaBackup.h"
 #include "Browser.h"
 #include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
@@ -994,8 +1005,6 @@ void misuraElimina(const QSqlDatabase& db, int fatture) {
     delete f;
 }
 
-// One size on one engine, in this process: the database is already filled. `soloElimina`: the
-// deletes alone.
 // "Modifica" of a 500-row invoice saved through the window, a long text on each row, as the window
 // shows it: when nothing changed since it was read, and when another window saved it meanwhile.
 int g_datiAggiornati = 0; // the windows' "Dati aggiornati:" notices
@@ -1041,7 +1050,54 @@ void misuraModifica(const QSqlDatabase& db, int fatture) {
     delete f;
 }
 
-int figlio(Motore m, const QString& nomeDb, int fatture, bool soloElimina, bool soloModifica) {
+// The invoice window: four new invoices saved, then "Annulla" of an edit (30 times), then, when
+// `passi`, stepping from the middle. The long texts of the invoice edited are written again first,
+// so a company measured before holds them once.
+void misuraSalvaAnnulla(const QSqlDatabase& db, int fatture, bool passi) {
+    auto* f = new FattureEmesse(objForm());
+    f->ID = fatture / 2;
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
+    QVector<double> salva;
+    for (int i = 0; i < 4; ++i) {
+        preparaFattura(*f);
+        QElapsedTimer t;
+        t.start();
+        premi(*f, 3);
+        salva << ms(t);
+        if (f->inModifica())
+            g_errori << QStringLiteral("the invoice was not saved");
+    }
+    stampa("salva_ms", mediana(salva));
+    stampa("picco_memoria_kB", double(piccoMemoriaKB()));
+
+    // The invoice edited has a long text on each of its rows.
+    const Parametri chiave{{QStringLiteral("id"), fatture / 2}};
+    Sql::esegui(db, QStringLiteral("DELETE FROM Note WHERE IDDoc = :id AND TipoTab = 1"), chiave);
+    Sql::esegui(db,
+                QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) SELECT IDDoc, IDRiga, 1, "
+                               "'Testo esteso della riga' FROM VEN_Rows WHERE IDDoc = :id"),
+                chiave);
+    f->ID = fatture / 2;
+    objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
+    QVector<double> annulla;
+    for (int i = 0; i < 30; ++i) {
+        premi(*f, 1);
+        QElapsedTimer t;
+        t.start();
+        premi(*f, 4);
+        annulla << ms(t);
+    }
+    stampa("annulla_ms", mediana(annulla));
+    if (passi)
+        misuraPassi(*f, db, QString());
+    f->close();
+    delete f;
+}
+
+// One size on one engine, in this process: the database is already filled. `solo`, when not empty,
+// names the one part measured (the options of the usage below), or "--prepara": the company
+// brought up to date, untimed.
+int figlio(Motore m, const QString& nomeDb, int fatture, const QString& solo) {
     const ParametriConnessione p = AiutoBench::parametri(m, nomeDb);
     objForm().impostaParametri(p);
     objTab().impostaParametri(p);
@@ -1053,20 +1109,47 @@ int figlio(Motore m, const QString& nomeDb, int fatture, bool soloElimina, bool 
             g_errori << r.testo;
         return int(Messaggi::OK);
     });
-    QSqlDatabase db = Connessioni::apri(p);
-    if (soloModifica) {
-        misuraModifica(db, fatture);
+    const auto fine = [] {
         for (const QString& e : std::as_const(g_errori))
             std::fprintf(stderr, "message: %s\n", qPrintable(e));
         Connessioni::chiudiTutte();
         return g_errori.isEmpty() ? 0 : 2;
+    };
+    // The company's update, opening and backup open their own connections.
+    if (solo == QLatin1String("--prepara")) {
+        AperturaBackup::preparaDitta(p);
+        return fine();
     }
-    if (soloElimina) {
+    if (solo == QLatin1String("--apertura")) {
+        double prima = 0;
+        const QVector<double> tempi = AperturaBackup::misuraApertura(p, 5, prima, g_errori);
+        if (prima >= 0)
+            stampa("apertura_prima_ms", prima);
+        if (!tempi.isEmpty())
+            stampa("apertura_ms", mediana(tempi));
+        return fine();
+    }
+    if (solo == QLatin1String("--backup")) {
+        qint64 byte = 0;
+        const QVector<double> tempi = AperturaBackup::misuraBackup(p, 1, byte, g_errori);
+        if (!tempi.isEmpty()) {
+            stampa("backup_ms", mediana(tempi));
+            stampa("backup_MB", byte / 1e6);
+        }
+        return fine();
+    }
+    QSqlDatabase db = Connessioni::apri(p);
+    if (solo == QLatin1String("--modifica")) {
+        misuraModifica(db, fatture);
+        return fine();
+    }
+    if (solo == QLatin1String("--elimina")) {
         misuraElimina(db, fatture);
-        for (const QString& e : std::as_const(g_errori))
-            std::fprintf(stderr, "message: %s\n", qPrintable(e));
-        Connessioni::chiudiTutte();
-        return g_errori.isEmpty() ? 0 : 2;
+        return fine();
+    }
+    if (solo == QLatin1String("--salva-annulla")) {
+        misuraSalvaAnnulla(db, fatture, false);
+        return fine();
     }
 
     // The first list of the session, asked for at once after the main window is up, on the
@@ -1179,44 +1262,7 @@ int figlio(Motore m, const QString& nomeDb, int fatture, bool soloElimina, bool 
         stampa("righe_grezze_500_ms", mediana(righeGrezze));
     }
 
-    // The window: four new invoices saved, then "Annulla" of an edit, then stepping from the middle.
-    {
-        auto* f = new FattureEmesse(objForm());
-        f->ID = fatture / 2;
-        objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
-        QVector<double> salva;
-        for (int i = 0; i < 4; ++i) {
-            preparaFattura(*f);
-            QElapsedTimer t;
-            t.start();
-            premi(*f, 3);
-            salva << ms(t);
-            if (f->inModifica())
-                g_errori << QStringLiteral("the invoice was not saved");
-        }
-        stampa("salva_ms", mediana(salva));
-        stampa("picco_memoria_kB", double(piccoMemoriaKB()));
-
-        // The invoice edited has a long text on each of its rows.
-        Sql::esegui(db,
-                    QStringLiteral("INSERT INTO Note (IDDoc, IDRiga, TipoTab, NoteArticoli) SELECT IDDoc, IDRiga, 1, "
-                                   "'Testo esteso della riga' FROM VEN_Rows WHERE IDDoc = :id"),
-                    {{QStringLiteral("id"), fatture / 2}});
-        f->ID = fatture / 2;
-        objForm().RSxModifica(f, DocumentiVendita::queryDocumento(), {{QStringLiteral("ID"), fatture / 2}});
-        QVector<double> annulla;
-        for (int i = 0; i < 30; ++i) {
-            premi(*f, 1);
-            QElapsedTimer t;
-            t.start();
-            premi(*f, 4);
-            annulla << ms(t);
-        }
-        stampa("annulla_ms", mediana(annulla));
-        misuraPassi(*f, db, QString());
-        f->close();
-        delete f;
-    }
+    misuraSalvaAnnulla(db, fatture, true);
 
     // A grid bound to the whole list scrolled to its end, beside the engine reading every row.
     {
@@ -1433,16 +1479,17 @@ int main(int argc, char** argv) {
     if (arg.value(0) == QLatin1String("--finestra")) {
         const Motore m = arg.value(1) == QLatin1String("pg") ? Motore::PostgreSQL : Motore::SQLite;
         try {
-            return figlio(m, arg.value(2), arg.value(3).toInt(), arg.contains(QStringLiteral("--elimina")),
-                          arg.contains(QStringLiteral("--modifica")));
+            return figlio(m, arg.value(2), arg.value(3).toInt(), arg.value(4));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "window: %s\n", e.what());
             return 1;
         }
     }
 
-    const bool soloElimina = arg.contains(QStringLiteral("--elimina"));
-    const bool soloModifica = arg.contains(QStringLiteral("--modifica"));
+    QString solo; // one part alone, or everything
+    for (const char* parte : {"--elimina", "--modifica", "--salva-annulla", "--apertura", "--backup"})
+        if (arg.contains(QLatin1String(parte)))
+            solo = QLatin1String(parte);
     QList<int> scale;
     for (const QString& a : arg)
         if (a.toInt() > 0)
@@ -1463,10 +1510,12 @@ int main(int argc, char** argv) {
                 continue;
             }
             QStringList finestra{QStringLiteral("--finestra"), motore, nomeDb, QString::number(n)};
-            if (soloElimina)
-                finestra << QStringLiteral("--elimina");
-            if (soloModifica)
-                finestra << QStringLiteral("--modifica");
+            // The opening is measured on a company up to date, as after its first login.
+            if (solo == QLatin1String("--apertura") &&
+                !esegui({QStringLiteral("--finestra"), motore, nomeDb, QString::number(n), QStringLiteral("--prepara")}).ok)
+                esito = 1;
+            if (!solo.isEmpty())
+                finestra << solo;
             misure[n] = esegui(finestra);
             misure[n].v[QStringLiteral("generazione_s")] = g.v.at(QStringLiteral("generazione_s"));
             if (!misure[n].ok)
