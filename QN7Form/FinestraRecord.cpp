@@ -513,8 +513,9 @@ void FinestraRecord::rileggiDopoAbbandono(const std::function<void()>& rilettura
     // edit and reads the record again by itself once the server answers.
     // The abandon found it so already, and told it (the server out of reach): not asked again.
     const bool detta = Connessioni::Azione::giaDetta(ServerIrraggiungibile(QString(), QString()));
-    if (prima && (detta || !rispondeSubito(m_form.parametri()))) {
-        prima();
+    if (detta || !rispondeSubito(m_form.parametri())) {
+        if (prima)
+            prima();
         rileggiQuandoPossibile(rilettura);
         return;
     }

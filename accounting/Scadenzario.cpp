@@ -340,7 +340,7 @@ void Scadenzario::Annulla() {
         return;
     scartaModificheRighe();
     modoConsultazione();
-    ricaricaParte();
+    rileggiDopoAbbandono([this] { ricaricaParte(); });
 }
 
 void Scadenzario::scartaModificheRighe() {

@@ -187,7 +187,7 @@ void SpecificheArticolo::Annulla() {
     QN7Form::AbilitaControlli(this, false);
     blocca(true);
     scartaModificheRighe();
-    CaricaGriglie();
+    rileggiDopoAbbandono([this] { CaricaGriglie(); });
     for (const Tabella& t : std::as_const(m_tabelle))
         t.griglia->setEnabled(false);
 }
