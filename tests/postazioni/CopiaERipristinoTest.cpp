@@ -32,11 +32,14 @@ void tabellaGrande(QN7Form& form) {
 }
 
 int righeGrandi(const ParametriConnessione& p) {
-    ParametriConnessione q = sessioneDellaProva(p);
-    const QSqlDatabase db = Connessioni::apri(q);
-    QSqlQuery r = Sql::esegui(db, "SELECT COUNT(DISTINCT id) FROM prova_grande WHERE testo LIKE 'xxx%'");
-    const int n = r.next() ? r.value(0).toInt() : -1;
-    r = QSqlQuery();
+    const ParametriConnessione q = sessioneDellaProva(p);
+    int n = -1;
+    {
+        QSqlQuery r = Sql::esegui(Connessioni::apri(q),
+                                  "SELECT COUNT(DISTINCT id) FROM prova_grande WHERE testo LIKE 'xxx%'");
+        if (r.next())
+            n = r.value(0).toInt();
+    }
     Connessioni::chiudi(q);
     return n;
 }
@@ -273,6 +276,7 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
         EXPECT_TRUE(o.errore().isEmpty()) << o.errore().toStdString();
     }
     ASSERT_GE(caduta, 0);
+    RecordProperty("detto_ms", int(detto));
     const bool tornata = rete.torna();
     ASSERT_EQ(richieste.size(), 2) << testi(richieste);
     const Messaggi::Richiesta& r = richieste[1];
@@ -340,6 +344,7 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnRestoreLoDiceEntroIlLimite) {
         EXPECT_TRUE(o.errore().isEmpty()) << o.errore().toStdString();
     }
     ASSERT_GE(caduta, 0);
+    RecordProperty("detto_ms", int(detto));
     EXPECT_EQ(figlio("pg_restore"), 0);
     ASSERT_TRUE(rete.torna());
     SCOPED_TRACE(testo.toStdString());
