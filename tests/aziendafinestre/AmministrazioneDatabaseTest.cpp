@@ -1056,12 +1056,14 @@ TEST_P(AmministrazioneProva, UnaDittaCreataOCollegataNonRestaApertaNelProgramma)
 }
 
 // This process's sessions on the server's own database ("master"), as the server lists them: its
-// connections carry the application name the test gives them (libpq's default, PGAPPNAME), the
-// check's own does not count. The server lets a closed connection go a moment after the close.
+// connections, all opened afresh, carry the application name the test gives them (libpq's default,
+// PGAPPNAME); the check's own does not count. The server lets a closed connection go a moment after
+// the close.
 class NomeApplicazione {
 public:
     NomeApplicazione() : m_nome(QStringLiteral("amministrazione_%1").arg(QCoreApplication::applicationPid())) {
         qputenv("PGAPPNAME", m_nome.toUtf8());
+        Connessioni::chiudiTutte();
     }
     ~NomeApplicazione() { qunsetenv("PGAPPNAME"); }
     int sessioniAlServer(const ParametriConnessione& p) const {
