@@ -355,7 +355,8 @@ void eseguiProgramma(const QString& nome, const QStringList& argomenti, const Pa
     processo.setStandardOutputFile(QProcess::nullDevice());
     processo.setStandardErrorFile(QProcess::nullDevice());
     const Collegamento collegamento(p);
-    const bool sorvegliato = alServer && programma == Connessioni::Programma::Ripristino && collegamento.valido();
+    const bool sorvegliato =
+        alServer && programma == Connessioni::Programma::Ripristino && collegamento.valido();
     processo.start();
     if (!processo.waitForStarted(-1))
         throw ErroreApplicazione(
@@ -477,12 +478,12 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file, boo
         fileLetto = true;
         eseguiSuServer(copia, QStringLiteral("CREATE DATABASE %1").arg(quotato(copia.database)));
         QStringList a = opzioniConnessione(copia);
-        a << baseDati(copia, copia.database, Connessioni::Programma::Ripristino) << QStringLiteral("--no-owner")
-          << QStringLiteral("--no-privileges") << QStringLiteral("--exit-on-error")
-          << QStringLiteral("--single-transaction") << archivio;
+        a << baseDati(copia, copia.database, Connessioni::Programma::Ripristino)
+          << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
+          << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction") << archivio;
         eseguiProgramma(QStringLiteral("pg_restore"), a, copia,
-                        QStringLiteral("il ripristino dei suoi dati sul server PostgreSQL non è riuscito"), true,
-                        Connessioni::Programma::Ripristino);
+                        QStringLiteral("il ripristino dei suoi dati sul server PostgreSQL non è riuscito"),
+                        true, Connessioni::Programma::Ripristino);
     }
     verifica(copia);
 }

@@ -545,8 +545,8 @@ QStringList opzioniPostgreSQL(const ParametriConnessione& p, Programma programma
             server
                 << QStringLiteral("-c idle_in_transaction_session_timeout=%1").arg(AttesaTransazione * 1000);
     }
-    QStringList client{QStringLiteral("connect_timeout=%1").arg(AttesaApertura), QStringLiteral("keepalives=1"),
-                       QStringLiteral("keepalives_idle=%1").arg(SondeDopo),
+    QStringList client{QStringLiteral("connect_timeout=%1").arg(AttesaApertura),
+                       QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=%1").arg(SondeDopo),
                        QStringLiteral("keepalives_interval=%1").arg(SondeOgni),
                        QStringLiteral("keepalives_count=%1").arg(SondeNumero)};
     // Likewise the workstation's user timeout would end pg_restore's connection while the server is

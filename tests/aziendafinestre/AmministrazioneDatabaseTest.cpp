@@ -1061,7 +1061,8 @@ TEST_P(AmministrazioneProva, UnaDittaCreataOCollegataNonRestaApertaNelProgramma)
 // the close.
 class NomeApplicazione {
 public:
-    NomeApplicazione() : m_nome(QStringLiteral("amministrazione_%1").arg(QCoreApplication::applicationPid())) {
+    NomeApplicazione()
+        : m_nome(QStringLiteral("amministrazione_%1").arg(QCoreApplication::applicationPid())) {
         qputenv("PGAPPNAME", m_nome.toUtf8());
         Connessioni::chiudiTutte();
     }
@@ -1073,11 +1074,12 @@ public:
         QElapsedTimer attesa;
         attesa.start();
         for (;;) {
-            const int n = valore(server,
-                                 QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = 'postgres' "
-                                                "AND application_name = :a AND pid <> pg_backend_pid()"),
-                                 {{QStringLiteral("a"), m_nome}})
-                              .toInt();
+            const int n =
+                valore(server,
+                       QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = 'postgres' "
+                                      "AND application_name = :a AND pid <> pg_backend_pid()"),
+                       {{QStringLiteral("a"), m_nome}})
+                    .toInt();
             if (n == 0 || attesa.elapsed() > 3000) {
                 Connessioni::chiudi(server);
                 return n;
@@ -1156,7 +1158,8 @@ TEST_P(AmministrazioneProva, LeFinestreDiAmministrazioneNonLascianoConnessioniAl
         }
         QTest::mouseClick(w.Command1, Qt::LeftButton);
         ASSERT_FALSE(risposte.richieste.isEmpty());
-        EXPECT_TRUE(risposte.richieste.last().testo.contains("completat")) << risposte.richieste.last().testo.toStdString();
+        EXPECT_TRUE(risposte.richieste.last().testo.contains("completat"))
+            << risposte.richieste.last().testo.toStdString();
         nessuna(nuova ? "a restore into a new company" : "a restore");
     }
     {

@@ -26,9 +26,10 @@ constexpr int RigheGrandi = 200000;
 // A scratch table of the company far larger than the socket buffers on both sides (about 25 MB):
 // a reader that pauses in its middle holds the server with a shut receive window.
 void tabellaGrande(QN7Form& form) {
-    form.EseguiQuery(QString("CREATE TABLE prova_grande AS SELECT g AS id, repeat('x', 120) || g AS testo FROM "
-                             "generate_series(1, %1) g")
-                         .arg(RigheGrandi));
+    form.EseguiQuery(
+        QString("CREATE TABLE prova_grande AS SELECT g AS id, repeat('x', 120) || g AS testo FROM "
+                "generate_series(1, %1) g")
+            .arg(RigheGrandi));
 }
 
 int righeGrandi(const ParametriConnessione& p) {
@@ -59,8 +60,8 @@ pid_t figlio(const char* nome) {
         const qsizetype fine = riga.lastIndexOf(')');
         const QByteArray comando = riga.mid(riga.indexOf('(') + 1, fine - riga.indexOf('(') - 1);
         const QList<QByteArray> campi = riga.mid(fine + 2).split(' ');
-        if (comando == nome && campi.size() > 1 && campi[1].toLongLong() == QCoreApplication::applicationPid() &&
-            campi[0] != "Z") {
+        if (comando == nome && campi.size() > 1 &&
+            campi[1].toLongLong() == QCoreApplication::applicationPid() && campi[0] != "Z") {
             trovato = pid_t(QByteArray(e->d_name).toLongLong());
             break;
         }
@@ -167,7 +168,8 @@ TEST_F(ServerFermato, UnBackupIlCuiLettoreSiFermaNonVieneInterrotto) {
     {
         Osservatore o(p, [&](const QSqlDatabase& db, const std::function<bool()>& fine) {
             pid_t pid = 0;
-            if (!attendi(fine, 120000, [&] { return !copiaInCorso(db, "TO").isEmpty() && (pid = figlio("pg_dump")); }))
+            if (!attendi(fine, 120000,
+                         [&] { return !copiaInCorso(db, "TO").isEmpty() && (pid = figlio("pg_dump")); }))
                 return;
             ::kill(pid, SIGSTOP);
             QElapsedTimer fermo;
@@ -187,8 +189,9 @@ TEST_F(ServerFermato, UnBackupIlCuiLettoreSiFermaNonVieneInterrotto) {
     EXPECT_TRUE(serverInAttesa);
     EXPECT_GE(trattenuto, 15000);
     ASSERT_EQ(richieste.size(), 2) << testi(richieste);
-    EXPECT_EQ(richieste[1].testo, QString("Backup del database '%1' in '%2' eseguito correttamente.")
-                                      .arg(p.database, cartella.path()));
+    EXPECT_EQ(
+        richieste[1].testo,
+        QString("Backup del database '%1' in '%2' eseguito correttamente.").arg(p.database, cartella.path()));
 
     const ParametriConnessione copia = copiaDi(p);
     AmministrazioneDatabase::ripristina(copia, QDir(cartella.path()).filePath(p.database + ".bak"),
@@ -349,8 +352,8 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnRestoreLoDiceEntroIlLimite) {
     ASSERT_TRUE(rete.torna());
     SCOPED_TRACE(testo.toStdString());
     EXPECT_EQ(intestazione, "Il server PostgreSQL non risponde:");
-    EXPECT_TRUE(testo.contains(
-        QString("Non è possibile collegarsi al server PostgreSQL %1").arg(rete.server().section('\\', 0, 0))));
+    EXPECT_TRUE(testo.contains(QString("Non è possibile collegarsi al server PostgreSQL %1")
+                                   .arg(rete.server().section('\\', 0, 0))));
     // Not before the server's own bound has ended the session; then at most the cleanup's wait.
     EXPECT_GE(detto, Connessioni::AttesaRete * 1000);
     EXPECT_LT(detto, (Connessioni::AttesaRete + 5 + Connessioni::AttesaRete + 15) * 1000);
