@@ -21,6 +21,11 @@
 
 #include <sqlite3.h>
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -64,6 +69,27 @@ QString intestazione(Operazione o) {
     return o == Operazione::Restore ? QStringLiteral("Non è possibile effettuare il Restore:")
                                     : QStringLiteral("Impossibile eliminare");
 }
+
+// The connection to the server's administration database ("master") that an operation opens is
+// closed when the outermost operation on this thread ends, after a failure too: no window leaves a
+// connection to the server behind.
+class SulServer {
+public:
+    explicit SulServer(const ParametriConnessione& p) : m_server(conNome(p, QStringLiteral("master"))) {
+        ++t_profondita;
+    }
+    ~SulServer() {
+        if (--t_profondita == 0)
+            Connessioni::chiudi(m_server);
+    }
+    SulServer(const SulServer&) = delete;
+    SulServer& operator=(const SulServer&) = delete;
+
+private:
+    ParametriConnessione m_server;
+    static thread_local int t_profondita;
+};
+thread_local int SulServer::t_profondita = 0;
 
 // The refusal of an operation on a company other workstations have open, with what to do there.
 Rifiuto inUso(Operazione o) {
@@ -247,19 +273,77 @@ QStringList opzioniConnessione(const ParametriConnessione& p) {
 }
 
 // The database a client program works on, as a connection string that carries the program's own
-// bounds on the opening and on a network that drops (the program sets its own idle and lock waits).
-QString baseDati(const ParametriConnessione& p, const QString& database) {
+// bounds on the opening and on a network that drops (the program sets its own idle and lock waits),
+// as they suit the side that sends the company (Connessioni::Programma).
+QString baseDati(const ParametriConnessione& p, const QString& database, Connessioni::Programma programma) {
     QString nome = database;
     nome.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QStringLiteral("--dbname=dbname='%1' ").arg(nome) +
-           Connessioni::opzioniPostgreSQL(p, true).join(QLatin1Char(' '));
+           Connessioni::opzioniPostgreSQL(p, programma).join(QLatin1Char(' '));
 }
+
+// How long the link to the server may give no answer while pg_restore streams the company to it
+// before the restore is taken as lost: longer than the server needs to end that session on its side
+// (its probes and user timeout, AttesaRete), so a link that comes back sooner is not given up.
+constexpr int SenzaCollegamento = Connessioni::AttesaRete + 5;
+
+// The link to the server of p, for the watch over pg_restore: its address is looked up once, before
+// the program starts (a later lookup could itself wait on the network that dropped).
+class Collegamento {
+public:
+    explicit Collegamento(const ParametriConnessione& p) {
+        addrinfo richiesta{};
+        richiesta.ai_socktype = SOCK_STREAM;
+        addrinfo* trovati = nullptr;
+        if (::getaddrinfo(p.hostPostgreSQL().toUtf8().constData(),
+                          QByteArray::number(p.portaPostgreSQL()).constData(), &richiesta, &trovati) != 0 ||
+            !trovati)
+            return;
+        std::memcpy(&m_indirizzo, trovati->ai_addr, trovati->ai_addrlen);
+        m_lunghezza = trovati->ai_addrlen;
+        m_famiglia = trovati->ai_family;
+        ::freeaddrinfo(trovati);
+    }
+    bool valido() const { return m_lunghezza > 0; }
+    // Whether the network carries a TCP opening to the server within `ms` (accepted, or refused by a
+    // server that is down, which pg_restore then finds out by itself). Closed before any byte is
+    // sent, which the server does not log.
+    bool risponde(int ms) const {
+        const int s = ::socket(m_famiglia, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (s < 0)
+            return true; // nothing learnt of the link
+        bool risposta = true;
+        if (::connect(s, reinterpret_cast<const sockaddr*>(&m_indirizzo), m_lunghezza) != 0) {
+            risposta = errno == ECONNREFUSED;
+            if (errno == EINPROGRESS) {
+                pollfd f{s, POLLOUT, 0};
+                int errore = 0;
+                socklen_t n = sizeof errore;
+                risposta = ::poll(&f, 1, ms) > 0 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &errore, &n) == 0 &&
+                           (errore == 0 || errore == ECONNREFUSED);
+            }
+        }
+        ::close(s);
+        return risposta;
+    }
+
+private:
+    sockaddr_storage m_indirizzo{};
+    socklen_t m_lunghezza = 0;
+    int m_famiglia = AF_INET;
+};
 
 // Runs a client program directly (no shell); the password goes in its environment only. A failure
 // is told by `seFallisce`, in the program's place: its own messages are English. `alServer`: the
-// program connects to the server of p (a refused login is then told as such).
+// program connects to the server of p (a refused login is then told as such). `programma`: pg_restore
+// streams the company to the server without a user timeout of its own, which a server slow to read
+// would trip; a network that drops under it would leave it sending again for a quarter of an hour.
+// Its link is watched meanwhile: when no TCP opening to the server has been answered for
+// SenzaCollegamento seconds, the server has ended the session on its side, so the program is stopped
+// and the server told out of reach.
 void eseguiProgramma(const QString& nome, const QStringList& argomenti, const ParametriConnessione& p,
-                     const QString& seFallisce, bool alServer = true) {
+                     const QString& seFallisce, bool alServer = true,
+                     Connessioni::Programma programma = Connessioni::Programma::Nessuno) {
     QProcess processo;
     processo.setProgram(programmaPostgreSQL(nome));
     processo.setArguments(argomenti);
@@ -270,11 +354,37 @@ void eseguiProgramma(const QString& nome, const QStringList& argomenti, const Pa
     processo.setStandardInputFile(QProcess::nullDevice());
     processo.setStandardOutputFile(QProcess::nullDevice());
     processo.setStandardErrorFile(QProcess::nullDevice());
+    const Collegamento collegamento(p);
+    const bool sorvegliato =
+        alServer && programma == Connessioni::Programma::Ripristino && collegamento.valido();
     processo.start();
     if (!processo.waitForStarted(-1))
         throw ErroreApplicazione(
             ErroreFile, QStringLiteral("impossibile avviare il programma %1").arg(processo.program()));
+    bool senzaCollegamento = false;
+    if (sorvegliato) {
+        QElapsedTimer risposta; // since the link last answered, or since the watch last saw it
+        risposta.start();
+        QElapsedTimer prova;
+        prova.start();
+        while (!processo.waitForFinished(1000)) {
+            // A watch held up (a loaded machine) saw nothing in between: it counts from now.
+            if (prova.elapsed() > 3000)
+                risposta.restart();
+            if (collegamento.risponde(2000))
+                risposta.restart();
+            prova.restart();
+            if (risposta.elapsed() >= SenzaCollegamento * 1000) {
+                senzaCollegamento = true;
+                processo.kill();
+                processo.waitForFinished(-1);
+                break;
+            }
+        }
+    }
     processo.waitForFinished(-1);
+    if (senzaCollegamento)
+        Connessioni::serverIrraggiungibile(p);
     if (processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0) {
         // The program's own text carries no SQLSTATE: a refused login is learnt from the server.
         if (alServer)
@@ -368,11 +478,12 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file, boo
         fileLetto = true;
         eseguiSuServer(copia, QStringLiteral("CREATE DATABASE %1").arg(quotato(copia.database)));
         QStringList a = opzioniConnessione(copia);
-        a << baseDati(copia, copia.database) << QStringLiteral("--no-owner")
-          << QStringLiteral("--no-privileges") << QStringLiteral("--exit-on-error")
-          << QStringLiteral("--single-transaction") << archivio;
+        a << baseDati(copia, copia.database, Connessioni::Programma::Ripristino)
+          << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
+          << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction") << archivio;
         eseguiProgramma(QStringLiteral("pg_restore"), a, copia,
-                        QStringLiteral("il ripristino dei suoi dati sul server PostgreSQL non è riuscito"));
+                        QStringLiteral("il ripristino dei suoi dati sul server PostgreSQL non è riuscito"),
+                        true, Connessioni::Programma::Ripristino);
     }
     verifica(copia);
 }
@@ -478,16 +589,19 @@ void controllaNome(const QString& nome) {
 }
 
 bool esiste(const ParametriConnessione& p) {
+    const SulServer sulServer(p);
     controllaNome(p.database);
     return CreazioneDatabase::esiste(p);
 }
 
 void crea(const ParametriConnessione& p) {
+    const SulServer sulServer(p);
     controllaNome(p.database);
     CreazioneDatabase::crea(p);
 }
 
 QString backup(const ParametriConnessione& p, const QString& cartella) {
+    const SulServer sulServer(p);
     controllaNome(p.database);
     if (!esiste(p))
         throw ErroreApplicazione(ErroreNonTrovato,
@@ -507,7 +621,7 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
         } else {
             QStringList a = opzioniConnessione(p);
             a << QStringLiteral("--format=custom") << QStringLiteral("--file=") + parziale
-              << baseDati(p, p.database);
+              << baseDati(p, p.database, Connessioni::Programma::Copia);
             eseguiProgramma(
                 QStringLiteral("pg_dump"), a, p,
                 QStringLiteral("la copia del database dal server PostgreSQL non è stata completata"));
@@ -527,6 +641,7 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
 }
 
 void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destinazione destinazione) {
+    const SulServer sulServer(p);
     controllaNome(p.database);
     if (!QFileInfo(fileBackup).isFile())
         throw ErroreApplicazione(ErroreNonTrovato,
@@ -578,6 +693,7 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
 }
 
 void controllaNonInUso(const ParametriConnessione& p, Operazione operazione) {
+    const SulServer sulServer(p);
     controllaNome(p.database);
     if (p.motore() == Motore::SQLite) {
         // Taken and let go at once: only another process holding its shared lock refuses it.
@@ -604,6 +720,7 @@ void controllaNonInUso(const ParametriConnessione& p, Operazione operazione) {
 }
 
 bool elimina(const ParametriConnessione& p) {
+    const SulServer sulServer(p);
     controllaNome(p.database);
     if (p.motore() == Motore::SQLite) {
         // Looked for under the lock, so no restore puts the file back meanwhile.

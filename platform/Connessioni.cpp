@@ -543,26 +543,34 @@ namespace Connessioni {
 
 static void rimuovi(const QString& nome);
 
-QStringList opzioniPostgreSQL(const ParametriConnessione& p, bool soloRete) {
+QStringList opzioniPostgreSQL(const ParametriConnessione& p, Programma programma) {
     // The server probes the workstation as the workstation probes the server: a workstation cut off
-    // is found out there too, and its session ends with what it holds.
+    // is found out there too, and its session ends with what it holds. Its user timeout would also
+    // end pg_dump's connection while pg_dump pauses reading (the server streams the company to it),
+    // so that one has the probes only: they end a connection gone quiet, and when the network drops
+    // under the stream pg_dump, which sends little, finds it out by its own probes.
     QStringList server{QStringLiteral("-c tcp_keepalives_idle=%1").arg(SondeDopo),
                        QStringLiteral("-c tcp_keepalives_interval=%1").arg(SondeOgni),
-                       QStringLiteral("-c tcp_keepalives_count=%1").arg(SondeNumero),
-                       QStringLiteral("-c tcp_user_timeout=%1").arg(AttesaRete * 1000)};
-    if (!soloRete && p.aziendale()) {
+                       QStringLiteral("-c tcp_keepalives_count=%1").arg(SondeNumero)};
+    if (programma != Programma::Copia)
+        server << QStringLiteral("-c tcp_user_timeout=%1").arg(AttesaRete * 1000);
+    if (programma == Programma::Nessuno && p.aziendale()) {
         server << QStringLiteral("-c lock_timeout=%1").arg(AttesaBlocco * 1000);
         if (!p.elenco)
             server
                 << QStringLiteral("-c idle_in_transaction_session_timeout=%1").arg(AttesaTransazione * 1000);
     }
-    return {QStringLiteral("connect_timeout=%1").arg(AttesaApertura),
-            QStringLiteral("keepalives=1"),
-            QStringLiteral("keepalives_idle=%1").arg(SondeDopo),
-            QStringLiteral("keepalives_interval=%1").arg(SondeOgni),
-            QStringLiteral("keepalives_count=%1").arg(SondeNumero),
-            QStringLiteral("tcp_user_timeout=%1").arg(AttesaRete * 1000),
-            QStringLiteral("options='%1'").arg(server.join(QLatin1Char(' ')))};
+    QStringList client{QStringLiteral("connect_timeout=%1").arg(AttesaApertura),
+                       QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=%1").arg(SondeDopo),
+                       QStringLiteral("keepalives_interval=%1").arg(SondeOgni),
+                       QStringLiteral("keepalives_count=%1").arg(SondeNumero)};
+    // Likewise the workstation's user timeout would end pg_restore's connection while the server is
+    // slow to take the company in; the server's bounds end that session when the network drops, and
+    // the administration watches the link meanwhile (AmministrazioneDatabase).
+    if (programma != Programma::Ripristino)
+        client << QStringLiteral("tcp_user_timeout=%1").arg(AttesaRete * 1000);
+    client << QStringLiteral("options='%1'").arg(server.join(QLatin1Char(' ')));
+    return client;
 }
 
 struct Sonda::Stato {
@@ -575,15 +583,19 @@ Sonda::Sonda(const ParametriConnessione& p) : m_stato(std::make_shared<Stato>())
         return;
     }
     // Read here, on the asking thread (the port may come from the settings file); the check itself
-    // runs on a thread of its own, which only the shared state outlives the asker for. No TLS: the
-    // answer to the opening is all it reads.
+    // runs on a thread of its own, which only the shared state outlives the asker for. It names the
+    // role and the database of p, never the operating system's user, and leaves libpq's other
+    // choices (encryption first) as the login of p has them, so the server's rules treat it as that
+    // login: without a password it ends at the server's request for one.
     const std::string host = p.hostPostgreSQL().toStdString();
     const std::string porta = std::to_string(p.portaPostgreSQL());
+    const std::string utente = p.utente.toStdString();
+    const std::string database = databasePostgreSQL(p).toStdString();
     const std::string attesa = std::to_string(AttesaApertura);
-    std::thread([stato = m_stato, host, porta, attesa] {
-        const char* const chiavi[] = {"host", "port", "connect_timeout", "sslmode", "gssencmode", nullptr};
-        const char* const valori[] = {host.c_str(), porta.c_str(), attesa.c_str(),
-                                      "disable",    "disable",     nullptr};
+    std::thread([stato = m_stato, host, porta, utente, database, attesa] {
+        const char* const chiavi[] = {"host", "port", "user", "dbname", "connect_timeout", nullptr};
+        const char* const valori[] = {host.c_str(),     porta.c_str(),  utente.c_str(),
+                                      database.c_str(), attesa.c_str(), nullptr};
         stato->esito = PQpingParams(chiavi, valori, 0) == PQPING_OK ? 1 : 0;
     }).detach();
 }
@@ -753,6 +765,10 @@ void controllaAccesso(const ParametriConnessione& p) {
     if (p.motore() != Motore::PostgreSQL)
         return;
     lanciaStatoAccesso(p, statoAccesso(p));
+}
+
+void serverIrraggiungibile(const ParametriConnessione& p) {
+    ::lanciaIrraggiungibile(p);
 }
 
 void controllaPresenza(const ParametriConnessione& p) {

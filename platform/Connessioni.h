@@ -79,15 +79,31 @@ constexpr int AttesaTransazione = 10;
 constexpr int AttesaBlocco = 20;
 constexpr int AttesaBloccoSQLite = 15;
 
+// Which connection the bounds are for: the program's own, or a client program's, whose side that
+// sends the bulk of the data decides the bounds it may carry. A TCP user timeout ends a connection
+// whose data is not acknowledged for the bound, but also one whose peer keeps its receive window
+// shut that long (a reader that pauses: a backup written to a stalled USB stick, a server slow to
+// take a restore in), so it goes only on the side that sends little.
+enum class Programma {
+    Nessuno,    // the program's own connections
+    Copia,      // pg_dump: the server sends the company
+    Ripristino, // pg_restore: the workstation sends the company
+};
+
 // The connection options (libpq's "keyword=value") that set those bounds on a PostgreSQL
 // connection for p: the client's side (opening, network) and, in "options", the server's side (its
 // probes of the workstation and, for a company connection, the idle transaction and the lock
-// bounds). `soloRete`: the opening and network bounds only (the client programs pg_dump and
-// pg_restore, which set their own idle and lock waits).
-QStringList opzioniPostgreSQL(const ParametriConnessione& p, bool soloRete = false);
+// bounds). For a client program (pg_dump, pg_restore, which set their own idle and lock waits) the
+// opening and network bounds only, without the user timeout of the side that receives the bulk:
+// the server's on pg_dump's connection, the workstation's on pg_restore's.
+QStringList opzioniPostgreSQL(const ParametriConnessione& p, Programma programma = Programma::Nessuno);
 
 // Whether the PostgreSQL server of p accepts connections, asked without holding the thread that
 // asks: a background check whose answer is read later (the re-read of a window after a failure).
+// The check names the role and the database of p but sends no password: a server that asks for one
+// is answering, and the check leaves at that request, which the server does not log; one that asks
+// for none lets it in as it lets in the login of p. So it leaves no failed login in the server's log
+// where the login of p would succeed.
 class Sonda {
 public:
     explicit Sonda(const ParametriConnessione& p);
@@ -174,6 +190,9 @@ QString intestazioneMotivi();
 // reports its own error). apri does so for every connection; the administration does so when a
 // client program (pg_dump, pg_restore) fails.
 void controllaAccesso(const ParametriConnessione& p);
+// Throws the ServerIrraggiungibile of the server of p, for a caller that found it out of reach by
+// itself (the administration's watch of a link that dropped under pg_restore).
+[[noreturn]] void serverIrraggiungibile(const ParametriConnessione& p);
 // Checks, keeping no connection, that the database of p is there to be opened: on the embedded
 // engine its file; on PostgreSQL that the server answers, accepts the login of p and holds the
 // database. Throws the refusals above (a server that does not answer told as set in `origine`, the

@@ -1056,6 +1056,126 @@ TEST_P(AmministrazioneProva, UnaDittaCreataOCollegataNonRestaApertaNelProgramma)
     }
 }
 
+// This process's sessions on the server's own database ("master"), as the server lists them: its
+// connections, all opened afresh, carry the application name the test gives them (libpq's default,
+// PGAPPNAME); the check's own does not count. The server lets a closed connection go a moment after
+// the close.
+class NomeApplicazione {
+public:
+    NomeApplicazione()
+        : m_nome(QStringLiteral("amministrazione_%1").arg(QCoreApplication::applicationPid())) {
+        qputenv("PGAPPNAME", m_nome.toUtf8());
+        Connessioni::chiudiTutte();
+    }
+    ~NomeApplicazione() { qunsetenv("PGAPPNAME"); }
+    int sessioniAlServer(const ParametriConnessione& p) const {
+        ParametriConnessione server = p;
+        server.database = QStringLiteral("master");
+        server.postazione = QStringLiteral("controllo");
+        QElapsedTimer attesa;
+        attesa.start();
+        for (;;) {
+            const int n =
+                valore(server,
+                       QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = 'postgres' "
+                                      "AND application_name = :a AND pid <> pg_backend_pid()"),
+                       {{QStringLiteral("a"), m_nome}})
+                    .toInt();
+            if (n == 0 || attesa.elapsed() > 3000) {
+                Connessioni::chiudi(server);
+                return n;
+            }
+            QThread::msleep(50);
+        }
+    }
+
+private:
+    QString m_nome;
+};
+
+// Every administration window leaves no connection to the server's own database once its operation
+// ends, whether it succeeded or failed: "Crea nuovo database" (a new company, a link, a name the
+// server refuses), "Backup database ditta", "Restore database ditta" (over a company, into a new
+// one) and "Elimina database ditta".
+TEST_P(AmministrazioneProva, LeFinestreDiAmministrazioneNonLascianoConnessioniAlServer) {
+    if (GetParam() != Motore::PostgreSQL)
+        GTEST_SKIP() << "the embedded engine has no server";
+    const NomeApplicazione applicazione;
+    const auto nessuna = [&](const char* dopo) {
+        EXPECT_EQ(applicazione.sessioniAlServer(db->parametri()), 0) << "after " << dopo;
+    };
+    const QString nome = nomeDitta(QStringLiteral("Lasciata"));
+    creaConNuovoDB(nome, QStringLiteral("Nuova"));
+    nessuna("a new company");
+    {
+        // The same name, which the server holds already: refused.
+        DatabaseImpostazioni::rimuoviDatabase(nome);
+        RisposteProva risposte;
+        NuovoDB w;
+        w.show();
+        scegli(w.Combo1, voceServer());
+        digita(&w, "Text3", nome);
+        digita(&w, "Text2", "Doppione");
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_TRUE(w.isVisible());
+    }
+    nessuna("a refused creation");
+    {
+        RisposteProva risposte;
+        NuovoDB w;
+        w.show();
+        QTest::mouseClick(w.Option2, Qt::LeftButton);
+        digita(&w, "Text4", voceServer());
+        digita(&w, "Text3", nome);
+        digita(&w, "Text2", "Collegata");
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 1);
+        EXPECT_FALSE(w.isVisible());
+    }
+    nessuna("a link");
+
+    objForm().impostaParametri(ditta(nome));
+    cartellaScelta = AmministrazioneDatabase::cartellaBackup();
+    {
+        RisposteProva risposte({Messaggi::OK, Messaggi::OK});
+        BackupDatabase(nullptr);
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        EXPECT_TRUE(risposte.richieste[1].testo.contains("eseguito correttamente"));
+    }
+    objForm().impostaParametri(db->parametri());
+    nessuna("a backup");
+    for (const bool nuova : {false, true}) {
+        RisposteProva risposte({Messaggi::Si});
+        Restore w;
+        w.show();
+        scegli(w.Combo1, voceRestore());
+        if (nuova) {
+            digita(&w, "Text3", nomeDitta(QStringLiteral("Ripristinata")));
+            digita(&w, "Text2", "Copia");
+        } else {
+            QTest::mouseClick(w.Option2, Qt::LeftButton);
+            scegli(w.Combo3, nome);
+        }
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        ASSERT_FALSE(risposte.richieste.isEmpty());
+        EXPECT_TRUE(risposte.richieste.last().testo.contains("completat"))
+            << risposte.richieste.last().testo.toStdString();
+        nessuna(nuova ? "a restore into a new company" : "a restore");
+    }
+    {
+        RisposteProva risposte({Messaggi::Si, Messaggi::OK});
+        DropDatabase w;
+        w.show();
+        scegli(w.Combo2, nome);
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        ASSERT_EQ(risposte.richieste.size(), 2);
+        EXPECT_FALSE(w.isVisible());
+    }
+    nessuna("a delete");
+    EXPECT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
+}
+
 // The company chosen at the last login is the one the next start preselects, also after a new
 // company was created (listed after it) and a company restored into a new name.
 TEST_P(AmministrazioneProva, DopoUnaNuovaDittaIlLoginPropongaLaDittaDellUltimoAccesso) {
@@ -1427,6 +1547,19 @@ TEST_F(AccessoServerProva, LaDittaInReteSiCreaSoloConLaPasswordEIlDirittoDelRuol
               "sa");
     ASSERT_EQ(DatabaseImpostazioni::databases().size(), 1);
     EXPECT_EQ(DatabaseImpostazioni::databases()[0].server, NomiServer::normalizza(server()));
+    // The background check of the server as the company's role, whose login asks for a password: the
+    // check sends none and leaves at the request, which the server does not log as a failed login.
+    {
+        const LogServerProva log;
+        for (int i = 0; i < 3; ++i) {
+            const Connessioni::Sonda sonda(sa(QString::fromLatin1(PasswordRuolo), nome));
+            ASSERT_TRUE(sonda.attendi(30000));
+            EXPECT_TRUE(sonda.risponde());
+        }
+        if (log.disponibile()) {
+            EXPECT_EQ(log.accessiFallitiCon(m_amministratore, {QStringLiteral("sa"), nome}), QStringList());
+        }
+    }
 
     // A second workstation: its own folder and settings file (the owner's only), the company
     // registered with "Collegamento a Database esistente", then opened at login.

@@ -95,6 +95,9 @@ public:
     // While `muto`, a new connection is accepted and never answered, as by a server that hangs (an
     // opening then waits its whole timeout); the ones held so are closed when it speaks again.
     void ammutolisci(bool muto) { m_muto = muto; }
+    // While `frenato`, what the workstations send is not read (a server slow to take it in: their
+    // sends wait on a shut receive window); the rest goes on as before.
+    void frena(bool frenato) { m_frenato = frenato; }
     bool giu() const { return m_giu; }
 
     // What becomes of the next COMMIT: it never reaches the server (the connection ends before it),
@@ -284,8 +287,9 @@ private:
                 m_interrompi = false;
             }
             std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
+            const bool frenato = m_frenato;
             for (const Coppia& k : m_coppie) {
-                fd.push_back({k.c, POLLIN, 0});
+                fd.push_back({k.c, short(frenato ? 0 : POLLIN), 0});
                 fd.push_back({k.s, POLLIN, 0});
             }
             if (::poll(fd.data(), fd.size(), 20) <= 0)
@@ -322,7 +326,7 @@ private:
                 Coppia& k = m_coppie[i];
                 for (const bool dalCliente : {true, false}) {
                     const pollfd& f = fd[dalCliente ? 1 + 2 * i : 2 + 2 * i];
-                    if (k.chiudi || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                    if (k.chiudi || (dalCliente && frenato) || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
                         continue;
                     char b[65536];
                     const ssize_t r = ::read(dalCliente ? k.c : k.s, b, sizeof b);
@@ -373,6 +377,7 @@ private:
     std::atomic<int> m_conferma{int(Conferma::Passa)};
     QList<int> m_sospese; // server sides kept open (Conferma::Sospesa), the relay's thread's own
     std::atomic<bool> m_muto{false};
+    std::atomic<bool> m_frenato{false};
     QList<int> m_mute; // connections accepted and never answered, the relay's thread's own
     mutable QMutex m_mutex;
     QStringList m_istruzioni;

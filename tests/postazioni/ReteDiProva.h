@@ -1,0 +1,187 @@
+#pragma once
+
+// A network of the test's own, whose link drops without a reset (see ReteDiProva).
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+inline bool eseguito(const QString& programma, const QStringList& argomenti) {
+    return QProcess::execute(programma, argomenti) == 0;
+}
+
+// A network of the test's own: the workstation reaches the server through a virtual link into a
+// network namespace, where a relay passes the bytes on to the server; the link can then lose every
+// packet both ways, as a pulled cable or a Wi-Fi gone does, with no reset to tell either side.
+// Needs root and iproute2; one relay thread, bounded in connections, stopped with the object.
+class ReteDiProva {
+public:
+    explicit ReteDiProva(int portaServer) : m_portaServer(portaServer) {
+        if (::getuid() != 0 || QStandardPaths::findExecutable("ip").isEmpty() ||
+            QStandardPaths::findExecutable("tc").isEmpty())
+            return;
+        rimuoviAbbandonate();
+        const qint64 pid = QCoreApplication::applicationPid();
+        m_ns = QString("qgrete%1").arg(pid);
+        m_a = QString("qga%1").arg(pid % 1000000);
+        m_b = QString("qgb%1").arg(pid % 1000000);
+        const QString rete = QString("10.213.%1.").arg(pid % 250);
+        m_indirizzo = rete + "2";
+        m_creata = eseguito("ip", {"netns", "add", m_ns});
+        if (!m_creata || !eseguito("ip", {"link", "add", m_a, "type", "veth", "peer", "name", m_b}) ||
+            !eseguito("ip", {"link", "set", m_b, "netns", m_ns}) ||
+            !eseguito("ip", {"addr", "add", rete + "1/30", "dev", m_a}) ||
+            !eseguito("ip", {"link", "set", m_a, "up"}) ||
+            !eseguito("ip", {"netns", "exec", m_ns, "ip", "addr", "add", m_indirizzo + "/30", "dev", m_b}) ||
+            !eseguito("ip", {"netns", "exec", m_ns, "ip", "link", "set", m_b, "up"}))
+            return;
+        const int radice = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int spazio = ::open(QFile::encodeName("/run/netns/" + m_ns).constData(), O_RDONLY | O_CLOEXEC);
+        std::atomic<int> pronto{0};
+        m_thread = std::thread([this, radice, spazio, &pronto] {
+            // Listens inside the namespace, reaches the server from the program's own network.
+            bool ok = ::setns(spazio, CLONE_NEWNET) == 0;
+            if (ok) {
+                m_ascolto = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                ::inet_pton(AF_INET, m_indirizzo.toLatin1().constData(), &a.sin_addr);
+                socklen_t n = sizeof a;
+                ok = ::bind(m_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     ::listen(m_ascolto, 16) == 0 &&
+                     ::getsockname(m_ascolto, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+                m_porta = ntohs(a.sin_port);
+            }
+            ok = ::setns(radice, CLONE_NEWNET) == 0 && ok;
+            pronto = ok ? 1 : -1;
+            if (ok)
+                passa();
+        });
+        while (pronto == 0)
+            QThread::msleep(5);
+        ::close(radice);
+        ::close(spazio);
+        m_pronta = pronto == 1;
+    }
+    ~ReteDiProva() {
+        m_fine = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto& [c, s] : m_coppie) {
+            ::close(c);
+            ::close(s);
+        }
+        if (m_ascolto >= 0)
+            ::close(m_ascolto);
+        if (m_creata) {
+            eseguito("ip", {"link", "del", m_a});
+            eseguito("ip", {"netns", "del", m_ns});
+        }
+    }
+    bool pronta() const { return m_pronta; }
+    // The company's server as a workstation on this network names it.
+    QString server() const { return QString("%1:%2\\QUINTARIS").arg(m_indirizzo).arg(m_porta); }
+    // Every packet lost, both ways, from now on; and back.
+    bool cade() {
+        return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "blackhole"}) &&
+               eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "blackhole"});
+    }
+    bool torna() {
+        return eseguito("tc", {"qdisc", "del", "dev", m_a, "root"}) &&
+               eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "del", "dev", m_b, "root"});
+    }
+
+private:
+    // The networks of test runs that were killed before they could remove theirs (their process is
+    // gone): the namespace goes, and the link with it.
+    static void rimuoviAbbandonate() {
+        QProcess elenco;
+        elenco.start("ip", {"netns", "list"});
+        elenco.waitForFinished(10000);
+        for (const QString& riga : QString::fromLatin1(elenco.readAllStandardOutput()).split('\n')) {
+            const QString nome = riga.section(' ', 0, 0);
+            bool numero = false;
+            const qint64 pid = nome.mid(6).toLongLong(&numero);
+            if (nome.startsWith("qgrete") && numero && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+                eseguito("ip", {"netns", "del", nome});
+        }
+    }
+
+    void passa() {
+        while (!m_fine) {
+            std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
+            for (const auto& [c, s] : m_coppie) {
+                fd.push_back({c, POLLIN, 0});
+                fd.push_back({s, POLLIN, 0});
+            }
+            if (::poll(fd.data(), fd.size(), 20) <= 0)
+                continue;
+            if (fd[0].revents & POLLIN) {
+                const int c = ::accept4(m_ascolto, nullptr, nullptr, SOCK_CLOEXEC);
+                const int s =
+                    c >= 0 && m_coppie.size() < 64 ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(quint16(m_portaServer));
+                if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                    m_coppie.emplace_back(c, s);
+                    continue; // the poll set changed
+                }
+                if (s >= 0)
+                    ::close(s);
+                if (c >= 0)
+                    ::close(c);
+            }
+            std::vector<std::pair<int, int>> vive;
+            for (size_t i = 0; i < m_coppie.size(); ++i) {
+                auto [c, s] = m_coppie[i];
+                bool chiusa = false;
+                for (const bool dalCliente : {true, false}) {
+                    if (!(fd[dalCliente ? 1 + 2 * i : 2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    char b[65536];
+                    const ssize_t r = ::read(dalCliente ? c : s, b, sizeof b);
+                    if (r <= 0 || ::send(dalCliente ? s : c, b, size_t(r), MSG_NOSIGNAL) != r)
+                        chiusa = true;
+                }
+                if (chiusa) {
+                    ::close(c);
+                    ::close(s);
+                } else {
+                    vive.emplace_back(c, s);
+                }
+            }
+            m_coppie = std::move(vive);
+        }
+    }
+
+    int m_portaServer;
+    QString m_ns, m_a, m_b, m_indirizzo;
+    bool m_creata = false;
+    bool m_pronta = false;
+    int m_ascolto = -1;
+    int m_porta = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_fine{false};
+    std::vector<std::pair<int, int>> m_coppie;
+};
