@@ -73,10 +73,12 @@ QString alCentesimo(const QString& x) {
 QString dalleTotali(const Tabelle& t, const QString& chiavi) {
     // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the costs'
     // VAT, negated on a credit note: what the head holds beyond its rows' VAT is the VAT the costs
-    // were charged, whatever the sign of the total. Each part is a look-up by the footer's key
-    // (every CTE is read once), so a batch costs as many footers as it holds on both engines.
+    // were charged, whatever the sign of the total. Each part is a look-up by the footer's key,
+    // so a batch costs as many footers as it holds on both engines. The first two parts are
+    // worked out once each (MATERIALIZED): merged into the parts that read them, both engines
+    // would sum a footer's rows again for every VAT code compared with them.
     return QStringLiteral(
-               "WITH spese AS (SELECT f.IDDoc AS IDDoc, "
+               "WITH spese AS MATERIALIZED (SELECT f.IDDoc AS IDDoc, "
                "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) AS Spese, "
                "CASE WHEN h.TipoDocumento = %6 THEN -h.TotImposta ELSE h.TotImposta END - "
                "COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
@@ -84,7 +86,7 @@ QString dalleTotali(const Tabelle& t, const QString& chiavi) {
                "FROM %1 f JOIN %2 h ON h.IDDoc = f.IDDoc WHERE (%7) AND "
                "f.CodIVASpese IS NULL AND f.PercIVASpese IS NULL AND "
                "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) <> 0), "
-               "codici AS (SELECT s.IDDoc AS IDDoc, s.Spese AS Spese, s.Iva AS Iva, "
+               "codici AS MATERIALIZED (SELECT s.IDDoc AS IDDoc, s.Spese AS Spese, s.Iva AS Iva, "
                "CASE WHEN ABS(s.Iva) >= 0.005 THEN (SELECT i.CodIVA FROM TAB_IVA i "
                "LEFT JOIN TAB_ParametriAzienda p ON 1 = 1 WHERE ABS(%5 - s.Iva) < 0.001 "
                "ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli THEN 0 ELSE 1 END, i.CodIVA LIMIT 1) END "
@@ -105,24 +107,34 @@ void preparaCompletati(const QSqlDatabase& db) {
     Sql::esegui(db, QStringLiteral("DELETE FROM Report_IvaSpese"));
 }
 
-void completa(const QSqlDatabase& db, const Tabelle& t, const QVector<qlonglong>& documenti) {
-    // The keys bound in lists of up to PerVolta, so a statement stays small on both engines.
-    constexpr qsizetype PerVolta = 100;
+QHash<qlonglong, Completato> completa(const QSqlDatabase& db, const Tabelle& t,
+                                      const QVector<qlonglong>& documenti) {
+    // The keys bound in lists of up to PerVolta: a print's month of footers in one statement, and
+    // a statement that stays within what both engines bind.
+    QHash<qlonglong, Completato> completati;
+    completati.reserve(documenti.size());
     for (qsizetype i = 0; i < documenti.size(); i += PerVolta) {
         const qsizetype n = std::min(PerVolta, documenti.size() - i);
         QStringList segni;
+        segni.reserve(n);
         Parametri valori{{QStringLiteral("piede"), t.piede}};
         for (qsizetype k = 0; k < n; ++k) {
             const QString nome = QStringLiteral("k%1").arg(k);
             segni << QLatin1Char(':') + nome;
             valori.insert(nome, documenti[i + k]);
         }
-        Sql::esegui(db,
-                    dalleTotali(t, QStringLiteral("f.IDDoc IN (%1)").arg(segni.join(QStringLiteral(", ")))) +
-                        QStringLiteral(" INSERT INTO Report_IvaSpese (Piede, IDDoc, CodIVA, PercIVA) "
-                                       "SELECT :piede, IDDoc, Codice, Perc FROM scelta"),
-                    valori);
+        QSqlQuery q = Sql::esegui(
+            db,
+            dalleTotali(t, QStringLiteral("f.IDDoc IN (%1)").arg(segni.join(QStringLiteral(", ")))) +
+                QStringLiteral(" INSERT INTO Report_IvaSpese (Piede, IDDoc, CodIVA, PercIVA) "
+                               "SELECT :piede, IDDoc, Codice, Perc FROM scelta RETURNING IDDoc, CodIVA, PercIVA"),
+            valori);
+        while (q.next())
+            completati.insert(q.value(0).toLongLong(),
+                              {q.value(1).isNull() ? QVariant() : q.value(1),
+                               q.value(2).isNull() ? 0.0 : q.value(2).toDouble()});
     }
+    return completati;
 }
 
 QVector<Riga> perCodice(const QVector<Voce>& voci) {

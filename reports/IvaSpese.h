@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -66,8 +67,16 @@ QString dalleTotali(const Tabelle& t,
 void preparaCompletati(const QSqlDatabase& db);
 
 // Adds to Report_IvaSpese the code and rate dalleTotali gives each of `documenti` (keys of the
-// footer table t.piede), a few statements for any number of keys, each a look-up by key.
-void completa(const QSqlDatabase& db, const Tabelle& t, const QVector<qlonglong>& documenti);
+// footer table t.piede) and returns them by key: the code NULL when the costs bear no code, the
+// rate 0 when they bear no VAT; a key dalleTotali gives nothing for is not returned. Nothing is run
+// for no key; one statement for up to PerVolta keys, each a look-up by key.
+struct Completato {
+    QVariant codice;
+    double aliquota = 0;
+};
+constexpr qsizetype PerVolta = 1000;
+QHash<qlonglong, Completato> completa(const QSqlDatabase& db, const Tabelle& t,
+                                      const QVector<qlonglong>& documenti);
 
 // A line as read: a slot of the footer (or a sum of slots), or the costs of one document.
 struct Voce {
