@@ -8,10 +8,12 @@
 // update. Per engine, the median of the runs of:
 // - March's sales VAT register and March's purchase VAT register prepared as "Riepilogo IVA"
 //   prints them (their statements, the filling of what they read and the merging per code);
-// - one March invoice with costs prepared on the invoice layout, as the invoice window prints it.
+// - one March invoice with costs prepared on the invoice layout, as the invoice window prints it;
+// each with a short fingerprint of the HTML it prints, the same for two builds that print alike.
 // "--tieni" keeps the company (named by the state, on SQLite in the folder of QUINTARIS_BENCH_CARTELLA)
 // and reuses it at the next run, so that two builds are compared on the same data; "--elimina"
-// removes it and runs nothing. "--giri=N" sets the runs of each case (20). Engines: SQLite always;
+// removes it and runs nothing. "--giri=N" sets the runs of each case (20), "--solo=<case>" runs
+// one case (registro_vendite, registro_acquisti, fattura). Engines: SQLite always;
 // PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
 
 #include "AiutoBench.h"
@@ -25,6 +27,7 @@
 #include "Transazione.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
     AiutoBench::preparaAmbiente();
     bool completati = false, tieni = false, elimina = false;
     int giri = 20;
+    QString solo;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--completati") == 0)
             completati = true;
@@ -160,6 +164,8 @@ int main(int argc, char** argv) {
             tieni = true;
         else if (std::strcmp(argv[i], "--elimina") == 0)
             elimina = tieni = true;
+        else if (std::strncmp(argv[i], "--solo=", 7) == 0)
+            solo = QString::fromLatin1(argv[i] + 7);
         else if (std::strncmp(argv[i], "--giri=", 7) == 0)
             giri = std::max(1, std::atoi(argv[i] + 7));
     }
@@ -206,6 +212,8 @@ int main(int argc, char** argv) {
             {"fattura", rpt + QStringLiteral("Fincati/FattureEmesse/Fattura.rpt"), QString()},
         };
         for (const auto& c : casi) {
+            if (!solo.isEmpty() && solo != QLatin1String(c.nome))
+                continue;
             const ModelloReport modello = ModelloReport::carica(c.modello);
             std::vector<double> tempi;
             int righe = 0;
@@ -218,8 +226,16 @@ int main(int argc, char** argv) {
                 if (g >= 0)
                     tempi.push_back(ms);
             }
-            std::printf("RISULTATO %s %s %s %.3f ms (righe %d)\n", completati ? "completati" : "da_completare",
-                        c.nome, motore, AiutoBench::mediana(tempi), righe);
+            // What the print shows, to tell that two builds print the same.
+            const QByteArray impronta =
+                QCryptographicHash::hash(
+                    DocumentoReport::prepara(form, modello, c.formula, {QStringLiteral("Marzo"), {}, {}}).html().toUtf8(),
+                    QCryptographicHash::Sha1)
+                    .toHex()
+                    .left(12);
+            std::printf("RISULTATO %s %s %s %.3f ms (righe %d, html %s)\n",
+                        completati ? "completati" : "da_completare", c.nome, motore, AiutoBench::mediana(tempi), righe,
+                        impronta.constData());
         }
     }
     Connessioni::chiudiTutte();
