@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -218,13 +219,18 @@ QHash<QString, QVector<int>> righePerChiave(const Tabella& t, int collegamento,
     return perChiave;
 }
 
+// The costs lines of a VAT breakdown completed where they were read (leggiCompletando): by row, the
+// code and rate of their costs as the update will fill the footer with.
+using Completati = QHash<int, IvaSpese::Completato>;
+
 // A list that returns the column AliquotaSpese is a VAT breakdown: lines of CodIVA, Imponibile
 // and Imposta, and on each document's costs line the rate of their VAT (see IvaSpese). Its lines
 // are merged per code within each key of `perChiave` (the rows of each value of the link
 // column, which then lists the merged lines); each merged line keeps the other columns of the
-// first line of its code.
+// first line of its code. A line of `completati` counts, and shows, with the code and rate given
+// there, and names no footer to fill.
 void uniscoSpese(Tabella& t, QHash<QString, QVector<int>>& perChiave, const QStringList& ordine,
-                 const QString& file, const QString& elenco) {
+                 const QString& file, const QString& elenco, const Completati& completati) {
     const int aliquota = t.colonna(QStringLiteral("AliquotaSpese"));
     if (aliquota < 0)
         return;
@@ -236,6 +242,7 @@ void uniscoSpese(Tabella& t, QHash<QString, QVector<int>>& perChiave, const QStr
             QStringLiteral("L'elenco %1 del report %2 restituisce AliquotaSpese senza CodIVA, Imponibile e "
                            "Imposta.")
                 .arg(elenco, file));
+    const int piede = t.colonna(QStringLiteral("PiedeDaCompletare"));
     Tabella u;
     u.colonne = t.colonne;
     u.tipi = t.tipi;
@@ -249,6 +256,11 @@ void uniscoSpese(Tabella& t, QHash<QString, QVector<int>>& perChiave, const QStr
         QVector<int>& righe = perChiave[k];
         voci.clear();
         for (const int r : std::as_const(righe)) {
+            const auto c = completati.constFind(r);
+            if (c != completati.cend()) {
+                voci.append({c->codice.toString(), t.valore(r, imponibile).toDouble(), 0, c->aliquota});
+                continue;
+            }
             const QVariant a = t.valore(r, aliquota);
             voci.append({t.valore(r, codice).toString(), t.valore(r, imponibile).toDouble(),
                          t.valore(r, imposta).toDouble(),
@@ -256,8 +268,15 @@ void uniscoSpese(Tabella& t, QHash<QString, QVector<int>>& perChiave, const QStr
         }
         const QVector<int> lette = std::exchange(righe, {});
         for (const IvaSpese::Riga& x : IvaSpese::perCodice(voci)) {
+            const int prima = lette[x.prima];
             for (int c = 0; c < t.larghezza; ++c)
-                riga[c] = t.valore(lette[x.prima], c);
+                riga[c] = t.valore(prima, c);
+            if (const auto c = completati.constFind(prima); c != completati.cend()) {
+                if (!c->codice.isNull())
+                    riga[codice] = c->codice;
+                riga[aliquota] = c->aliquota;
+                riga[piede] = QVariant(t.tipi.value(piede));
+            }
             riga[imponibile] = x.imponibile;
             riga[imposta] = x.imposta;
             u.celle.aggiungiRiga(riga.constData());
@@ -267,18 +286,27 @@ void uniscoSpese(Tabella& t, QHash<QString, QVector<int>>& perChiave, const QStr
     t = std::move(u);
 }
 
-// A statement of a report read. A VAT breakdown that finds footers the update has not filled yet
-// (their costs line names the footer table in the column PiedeDaCompletare, with the document in
-// IDDoc) has their costs' code and rate worked out as the update will fill them, into
-// Report_IvaSpese (IvaSpese::completa), and is read again: it then reads them from there.
+// A statement of a report read, and its costs lines completed. A VAT breakdown that finds footers
+// the update has not filled yet (their costs line names the footer table in the column
+// PiedeDaCompletare, with the document in IDDoc) has their costs' code and rate worked out, as the
+// update will fill them, into Report_IvaSpese (IvaSpese::completa) for those footers alone, where
+// the statements read after it find them. A list linked by `collegamento` counts on those lines as
+// read here (uniscoSpese), without being read again: its lines keep their place, which follows
+// the document, not the code. It is read again once the codes are there when it reads the VAT
+// codes' table (it may describe a code in other columns: its description, its rate) and such a
+// line is the first of its code in its document, whose columns the merged line shows; so is a
+// query of the whole report (ordered by code).
 Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizione& c, const QString& file,
-                         const QString& nome) {
+                         const QString& nome, const QString& collegamento, Completati& completati) {
+    completati.clear();
     Tabella t = leggiTabella(db, c);
     const int piede = t.colonna(QStringLiteral("PiedeDaCompletare"));
     if (piede < 0)
         return t;
     const int chiave = t.colonna(QStringLiteral("IDDoc"));
+    // By footer table, the documents and the lines that name them.
     QHash<QString, QVector<qlonglong>> daCompletare;
+    QHash<QString, QVector<std::pair<int, qlonglong>>> righe;
     for (int r = 0; r < t.righe; ++r) {
         const QString p = t.valore(r, piede).toString();
         if (p.isEmpty())
@@ -286,7 +314,9 @@ Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizi
         if (chiave < 0)
             errore(QStringLiteral("L'elenco %1 del report %2 restituisce PiedeDaCompletare senza IDDoc.")
                        .arg(nome, file));
-        daCompletare[p].append(t.valore(r, chiave).toLongLong());
+        const qlonglong id = t.valore(r, chiave).toLongLong();
+        daCompletare[p].append(id);
+        righe[p].append({r, id});
     }
     if (daCompletare.isEmpty())
         return t;
@@ -300,9 +330,29 @@ Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizi
         QVector<qlonglong>& documenti = it.value();
         std::sort(documenti.begin(), documenti.end());
         documenti.erase(std::unique(documenti.begin(), documenti.end()), documenti.end());
-        IvaSpese::completa(db, *tabelle, documenti);
+        const QHash<qlonglong, IvaSpese::Completato> valori = IvaSpese::completa(db, *tabelle, documenti);
+        // A footer the fill gives nothing for (no head row) keeps its costs under no code and rate.
+        for (const auto& [r, id] : std::as_const(righe[it.key()]))
+            completati.insert(r, valori.value(id));
     }
-    return leggiTabella(db, c);
+    const int link = collegamento.isEmpty() ? -1 : t.colonna(collegamento);
+    const int codice = t.colonna(QStringLiteral("CodIVA"));
+    bool diNuovo = link < 0 || codice < 0 || t.colonna(QStringLiteral("AliquotaSpese")) < 0;
+    if (!diNuovo && c.sql.contains(QLatin1String("TAB_IVA"), Qt::CaseInsensitive)) {
+        QSet<QString> visti; // link value and code of the lines before
+        for (int r = 0; r < t.righe && !diNuovo; ++r) {
+            const auto f = completati.constFind(r);
+            const QString k = chiaveValore(t.valore(r, link)) + QChar(0x1f) +
+                              (f != completati.cend() ? f->codice : t.valore(r, codice)).toString();
+            diNuovo = f != completati.cend() && !visti.contains(k);
+            visti.insert(k);
+        }
+    }
+    if (diNuovo) {
+        completati.clear();
+        return leggiTabella(db, c);
+    }
+    return t;
 }
 
 } // namespace
@@ -401,8 +451,10 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
             errore(
                 QStringLiteral("Il report %1 collega l'elenco %2 per %3, che la sua query non restituisce.")
                     .arg(m.file, e.nome, e.colonna));
+        Completati completati;
         DatiReport::Collegato l{
-            e.nome, indice, leggiCompletando(db, conFiltro(e.query, selezione), m.file, e.nome), {}};
+            e.nome, indice, leggiCompletando(db, conFiltro(e.query, selezione), m.file, e.nome, e.colonna, completati),
+            {}};
         const auto stessoNome = [&e](const QString& c) {
             return c.compare(e.colonna, Qt::CaseInsensitive) == 0;
         };
@@ -414,19 +466,21 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
                        .arg(e.nome, m.file, e.colonna));
         QStringList ordine;
         l.perChiave = righePerChiave(l.tabella, collegamento, &ordine);
-        uniscoSpese(l.tabella, l.perChiave, ordine, m.file, e.nome);
+        uniscoSpese(l.tabella, l.perChiave, ordine, m.file, e.nome, completati);
         d.collegati.push_back(std::move(l));
     }
 
     // The further queries of the whole report, each once with the same condition.
     d.nominate.reserve(std::size_t(m.queryNominate.size()));
     for (const ModelloReport::QueryNominata& q : m.queryNominate) {
-        d.nominate.push_back({q.nome, leggiCompletando(db, conFiltro(q.query, selezione), m.file, q.nome)});
+        Completati completati;
+        d.nominate.push_back(
+            {q.nome, leggiCompletando(db, conFiltro(q.query, selezione), m.file, q.nome, {}, completati)});
         Tabella& t = d.nominate.back().tabella;
         if (t.colonna(QStringLiteral("AliquotaSpese")) >= 0) {
             QStringList ordine;
             QHash<QString, QVector<int>> tutte = righePerChiave(t, -1, &ordine);
-            uniscoSpese(t, tutte, ordine, m.file, q.nome);
+            uniscoSpese(t, tutte, ordine, m.file, q.nome, completati);
         }
     }
 

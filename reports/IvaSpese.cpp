@@ -1,6 +1,7 @@
 #include "IvaSpese.h"
 
 #include "Arrotondamento.h"
+#include "Connessioni.h"
 #include "Dialetto.h"
 #include "Sql.h"
 
@@ -73,56 +74,103 @@ QString alCentesimo(const QString& x) {
 QString dalleTotali(const Tabelle& t, const QString& chiavi) {
     // The save stored as head VAT each code's VAT of the rows to the cent, summed, plus the costs'
     // VAT, negated on a credit note: what the head holds beyond its rows' VAT is the VAT the costs
-    // were charged, whatever the sign of the total. Each part is a look-up by the footer's key
-    // (every CTE is read once), so a batch costs as many footers as it holds on both engines.
+    // were charged, whatever the sign of the total. The footers are reached by their key and the
+    // head and rows of each by its key (sub-queries, not a join the planner may answer by reading
+    // every head), so a batch costs as many footers as it holds on both engines. The footers' VAT
+    // is worked out once (MATERIALIZED: merged into the parts that read it, both engines would
+    // sum a footer's rows again for every VAT code compared with it); the codes whose rate gives
+    // it come from one join with TAB_IVA, the first by the order chosen kept.
     return QStringLiteral(
-               "WITH spese AS (SELECT f.IDDoc AS IDDoc, "
+               "WITH spese AS MATERIALIZED (SELECT f.IDDoc AS IDDoc, "
                "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) AS Spese, "
-               "CASE WHEN h.TipoDocumento = %6 THEN -h.TotImposta ELSE h.TotImposta END - "
+               "(SELECT CASE WHEN h.TipoDocumento = %6 THEN -h.TotImposta ELSE h.TotImposta END "
+               "FROM %2 h WHERE h.IDDoc = f.IDDoc) - "
                "COALESCE((SELECT SUM(c.Iva) FROM (SELECT %4 AS Iva FROM %3 r "
                "WHERE r.IDDoc = f.IDDoc AND r.CodIVA <> '' GROUP BY r.CodIVA) c), 0) AS Iva "
-               "FROM %1 f JOIN %2 h ON h.IDDoc = f.IDDoc WHERE (%7) AND "
+               "FROM %1 f WHERE (%7) AND "
                "f.CodIVASpese IS NULL AND f.PercIVASpese IS NULL AND "
-               "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) <> 0), "
-               "codici AS (SELECT s.IDDoc AS IDDoc, s.Spese AS Spese, s.Iva AS Iva, "
-               "CASE WHEN ABS(s.Iva) >= 0.005 THEN (SELECT i.CodIVA FROM TAB_IVA i "
-               "LEFT JOIN TAB_ParametriAzienda p ON 1 = 1 WHERE ABS(%5 - s.Iva) < 0.001 "
-               "ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli THEN 0 ELSE 1 END, i.CodIVA LIMIT 1) END "
-               "AS Codice FROM spese s), "
-               "scelta AS (SELECT c.IDDoc AS IDDoc, c.Codice AS Codice, CASE WHEN ABS(c.Iva) < 0.005 THEN 0 "
-               "WHEN c.Codice IS NOT NULL THEN (SELECT i.PercIVA FROM TAB_IVA i WHERE i.CodIVA = c.Codice) "
-               "ELSE ROUND(c.Iva * 100.0 / c.Spese, 4) END AS Perc FROM codici c)")
+               "COALESCE(f.SpeseIncasso, 0) + COALESCE(f.SpeseSped, 0) <> 0 AND "
+               "EXISTS (SELECT 1 FROM %2 h WHERE h.IDDoc = f.IDDoc)), "
+               "codici AS (SELECT s.IDDoc AS IDDoc, i.CodIVA AS Codice, i.PercIVA AS Perc, "
+               "ROW_NUMBER() OVER (PARTITION BY s.IDDoc ORDER BY CASE WHEN i.CodIVA = p.CodIVABolli "
+               "THEN 0 ELSE 1 END, i.CodIVA) AS Ordine FROM spese s JOIN TAB_IVA i "
+               "ON ABS(%5 - s.Iva) < 0.001 LEFT JOIN TAB_ParametriAzienda p ON 1 = 1 "
+               "WHERE ABS(s.Iva) >= 0.005), "
+               "scelta AS (SELECT s.IDDoc AS IDDoc, c.Codice AS Codice, CASE WHEN ABS(s.Iva) < 0.005 THEN 0 "
+               "WHEN c.Codice IS NOT NULL THEN c.Perc ELSE ROUND(s.Iva * 100.0 / s.Spese, 4) END AS Perc "
+               "FROM spese s LEFT JOIN codici c ON c.IDDoc = s.IDDoc AND c.Ordine = 1)")
         .arg(t.piede, t.testa, t.righe, alCentesimo(QStringLiteral("SUM(r.Imposta)")),
              alCentesimo(QStringLiteral("s.Spese * i.PercIVA / 100.0")))
         .arg(t.notaCredito)
         .arg(chiavi);
 }
 
-void preparaCompletati(const QSqlDatabase& db) {
-    Dialetto::creaTemporanea(
-        db, QStringLiteral("Report_IvaSpese"),
-        QStringLiteral("Piede @TESTO@, IDDoc INTEGER, CodIVA @TESTO@, PercIVA @IMPORTO@"));
-    Sql::esegui(db, QStringLiteral("DELETE FROM Report_IvaSpese"));
+namespace {
+
+// What the program knows of this connection's Report_IvaSpese, kept with the connection (gone
+// when it closes, is reopened or sees a schema change): made, and whether a fill may have put
+// rows in it since it was last emptied. Not kept from inside a transaction, whose rollback would
+// take back the table or the emptying.
+const QString StatoCompletati = QStringLiteral("IvaSpese.Report_IvaSpese");
+struct Stato {
+    bool pieno = false;
+};
+
+void ricordaStato(const QSqlDatabase& db, bool pieno) {
+    if (Connessioni::profonditaTransazione(db.connectionName()) == 0)
+        Sql::ricorda(db, StatoCompletati, std::make_shared<const Stato>(Stato{pieno}));
 }
 
-void completa(const QSqlDatabase& db, const Tabelle& t, const QVector<qlonglong>& documenti) {
-    // The keys bound in lists of up to PerVolta, so a statement stays small on both engines.
-    constexpr qsizetype PerVolta = 100;
+} // namespace
+
+void preparaCompletati(const QSqlDatabase& db) {
+    // A print of a connection that already made the table and has put nothing in it since it was
+    // emptied sends nothing: no look-up of the table, no DELETE.
+    const std::shared_ptr<const Stato> stato = Sql::ricordo<Stato>(db, StatoCompletati);
+    if (stato && !stato->pieno)
+        return;
+    if (!stato)
+        Dialetto::creaTemporanea(
+            db, QStringLiteral("Report_IvaSpese"),
+            QStringLiteral("Piede @TESTO@, IDDoc INTEGER, CodIVA @TESTO@, PercIVA @IMPORTO@"));
+    Sql::esegui(db, QStringLiteral("DELETE FROM Report_IvaSpese"));
+    ricordaStato(db, false);
+}
+
+QHash<qlonglong, Completato> completa(const QSqlDatabase& db, const Tabelle& t,
+                                      const QVector<qlonglong>& documenti) {
+    // The keys bound in lists of up to PerVolta: a print's month of footers in one statement, and
+    // a statement that stays within what both engines bind.
+    QHash<qlonglong, Completato> completati;
+    if (documenti.isEmpty())
+        return completati;
+    completati.reserve(documenti.size());
+    // Marked before the insert, as a failed statement may still leave rows; only a table known to
+    // the connection is marked (one made inside a transaction is looked up again at the next print).
+    if (Sql::ricordo<Stato>(db, StatoCompletati))
+        Sql::ricorda(db, StatoCompletati, std::make_shared<const Stato>(Stato{true}));
     for (qsizetype i = 0; i < documenti.size(); i += PerVolta) {
         const qsizetype n = std::min(PerVolta, documenti.size() - i);
         QStringList segni;
+        segni.reserve(n);
         Parametri valori{{QStringLiteral("piede"), t.piede}};
         for (qsizetype k = 0; k < n; ++k) {
             const QString nome = QStringLiteral("k%1").arg(k);
             segni << QLatin1Char(':') + nome;
             valori.insert(nome, documenti[i + k]);
         }
-        Sql::esegui(db,
-                    dalleTotali(t, QStringLiteral("f.IDDoc IN (%1)").arg(segni.join(QStringLiteral(", ")))) +
-                        QStringLiteral(" INSERT INTO Report_IvaSpese (Piede, IDDoc, CodIVA, PercIVA) "
-                                       "SELECT :piede, IDDoc, Codice, Perc FROM scelta"),
-                    valori);
+        QSqlQuery q = Sql::esegui(
+            db,
+            dalleTotali(t, QStringLiteral("f.IDDoc IN (%1)").arg(segni.join(QStringLiteral(", ")))) +
+                QStringLiteral(" INSERT INTO Report_IvaSpese (Piede, IDDoc, CodIVA, PercIVA) "
+                               "SELECT :piede, IDDoc, Codice, Perc FROM scelta RETURNING IDDoc, CodIVA, PercIVA"),
+            valori);
+        while (q.next())
+            completati.insert(q.value(0).toLongLong(),
+                              {q.value(1).isNull() ? QVariant() : q.value(1),
+                               q.value(2).isNull() ? 0.0 : q.value(2).toDouble()});
     }
+    return completati;
 }
 
 QVector<Riga> perCodice(const QVector<Voce>& voci) {

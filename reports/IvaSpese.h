@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -55,6 +56,7 @@ std::optional<Tabelle> tabelle(const QString& piede);
 // CodIVABolli if among them, else the first code in order, at its rate. No code: code NULL and the
 // rate that gives it (VAT * 100 / costs, to four decimals). A footer without a head row gives
 // nothing. What the update fills such a footer with, and what a print reads for it until then.
+// Each footer's rows are summed once, and the codes come from one join with TAB_IVA.
 QString dalleTotali(const Tabelle& t,
                     const QString& chiavi = QStringLiteral("f.IDDoc > :dopo AND f.IDDoc <= :fino"));
 
@@ -62,12 +64,23 @@ QString dalleTotali(const Tabelle& t,
 // (Report_IvaSpese: Piede, IDDoc, CodIVA, PercIVA), private to the connection (a TEMP table made
 // when the connection has none) and emptied: a print fills it with completa for the footers it
 // finds not filled, so it reads what the update will write, whatever number of codes the rows
-// hold, and a footer filled since reads its own columns.
+// hold, and a footer filled since reads its own columns. The connection's store (Sql::ricorda)
+// keeps that the table is made and whether completa may have filled it since: a print on a
+// connection whose table is made and empty sends no statement.
 void preparaCompletati(const QSqlDatabase& db);
 
 // Adds to Report_IvaSpese the code and rate dalleTotali gives each of `documenti` (keys of the
-// footer table t.piede), a few statements for any number of keys, each a look-up by key.
-void completa(const QSqlDatabase& db, const Tabelle& t, const QVector<qlonglong>& documenti);
+// footer table t.piede) and returns them by key: the code NULL when the costs bear no code, the
+// rate 0 when they bear no VAT; a key dalleTotali gives nothing for is not returned. Nothing is run
+// for no key; one statement for up to PerVolta keys, each footer, its head and its rows reached by
+// key.
+struct Completato {
+    QVariant codice;
+    double aliquota = 0;
+};
+constexpr qsizetype PerVolta = 1000;
+QHash<qlonglong, Completato> completa(const QSqlDatabase& db, const Tabelle& t,
+                                      const QVector<qlonglong>& documenti);
 
 // A line as read: a slot of the footer (or a sum of slots), or the costs of one document.
 struct Voce {

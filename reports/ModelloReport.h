@@ -40,8 +40,13 @@
 //              filled yet names the footer table (VEN_Footer, ACQ_Footer) in the column
 //              PiedeDaCompletare, beside the document's IDDoc, while the connection's
 //              Report_IvaSpese (IvaSpese::preparaCompletati, emptied at each such print) lacks it:
-//              the report then fills it for those documents (IvaSpese::completa) and reads the
-//              list or query again, which reads the costs' code and rate from there.
+//              the report then fills it for those documents (IvaSpese::completa); a list counts
+//              and shows those lines with the code and rate filled, without reading them again
+//              (its lines keep their place: it orders them by document, not by code), and the
+//              statements read after it read them from the table. A [query] (ordered by code)
+//              is read again instead, and so is a list that reads TAB_IVA (the code's
+//              description or rate beside it) when such a line is the first of its code in its
+//              document (the merged line shows its columns).
 //   [pagina]   "orientamento = verticale|orizzontale", "margine = <millimetres>",
 //              "salto = gruppo": every outermost group is a document of its own, on new pages
 //              numbered from 1, with the bands and the body filled from that group.

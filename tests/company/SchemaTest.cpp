@@ -296,14 +296,32 @@ TEST_P(Schema, LAggiornamentoRiempieIlCodiceDelleSpeseDaiTotali) {
                 << c.famiglia << " " << c.id;
         }
     // So is what a print reads for it (the keys of both families at once, the ones without costs
-    // among them, give what each footer is filled with, and nothing for those without costs).
+    // among them, give what each footer is filled with, and nothing for those without costs), both
+    // in the scratch table and as the filling gives them back, here over more keys than one
+    // statement takes (keys without a footer between them).
     IvaSpese::preparaCompletati(conn());
+    QHash<QString, QHash<qlonglong, IvaSpese::Completato>> completati;
     for (const char* famiglia : {"VEN", "ACQ"}) {
         QVector<qlonglong> chiavi;
         for (const auto& c : casi)
             if (qstrcmp(c.famiglia, famiglia) == 0)
                 chiavi << c.id;
-        IvaSpese::completa(conn(), *IvaSpese::tabelle(QString("%1_Footer").arg(famiglia)), chiavi);
+        QVector<qlonglong> senzaPiede;
+        for (qlonglong k = 0; k < IvaSpese::PerVolta; ++k)
+            senzaPiede << 1000 + k;
+        chiavi = chiavi.mid(0, chiavi.size() / 2) + senzaPiede + chiavi.mid(chiavi.size() / 2);
+        completati[famiglia] =
+            IvaSpese::completa(conn(), *IvaSpese::tabelle(QString("%1_Footer").arg(famiglia)), chiavi);
+    }
+    for (const auto& c : casi) {
+        const auto dato = completati[c.famiglia].constFind(c.id);
+        EXPECT_EQ(dato == completati[c.famiglia].cend()
+                      ? std::string("<null>")
+                      : ((dato->codice.isNull() ? QString("-") : dato->codice.toString()) + " " +
+                         QString::number(dato->aliquota))
+                            .toStdString(),
+                  c.atteso)
+            << c.famiglia << " " << c.id;
     }
     for (const auto& c : casi) {
         QSqlQuery q = Sql::esegui(
