@@ -35,15 +35,7 @@ EditorDocumento* nuovaFatturaRicevuta(const QString& numero) {
     f->findChild<QPushButton*>("Command1")->click();
     Browser::impostaAzioneModale({});
     scriviCasella(f->findChild<QLineEdit*>("Text3"), numero);
-    for (const auto& [colonna, valore] : {std::pair{"Descrizione", "Manutenzione"},
-                                          {"CodIVA", "22"},
-                                          {"Qta", "1"},
-                                          {"ValoreUnitario", "100"},
-                                          {"Imponibile", "100"},
-                                          {"Imposta", "22"},
-                                          {"Totale", "122"}})
-        f->Fg1->setTextMatrix(1, f->Fg1->ColIndex(colonna), valore);
-    f->Totali();
+    rigaDiServizio(f, "Manutenzione");
     return f;
 }
 

@@ -13,8 +13,8 @@
 #include "Sql.h"
 #include "Transazione.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -161,6 +161,19 @@ inline void clienteDaFatturare(QN7Form& form) {
     form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
 }
 
+// A document's first row as a service of 100 at VAT code 22, described `descrizione`, and its totals.
+inline void rigaDiServizio(EditorDocumento* f, const char* descrizione) {
+    for (const auto& [colonna, valore] : {std::pair{"Descrizione", descrizione},
+                                          {"CodIVA", "22"},
+                                          {"Qta", "1"},
+                                          {"ValoreUnitario", "100"},
+                                          {"Imponibile", "100"},
+                                          {"Imposta", "22"},
+                                          {"Totale", "122"}})
+        f->Fg1->setTextMatrix(1, f->Fg1->ColIndex(colonna), valore);
+    f->Totali();
+}
+
 // The invoice window on a new invoice for the customer of clienteDaFatturare with one row typed, not
 // saved yet.
 inline FatturaConPassoDopoIlSalvataggio* nuovaFatturaDaSalvare() {
@@ -170,15 +183,7 @@ inline FatturaConPassoDopoIlSalvataggio* nuovaFatturaDaSalvare() {
     Browser::impostaAzioneModale([](Browser& b) { QTest::keyClick(b.Fg1, Qt::Key_Return); });
     f->findChild<QPushButton*>("Command1")->click();
     Browser::impostaAzioneModale({});
-    for (const auto& [colonna, valore] : {std::pair{"Descrizione", "Consulenza"},
-                                          {"CodIVA", "22"},
-                                          {"Qta", "1"},
-                                          {"ValoreUnitario", "100"},
-                                          {"Imponibile", "100"},
-                                          {"Imposta", "22"},
-                                          {"Totale", "122"}})
-        f->Fg1->setTextMatrix(1, f->Fg1->ColIndex(colonna), valore);
-    f->Totali();
+    rigaDiServizio(f, "Consulenza");
     return f;
 }
 
