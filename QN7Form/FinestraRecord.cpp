@@ -14,15 +14,19 @@
 #include "UscitaCasella.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHideEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 std::function<void()> g_aggiornaLista;
@@ -38,6 +42,83 @@ QString rigaRiservataRimossaDaSola() {
 QString minuscolo(const QString& soggetto) {
     return soggetto.isEmpty() ? soggetto : soggetto.left(1).toLower() + soggetto.mid(1);
 }
+
+// The removals of reserved rows that abandons left to the background (Connessioni::IstruzioneInSfondo),
+// watched from the main thread by the program rather than by their windows, which may be closed
+// meanwhile: each one that the server did not run is told once, as it ends, with what became of the
+// row. The watch runs only while one is under way, and reads their state without waiting.
+class RimozioniInSospeso : public QObject {
+public:
+    struct Rimozione {
+        std::unique_ptr<Connessioni::IstruzioneInSfondo> istruzione;
+        QString titolo; // of the window that abandoned the record
+        QString server; // host:port
+    };
+
+    static void aggiungi(Rimozione r) {
+        static QPointer<RimozioniInSospeso> istanza;
+        if (!istanza)
+            istanza = new RimozioniInSospeso(QCoreApplication::instance());
+        istanza->m_rimozioni.push_back(std::move(r));
+        if (!istanza->m_timer.isActive())
+            istanza->m_timer.start();
+    }
+
+private:
+    explicit RimozioniInSospeso(QObject* padre) : QObject(padre) {
+        m_timer.setInterval(200);
+        connect(&m_timer, &QTimer::timeout, this, [this] { controlla(); });
+    }
+
+    void controlla() {
+        std::vector<Rimozione> concluse;
+        for (auto it = m_rimozioni.begin(); it != m_rimozioni.end();) {
+            if (it->istruzione->esito() == Connessioni::IstruzioneInSfondo::Esito::InCorso) {
+                ++it;
+            } else {
+                concluse.push_back(std::move(*it));
+                it = m_rimozioni.erase(it);
+            }
+        }
+        if (m_rimozioni.empty())
+            m_timer.stop();
+        // Told after the list is settled: a message's own event loop runs this watch again.
+        for (const Rimozione& r : concluse)
+            racconta(r);
+    }
+
+    static void racconta(const Rimozione& r) {
+        using Esito = Connessioni::IstruzioneInSfondo::Esito;
+        const Esito esito = r.istruzione->esito();
+        // Removed; or the company's database is gone, and the row with it.
+        if (esito == Esito::Eseguita ||
+            (esito == Esito::Rifiutata && r.istruzione->codice() == QLatin1String("3D000")))
+            return;
+        if (esito == Esito::SenzaRisposta) {
+            Messaggi::mostra(
+                {Messaggi::Tipo::Box, r.titolo,
+                 QStringLiteral(
+                     "Il server PostgreSQL %1 non ha risposto per %2 secondi dopo l'abbandono della "
+                     "registrazione nuova.\r\n\r\nLa registrazione nuova è stata abbandonata senza "
+                     "salvare nulla. La riga vuota che le era stata riservata resta nel database: %3")
+                     .arg(r.server)
+                     .arg(Connessioni::AttesaRete)
+                     .arg(rigaRiservataRimossaDaSola()),
+                 QStringLiteral("Il server PostgreSQL non risponde:")});
+            return;
+        }
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, r.titolo,
+             QStringLiteral(
+                 "La registrazione nuova è stata abbandonata senza salvare nulla, ma il server PostgreSQL "
+                 "%1 non ha rimosso la riga vuota che le era stata riservata: resta nel database e %2")
+                 .arg(r.server, rigaRiservataRimossaDaSola()),
+             QStringLiteral("Riga riservata non rimossa:")});
+    }
+
+    std::vector<Rimozione> m_rimozioni;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -394,29 +475,38 @@ constexpr int IntervalloProva = 100;
 constexpr int IntervalloSonda = 3000;
 
 namespace {
+// What the server said to the window within a moment: it answered; it does not answer (it refused
+// the connection, or it cannot be reached: known already); or no answer has come yet (a server
+// slow to answer, a network gone silent), which is never to be told as a server that does not
+// answer.
+enum class Subito { Risponde, NonRisponde, NonAncora };
+
 // Whether the server answers the window within a moment, never holding it longer: a probe on the
 // window's own connection (Connessioni::provaRisposta), or, when that is to be opened afresh, a check
 // in the background (Connessioni::Sonda), waited for the rest of the moment.
-bool rispondeSubito(const ParametriConnessione& p) {
+Subito rispondeSubito(const ParametriConnessione& p) {
     QElapsedTimer attesa;
     attesa.start();
     switch (Connessioni::provaRisposta(p, AttesaProvaAbbandono)) {
     case Connessioni::Risposta::Data:
-        return true;
+        return Subito::Risponde;
     case Connessioni::Risposta::Attesa:
-        return false;
+        return Subito::NonAncora;
     case Connessioni::Risposta::DaRiaprire:
         break;
     }
     // The same moment in all: an opening would wait for a server out of reach.
     const Connessioni::Sonda sonda(p);
-    return sonda.attendi(int(std::max<qint64>(0, AttesaProvaAbbandono - attesa.elapsed()))) && sonda.risponde();
+    if (!sonda.attendi(int(std::max<qint64>(0, AttesaProvaAbbandono - attesa.elapsed()))))
+        return Subito::NonAncora;
+    return sonda.risponde() ? Subito::Risponde : Subito::NonRisponde;
 }
 } // namespace
 
-std::function<void()> FinestraRecord::riletturaIntera(std::function<void()> rilettura) {
-    return [this, rilettura = std::move(rilettura)] {
-        const std::function<void()> prima = fotografia();
+std::function<void()> FinestraRecord::riletturaIntera(std::function<void()> rilettura,
+                                                      std::function<void()> comeEra) {
+    return [this, rilettura = std::move(rilettura), comeEra = std::move(comeEra)] {
+        const std::function<void()> prima = comeEra ? comeEra : fotografia();
         bool serverAssente = false;
         const QString errori = prova(rilettura, &serverAssente);
         if (errori.isEmpty())
@@ -459,12 +549,13 @@ bool FinestraRecord::rileggiDopoConferma(const std::function<void()>& rilettura,
     // Told once: the rest of the user's action goes no further on the server, and says nothing more.
     if (serverAssente)
         Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
-    rileggiQuandoPossibile(riletturaIntera(rilettura));
+    rileggiQuandoPossibile(rilettura);
     return false;
 }
 
 void FinestraRecord::rileggiQuandoPossibile(const std::function<void()>& rilettura) {
-    m_ricarica = rilettura;
+    // Each attempt whole or not at all: one cut off halfway leaves what the window showed before it.
+    m_ricarica = riletturaIntera(rilettura);
     if (!m_rilettura) {
         m_rilettura = new QTimer(this);
         connect(m_rilettura, &QTimer::timeout, this, [this] {
@@ -509,33 +600,32 @@ void FinestraRecord::rileggiQuandoPossibile(const std::function<void()>& rilettu
 void FinestraRecord::rileggiDopoAbbandono(const std::function<void()>& rilettura) {
     const std::function<void()> prima = std::exchange(m_primaDellaModifica, {});
     // A server that does not answer within a moment (a network gone silent, a connection to open
-    // again) would hold the window for its whole bound: the window shows what it showed before the
-    // edit and reads the record again by itself once the server answers.
-    // The abandon found it so already, and told it (the server out of reach): not asked again.
+    // again, a server slow to answer) would hold the window for its whole bound, or its slowness:
+    // the window shows what it showed before the edit and reads the record again by itself once the
+    // server answers. The abandon found it so already (and told it, when the server is out of
+    // reach): not asked again.
     const bool detta = Connessioni::Azione::giaDetta(ServerIrraggiungibile(QString(), QString()));
-    if (detta || !rispondeSubito(m_form.parametri())) {
+    if (std::exchange(m_abbandonoSenzaRisposta, false) || detta ||
+        rispondeSubito(m_form.parametri()) != Subito::Risponde) {
         if (prima)
             prima();
         rileggiQuandoPossibile(rilettura);
         return;
     }
-    bool serverAssente = false;
-    const QString errori = prova(rilettura, &serverAssente);
-    if (errori.isEmpty())
-        return;
-    // Nothing of a reload cut off halfway stays on screen: the window as it was before the edit.
-    if (prima)
-        prima();
-    if (!serverAssente) {
+    // Nothing of a reload cut off halfway stays on screen: the window as it was before the edit (or,
+    // without that, as it was before the reload).
+    try {
+        riletturaIntera(rilettura, prima)();
+    } catch (const ServerIrraggiungibile&) {
+        // The abandon needed nothing of the server: its absence is told by the next action that needs it.
+        rileggiQuandoPossibile(rilettura);
+    } catch (const ErroreApplicazione& e) {
         Messaggi::mostra(
             {Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
              QStringLiteral("La modifica è stata abbandonata; non è stato possibile rileggere i dati: %1")
-                 .arg(errori),
+                 .arg(e.testo()),
              ErroreTrappola::intestazione()});
-        return;
     }
-    // The abandon needed nothing of the server: its absence is told by the next action that needs it.
-    rileggiQuandoPossibile(rilettura);
 }
 
 void FinestraRecord::rileggiDopoEliminazione(bool eliminato, const std::function<void()>& ricarica) {
@@ -573,6 +663,26 @@ void FinestraRecord::ricarica() {
 void FinestraRecord::eliminaRigaRiservata() {
     if (chiaveNumerica() && !QueryRigaRiservata.isEmpty() && ID.isValid() && !ID.isNull())
         m_form.EseguiQuery(QueryRigaRiservata, parametriID());
+}
+
+FinestraRecord::Istruzione FinestraRecord::istruzioneRigaRiservata() const {
+    if (chiaveNumerica() && !QueryRigaRiservata.isEmpty() && ID.isValid() && !ID.isNull())
+        return {QueryRigaRiservata, parametriID()};
+    return {};
+}
+
+void FinestraRecord::rimuoviRiservataInSfondo() {
+    const Istruzione rimozione = istruzioneRigaRiservata();
+    scartaModificheRighe();
+    m_abbandonoSenzaRisposta = true;
+    if (rimozione.sql.isEmpty())
+        return;
+    // Tried until the network's bound: a server that answers by then, however slowly, removes it.
+    const ParametriConnessione& p = m_form.parametri();
+    RimozioniInSospeso::aggiungi({std::make_unique<Connessioni::IstruzioneInSfondo>(
+                                      p, rimozione.sql, rimozione.valori, Connessioni::AttesaRete),
+                                  TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
+                                  QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL())});
 }
 
 void FinestraRecord::NUOVO() {
@@ -856,11 +966,13 @@ void FinestraRecord::Annulla() {
 
 FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
     const bool nuovo = m_riservata && m_chiaveVersione == ID;
-    // Before any step on the server: whether it answers within a moment. A network gone silent
-    // holds no step for its bound; what needs the server is left to the re-read, or told.
-    // A new record whose reserved row cannot be removed, the server out of reach for `causa`: the
-    // edit is abandoned all the same, so the window and the program can close; the empty reserved row
-    // stays behind for the housekeeping, which removes a stopped process's. Told once.
+    m_abbandonoSenzaRisposta = false;
+    // Before any step on the server: whether it answers within a moment. A network gone silent, or a
+    // server slow to answer, holds no step; what needs the server is left to the re-read and to the
+    // background, or told as it is.
+    // A new record whose reserved row cannot be removed, the server refusing connections (`causa`):
+    // the edit is abandoned all the same, so the window and the program can close; the empty
+    // reserved row stays behind for the housekeeping, which removes a stopped process's. Told once.
     const auto abbandonaRiservataSenzaServer = [this](const QString& causa) {
         scartaModificheRighe();
         const QString intestazione = QStringLiteral("Il server PostgreSQL non risponde:");
@@ -873,9 +985,18 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
         // Told once: the rest of the user's action (the reload after "Annulla") says nothing more.
         Connessioni::Azione::detta(ServerIrraggiungibile(intestazione, testo));
     };
-    if ((m_senzaRisposta || nuovo) && !rispondeSubito(m_form.parametri())) {
+    const Subito risposta = m_senzaRisposta || nuovo ? rispondeSubito(m_form.parametri()) : Subito::Risponde;
+    if (risposta != Subito::Risponde) {
+        m_abbandonoSenzaRisposta = true;
         if (m_senzaRisposta) {
-            abbandonaSenzaEsito(chiusura, SenzaEsito::ServerAssente);
+            abbandonaSenzaEsito(chiusura, risposta == Subito::NonRisponde ? SenzaEsito::ServerAssente
+                                                                          : SenzaEsito::NonAncora);
+            return FineAbbandono::Abbandonata;
+        }
+        // No answer yet is no refusal: the row goes once the server answers, and nothing is said
+        // unless it has not within the network's bound.
+        if (risposta == Subito::NonAncora) {
+            rimuoviRiservataInSfondo();
             return FineAbbandono::Abbandonata;
         }
         abbandonaRiservataSenzaServer(
@@ -940,11 +1061,11 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
         try {
             eliminaRigaRiservata();
         } catch (const std::exception& e) {
-            const QString causa = Connessioni::causaInterruzione(
-                m_form.parametri(), e, QStringLiteral("mentre la registrazione nuova veniva abbandonata"));
-            if (causa.isEmpty())
+            // The connection dropped during the removal, which may or may not have run: it is run
+            // again in the background, where running it twice does no harm.
+            if (Connessioni::causaInterruzione(m_form.parametri(), e, QString()).isEmpty())
                 throw;
-            abbandonaRiservataSenzaServer(causa);
+            rimuoviRiservataInSfondo();
             return FineAbbandono::Abbandonata;
         }
     }
@@ -962,6 +1083,9 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
 
 void FinestraRecord::abbandonaSenzaEsito(bool chiusura, SenzaEsito motivo) {
     const bool serverAssente = motivo == SenzaEsito::ServerAssente;
+    // A server that has not answered within the moment leaves the outcome to be found out later, as
+    // one out of reach does; but only one that does not answer is said so.
+    const bool nonAncora = motivo == SenzaEsito::NonAncora;
     const bool nuovo = m_riservata && m_chiaveVersione == ID;
     scartaModificheRighe();
     const ParametriConnessione& p = m_form.parametri();
@@ -972,6 +1096,10 @@ void FinestraRecord::abbandonaSenzaEsito(bool chiusura, SenzaEsito motivo) {
             ? QStringLiteral("Il server PostgreSQL %1 non risponde: non è possibile sapere se l'ultimo "
                              "salvataggio, rimasto senza risposta, è stato registrato.")
                   .arg(server)
+        : nonAncora ? QStringLiteral(
+                          "Il server PostgreSQL %1 non ha ancora risposto: per ora non è possibile sapere se "
+                          "l'ultimo salvataggio, rimasto senza risposta, è stato registrato.")
+                          .arg(server)
         : motivo == SenzaEsito::InCorso
             ? QStringLiteral("Il server PostgreSQL %1 non ha ancora concluso l'ultimo salvataggio, rimasto "
                              "senza risposta: non è ancora possibile sapere se sarà registrato.")
@@ -983,6 +1111,8 @@ void FinestraRecord::abbandonaSenzaEsito(bool chiusura, SenzaEsito motivo) {
     const auto poi = [motivo](const QString& cosa) {
         if (motivo == SenzaEsito::ServerAssente)
             return QStringLiteral("Quando il server risponde di nuovo, ") + cosa;
+        if (motivo == SenzaEsito::NonAncora)
+            return QStringLiteral("Quando il server risponde, ") + cosa;
         if (motivo == SenzaEsito::InCorso)
             return QStringLiteral("Tra qualche istante, ") + cosa;
         return cosa.left(1).toUpper() + cosa.mid(1);
@@ -1001,12 +1131,12 @@ void FinestraRecord::abbandonaSenzaEsito(bool chiusura, SenzaEsito motivo) {
                poi(QStringLiteral("riaprire %1 per vedere se il salvataggio è stato registrato, prima di "
                                   "ripetere le modifiche.")
                        .arg(soggetto));
-    else if (serverAssente)
+    else if (serverAssente || nonAncora)
         dopo = QStringLiteral(
                    "La modifica è stata abbandonata: la finestra mostra di nuovo %1 com'era prima della "
-                   "modifica e lo rilegge da sola quando il server risponde di nuovo, mostrando così se "
+                   "modifica e lo rilegge da sola quando il server risponde%2, mostrando così se "
                    "il salvataggio è stato registrato.")
-                   .arg(soggetto);
+                   .arg(soggetto, nonAncora ? QString() : QStringLiteral(" di nuovo"));
     else
         dopo = QStringLiteral("La modifica è stata abbandonata: la finestra mostra %1 come è registrato.")
                    .arg(soggetto);
@@ -1036,6 +1166,7 @@ void FinestraRecord::statoIniziale() {
     m_versioneLetta.reset();
     // A closed window reads nothing again, and keeps nothing of an edit.
     m_primaDellaModifica = {};
+    m_abbandonoSenzaRisposta = false;
     m_ricarica = {};
     m_sonda.reset();
     if (m_rilettura)

@@ -205,17 +205,22 @@ protected:
     // commit lost its answer (salvataggioSenzaRisposta) the server is asked first: recorded, the
     // window shows the stored record as "Salva" would, saying so (Salvata); rolled back, the edit is
     // abandoned, saying that nothing of that save was stored; still under way, a refusal (the window
-    // stays in edit). With the server out of reach the edit is abandoned in the window all the same,
-    // told once: the outcome of that save is not known, and how the user finds it out. Otherwise,
-    // when the edit is of a key this window reserved, that row never saved is removed first: a
-    // refusal there (a full disk) leaves the window as it was, its rows included, in edit mode; a
-    // server gone there is told once, with the reserved row left behind for the housekeeping, and
-    // the edit is abandoned. Then scartaModificheRighe.
+    // stays in edit). With the server out of reach, or not answering within a moment, the edit is
+    // abandoned in the window all the same, told once as it is: the outcome of that save is not
+    // known, and how the user finds it out. Otherwise, when the edit is of a key this window
+    // reserved, that row never saved is removed first: a refusal there (a full disk) leaves the
+    // window as it was, its rows included, in edit mode; a server that refuses connections is told
+    // once, with the reserved row left behind for the housekeeping, and the edit is abandoned. A
+    // server that has not answered within a moment, or whose connection drops during the removal,
+    // holds nothing: the edit is abandoned at once, saying nothing, and the row is removed in the
+    // background once the server answers (rimuoviRiservataInSfondo). Then scartaModificheRighe.
     FineAbbandono abbandona(bool chiusura = false);
-    // After an abandon, back in browse mode: the window reads its record again (`rilettura`). When
-    // that fails it shows again what it showed as the edit started (fotografaPrimaDellaModifica), as
-    // it was, needing nothing of the server; a server gone is not told, and the window reads the
-    // record by itself once the server answers (as rileggiDopoConferma); any other failure is told.
+    // After an abandon, back in browse mode: the window reads its record again (`rilettura`), as a
+    // whole or not at all (riletturaIntera). When that fails, or is cut off halfway, it shows again
+    // what it showed as the edit started (fotografaPrimaDellaModifica), as it was, needing nothing
+    // of the server; a server gone, or not answering within a moment, is not told, and the window
+    // reads the record by itself once the server answers (as rileggiDopoConferma, each attempt
+    // whole or not at all); any other failure is told.
     void rileggiDopoAbbandono(const std::function<void()>& rilettura);
     // What the window shows beyond its controls, taken as an edit starts; the function returned puts
     // it back. The base takes the rows grids whose changes stay pending until a save
@@ -261,6 +266,13 @@ protected:
     virtual void ricarica();
     // Removes the row of the key this window reserved, never saved (QueryRigaRiservata).
     virtual void eliminaRigaRiservata();
+    // The statement eliminaRigaRiservata runs, and its values: what an abandon leaves to the
+    // background when the server is slow to answer. An empty text when there is no row to remove.
+    struct Istruzione {
+        QString sql;
+        Parametri valori;
+    };
+    virtual Istruzione istruzioneRigaRiservata() const;
 
     void closeEvent(QCloseEvent* e) override;
     // The first show places the window (remembered geometry, or centred and sized to its toolbar
@@ -310,17 +322,29 @@ private:
         ServerAssente, // the server is out of reach
         Dimenticato,   // the server no longer knows it
         InCorso,       // the server has not finished it yet (the window is being closed)
+        NonAncora,     // the server has not answered within a moment (slow, or gone silent)
     };
     // The abandon of an edit whose last save's outcome cannot be known: the edit abandoned in the
     // window, and what the user does to find the outcome out told once.
     void abbandonaSenzaEsito(bool chiusura, SenzaEsito perche);
     // Reads the record by itself every few seconds while the window stays in browse mode, until it
     // succeeds: each time once a check run in the background finds the server answering, so a server
-    // out of reach never holds the program for its opening's wait.
+    // out of reach never holds the program for its opening's wait; and each time as a whole or not
+    // at all (riletturaIntera), so no attempt cut off halfway leaves half a window.
     void rileggiQuandoPossibile(const std::function<void()>& rilettura);
-    // `rilettura` as a whole or not at all: cut off halfway, what the window showed before it is put
-    // back, and the failure goes on to whoever runs it (a server gone as a ServerIrraggiungibile).
-    std::function<void()> riletturaIntera(std::function<void()> rilettura);
+    // `rilettura` as a whole or not at all: cut off halfway, the window shows again `comeEra` (by
+    // default what it showed before the re-read), and the failure goes on to whoever runs it (a
+    // server gone as a ServerIrraggiungibile).
+    std::function<void()> riletturaIntera(std::function<void()> rilettura,
+                                          std::function<void()> comeEra = {});
+    // The abandon of a new record whose reserved row the server cannot remove now (it has not
+    // answered within a moment, or its connection dropped during the removal): the edit's rows
+    // discarded, and the row removed in the background once the server answers, by a removal that
+    // outlives the window; told once only when the server has not answered within the network's
+    // bound (or refused the removal), the row then left for the housekeeping.
+    void rimuoviRiservataInSfondo();
+    // The abandon found the server not answering within its moment: its re-read is left for later.
+    bool m_abbandonoSenzaRisposta = false;
     // What the window showed as its edit started, and, while "Nuovo" runs, what it showed before it.
     std::function<void()> fotografia();
     std::function<void()> m_primaDellaModifica;

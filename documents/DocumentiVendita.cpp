@@ -102,12 +102,14 @@ int eseguiRiusata(QN7Form& form, const QString& sql, const Parametri& p) {
 
 } // namespace
 
+QString testoRimozioneTestata(FamigliaDocumento f) {
+    return QStringLiteral("DELETE FROM %1 WHERE IDDoc = :ID AND IdAnagrafica IS NULL").arg(tabelle(f).testa);
+}
+
 bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id, FamigliaDocumento f) {
     if (chiave(id) == 0)
         return false;
-    return eseguiRiusata(form,
-                         QStringLiteral("DELETE FROM %1 WHERE IDDoc = :ID AND IdAnagrafica IS NULL").arg(tabelle(f).testa),
-                         parametriID(id)) > 0;
+    return eseguiRiusata(form, testoRimozioneTestata(f), parametriID(id)) > 0;
 }
 
 QString layoutPredefinito(QN7Form& form, const QString& colonna) {

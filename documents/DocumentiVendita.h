@@ -49,6 +49,8 @@ qlonglong chiave(const QVariant& id);
 // a head went.
 bool rimuoviTestataAbbandonata(QN7Form& form, const QVariant& id,
                                FamigliaDocumento f = FamigliaDocumento::Vendite);
+// The statement that does it, its key bound as :ID (chiave(id)).
+QString testoRimozioneTestata(FamigliaDocumento f = FamigliaDocumento::Vendite);
 
 // The default print layout of a series (a column of Report_Default named as the numbering
 // counters, e.g. the one of the invoices); "" when none. The column must be one of the fixed

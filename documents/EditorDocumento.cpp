@@ -1670,6 +1670,13 @@ void EditorDocumento::eliminaRigaRiservata() {
     DocumentiVendita::rimuoviTestataAbbandonata(form(), ID, famiglia());
 }
 
+FinestraRecord::Istruzione EditorDocumento::istruzioneRigaRiservata() const {
+    const qlonglong chiave = DocumentiVendita::chiave(ID);
+    if (chiave == 0)
+        return {};
+    return {DocumentiVendita::testoRimozioneTestata(famiglia()), {{QStringLiteral("ID"), chiave}}};
+}
+
 void EditorDocumento::statoIniziale() {
     FinestraRecord::statoIniziale();
     m_note.chiudi();

@@ -173,6 +173,7 @@ protected:
     std::function<void()> fotografiaPropria() override;
     // A new document abandoned: its reserved head, never saved, goes.
     void eliminaRigaRiservata() override;
+    Istruzione istruzioneRigaRiservata() const override;
     void statoIniziale() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     // Titles that follow the caption (profile) change with it.

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -33,10 +34,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 Motore ParametriConnessione::motore() const {
     if (tipo == ACCESS)
@@ -97,6 +101,7 @@ struct StatoConnessione {
     int profondita = 0;
     bool fallita = false;
     bool prova = false; // a probe's answer awaited (provaRisposta)
+    QElapsedTimer provaInviata; // since the probe was sent
 };
 
 QMutex g_mutex;
@@ -618,24 +623,205 @@ bool Sonda::attendi(int ms) const {
     return conclusa();
 }
 
-// Whether a probe's answer is awaited on the connection named `nome`; `attesa` sets it.
+struct IstruzioneInSfondo::Stato {
+    std::atomic<int> esito{int(Esito::InCorso)};
+    std::string codice; // written before esito is set
+};
+
+namespace {
+
+// How a try of a statement in the background ended.
+enum class Tentativo { Eseguita, SenzaRisposta, Rifiutata };
+
+// The SQLSTATE of a failed opening, from libpq's verbose text ("FATAL:  28P01: ..."); empty when the
+// server never answered. Plain text work: the thread that asks may outlive the program's statics.
+std::string codiceApertura(PGconn* c) {
+    const std::string testo = PQerrorMessage(c) ? PQerrorMessage(c) : "";
+    for (size_t i = testo.find(":  "); i != std::string::npos; i = testo.find(":  ", i + 1)) {
+        if (testo.size() < i + 10 || testo.compare(i + 8, 2, ": ") != 0)
+            continue;
+        const std::string codice = testo.substr(i + 3, 5);
+        if (std::all_of(codice.begin(), codice.end(), [](char x) {
+                return std::isdigit(static_cast<unsigned char>(x)) ||
+                       std::isupper(static_cast<unsigned char>(x));
+            }))
+            return codice;
+    }
+    return {};
+}
+
+// A server ending or refusing a connection for now (shutting down, starting up, the connection
+// failed): not an answer to the statement.
+bool nonRispondePerOra(const std::string& codice) {
+    return codice.empty() || codice.rfind("57P", 0) == 0 || codice.rfind("08", 0) == 0;
+}
+
+// One try: the opening, waited for at most AttesaApertura, then the statement, for at most the
+// network's and a lock's bound together.
+Tentativo tentativo(const std::vector<std::string>& chiavi, const std::vector<std::string>& valori,
+                    const std::string& sql, const std::vector<std::optional<std::string>>& parametri,
+                    std::string& codice) {
+    std::vector<const char*> k, v;
+    for (size_t i = 0; i < chiavi.size(); ++i) {
+        k.push_back(chiavi[i].c_str());
+        v.push_back(valori[i].c_str());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PGconn* c = PQconnectStartParams(k.data(), v.data(), 0);
+    if (!c)
+        return Tentativo::SenzaRisposta;
+    const auto fine = qScopeGuard([c] { PQfinish(c); });
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    QElapsedTimer attesa;
+    attesa.start();
+    PostgresPollingStatusType passo =
+        PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
+        const qint64 resta = qint64(AttesaApertura) * 1000 - attesa.elapsed();
+        pollfd f{PQsocket(c), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (resta <= 0 || ::poll(&f, 1, int(resta)) <= 0)
+            return Tentativo::SenzaRisposta;
+        passo = PQconnectPoll(c);
+    }
+    if (passo == PGRES_POLLING_FAILED) {
+        codice = codiceApertura(c);
+        return nonRispondePerOra(codice) ? Tentativo::SenzaRisposta : Tentativo::Rifiutata;
+    }
+    std::vector<const char*> p;
+    for (const std::optional<std::string>& x : parametri)
+        p.push_back(x ? x->c_str() : nullptr);
+    if (PQsendQueryParams(c, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0) != 1)
+        return Tentativo::SenzaRisposta;
+    attesa.restart();
+    std::optional<Tentativo> esito;
+    for (;;) {
+        if (PQconsumeInput(c) != 1)
+            return Tentativo::SenzaRisposta;
+        while (!PQisBusy(c)) {
+            PGresult* r = PQgetResult(c);
+            if (!r)
+                return esito.value_or(Tentativo::SenzaRisposta);
+            const ExecStatusType stato = PQresultStatus(r);
+            if (stato == PGRES_COMMAND_OK || stato == PGRES_TUPLES_OK) {
+                esito = Tentativo::Eseguita;
+            } else {
+                const char* s = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                codice = s ? s : "";
+                esito = PQstatus(c) == CONNECTION_BAD || nonRispondePerOra(codice) ? Tentativo::SenzaRisposta
+                                                                                   : Tentativo::Rifiutata;
+            }
+            PQclear(r);
+        }
+        const qint64 resta = qint64(AttesaRete + AttesaBlocco) * 1000 - attesa.elapsed();
+        pollfd f{PQsocket(c), POLLIN, 0};
+        if (resta <= 0 || ::poll(&f, 1, int(std::min<qint64>(resta, 1000))) < 0)
+            return Tentativo::SenzaRisposta;
+    }
+}
+
+} // namespace
+
+IstruzioneInSfondo::IstruzioneInSfondo(const ParametriConnessione& p, const QString& sql,
+                                       const Parametri& valori, int secondi)
+    : m_stato(std::make_shared<Stato>()) {
+    if (p.motore() != Motore::PostgreSQL) {
+        m_stato->esito = int(Esito::Rifiutata);
+        return;
+    }
+    // Read here, on the asking thread: the connection's fields, its bounds, the text with its values
+    // numbered as libpq binds them.
+    std::vector<std::string> chiavi{"host", "port", "dbname", "user", "password"};
+    std::vector<std::string> campi{p.hostPostgreSQL().toStdString(), std::to_string(p.portaPostgreSQL()),
+                                   databasePostgreSQL(p).toStdString(), p.utente.toStdString(),
+                                   p.password.toStdString()};
+    for (const QString& o : opzioniPostgreSQL(p)) {
+        QString valore = o.section(QLatin1Char('='), 1);
+        if (valore.size() >= 2 && valore.startsWith(QLatin1Char('\'')) && valore.endsWith(QLatin1Char('\'')))
+            valore = valore.mid(1, valore.size() - 2);
+        chiavi.push_back(o.section(QLatin1Char('='), 0, 0).toStdString());
+        campi.push_back(valore.toStdString());
+    }
+    static const QRegularExpression segnaposto(QStringLiteral("(?<![:\\w]):([A-Za-z_][A-Za-z0-9_]*)"));
+    QStringList nomi;
+    QString testo;
+    qsizetype dopo = 0;
+    for (QRegularExpressionMatchIterator it = segnaposto.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!nomi.contains(m.captured(1)))
+            nomi << m.captured(1);
+        testo += sql.mid(dopo, m.capturedStart() - dopo) +
+                 QStringLiteral("$%1").arg(nomi.indexOf(m.captured(1)) + 1);
+        dopo = m.capturedEnd();
+    }
+    testo += sql.mid(dopo);
+    std::vector<std::optional<std::string>> parametri;
+    for (const QString& n : std::as_const(nomi)) {
+        const QVariant x = valori.value(n);
+        parametri.push_back(x.isValid() && !x.isNull() ? std::optional(x.toString().toStdString())
+                                                       : std::nullopt);
+    }
+    std::thread([stato = m_stato, chiavi = std::move(chiavi), campi = std::move(campi),
+                 testo = testo.toStdString(), parametri = std::move(parametri), secondi] {
+        QElapsedTimer trascorso;
+        trascorso.start();
+        for (;;) {
+            std::string codice;
+            const Tentativo t = tentativo(chiavi, campi, testo, parametri, codice);
+            if (t != Tentativo::SenzaRisposta || trascorso.elapsed() >= qint64(secondi) * 1000) {
+                stato->codice = t == Tentativo::Rifiutata ? codice : std::string();
+                stato->esito = int(t == Tentativo::Eseguita    ? Esito::Eseguita
+                                   : t == Tentativo::Rifiutata ? Esito::Rifiutata
+                                                               : Esito::SenzaRisposta);
+                return;
+            }
+            // A moment between tries, so a server that refuses at once is not asked in a loop.
+            std::this_thread::sleep_for(std::chrono::milliseconds(
+                std::clamp<qint64>(qint64(secondi) * 1000 - trascorso.elapsed(), 0, 500)));
+        }
+    }).detach();
+}
+
+IstruzioneInSfondo::~IstruzioneInSfondo() = default;
+
+IstruzioneInSfondo::Esito IstruzioneInSfondo::esito() const {
+    return Esito(m_stato->esito.load());
+}
+
+QString IstruzioneInSfondo::codice() const {
+    return esito() == Esito::Rifiutata ? QString::fromStdString(m_stato->codice) : QString();
+}
+
+// Whether a probe's answer is awaited on the connection named `nome`; `attesa` sets it (a probe sent
+// now, or its answer taken in).
 static bool provaInAttesa(const QString& nome, std::optional<bool> attesa = std::nullopt) {
     QMutexLocker l(&g_mutex);
     const auto it = g_stati.find(nome);
     if (it == g_stati.end())
         return false;
-    if (attesa)
+    if (attesa) {
         it->second.prova = *attesa;
+        it->second.provaInviata.start();
+    }
     return it->second.prova;
 }
 
-// Whether the network has stopped delivering what was sent on the connection: its oldest data not
-// acknowledged is being sent again. The server's host acknowledges at once whatever its program
-// does, so a server merely slow to answer never shows so.
-static bool reteMuta(PGconn* pg) {
+// How long ago the probe awaited on the connection named `nome` was sent (ms).
+static qint64 etaProva(const QString& nome) {
+    QMutexLocker l(&g_mutex);
+    const auto it = g_stati.find(nome);
+    return it == g_stati.end() || !it->second.provaInviata.isValid() ? 0 : it->second.provaInviata.elapsed();
+}
+
+// Whether the network has stopped delivering the probe sent `ms` milliseconds ago on the connection:
+// sent again more than once and still not acknowledged after SilenzioRete seconds. A link that loses
+// a packet now and then delivers the resent one within a moment; and the server's host acknowledges
+// at once whatever its program does, so a server merely slow to answer never shows so.
+static bool reteMuta(PGconn* pg, qint64 ms) {
     tcp_info info{};
     socklen_t n = sizeof info;
-    return ::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &info, &n) == 0 && info.tcpi_retransmits > 0;
+    return ms >= qint64(SilenzioRete) * 1000 &&
+           ::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &info, &n) == 0 && info.tcpi_retransmits >= 2;
 }
 
 // A connection given up while the network does not deliver: its socket is shut, so libpq finds it
@@ -653,17 +839,32 @@ static void chiudiSocket(PGconn* pg) {
 static bool concludiProva(const QString& nome, const QSqlDatabase& db) {
     if (!provaInAttesa(nome))
         return true;
+    const qint64 eta = etaProva(nome);
     provaInAttesa(nome, false);
     PGconn* pg = connessionePQ(db);
     if (!pg)
         return true;
-    if (PQconsumeInput(pg) != 1 || (PQisBusy(pg) && reteMuta(pg))) {
-        chiudiSocket(pg);
-        return false;
+    QElapsedTimer attesa;
+    attesa.start();
+    for (;;) {
+        if (PQconsumeInput(pg) != 1) {
+            chiudiSocket(pg);
+            return false;
+        }
+        while (!PQisBusy(pg)) {
+            PGresult* r = PQgetResult(pg);
+            if (!r)
+                return true;
+            PQclear(r);
+        }
+        if (reteMuta(pg, eta + attesa.elapsed())) {
+            chiudiSocket(pg);
+            return false;
+        }
+        // In short steps: a resend shows between them.
+        pollfd lettura{PQsocket(pg), POLLIN, 0};
+        ::poll(&lettura, 1, 50);
     }
-    while (PGresult* r = PQgetResult(pg))
-        PQclear(r);
-    return true;
 }
 
 Risposta provaRisposta(const ParametriConnessione& p, int ms) {
@@ -722,9 +923,10 @@ Risposta provaRisposta(const ParametriConnessione& p, int ms) {
                 provaInAttesa(nome, false);
                 return Risposta::Data;
             }
-            // Sent again by the network layer: the network is not delivering it. The connection,
-            // idle, is opened afresh once the server answers, never waited for until its bound.
-            if (reteMuta(pg)) {
+            // Sent again by the network layer for a while: the network is not delivering it. The
+            // connection, idle, is opened afresh once the server answers, never waited for until
+            // its bound.
+            if (reteMuta(pg, etaProva(nome))) {
                 chiudiSocket(pg);
                 caduta = true;
                 break;

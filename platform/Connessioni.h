@@ -78,6 +78,10 @@ constexpr int SondeNumero = 3;
 constexpr int AttesaTransazione = 10;
 constexpr int AttesaBlocco = 20;
 constexpr int AttesaBloccoSQLite = 15;
+// A probe of an idle connection (provaRisposta) gives the connection up only once the network has
+// been sending it again for SilenzioRete seconds, unacknowledged, not at one packet resent: a link
+// that loses a packet now and then keeps its connection, and the session's temporary tables with it.
+constexpr int SilenzioRete = 3;
 
 // Which connection the bounds are for: the program's own, or a client program's, whose side that
 // sends the bulk of the data decides the bounds it may carry. A TCP user timeout ends a connection
@@ -115,6 +119,37 @@ public:
     bool risponde() const;
     // Waits at most `ms` milliseconds for the check to end; true when it has.
     bool attendi(int ms) const;
+
+private:
+    struct Stato;
+    std::shared_ptr<Stato> m_stato;
+};
+
+// One statement run off the asking thread on a PostgreSQL connection of its own for p (libpq's,
+// with the bounds of opzioniPostgreSQL), tried at once and again every moment while the server does
+// not answer (no connection, one that drops, a server starting up), for as long as `secondi` seconds
+// from the start; each try waits at most an opening's bound and then the statement's. Its values
+// are named ":name" in the text and bound, never written into it. Only the shared state outlives the
+// asker: the statement goes on when the object goes, and nothing ever waits for it. Meant for a
+// statement that can be run again without harm (the removal of a row of this workstation's own),
+// since a connection that drops leaves the outcome of a try unknown. On another engine it ends at
+// once, refused.
+class IstruzioneInSfondo {
+public:
+    enum class Esito {
+        InCorso,
+        Eseguita,      // the server ran it
+        SenzaRisposta, // no try reached the server in the time given
+        Rifiutata,     // the server answered and refused it, or the login (codice() says why)
+    };
+    IstruzioneInSfondo(const ParametriConnessione& p, const QString& sql, const Parametri& valori,
+                       int secondi);
+    ~IstruzioneInSfondo();
+    IstruzioneInSfondo(const IstruzioneInSfondo&) = delete;
+    IstruzioneInSfondo& operator=(const IstruzioneInSfondo&) = delete;
+    Esito esito() const;
+    // The server's SQLSTATE of a refusal; empty otherwise.
+    QString codice() const;
 
 private:
     struct Stato;

@@ -14,11 +14,13 @@ enum class Risposta { Data, Attesa, DaRiaprire };
 // milliseconds: an empty statement is sent on the idle connection and its answer awaited that
 // long. One still awaited stays on the connection: a later call reads it without waiting (it had
 // its moment), and the next statement on the connection (apri) takes it in first, waiting for it as
-// for any statement, so the driver never finds it half read. The connection is given up (closed,
-// DaRiaprire) only when reading its socket fails or the network layer is sending the probe again
-// (the server's host never acknowledged it: the network is not delivering, and the data would wait
-// out the network's bound behind growing resends); a server merely slow to answer is never taken
-// for gone, its host acknowledging at once.
+// for any statement, so the driver never finds it half read (or giving the connection up as below).
+// The connection is given up (closed, DaRiaprire) only when reading its socket fails or the network
+// layer has been sending the probe again, unacknowledged, for SilenzioRete seconds (the network is
+// not delivering, and the data would wait out the network's bound behind growing resends); one
+// packet lost and resent on a lossy link never gives up a live connection and the session's
+// temporary tables, and a server merely slow to answer is never taken for gone, its host
+// acknowledging at once.
 Risposta provaRisposta(const ParametriConnessione& p, int ms);
 
 } // namespace Connessioni

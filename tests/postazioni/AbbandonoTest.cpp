@@ -12,7 +12,8 @@ namespace {
 
 class Abbandono : public ServerFermato, public FinestreDelTest {};
 
-// What the invoice window shows: its key, mode and tools, every box, every cell of the rows grid.
+// What the invoice window shows: its key, mode and tools, every box, every cell of the rows grid and
+// its headings.
 std::string mostrato(EditorDocumento* f) {
     QStringList s{f->ID.toString(), f->inModifica() ? "in modifica" : "in lettura"};
     for (int id : {0, 1, 3, 4, 6})
@@ -20,7 +21,19 @@ std::string mostrato(EditorDocumento* f) {
     for (const QLineEdit* c : f->findChildren<QLineEdit*>())
         if (!f->Fg1->isAncestorOf(c))
             s << c->objectName() + "=" + c->text() + (c->isEnabled() ? "" : " (spenta)");
-    for (int r = 1; r < f->Fg1->Rows(); ++r) {
+    for (int r = 0; r < f->Fg1->Rows(); ++r) {
+        QStringList riga;
+        for (int c = 0; c < f->Fg1->Cols(); ++c)
+            riga << f->Fg1->TextMatrix(r, c);
+        s << riga.join('|');
+    }
+    return s.join('\n').toStdString();
+}
+
+// The rows grid alone, its headings included.
+std::string righe(EditorDocumento* f) {
+    QStringList s;
+    for (int r = 0; r < f->Fg1->Rows(); ++r) {
         QStringList riga;
         for (int c = 0; c < f->Fg1->Cols(); ++c)
             riga << f->Fg1->TextMatrix(r, c);
@@ -163,8 +176,10 @@ TEST_F(Abbandono, UnaRiletturaInterrottaAllaModificaLasciaLaFatturaComEra) {
 namespace {
 
 // A save whose commit lost its answer (or never reached the server), then the edit abandoned with
-// "Annulla" or by closing the window, with the server stopped or answering: the one message of the
-// abandon (besides its question), under its heading and saying `dice`.
+// "Annulla" or by closing the window, with the server stopped, answering, or answering every
+// statement 0.6 s late (`lento`: not within the abandon's moment, which is not a server that does not
+// answer): the one message of the abandon (besides its question), under its heading and saying
+// `dice`.
 struct CasoEsito {
     const char* caso;
     bool nuova; // a new invoice (else one stored, then edited)
@@ -173,6 +188,7 @@ struct CasoEsito {
     bool serverFermo;
     const char* intestazione;
     const char* dice;
+    bool lento = false;
 };
 
 } // namespace
@@ -205,6 +221,17 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         {"in modifica, registrata, chiusura a server fermo", false, K::RispostaPersa, true, true, Ignoto,
          "Quando il server risponde di nuovo, riaprire il documento per vedere se il salvataggio è stato "
          "registrato"},
+        {"in modifica, registrata, Annulla a server lento", false, K::RispostaPersa, false, false, Ignoto,
+         "non ha ancora risposto: per ora non è possibile sapere se l'ultimo salvataggio, rimasto senza "
+         "risposta, è stato registrato.\r\n\r\nLa modifica è stata abbandonata: la finestra mostra di nuovo "
+         "il "
+         "documento com'era prima della modifica e lo rilegge da sola quando il server risponde, mostrando",
+         true},
+        {"nuova, non registrata, Annulla a server lento", true, K::MaiArrivata, false, false, Ignoto,
+         "non ha ancora risposto: per ora non è possibile sapere se l'ultimo salvataggio, rimasto senza "
+         "risposta, è stato registrato.\r\n\r\nLa finestra non la mostra più, ma la registrazione nuova "
+         "potrebbe essere stata salvata. Quando il server risponde, cercarla nell'elenco",
+         true},
         // The server still holds the save open (its workstation went silent): the window closes all the
         // same.
         {"in modifica, ancora in corso, chiusura", false, K::Sospesa, true, false, Ignoto,
@@ -244,6 +271,11 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
             attendiFineSessioniTagliate(form);
         if (caso.serverFermo)
             server.ferma();
+        if (caso.lento) {
+            // The window's connection, cut with the save, open again and idle; then every statement late.
+            objForm().GetTesto("SELECT 1 AS n", "n");
+            proxy.ritarda(600);
+        }
 
         {
             RisposteProva r({Messaggi::OK});
@@ -260,7 +292,10 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
                 EXPECT_FALSE(detti[0].testo.contains("senza salvare nulla"));
             for (const char* motore : {"Error ", "connection", "server closed"})
                 EXPECT_FALSE(detti[0].testo.contains(motore)) << motore;
+            if (caso.lento)
+                EXPECT_FALSE(detti[0].testo.contains("non risponde"));
         }
+        proxy.ritarda(0);
         EXPECT_EQ(f->isVisible(), !caso.chiudendo);
         EXPECT_FALSE(f->inModifica());
         // The transaction held open ends, never committed, as the silent workstation's connection goes.
@@ -270,25 +305,26 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         }
         const bool registrata = caso.conferma == K::RispostaPersa;
         if (!caso.chiudendo && !caso.nuova)
-            EXPECT_EQ(commento->text(),
-                      registrata && !caso.serverFermo ? "Scritto in questa postazione" : commentoPrima);
+            EXPECT_EQ(commento->text(), registrata && !caso.serverFermo && !caso.lento
+                                            ? "Scritto in questa postazione"
+                                            : commentoPrima);
         if (!caso.chiudendo && caso.nuova && registrata && !caso.serverFermo)
             EXPECT_EQ(f->findChild<QLineEdit*>("Text3")->text(), "000001");
 
-        if (caso.serverFermo) {
+        if (caso.serverFermo)
             ASSERT_TRUE(server.avvia());
-            // The edit of a stored invoice shows, read again, what its save did.
-            if (!caso.chiudendo && !caso.nuova)
-                EXPECT_TRUE(mostraCommento(f, "Scritto in questa postazione"));
-        }
+        // The edit of a stored invoice shows, read again, what its save did.
+        if ((caso.serverFermo || caso.lento) && !caso.chiudendo && !caso.nuova)
+            EXPECT_TRUE(mostraCommento(f, "Scritto in questa postazione"));
         const Parametri id{{"id", chiave}};
         EXPECT_EQ(fattureSalvate(form), registrata || !caso.nuova ? 1 : 0);
         EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", id),
                   registrata ? "Scritto in questa postazione" : commentoPrima);
-        // A reservation abandoned with the server answering goes; with the server stopped it stays, as
-        // the message says.
+
+        // A reservation abandoned with the server answering goes; with the server stopped, or not
+        // answering within the moment, it stays, as the message says.
         EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IdAnagrafica IS NULL", "n"),
-                  caso.nuova && !registrata && caso.serverFermo ? "1" : "0");
+                  caso.nuova && !registrata && (caso.serverFermo || caso.lento) ? "1" : "0");
         if (f && f->inModifica()) {
             RisposteProva r({Messaggi::OK});
             f->close();
@@ -347,6 +383,131 @@ TEST_F(Abbandono, UnNuovoSenzaRispostaDiceCosaPuoRestare) {
             f->close();
         }
         delete f;
+        chiudiAzienda(p);
+    }
+}
+
+// "Annulla" on an invoice's edit, and the re-read that follows cut off as it reads the rows (the head
+// read already), the server out of reach from then on: the re-read run at once, or by the window's
+// own timer when the server had not answered at the moment of "Annulla" (every statement late).
+// Meanwhile another workstation saved the invoice. The window shows one whole picture, what it
+// showed before "Modifica", never the new head over an emptied grid headed with the columns' names;
+// once the server answers it shows the invoice as stored, saying nothing.
+TEST_F(Abbandono, UnaRiletturaDopoAnnullaInterrottaSulleRigheNonLasciaMezzaFinestra) {
+    const ParametriConnessione p = m_server->parametri();
+    for (const bool subito : {true, false}) {
+        SCOPED_TRACE(subito ? "the re-read of Annulla" : "the re-read of the window's timer");
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        apriAzienda(form, p);
+        clienteDaFatturare(form);
+        attraverso(proxy, p);
+        QPointer<FatturaConPassoDopoIlSalvataggio> f = nuovaFatturaDaSalvare();
+        ASSERT_NO_FATAL_FAILURE(mostraESalva(f));
+        const Parametri id{{"id", f->ID}};
+        const std::string prima = mostrato(f);
+        const std::string righePrima = righe(f);
+        ASSERT_NE(righePrima.find("Descrizione"), std::string::npos) << righePrima;
+        ASSERT_NE(righePrima.find("Consulenza"), std::string::npos) << righePrima;
+
+        clicca(f, 1);
+        ASSERT_TRUE(f->inModifica());
+        scriviCasella(f->findChild<QLineEdit*>("Text11"), "Da abbandonare");
+        scriviCella(f->Fg1, 1, "Qta", "3");
+        form.EseguiQuery(
+            "UPDATE VEN_Head SET Commento = 'Cambiato altrove', Versione = Versione + 1 WHERE IDDoc = :id",
+            id);
+        proxy.tagliaAllIstruzione("SELECT IDRIGA,TIPORIGA", true);
+        if (!subito)
+            proxy.ritarda(600);
+        RisposteProva r({Messaggi::OK});
+        clicca(f, 4);
+        proxy.ritarda(0);
+        EXPECT_FALSE(f->inModifica());
+        EXPECT_EQ(proxy.giu(), subito);
+        // The re-read of the window's timer, once its probe has its answer: cut off the same way.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && !proxy.giu())
+            QTest::qWait(50);
+        ASSERT_TRUE(proxy.giu());
+        EXPECT_EQ(mostrato(f), prima);
+        EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
+        // Its later attempts, the server still out of reach, leave it so.
+        QTest::qWait(3500);
+        EXPECT_EQ(mostrato(f), prima);
+
+        proxy.riaccendi();
+        EXPECT_TRUE(mostraCommento(f, "Cambiato altrove"));
+        EXPECT_EQ(righe(f), righePrima);
+        EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
+        delete f.data();
+        proxy.interrompi();
+        chiudiAzienda(p);
+    }
+}
+
+// A server that answers every statement 0.6 s late (a loaded server, a VPN, Wi-Fi waking up) is not
+// a server that does not answer: "Annulla" of a new invoice, or closing its window, answers at once
+// and says nothing, and the invoice's empty reserved head goes within seconds, removed once the
+// server answers, whether the window stays open or is gone.
+TEST_F(Abbandono, UnServerLentoNonVieneDettoAssenteELaRigaRiservataVa) {
+    const ParametriConnessione p = m_server->parametri();
+    const QString riservate = "SELECT COUNT(*) AS n FROM VEN_Head WHERE IdAnagrafica IS NULL";
+    for (const bool chiusura : {false, true}) {
+        SCOPED_TRACE(chiusura ? "closing the window" : "Annulla");
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        apriAzienda(form, p);
+        clienteDaFatturare(form);
+        attraverso(proxy, p);
+        QPointer<FattureEmesse> f = new FattureEmesse(objForm());
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        {
+            RisposteProva r;
+            clicca(f, 0);
+            ASSERT_TRUE(r.richieste.isEmpty()) << testi(r.richieste);
+        }
+        ASSERT_TRUE(f->inModifica());
+        ASSERT_EQ(form.GetTesto(riservate, "n"), "1");
+
+        proxy.ritarda(600);
+        RisposteProva r({Messaggi::OK});
+        QElapsedTimer t;
+        t.start();
+        if (chiusura)
+            f->close();
+        else
+            clicca(f, 4);
+        // A moment's probe, not the 0.6 s of a statement: nothing waits on the server.
+        const qint64 clic = t.elapsed();
+        EXPECT_LT(clic, 1000);
+        EXPECT_FALSE(f->inModifica());
+        EXPECT_EQ(f->isVisible(), !chiusura);
+        if (chiusura)
+            delete f.data();
+        QElapsedTimer via;
+        via.start();
+        qint64 giroMassimo = 0;
+        while (via.elapsed() < Connessioni::AttesaRete * 1000 && form.GetTesto(riservate, "n") != "0") {
+            QElapsedTimer giro;
+            giro.start();
+            QTest::qWait(50);
+            giroMassimo = std::max(giroMassimo, giro.elapsed());
+        }
+        EXPECT_EQ(form.GetTesto(riservate, "n"), "0");
+        RecordProperty(chiusura ? "giro_massimo_chiusura_ms" : "giro_massimo_annulla_ms", int(giroMassimo));
+        RecordProperty(chiusura ? "chiusura_ms" : "annulla_ms", int(clic));
+        RecordProperty(chiusura ? "rimossa_dopo_chiusura_ms" : "rimossa_dopo_annulla_ms", int(t.elapsed()));
+        // The background's watch ends saying nothing.
+        QTest::qWait(500);
+        EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
+        proxy.ritarda(0);
+        delete f.data();
+        proxy.interrompi();
         chiudiAzienda(p);
     }
 }

@@ -5,6 +5,7 @@
 // workstations, and each invoice is stored once.
 
 #include "PostazioneFiglia.h"
+#include "ProvaRisposta.h"
 #include "ProxyDiProva.h"
 #include "ReteDiProva.h"
 
@@ -495,11 +496,13 @@ TEST_F(ServerFermato, UnaReteCadutaPrimaDelSalvataggioLoDiceComeLaTrova) {
 }
 
 // "Annulla", and the close that abandons, while the workstation's network is down without a reset
-// (its connection still looks open): the window shows at once what it showed before the edit, and the
-// program answers throughout, whether the link comes back before the connection's network bound or
-// after it; once it is back the window reads the record by itself (what another workstation saved
-// meanwhile shows), and the next statement is answered at once, not after the network's bound. A new
-// invoice's abandon leaves its reserved row for the housekeeping and says so.
+// (its connection still looks open): the window shows at once what it showed before the edit, says
+// nothing, and the program answers throughout, whether the link comes back before the connection's
+// network bound or after it; once it is back the window reads the record by itself (what another
+// workstation saved meanwhile shows), and the next statement is answered at once, not after the
+// network's bound. A new invoice's reserved row goes once the link is back within the bound; when it
+// is not, that the server did not answer within the bound is told once, then, and the row stays for
+// the housekeeping, as told.
 TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
     const ParametriConnessione p = m_server->parametri();
     ReteDiProva rete(p.portaPostgreSQL());
@@ -519,6 +522,8 @@ TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
         {"chiusura di una fattura in modifica", Finestra::Fattura, true, 4000},
         {"Annulla su una fattura nuova", Finestra::FatturaNuova, false, 4000},
         {"chiusura di una fattura nuova", Finestra::FatturaNuova, true, 4000},
+        {"Annulla su una fattura nuova, la rete torna dopo il suo limite", Finestra::FatturaNuova, false,
+         oltreIlLimite},
         {"Annulla sulle condizioni di pagamento", Finestra::Pagamento, false, oltreIlLimite},
     };
     for (const Caso& caso : casi) {
@@ -571,20 +576,40 @@ TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
         } else {
             EXPECT_EQ(casella->text(), mostrato);
         }
-        const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
-        if (caso.finestra == Finestra::FatturaNuova) {
-            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
-            EXPECT_EQ(detti[0].intestazione, "Il server PostgreSQL non risponde:");
-            EXPECT_TRUE(detti[0].testo.contains("La riga vuota che le era stata riservata resta nel database"))
-                << testi(detti);
-        } else {
-            EXPECT_TRUE(detti.isEmpty()) << testi(r.richieste);
-        }
+        EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
         // Another workstation saves the record meanwhile.
         form.EseguiQuery(aggiorna);
-        EXPECT_LT(attivo(caso.cadutaMs), 500);
+        // A new invoice's reserved row not removed within the network's bound: told then, once.
+        const bool nuova = caso.finestra == Finestra::FatturaNuova;
+        const bool detto = nuova && caso.cadutaMs > Connessioni::AttesaRete * 1000;
+        qint64 dettoDopo = -1;
+        EXPECT_LT(attivo(caso.cadutaMs,
+                         [&] {
+                             if (dettoDopo < 0 && !avvisi(r.richieste).isEmpty())
+                                 dettoDopo = t.elapsed();
+                             return false;
+                         }),
+                  500);
         if (!caso.chiusura) {
             EXPECT_EQ(casella->text(), mostrato);
+        }
+        if (detto) {
+            const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            EXPECT_EQ(detti[0].intestazione, "Il server PostgreSQL non risponde:");
+            EXPECT_TRUE(
+                detti[0].testo.startsWith(QString("Il server PostgreSQL %1 non ha risposto per %2 secondi "
+                                                  "dopo l'abbandono della registrazione nuova.")
+                                              .arg(rete.server().section('\\', 0, 0))
+                                              .arg(Connessioni::AttesaRete)))
+                << testi(detti);
+            EXPECT_TRUE(detti[0].testo.contains("La riga vuota che le era stata riservata resta nel database"))
+                << testi(detti);
+            // Never before the bound.
+            EXPECT_GE(dettoDopo, Connessioni::AttesaRete * 1000);
+            RecordProperty("detto_ms", int(dettoDopo));
+        } else {
+            EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
         }
 
         ASSERT_TRUE(rete.torna());
@@ -601,12 +626,83 @@ TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
         // The workstation's next statement finds its connection answering, or opens it afresh.
         QElapsedTimer istruzione;
         istruzione.start();
-        EXPECT_EQ(objForm().GetTesto(riservate, "n"), caso.finestra == Finestra::FatturaNuova ? riservatePrima
-                                                                                                : "0");
+        const QString rimaste = objForm().GetTesto(riservate, "n");
         EXPECT_LT(istruzione.elapsed(), 3000);
-        EXPECT_TRUE(avvisi(r.richieste).size() == (caso.finestra == Finestra::FatturaNuova ? 1 : 0))
-            << testi(r.richieste);
+        if (detto) {
+            // As told: left for the housekeeping, no removal after the message.
+            EXPECT_EQ(rimaste, riservatePrima);
+        } else if (nuova) {
+            // Removed once the link is back, within the bound of the removal's try under way.
+            QElapsedTimer via;
+            via.start();
+            while (via.elapsed() < (Connessioni::AttesaRete + 5) * 1000 &&
+                   objForm().GetTesto(riservate, "n") != "0")
+                attivo(100);
+            EXPECT_EQ(objForm().GetTesto(riservate, "n"), "0");
+        } else {
+            EXPECT_EQ(rimaste, "0");
+        }
+        attivo(500);
+        EXPECT_EQ(avvisi(r.richieste).size(), detto ? 1 : 0) << testi(r.richieste);
         delete f.data();
         chiudiAzienda(p);
     }
+}
+
+// A probe of an idle connection on a link that loses packets for a moment (the probe and its first
+// resend lost, then delivered): the probe waits, and the connection it answers on is the same
+// session, its scratch table's rows (the supplier order proposal's work) still there. A link that
+// stays silent is given up by the probe only once it has been resending for SilenzioRete seconds, and
+// still well before the network's bound.
+TEST_F(ServerFermato, UnaProvaSuUnaReteChePerdePacchettiNonLasciaLaSessione) {
+    const ParametriConnessione p = m_server->parametri();
+    ReteDiProva rete(p.portaPostgreSQL());
+    if (!rete.pronta())
+        GTEST_SKIP() << "a network namespace needs root and iproute2";
+    QN7Form form;
+    apriAzienda(form, p);
+    ParametriConnessione inRete = p;
+    inRete.server = rete.server();
+    const auto proposta = [&] {
+        QSqlQuery q = Sql::esegui(Connessioni::apri(inRete), "SELECT COUNT(*) FROM Temp_PropostaOrdFor");
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    Sql::esegui(Connessioni::apri(inRete),
+                "INSERT INTO Temp_PropostaOrdFor (CodArt, Ordine) VALUES ('A1', 1)");
+    QSqlQuery q = Sql::esegui(Connessioni::apri(inRete), "SELECT pg_backend_pid() AS pid");
+    ASSERT_TRUE(q.next());
+    const qlonglong pid = q.value(0).toLongLong();
+    q = QSqlQuery();
+    ASSERT_EQ(proposta(), 1);
+
+    // Lost for half a second: the probe and the resend after 0.2 s go, the next one arrives.
+    ASSERT_TRUE(rete.cade());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(Connessioni::provaRisposta(inRete, 300), Connessioni::Risposta::Attesa);
+    while (t.elapsed() < 500)
+        QThread::msleep(10);
+    ASSERT_TRUE(rete.torna());
+    Connessioni::Risposta r = Connessioni::Risposta::Attesa;
+    while (t.elapsed() < Connessioni::SilenzioRete * 1000 && r == Connessioni::Risposta::Attesa)
+        r = Connessioni::provaRisposta(inRete, 100);
+    EXPECT_EQ(r, Connessioni::Risposta::Data);
+    QSqlQuery stessa = Sql::esegui(Connessioni::apri(inRete), "SELECT pg_backend_pid() AS pid");
+    ASSERT_TRUE(stessa.next());
+    EXPECT_EQ(stessa.value(0).toLongLong(), pid) << "the connection was opened afresh";
+    stessa = QSqlQuery();
+    EXPECT_EQ(proposta(), 1);
+
+    // Silent: given up once it has been resending for a while, before the network's own bound.
+    ASSERT_TRUE(rete.cade());
+    t.restart();
+    r = Connessioni::Risposta::Attesa;
+    while (t.elapsed() < Connessioni::AttesaRete * 1000 && r == Connessioni::Risposta::Attesa)
+        r = Connessioni::provaRisposta(inRete, 50);
+    EXPECT_EQ(r, Connessioni::Risposta::DaRiaprire);
+    EXPECT_GE(t.elapsed(), Connessioni::SilenzioRete * 1000);
+    EXPECT_LT(t.elapsed(), Connessioni::AttesaRete * 1000 - 2000);
+    ASSERT_TRUE(rete.torna());
+    Connessioni::chiudi(inRete);
+    chiudiAzienda(p);
 }

@@ -20,6 +20,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
+#include <deque>
 #include <vector>
 
 // It passes connections through, refuses the next ones it is told to as a server starting up does
@@ -98,6 +101,10 @@ public:
     // While `frenato`, what the workstations send is not read (a server slow to take it in: their
     // sends wait on a shut receive window); the rest goes on as before.
     void frena(bool frenato) { m_frenato = frenato; }
+    // Every message a workstation sends once its connection has started (each statement) reaches
+    // the server `ms` milliseconds late, in order, as on a loaded server or a slow link; 0 passes
+    // them on at once again. What the proxy read is acknowledged at once, as a host does.
+    void ritarda(int ms) { m_ritardo = ms; }
     bool giu() const { return m_giu; }
 
     // What becomes of the next COMMIT: it never reaches the server (the connection ends before it),
@@ -119,7 +126,26 @@ private:
         bool muta = false;             // its COMMIT passed: the server's answer ends it
         bool chiudi = false;
         bool sospesa = false; // on closing, the server's side is kept open
+        // Messages held back (ritarda), with when each is due at the server, in order.
+        std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>> trattenuti;
     };
+    // To the server: at once, or held back while a delay is set or earlier messages are held.
+    void alServer(Coppia& k, const QByteArray& messaggio) {
+        const int ritardo = m_ritardo;
+        if (!k.avviata || (ritardo <= 0 && k.trattenuti.empty())) {
+            scrivi(k.s, messaggio);
+            return;
+        }
+        k.trattenuti.emplace_back(
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ritardo, 0)), messaggio);
+    }
+    static void inviaDovuti(Coppia& k) {
+        const auto ora = std::chrono::steady_clock::now();
+        while (!k.trattenuti.empty() && k.trattenuti.front().first <= ora) {
+            scrivi(k.s, k.trattenuti.front().second);
+            k.trattenuti.pop_front();
+        }
+    }
 
     static bool leggi(int fd, char* b, size_t n) {
         while (n > 0) {
@@ -261,7 +287,7 @@ private:
                 if (conferma || t.startsWith(QLatin1String("BEGIN")) || t.startsWith(QLatin1String("ROLLBACK")))
                     k.scrive = false;
             }
-            scrivi(k.s, messaggio);
+            alServer(k, messaggio);
         }
     }
     void chiudiTutte() {
@@ -286,6 +312,9 @@ private:
                 chiudiTutte();
                 m_interrompi = false;
             }
+            // What is due at the server by now, each round (20 ms at most apart).
+            for (Coppia& k : m_coppie)
+                inviaDovuti(k);
             std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
             const bool frenato = m_frenato;
             for (const Coppia& k : m_coppie) {
@@ -348,6 +377,7 @@ private:
                 m_tagliaTutte = false;
                 continue;
             }
+
             for (Coppia& k : m_coppie) {
                 if (k.chiudi) {
                     ::shutdown(k.c, SHUT_RDWR);
@@ -378,6 +408,7 @@ private:
     QList<int> m_sospese; // server sides kept open (Conferma::Sospesa), the relay's thread's own
     std::atomic<bool> m_muto{false};
     std::atomic<bool> m_frenato{false};
+    std::atomic<int> m_ritardo{0};
     QList<int> m_mute; // connections accepted and never answered, the relay's thread's own
     mutable QMutex m_mutex;
     QStringList m_istruzioni;
