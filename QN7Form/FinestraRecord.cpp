@@ -214,6 +214,10 @@ bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
 bool FinestraRecord::convalida() {
     if (m_giaRegistrato)
         return true;
+    // A record another workstation changed or deleted since the edit began is refused before the
+    // checks' notices, some of which say the record will be saved all the same.
+    if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] { verificaVersione(false); }))
+        return false;
     bool valido = false;
     ErroreTrappola::esegui(trappola(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
     return valido;
@@ -328,7 +332,7 @@ void FinestraRecord::iniziaModifica() {
              QStringLiteral("Dati aggiornati:")});
 }
 
-void FinestraRecord::verificaVersione() {
+void FinestraRecord::verificaVersione(bool scrivi) {
     // A new code has nothing to compare.
     if (!m_chiaveVersione.isValid())
         return;
@@ -343,16 +347,17 @@ void FinestraRecord::verificaVersione() {
         throw Rifiuto(intestazione, QStringLiteral("%1 in modifica non è più quello mostrato dalla finestra.")
                                         .arg(soggettoRecord()));
     const Parametri p{{QStringLiteral("ID"), chiaveRecord()}, {QStringLiteral("v"), m_versione}};
-    if (m_form.EseguiQuery(
-            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v")
-                .arg(tabella, chiave),
-            p) == 1)
+    if (scrivi && m_form.EseguiQuery(
+                      QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v")
+                          .arg(tabella, chiave),
+                      p) == 1)
         return;
-    const bool presente =
-        m_form
-            .GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
-                       QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}})
-            .isValid();
+    const QVariant salvata =
+        m_form.GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
+                         QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}});
+    if (!scrivi && salvata.isValid() && salvata.toLongLong() == m_versione)
+        return;
+    const bool presente = salvata.isValid();
     // A reservation removed meanwhile: its key is this window's alone, the save writes the row.
     if (!presente && m_riservata)
         return;

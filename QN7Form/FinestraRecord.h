@@ -102,8 +102,10 @@ public:
     void fotografaPrimaDellaModifica();
     // Inside the save's transaction, before SalvaDati: takes the next version of the record, or
     // throws a Rifiuto when another workstation deleted or changed it meanwhile, or when the
-    // window's ID no longer names the record the edit started on.
-    void verificaVersione();
+    // window's ID no longer names the record the edit started on. `scrivi` false only reads: the
+    // same refusal before the save's checks, so a save another workstation's change refuses never
+    // first tells what the save will do.
+    void verificaVersione(bool scrivi = true);
 
     // A save whose COMMIT lost its answer (an EsitoIgnoto numbered `transazione`), called while the
     // window is as the save left it: at the next "Salva" the window asks the server whether that
