@@ -144,7 +144,9 @@ bool FinestraRecord::salvataggioGiaRegistrato() {
     return true;
 }
 
-Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente() {
+Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente(bool* rigaAssente) {
+    if (rigaAssente)
+        *rigaAssente = false;
     const SenzaRisposta& s = *m_senzaRisposta;
     const QSqlDatabase db = Connessioni::apri(m_form.parametri());
     const Dialetto::EsitoTransazione esito = Dialetto::esitoTransazione(db, s.transazione);
@@ -157,6 +159,8 @@ Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente() {
     const QVariant v = m_form.GetValore(
         QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(s.tabella, s.colonnaChiave),
         QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
+    if (rigaAssente)
+        *rigaAssente = !v.isValid();
     if (s.versione < 0 || !v.isValid() || v.toLongLong() <= s.versione)
         return Dialetto::EsitoTransazione::Annullata;
     return esito;
@@ -167,12 +171,13 @@ bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
     if (!m_senzaRisposta)
         return true;
     Dialetto::EsitoTransazione esito = Dialetto::EsitoTransazione::Ignoto;
+    bool rigaAssente = false;
     if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [&] {
             try {
                 // A connection the network already ended would carry nothing: opened afresh.
                 if (Connessioni::finitaDallaRete(m_form.parametri()))
                     Connessioni::chiudi(m_form.parametri());
-                esito = esitoSalvataggioPrecedente();
+                esito = esitoSalvataggioPrecedente(&rigaAssente);
             } catch (const std::exception& e) {
                 // The server cannot be asked: nothing of this press reached it, and the earlier save's
                 // outcome is as unknown as before. Told as that, never as a save that stored nothing.
@@ -205,10 +210,50 @@ bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
                           QStringLiteral("Esito dell'operazione sconosciuto:")});
         return false;
     default:
+        if (rigaAssente) {
+            eliminatoDopoIlSalvataggio();
+            return false;
+        }
         // Rolled back (or no longer known): the save runs as any other, its version check included.
         m_senzaRisposta.reset();
         return true;
     }
+}
+
+void FinestraRecord::eliminatoDopoIlSalvataggio() {
+    const QString titolo = TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi;
+    // The save's number committed and the record's row is gone. A row the record had before the save
+    // (a stored record, or the key "Nuovo" reserved) stays in place when the save never lands, its
+    // number handed out again after a crash of the server included: another workstation deleted the
+    // record after that save, which was recorded. From now on the record is one deleted elsewhere:
+    // every save is refused by the version check, and "Annulla" leaves it.
+    if (m_senzaRisposta->versione >= 0) {
+        m_senzaRisposta.reset();
+        m_riservata = false;
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, titolo,
+             QStringLiteral(
+                 "%1 è stato eliminato da un'altra postazione. Il salvataggio di cui non si conosceva "
+                 "l'esito era stato registrato e l'eliminazione è venuta dopo: i dati della finestra "
+                 "non vengono salvati di nuovo. La finestra resta in modifica; premere \"Annulla\" per "
+                 "abbandonare la modifica.")
+                 .arg(soggettoRecord()),
+             Connessioni::intestazioneMotivi()});
+        return;
+    }
+    // A new code had no row before its save: deleted after a save that was recorded, or a save that
+    // never landed (its number handed out again after a crash of the server) look the same. Nothing is
+    // written unless the user saves again, knowing it.
+    m_senzaRisposta.reset();
+    Messaggi::mostra(
+        {Messaggi::Tipo::Box, titolo,
+         QStringLiteral(
+             "%1 non è nel database: è stato eliminato da un'altra postazione dopo il salvataggio di "
+             "cui non si conosceva l'esito, oppure quel salvataggio non è stato registrato. La finestra "
+             "resta in modifica con i dati inseriti: premere di nuovo \"Salva\" per salvarli, oppure "
+             "\"Annulla\" per abbandonarli.")
+             .arg(soggettoRecord()),
+         QStringLiteral("Esito dell'operazione sconosciuto:")});
 }
 
 bool FinestraRecord::convalida() {
