@@ -225,7 +225,9 @@ bool FinestraRecord::salvataggioGiaRegistrato() {
     return true;
 }
 
-Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente() {
+Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente(bool* rigaAssente) {
+    if (rigaAssente)
+        *rigaAssente = false;
     const SenzaRisposta& s = *m_senzaRisposta;
     const QSqlDatabase db = Connessioni::apri(m_form.parametri());
     const Dialetto::EsitoTransazione esito = Dialetto::esitoTransazione(db, s.transazione);
@@ -238,6 +240,8 @@ Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente() {
     const QVariant v = m_form.GetValore(
         QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(s.tabella, s.colonnaChiave),
         QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
+    if (rigaAssente)
+        *rigaAssente = !v.isValid();
     if (s.versione < 0 || !v.isValid() || v.toLongLong() <= s.versione)
         return Dialetto::EsitoTransazione::Annullata;
     return esito;
@@ -248,12 +252,13 @@ bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
     if (!m_senzaRisposta)
         return true;
     Dialetto::EsitoTransazione esito = Dialetto::EsitoTransazione::Ignoto;
+    bool rigaAssente = false;
     if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [&] {
             try {
                 // A connection the network already ended would carry nothing: opened afresh.
                 if (Connessioni::finitaDallaRete(m_form.parametri()))
                     Connessioni::chiudi(m_form.parametri());
-                esito = esitoSalvataggioPrecedente();
+                esito = esitoSalvataggioPrecedente(&rigaAssente);
             } catch (const std::exception& e) {
                 // The server cannot be asked: nothing of this press reached it, and the earlier save's
                 // outcome is as unknown as before. Told as that, never as a save that stored nothing.
@@ -286,15 +291,59 @@ bool FinestraRecord::verificaSalvataggioPrecedente(bool& giaRegistrato) {
                           QStringLiteral("Esito dell'operazione sconosciuto:")});
         return false;
     default:
+        if (rigaAssente) {
+            eliminatoDopoIlSalvataggio();
+            return false;
+        }
         // Rolled back (or no longer known): the save runs as any other, its version check included.
         m_senzaRisposta.reset();
         return true;
     }
 }
 
+void FinestraRecord::eliminatoDopoIlSalvataggio() {
+    const QString titolo = TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi;
+    // The save's number committed and the record's row is gone. A row the record had before the save
+    // (a stored record, or the key "Nuovo" reserved) stays in place when the save never lands, its
+    // number handed out again after a crash of the server included: another workstation deleted the
+    // record after that save, which was recorded. From now on the record is one deleted elsewhere:
+    // every save is refused by the version check, and "Annulla" leaves it.
+    if (m_senzaRisposta->versione >= 0) {
+        m_senzaRisposta.reset();
+        m_riservata = false;
+        Messaggi::mostra(
+            {Messaggi::Tipo::Box, titolo,
+             QStringLiteral(
+                 "%1 è stato eliminato da un'altra postazione. Il salvataggio di cui non si conosceva "
+                 "l'esito era stato registrato e l'eliminazione è venuta dopo: i dati della finestra "
+                 "non vengono salvati di nuovo. La finestra resta in modifica; premere \"Annulla\" per "
+                 "abbandonare la modifica.")
+                 .arg(soggettoRecord()),
+             Connessioni::intestazioneMotivi()});
+        return;
+    }
+    // A new code had no row before its save: deleted after a save that was recorded, or a save that
+    // never landed (its number handed out again after a crash of the server) look the same. Nothing is
+    // written unless the user saves again, knowing it.
+    m_senzaRisposta.reset();
+    Messaggi::mostra(
+        {Messaggi::Tipo::Box, titolo,
+         QStringLiteral(
+             "%1 non è nel database: è stato eliminato da un'altra postazione dopo il salvataggio di "
+             "cui non si conosceva l'esito, oppure quel salvataggio non è stato registrato. La finestra "
+             "resta in modifica con i dati inseriti: premere di nuovo \"Salva\" per salvarli, oppure "
+             "\"Annulla\" per abbandonarli.")
+             .arg(soggettoRecord()),
+         QStringLiteral("Esito dell'operazione sconosciuto:")});
+}
+
 bool FinestraRecord::convalida() {
     if (m_giaRegistrato)
         return true;
+    // A record another workstation changed or deleted since the edit began is refused before the
+    // checks' notices, some of which say the record will be saved all the same.
+    if (!ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] { verificaVersione(false); }))
+        return false;
     bool valido = false;
     ErroreTrappola::esegui(trappola(), QStringLiteral("CheckCAMPI"), [&] { valido = CheckCAMPI(); });
     return valido;
@@ -409,7 +458,7 @@ void FinestraRecord::iniziaModifica() {
              QStringLiteral("Dati aggiornati:")});
 }
 
-void FinestraRecord::verificaVersione() {
+void FinestraRecord::verificaVersione(bool scrivi) {
     // A new code has nothing to compare.
     if (!m_chiaveVersione.isValid())
         return;
@@ -424,16 +473,17 @@ void FinestraRecord::verificaVersione() {
         throw Rifiuto(intestazione, QStringLiteral("%1 in modifica non è più quello mostrato dalla finestra.")
                                         .arg(soggettoRecord()));
     const Parametri p{{QStringLiteral("ID"), chiaveRecord()}, {QStringLiteral("v"), m_versione}};
-    if (m_form.EseguiQuery(
-            QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v")
-                .arg(tabella, chiave),
-            p) == 1)
+    if (scrivi && m_form.EseguiQuery(
+                      QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v")
+                          .arg(tabella, chiave),
+                      p) == 1)
         return;
-    const bool presente =
-        m_form
-            .GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
-                       QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}})
-            .isValid();
+    const QVariant salvata =
+        m_form.GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
+                         QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}});
+    if (!scrivi && salvata.isValid() && salvata.toLongLong() == m_versione)
+        return;
+    const bool presente = salvata.isValid();
     // A reservation removed meanwhile: its key is this window's alone, the save writes the row.
     if (!presente && m_riservata)
         return;

@@ -102,17 +102,21 @@ public:
     void fotografaPrimaDellaModifica();
     // Inside the save's transaction, before SalvaDati: takes the next version of the record, or
     // throws a Rifiuto when another workstation deleted or changed it meanwhile, or when the
-    // window's ID no longer names the record the edit started on.
-    void verificaVersione();
+    // window's ID no longer names the record the edit started on. `scrivi` false only reads: the
+    // same refusal before the save's checks, so a save another workstation's change refuses never
+    // first tells what the save will do.
+    void verificaVersione(bool scrivi = true);
 
     // A save whose COMMIT lost its answer (an EsitoIgnoto numbered `transazione`), called while the
     // window is as the save left it: at the next "Salva" the window asks the server whether that
     // transaction committed and wrote the record (its row last written by it, or its version moved
     // past the save's by another workstation since). Recorded: the window
     // is put back as the save left it (`comeLoLasciava`) and shows the stored record in browse mode,
-    // saying so, without writing again; rolled back: the save runs as any other. Forgotten when the
-    // edit ends (fineModifica). A window whose save checks no version has nothing to tell apart:
-    // its next save runs as any other. True when the next "Salva" will ask.
+    // saying so, without writing again; recorded and the record deleted by another workstation since:
+    // told so, nothing written, then or at any later "Salva" (a new code, which cannot be told from one
+    // never stored, only when the user presses "Salva" again); rolled back: the save runs as any other.
+    // Forgotten when the edit ends (fineModifica). A window whose save checks no version has nothing to tell
+    // apart: its next save runs as any other. True when the next "Salva" will ask.
     bool salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
     // For RSxSalvare: true while a "Salva" shows a save recorded already; the window is then as
     // that save left it, and nothing is to be written.
@@ -310,10 +314,18 @@ private:
     bool m_giaRegistrato = false;
     // At "Salva", before any step: false when the save goes no further (the outcome of the earlier
     // one not known yet, or the server out of reach: told as that outcome still unknown, with how it
-    // will be found out); `giaRegistrato` when it committed.
+    // will be found out; or its record's row found gone: eliminatoDopoIlSalvataggio); `giaRegistrato`
+    // when it committed.
     bool verificaSalvataggioPrecedente(bool& giaRegistrato);
     // The server's word on the save that lost its answer; throws when it cannot be asked.
-    Dialetto::EsitoTransazione esitoSalvataggioPrecedente();
+    // `rigaAssente`: its number committed, but the record's row is not in the database (told as
+    // rolled back).
+    Dialetto::EsitoTransazione esitoSalvataggioPrecedente(bool* rigaAssente = nullptr);
+    // At "Salva", the save that lost its answer committed and the record's row is gone: told once, and
+    // nothing written. A record that had its row before the save (stored, or a reserved key) was
+    // deleted elsewhere after it and stays so: every later save refused. A new code may as well never
+    // have been stored: the next "Salva" saves it.
+    void eliminatoDopoIlSalvataggio();
     // "Salva" past its checks: the window's Salva (with nothing written when `giaRegistrato`), then
     // the toolbar by its outcome and what is told; `chiusura`: the window is being closed.
     void eseguiSalvataggio(bool giaRegistrato, bool chiusura = false);

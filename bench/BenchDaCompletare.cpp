@@ -9,11 +9,13 @@
 // - March's sales VAT register and March's purchase VAT register prepared as "Riepilogo IVA"
 //   prints them (their statements, the filling of what they read and the merging per code);
 // - one March invoice with costs prepared on the invoice layout, as the invoice window prints it;
+// - March's invoices prepared together on the invoice layout, as "Operazioni differite" prints them
+//   into one PDF (the PDF's writing left out);
 // each with a short fingerprint of the HTML it prints, the same for two builds that print alike.
 // "--tieni" keeps the company (named by the state, on SQLite in the folder of QUINTARIS_BENCH_CARTELLA)
 // and reuses it at the next run, so that two builds are compared on the same data; "--elimina"
 // removes it and runs nothing. "--giri=N" sets the runs of each case (20), "--solo=<case>" runs
-// one case (registro_vendite, registro_acquisti, fattura). Engines: SQLite always;
+// one case (registro_vendite, registro_acquisti, fattura, mese). Engines: SQLite always;
 // PostgreSQL when QUINTARIS_TEST_PG names a server, as for the tests.
 
 #include "AiutoBench.h"
@@ -197,23 +199,36 @@ int main(int argc, char** argv) {
                                           "AND h.DataDocumento <= :Al AND f.SpeseIncasso <> 0"),
                            QStringLiteral("IDDoc"), {{QStringLiteral("Dal"), dal}, {QStringLiteral("Al"), al}})
                 .toLongLong();
-        form.EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
-        form.EseguiQuery(QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) VALUES (:Id)"),
-                         {{QStringLiteral("Id"), fattura}});
+        // The invoices to print: that one, or the month's as "Operazioni differite" lists them.
+        const auto daStampare = [&](bool mese) {
+            form.EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
+            if (mese)
+                form.EseguiQuery(
+                    QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT VEN_Head.IDDoc FROM VEN_Head "
+                                   "WHERE VEN_Head.TipoDocumento = 4 AND VEN_Head.DataDocumento >= :Dal "
+                                   "AND VEN_Head.DataDocumento <= :Al"),
+                    {{QStringLiteral("Dal"), dal}, {QStringLiteral("Al"), al}});
+            else
+                form.EseguiQuery(QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) VALUES (:Id)"),
+                                 {{QStringLiteral("Id"), fattura}});
+        };
         const struct {
             const char* nome;
             QString modello;
             QString formula;
+            bool mese = false;
         } casi[] = {
             {"registro_vendite", rpt + QStringLiteral("Contabilita/RegVendite.rpt"),
              RiepilogoIva::registro(false, {dal, al}).formula},
             {"registro_acquisti", rpt + QStringLiteral("Contabilita/RegAcquisti.rpt"),
              RiepilogoIva::registro(true, {dal, al}).formula},
             {"fattura", rpt + QStringLiteral("Fincati/FattureEmesse/Fattura.rpt"), QString()},
+            {"mese", rpt + QStringLiteral("Fincati/FattureEmesse/Fattura.rpt"), QString(), true},
         };
         for (const auto& c : casi) {
             if (!solo.isEmpty() && solo != QLatin1String(c.nome))
                 continue;
+            daStampare(c.mese);
             const ModelloReport modello = ModelloReport::carica(c.modello);
             std::vector<double> tempi;
             int righe = 0;

@@ -6,6 +6,7 @@
 #include "Errori.h"
 #include "Impostazioni.h"
 #include "Sql.h"
+#include "Transazione.h"
 
 #include <QCollator>
 #include <QDir>
@@ -14,11 +15,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 #include <QUuid>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <netdb.h>
@@ -27,9 +31,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace AmministrazioneDatabase {
@@ -287,8 +299,12 @@ QString baseDati(const ParametriConnessione& p, const QString& database, Conness
 // (its probes and user timeout, AttesaRete), so a link that comes back sooner is not given up.
 constexpr int SenzaCollegamento = Connessioni::AttesaRete + 5;
 
-// The link to the server of p, for the watch over pg_restore: its address is looked up once, before
-// the program starts (a later lookup could itself wait on the network that dropped).
+QString indirizzo(const ParametriConnessione& p) {
+    return QStringLiteral("%1:%2").arg(p.hostPostgreSQL()).arg(p.portaPostgreSQL());
+}
+
+// The link to the server of p: its address is looked up once, while the server answers (a later
+// lookup could itself wait on the network that dropped).
 class Collegamento {
 public:
     explicit Collegamento(const ParametriConnessione& p) {
@@ -305,26 +321,16 @@ public:
         ::freeaddrinfo(trovati);
     }
     bool valido() const { return m_lunghezza > 0; }
-    // Whether the network carries a TCP opening to the server within `ms` (accepted, or refused by a
-    // server that is down, which pg_restore then finds out by itself). Closed before any byte is
-    // sent, which the server does not log.
-    bool risponde(int ms) const {
-        const int s = ::socket(m_famiglia, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (s < 0)
-            return true; // nothing learnt of the link
-        bool risposta = true;
-        if (::connect(s, reinterpret_cast<const sockaddr*>(&m_indirizzo), m_lunghezza) != 0) {
-            risposta = errno == ECONNREFUSED;
-            if (errno == EINPROGRESS) {
-                pollfd f{s, POLLOUT, 0};
-                int errore = 0;
-                socklen_t n = sizeof errore;
-                risposta = ::poll(&f, 1, ms) > 0 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &errore, &n) == 0 &&
-                           (errore == 0 || errore == ECONNREFUSED);
-            }
-        }
-        ::close(s);
-        return risposta;
+    const sockaddr* indirizzo() const { return reinterpret_cast<const sockaddr*>(&m_indirizzo); }
+    socklen_t lunghezza() const { return m_lunghezza; }
+    int famiglia() const { return m_famiglia; }
+    // The address as digits, for a connection that must not look the name up again.
+    QByteArray numerico() const {
+        char testo[NI_MAXHOST] = {};
+        if (!valido() ||
+            ::getnameinfo(indirizzo(), m_lunghezza, testo, sizeof testo, nullptr, 0, NI_NUMERICHOST) != 0)
+            return {};
+        return QByteArray(testo);
     }
 
 private:
@@ -333,17 +339,109 @@ private:
     int m_famiglia = AF_INET;
 };
 
+// A bare TCP opening to the server, read without holding the caller: it tells whether the network
+// carries it (accepted, or refused by a server that is down, which the caller then finds out by
+// itself). Closed before any byte is sent, which the server does not log.
+class Apertura {
+public:
+    explicit Apertura(const Collegamento& c) {
+        m_durata.start();
+        m_socket = ::socket(c.famiglia(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_socket < 0) {
+            m_esito = true; // nothing learnt of the link
+            return;
+        }
+        if (::connect(m_socket, c.indirizzo(), c.lunghezza()) == 0)
+            m_esito = true;
+        else if (errno != EINPROGRESS)
+            m_esito = errno == ECONNREFUSED;
+        if (m_esito)
+            chiudi();
+    }
+    ~Apertura() { chiudi(); }
+    Apertura(const Apertura&) = delete;
+    Apertura& operator=(const Apertura&) = delete;
+    // Whether the opening has ended, and then whether the network carried it; waits at most `ms`.
+    std::optional<bool> esito(int ms = 0) {
+        if (m_esito)
+            return m_esito;
+        pollfd f{m_socket, POLLOUT, 0};
+        if (::poll(&f, 1, ms) <= 0)
+            return std::nullopt;
+        int errore = 0;
+        socklen_t n = sizeof errore;
+        m_esito = ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &errore, &n) == 0 &&
+                  (errore == 0 || errore == ECONNREFUSED);
+        chiudi();
+        return m_esito;
+    }
+    qint64 durata() const { return m_durata.elapsed(); }
+
+private:
+    void chiudi() {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+    int m_socket = -1;
+    std::optional<bool> m_esito;
+    QElapsedTimer m_durata;
+};
+
+// How long an opening may wait for the server's answer before the link is taken as silent for it.
+constexpr int AttesaApertura = 2000;
+
+// The watch over pg_restore's link: an opening about once a second, each given AttesaApertura, read
+// between two short waits for the program; it tells how long the link has given no answer.
+class Sorveglianza {
+public:
+    explicit Sorveglianza(const Collegamento& c) : m_collegamento(c) {
+        m_risposta.start();
+        m_passo.start();
+    }
+    qint64 silenzio() {
+        // A watch held up (a loaded machine) saw nothing in between: it counts from now.
+        if (m_passo.elapsed() > 3000)
+            m_risposta.restart();
+        m_passo.restart();
+        if (m_apertura) {
+            const std::optional<bool> e = m_apertura->esito();
+            if (e && *e)
+                m_risposta.restart();
+            if (e || m_apertura->durata() >= AttesaApertura)
+                m_apertura.reset();
+        }
+        if (!m_apertura && (!m_avvio.isValid() || m_avvio.elapsed() >= 1000)) {
+            m_avvio.start();
+            m_apertura = std::make_unique<Apertura>(m_collegamento);
+            if (const std::optional<bool> e = m_apertura->esito()) {
+                if (*e)
+                    m_risposta.restart();
+                m_apertura.reset();
+            }
+        }
+        return m_risposta.elapsed();
+    }
+
+private:
+    const Collegamento& m_collegamento;
+    std::unique_ptr<Apertura> m_apertura;
+    QElapsedTimer m_avvio;    // since the last opening started
+    QElapsedTimer m_risposta; // since the link last answered, or since the watch last saw it
+    QElapsedTimer m_passo;    // since the watch last looked
+};
+
 // Runs a client program directly (no shell); the password goes in its environment only. A failure
 // is told by `seFallisce`, in the program's place: its own messages are English. `alServer`: the
-// program connects to the server of p (a refused login is then told as such). `programma`: pg_restore
-// streams the company to the server without a user timeout of its own, which a server slow to read
-// would trip; a network that drops under it would leave it sending again for a quarter of an hour.
-// Its link is watched meanwhile: when no TCP opening to the server has been answered for
-// SenzaCollegamento seconds, the server has ended the session on its side, so the program is stopped
-// and the server told out of reach.
+// program connects to the server of p (a refused login is then told as such). `collegamento` (the
+// link to that server): pg_restore streams the company to the server without a user timeout of its
+// own, which a server slow to read would trip; a network that drops under it would leave it sending
+// again for a quarter of an hour. Its link is watched meanwhile: when no TCP opening to the server
+// has been answered for SenzaCollegamento seconds, the server has ended the session on its side, so
+// the program is stopped and the server told out of reach.
 void eseguiProgramma(const QString& nome, const QStringList& argomenti, const ParametriConnessione& p,
                      const QString& seFallisce, bool alServer = true,
-                     Connessioni::Programma programma = Connessioni::Programma::Nessuno) {
+                     const Collegamento* collegamento = nullptr) {
     QProcess processo;
     processo.setProgram(programmaPostgreSQL(nome));
     processo.setArguments(argomenti);
@@ -354,30 +452,17 @@ void eseguiProgramma(const QString& nome, const QStringList& argomenti, const Pa
     processo.setStandardInputFile(QProcess::nullDevice());
     processo.setStandardOutputFile(QProcess::nullDevice());
     processo.setStandardErrorFile(QProcess::nullDevice());
-    const Collegamento collegamento(p);
-    const bool sorvegliato =
-        alServer && programma == Connessioni::Programma::Ripristino && collegamento.valido();
     processo.start();
     if (!processo.waitForStarted(-1))
         throw ErroreApplicazione(
             ErroreFile, QStringLiteral("impossibile avviare il programma %1").arg(processo.program()));
     bool senzaCollegamento = false;
-    if (sorvegliato) {
-        QElapsedTimer risposta; // since the link last answered, or since the watch last saw it
-        risposta.start();
-        QElapsedTimer prova;
-        prova.start();
-        while (!processo.waitForFinished(1000)) {
-            // A watch held up (a loaded machine) saw nothing in between: it counts from now.
-            if (prova.elapsed() > 3000)
-                risposta.restart();
-            if (collegamento.risponde(2000))
-                risposta.restart();
-            prova.restart();
-            if (risposta.elapsed() >= SenzaCollegamento * 1000) {
+    if (alServer && collegamento && collegamento->valido()) {
+        Sorveglianza sorveglianza(*collegamento);
+        while (!processo.waitForFinished(200)) {
+            if (sorveglianza.silenzio() >= SenzaCollegamento * 1000) {
                 senzaCollegamento = true;
                 processo.kill();
-                processo.waitForFinished(-1);
                 break;
             }
         }
@@ -393,6 +478,199 @@ void eseguiProgramma(const QString& nome, const QStringList& argomenti, const Pa
     }
 }
 
+// ---- Scratch databases of restores on PostgreSQL ----
+
+// A restore under way holds its scratch database's name on the server: a session lock of the
+// server's own database, of this class and of the name's key, taken before the database is made
+// and let go when the restore ends (its session closes, or the server ends it once the network has
+// dropped). A scratch database whose name nobody holds is a restore's leftover.
+constexpr int ClasseRipristini = 0x51475254;
+
+// The key of a scratch name: the first eight of its twelve random hex digits.
+int chiaveTemporaneo(const QString& nome) {
+    return int(nome.right(12).left(8).toUInt(nullptr, 16));
+}
+
+// The restores' scratch databases of the company `database` are named so (nomeTemporaneo).
+QRegularExpression nomiTemporanei(const QString& database) {
+    return QRegularExpression(
+        QStringLiteral("^ripristino_%1_[0-9a-f]{12}$").arg(QRegularExpression::escape(database.left(24))));
+}
+
+// The hold of a restore on its scratch name, on a connection of its own to the server's database.
+class Prenotazione {
+public:
+    explicit Prenotazione(const ParametriConnessione& p) : m_conn(conNome(p, QStringLiteral("master"))) {
+        m_conn.postazione = QStringLiteral("ripristino");
+    }
+    ~Prenotazione() {
+        if (m_aperta)
+            Connessioni::chiudi(m_conn);
+    }
+    Prenotazione(const Prenotazione&) = delete;
+    Prenotazione& operator=(const Prenotazione&) = delete;
+    // Takes the name; false when its key is held (by another name, which shares it).
+    bool prendi(const QString& nome) {
+        m_aperta = true;
+        QSqlQuery q = Sql::esegui(
+            Connessioni::apri(m_conn), QStringLiteral("SELECT pg_try_advisory_lock(:c, :k)"),
+            {{QStringLiteral("c"), ClasseRipristini}, {QStringLiteral("k"), chiaveTemporaneo(nome)}});
+        return q.next() && q.value(0).toBool();
+    }
+
+private:
+    ParametriConnessione m_conn;
+    bool m_aperta = false;
+};
+
+// A restore cut off by the network leaves its scratch databases on a server it cannot reach. They
+// are dropped from a thread of their own once the server answers again: a bare TCP opening about
+// once a second and, once one is answered, a connection of its own with the program's bounds, which
+// drops them. The names are that restore's own, so the drop ends any session the server still keeps
+// on them (pg_restore's, until the server finds the network gone). A server that refuses the login
+// or the drop is not asked again (the next restore or administration of the company removes the
+// leftover, eliminaAvanzi), nor is any once the program ends.
+class Rimozioni {
+public:
+    static Rimozioni& istanza() {
+        static Rimozioni r;
+        return r;
+    }
+    void aggiungi(const ParametriConnessione& p, const Collegamento& c, const QStringList& nomi) {
+        if (!c.valido() || nomi.isEmpty())
+            return;
+        const ParametriConnessione server = conNome(p, QStringLiteral("master"));
+        Voce v{c,
+               p.hostPostgreSQL().toUtf8(),
+               c.numerico(),
+               QByteArray::number(p.portaPostgreSQL()),
+               p.utente.toUtf8(),
+               p.password.toUtf8(),
+               "dbname='postgres' " + Connessioni::opzioniPostgreSQL(server).join(QLatin1Char(' ')).toUtf8(),
+               {}};
+        for (const QString& nome : nomi)
+            v.istruzioni << QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nome).toUtf8();
+        std::lock_guard l(m_mutex);
+        m_voci.push_back(std::move(v));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { esegui(); });
+        m_attesa.notify_all();
+    }
+    ~Rimozioni() {
+        {
+            std::lock_guard l(m_mutex);
+            m_fine = true;
+        }
+        m_attesa.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    struct Voce {
+        Collegamento collegamento;
+        QByteArray host, numerico, porta, utente, password, base;
+        QList<QByteArray> istruzioni; // those still to run
+    };
+    enum class Esito { Fatto, Riprova, Abbandona };
+
+    Rimozioni() = default;
+
+    void esegui() {
+        std::unique_lock l(m_mutex);
+        while (!m_fine) {
+            if (m_voci.empty()) {
+                m_attesa.wait(l);
+                continue;
+            }
+            Voce v = m_voci.front();
+            m_voci.pop_front();
+            l.unlock();
+            const Esito esito = tenta(v);
+            l.lock();
+            if (esito == Esito::Riprova) {
+                m_voci.push_back(std::move(v));
+                m_attesa.wait_for(l, std::chrono::seconds(1), [this] { return m_fine.load(); });
+            }
+        }
+    }
+
+    // One attempt at the statements of v, as far as it goes.
+    Esito tenta(Voce& v) {
+        {
+            Apertura a(v.collegamento);
+            std::optional<bool> e;
+            while (!(e = a.esito(100)) && a.durata() < AttesaApertura)
+                if (m_fine)
+                    return Esito::Riprova;
+            if (!e || !*e)
+                return Esito::Riprova;
+        }
+        const char* const chiavi[] = {"host", "hostaddr", "port", "user", "password", "dbname", nullptr};
+        const char* const valori[] = {v.host.constData(),
+                                      v.numerico.isEmpty() ? nullptr : v.numerico.constData(),
+                                      v.porta.constData(),
+                                      v.utente.constData(),
+                                      v.password.constData(),
+                                      v.base.constData(),
+                                      nullptr};
+        const std::unique_ptr<PGconn, void (*)(PGconn*)> c(PQconnectStartParams(chiavi, valori, 1), PQfinish);
+        if (!c)
+            return Esito::Riprova;
+        PQsetErrorVerbosity(c.get(), PQERRORS_VERBOSE);
+        PostgresPollingStatusType passo =
+            PQstatus(c.get()) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+        QElapsedTimer t;
+        t.start();
+        while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
+            if (m_fine || t.elapsed() > Connessioni::AttesaApertura * 1000)
+                return Esito::Riprova;
+            pollfd f{PQsocket(c.get()), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            if (::poll(&f, 1, 100) > 0)
+                passo = PQconnectPoll(c.get());
+        }
+        if (passo == PGRES_POLLING_FAILED) {
+            // Refused with a code of the server's (a login, a right): not asked again. Without one,
+            // or while the server starts, the server was not reached.
+            const QRegularExpression codice(QStringLiteral(":  ([0-9A-Z]{5}): "));
+            const QString stato = codice.match(QString::fromUtf8(PQerrorMessage(c.get()))).captured(1);
+            const bool rifiutato = PQconnectionNeedsPassword(c.get()) ||
+                                   (!stato.isEmpty() && !stato.startsWith(QLatin1String("57P")) &&
+                                    !stato.startsWith(QLatin1String("08")));
+            return rifiutato ? Esito::Abbandona : Esito::Riprova;
+        }
+        while (!v.istruzioni.isEmpty()) {
+            if (PQsendQuery(c.get(), v.istruzioni.front().constData()) != 1)
+                return Esito::Riprova;
+            // A drop is work the server does: its answer is awaited while the connection lives (its
+            // own bounds end it if the network drops again).
+            for (;;) {
+                if (m_fine || PQconsumeInput(c.get()) != 1)
+                    return Esito::Riprova;
+                if (!PQisBusy(c.get()))
+                    break;
+                pollfd f{PQsocket(c.get()), POLLIN, 0};
+                ::poll(&f, 1, 100);
+            }
+            bool riuscita = true;
+            while (PGresult* r = PQgetResult(c.get())) {
+                riuscita = riuscita && PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+            }
+            if (!riuscita)
+                return PQstatus(c.get()) == CONNECTION_BAD ? Esito::Riprova : Esito::Abbandona;
+            v.istruzioni.pop_front();
+        }
+        return Esito::Fatto;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_attesa;
+    std::deque<Voce> m_voci;
+    std::thread m_thread;
+    std::atomic<bool> m_fine{false};
+};
+
 void eseguiSuServer(const ParametriConnessione& p, const QString& sql) {
     CreazioneDatabase::eseguiSulServer(p, sql);
 }
@@ -402,15 +680,67 @@ QString quotato(const QString& nome) {
     return QLatin1Char('"') + nome + QLatin1Char('"');
 }
 
-void eliminaTemporaneo(const ParametriConnessione& p, const QString& nome) {
+// Whether the failure `e` of an operation on p shows its PostgreSQL server out of reach or the
+// connection dropped.
+bool serverAssente(const ParametriConnessione& p, const std::exception& e) {
+    return p.motore() == Motore::PostgreSQL && Connessioni::rifiutoServer(e).has_value();
+}
+
+// Removes a database set aside. `collegamento`: the link to its server, when a drop that fails for
+// the server out of reach is to be done once it answers again (Rimozioni).
+void eliminaTemporaneo(const ParametriConnessione& p, const QString& nome,
+                       const Collegamento* collegamento = nullptr) {
     try {
         Connessioni::chiudiDatabase(nome);
         if (p.motore() == Motore::SQLite)
             rimuoviFileSQLite(conNome(p, nome).fileSQLite());
         else
             eseguiSuServer(p, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotato(nome)));
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Cleanup only: the caller reports the error that brought it here.
+        if (collegamento && serverAssente(p, e))
+            Rimozioni::istanza().aggiungi(p, *collegamento, {nome});
+    } catch (...) {
+    }
+}
+
+// Drops the scratch databases of the company p.database that earlier restores left on its server
+// (cut off, or the program ended before it could drop them) and that no restore holds now
+// (Prenotazione); a database someone is connected to stays. Cleanup only: a failure is left to the
+// operation's own statements.
+void eliminaAvanzi(const ParametriConnessione& p) {
+    if (p.motore() != Motore::PostgreSQL)
+        return;
+    try {
+        const QSqlDatabase server = Connessioni::apri(conNome(p, QStringLiteral("master")));
+        QStringList avanzi;
+        {
+            // One a session is connected to is at work (a restore of a version that holds no name).
+            QSqlQuery q = Sql::esegui(
+                server,
+                QStringLiteral("SELECT datname FROM pg_database d WHERE datname LIKE :n AND NOT EXISTS "
+                               "(SELECT 1 FROM pg_stat_activity a WHERE a.datid = d.oid)"),
+                {{QStringLiteral("n"), QStringLiteral("ripristino%")}});
+            const QRegularExpression suoi = nomiTemporanei(p.database);
+            while (q.next())
+                if (suoi.match(q.value(0).toString()).hasMatch())
+                    avanzi << q.value(0).toString();
+        }
+        for (const QString& nome : avanzi) {
+            const Parametri chiave{{QStringLiteral("c"), ClasseRipristini},
+                                   {QStringLiteral("k"), chiaveTemporaneo(nome)}};
+            QSqlQuery preso =
+                Sql::esegui(server, QStringLiteral("SELECT pg_try_advisory_lock(:c, :k)"), chiave);
+            if (!preso.next() || !preso.value(0).toBool())
+                continue;
+            try {
+                // Without FORCE: a session that connected meanwhile keeps it.
+                eseguiSuServer(p, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotato(nome)));
+            } catch (const std::exception&) {
+            }
+            Sql::esegui(server, QStringLiteral("SELECT pg_advisory_unlock(:c, :k)"), chiave);
+        }
+    } catch (const std::exception&) {
     }
 }
 
@@ -455,7 +785,9 @@ void controllaInteroSQLite(const QString& file) {
 // Restores the file into the (new) database named by copia.
 // `fileLetto` is set once the file is known to be a backup of the engine: a later failure is then
 // the restore's, not the file's.
-void ripristinaCopia(const ParametriConnessione& copia, const QString& file, bool& fileLetto) {
+// `collegamento`: the link to the server, watched while pg_restore runs.
+void ripristinaCopia(const ParametriConnessione& copia, const QString& file, bool& fileLetto,
+                     const Collegamento* collegamento) {
     if (copia.motore() == Motore::SQLite) {
         controllaInteroSQLite(file);
         const QString destinazione = copia.fileSQLite();
@@ -483,7 +815,7 @@ void ripristinaCopia(const ParametriConnessione& copia, const QString& file, boo
           << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction") << archivio;
         eseguiProgramma(QStringLiteral("pg_restore"), a, copia,
                         QStringLiteral("il ripristino dei suoi dati sul server PostgreSQL non è riuscito"),
-                        true, Connessioni::Programma::Ripristino);
+                        true, collegamento);
     }
     verifica(copia);
 }
@@ -500,8 +832,11 @@ void eseguiSenzaAltri(const ParametriConnessione& p, const QString& sql, Operazi
     }
 }
 
-// The checked copy takes the place of the database p.database.
-void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Destinazione destinazione) {
+// The checked copy takes the place of the database p.database; on PostgreSQL the database it
+// replaces is renamed `vecchio` and dropped afterwards. The renames are one transaction: a connection
+// that drops before its commit leaves the databases as they were.
+void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Destinazione destinazione,
+                 const QString& vecchio, const Collegamento* collegamento) {
     Connessioni::chiudiDatabase(temporaneo);
     Connessioni::chiudiDatabase(p.database);
     if (p.motore() == Motore::SQLite) {
@@ -518,28 +853,74 @@ void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Desti
         Impostazioni::proteggiFile(file);
         return;
     }
-    if (destinazione == Destinazione::Nuovo) {
+    {
+        Transazione t(conNome(p, QStringLiteral("master")));
+        // The old database is set aside first (this fails while another workstation uses it) and
+        // dropped only once the copy carries its name.
+        if (destinazione == Destinazione::Esistente)
+            eseguiSenzaAltri(
+                p,
+                QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(p.database), quotato(vecchio)),
+                Operazione::Restore);
         eseguiSuServer(
             p,
             QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(temporaneo), quotato(p.database)));
-        return;
+        t.conferma();
     }
-    // The old database is set aside first (this fails while another workstation uses it) and
-    // dropped only once the copy carries its name.
-    const QString vecchio = nomeTemporaneo(QStringLiteral("sostituito"), p.database);
-    eseguiSenzaAltri(
-        p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(p.database), quotato(vecchio)),
-        Operazione::Restore);
-    try {
-        eseguiSuServer(
-            p,
-            QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(temporaneo), quotato(p.database)));
-    } catch (...) {
-        eseguiSuServer(
-            p, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotato(vecchio), quotato(p.database)));
-        throw;
-    }
-    eliminaTemporaneo(p, vecchio);
+    if (destinazione == Destinazione::Esistente)
+        eliminaTemporaneo(p, vecchio, collegamento);
+}
+
+// What a restore on p whose server stopped answering before its end tells: the server out of
+// reach and, in the company's name, that nothing was changed.
+[[noreturn]] void lanciaInterruzione(const ParametriConnessione& p, Destinazione destinazione) {
+    const QString esito =
+        destinazione == Destinazione::Nuovo
+            ? QStringLiteral("La ditta \"%1\" non è stata creata").arg(p.database)
+            : QStringLiteral("I dati della ditta \"%1\" non sono stati modificati").arg(p.database);
+    throw ServerIrraggiungibile(
+        QStringLiteral("Il server PostgreSQL non risponde:"),
+        QStringLiteral(
+            "Non è possibile collegarsi al server PostgreSQL %1: il collegamento si è interrotto "
+            "durante il restore della ditta \"%2\" e il server non risponde (è spento, oppure questa "
+            "postazione non lo raggiunge più in rete).\r\n%3: il restore si può ripetere quando il "
+            "server risponde di nuovo.")
+            .arg(indirizzo(p), p.database, esito));
+}
+
+// The same when the connection dropped after the swap's commit was sent: its outcome is unknown.
+[[noreturn]] void lanciaEsitoIgnoto(const ParametriConnessione& p, Destinazione destinazione) {
+    const QString esito =
+        destinazione == Destinazione::Nuovo
+            ? QStringLiteral(
+                  "non è possibile sapere se il database \"%1\" è stato creato; la ditta non è stata "
+                  "registrata in questa postazione. Quando il server risponde di nuovo, ripetere il "
+                  "restore: se il database risulta già esistente, collegarlo con la finestra \"Crea "
+                  "nuovo database ditta\", opzione \"Collegamento a Database esistente (Installazione "
+                  "CLIENT)\".")
+                  .arg(p.database)
+            : QStringLiteral(
+                  "non è possibile sapere se i dati della ditta \"%1\" sono stati sostituiti con quelli "
+                  "del backup. Quando il server risponde di nuovo, accedere alla ditta e controllarne i "
+                  "dati prima di ripetere il restore.")
+                  .arg(p.database);
+    throw EsitoIgnoto(
+        QStringLiteral("Esito dell'operazione sconosciuto:"),
+        QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto alla fine del "
+                       "restore, prima della risposta del server: %2")
+            .arg(indirizzo(p), esito));
+}
+
+// Throws the refusal r, of its own kind, with `aggiunta` after its text.
+[[noreturn]] void rilancia(const Rifiuto& r, const QString& aggiunta) {
+    const QString testo = r.testo() + aggiunta;
+    if (dynamic_cast<const ServerInRiavvio*>(&r))
+        throw ServerInRiavvio(r.intestazione(), testo);
+    if (dynamic_cast<const ServerIrraggiungibile*>(&r))
+        throw ServerIrraggiungibile(r.intestazione(), testo);
+    if (dynamic_cast<const DatabaseAssente*>(&r))
+        throw DatabaseAssente(r.intestazione(), testo);
+    throw Rifiuto(r.intestazione(), testo);
 }
 
 } // namespace
@@ -606,10 +987,15 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
     if (!esiste(p))
         throw ErroreApplicazione(ErroreNonTrovato,
                                  QStringLiteral("Il database '%1' non esiste.").arg(p.database));
+    eliminaAvanzi(p);
     Impostazioni::creaCartella(cartella);
     const QString file = QDir(cartella).absoluteFilePath(p.database + QStringLiteral(".bak"));
-    // Written aside first: a failed backup leaves the earlier one in place.
+    // Written aside first: a failed backup leaves the earlier one in place, and says so.
     const QString parziale = file + QStringLiteral(".parziale");
+    const QString precedente = QFileInfo::exists(file)
+                                   ? QStringLiteral("il file di backup precedente '%1' è rimasto com'era")
+                                         .arg(QDir::toNativeSeparators(file))
+                                   : QString();
     QFile::remove(parziale);
     try {
         if (p.motore() == Motore::SQLite) {
@@ -628,14 +1014,17 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
         }
         rinomina(parziale, file);
         Impostazioni::proteggiFile(file);
-    } catch (const Rifiuto&) {
+    } catch (const Rifiuto& r) {
         QFile::remove(parziale);
-        throw;
+        rilancia(r, QStringLiteral("\r\nIl backup non è stato eseguito") +
+                        (precedente.isEmpty() ? QStringLiteral(".")
+                                              : QStringLiteral(": ") + precedente + QLatin1Char('.')));
     } catch (const std::exception& e) {
         QFile::remove(parziale);
         throw ErroreApplicazione(
             ErroreBackup,
-            QStringLiteral("Backup del database '%1' non riuscito: %2").arg(p.database, testoErrore(e)));
+            QStringLiteral("Backup del database '%1' non riuscito: %2").arg(p.database, testoErrore(e)) +
+                (precedente.isEmpty() ? QString() : QStringLiteral("; ") + precedente));
     }
     return file;
 }
@@ -660,16 +1049,41 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
     // replaced (they would go on writing into the old one); those opening it meanwhile wait and
     // then open the restored file.
     const UsoPer uso(p, Operazione::Restore);
-    const QString temporaneo = nomeTemporaneo(QStringLiteral("ripristino"), p.database);
+    QString temporaneo = nomeTemporaneo(QStringLiteral("ripristino"), p.database);
+    // PostgreSQL: the leftovers of earlier restores of the company go first; this one holds its
+    // scratch name until it ends, and keeps the link to the server to watch it and to drop what it
+    // leaves there should the server stop answering.
+    std::optional<Collegamento> collegamento;
+    std::optional<Prenotazione> prenotazione;
+    if (p.motore() == Motore::PostgreSQL) {
+        eliminaAvanzi(p);
+        collegamento.emplace(p);
+        prenotazione.emplace(p);
+        while (!prenotazione->prendi(temporaneo))
+            temporaneo = nomeTemporaneo(QStringLiteral("ripristino"), p.database);
+    }
+    const Collegamento* link = collegamento ? &*collegamento : nullptr;
     const ParametriConnessione copia = conNome(p, temporaneo);
+    const QString vecchio = nomeTemporaneo(QStringLiteral("sostituito"), p.database);
+    // A server that stopped answering is not waited for once more to drop the copy: it is dropped
+    // once the server answers again, and the restore tells what happened in the company's name.
+    auto seServerAssente = [&](const std::exception& e) {
+        if (!serverAssente(p, e))
+            return;
+        if (link)
+            Rimozioni::istanza().aggiungi(p, *link, {temporaneo});
+        lanciaInterruzione(p, destinazione);
+    };
     bool fileLetto = false;
     try {
-        ripristinaCopia(copia, fileBackup, fileLetto);
-    } catch (const Rifiuto&) {
+        ripristinaCopia(copia, fileBackup, fileLetto, link);
+    } catch (const Rifiuto& e) {
+        seServerAssente(e);
         // The server refused the role (a right, a login): no fault of the file.
         eliminaTemporaneo(p, temporaneo);
         throw;
     } catch (const std::exception& e) {
+        seServerAssente(e);
         eliminaTemporaneo(p, temporaneo);
         const QString esito =
             destinazione == Destinazione::Nuovo
@@ -685,8 +1099,21 @@ void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destin
         // A backup made by an earlier version gets the columns added since before it becomes the
         // company.
         CreazioneDatabase::aggiorna(copia);
-        sostituisci(p, temporaneo, destinazione);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        seServerAssente(e);
+        eliminaTemporaneo(p, temporaneo);
+        throw;
+    }
+    try {
+        sostituisci(p, temporaneo, destinazione, vecchio, link);
+    } catch (const EsitoIgnoto&) {
+        // The swap's commit left without an answer: the copy and the old database, whichever
+        // names are still on the server, go once it answers.
+        if (link)
+            Rimozioni::istanza().aggiungi(p, *link, {temporaneo, vecchio});
+        lanciaEsitoIgnoto(p, destinazione);
+    } catch (const std::exception& e) {
+        seServerAssente(e);
         eliminaTemporaneo(p, temporaneo);
         throw;
     }
@@ -733,7 +1160,9 @@ bool elimina(const ParametriConnessione& p) {
         uso.rimuoviFile();
         return presente;
     }
-    if (!esiste(p))
+    const bool presente = esiste(p);
+    eliminaAvanzi(p);
+    if (!presente)
         return false;
     Connessioni::chiudiDatabase(p.database);
     // Without FORCE: a database another workstation is using is not dropped.

@@ -42,7 +42,8 @@ bool esiste(const ParametriConnessione& p);
 void crea(const ParametriConnessione& p);
 
 // Writes the backup of p.database to <cartella>/<database>.bak and returns its path. An
-// earlier backup of the same database there is replaced only once the new one is complete.
+// earlier backup of the same database there is replaced only once the new one is complete; a failure
+// says that the backup was not made and that the earlier file, when there is one, is as it was.
 QString backup(const ParametriConnessione& p, const QString& cartella);
 
 enum class Destinazione {
@@ -53,6 +54,13 @@ enum class Destinazione {
 // Restores the backup file into p.database. The backup is first restored under a temporary
 // name and checked (it opens and holds the company tables); only then does it take the
 // database's place, so a damaged or foreign file leaves the existing database as it was.
+// PostgreSQL: a server that stops answering before the end (the network dropped under pg_restore,
+// found by a watch of the link) is told as a ServerIrraggiungibile in the company's name, saying that
+// the company was not created or not changed; the temporary database, out of reach, is dropped from
+// a thread of its own once the server answers again. A connection that drops after the last step's
+// commit was sent is told as an EsitoIgnoto. Each restore first drops what earlier restores of the
+// company left on the server (as backup and elimina do), never a temporary database another
+// workstation's restore is at work on.
 void ripristina(const ParametriConnessione& p, const QString& fileBackup, Destinazione destinazione);
 
 // The operations refused while another workstation has the company open. The refusal is a Rifiuto

@@ -80,13 +80,46 @@ void creaSequenza(const QSqlDatabase& db, const QString& tabella, const QString&
     allinea(db, tabella, colonna);
 }
 
+// creaSequenza for a caller outside any transaction: the lock of the name lasts only as long as the
+// transaction it is taken in, so the making gets one of its own, committed before the first key is
+// taken (a statement on its own would release the lock before the CREATE).
+void creaSequenzaDaSola(const QSqlDatabase& db, const QString& tabella, const QString& colonna) {
+    const QString nome = db.connectionName();
+    int& profondita = Connessioni::profonditaTransazione(nome);
+    Sql::esegui(db, QStringLiteral("BEGIN"));
+    ++profondita;
+    try {
+        creaSequenza(db, tabella, colonna);
+    } catch (...) {
+        --profondita;
+        try {
+            Sql::esegui(db, QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        Sql::transazioneChiusa(db);
+        throw;
+    }
+    --profondita;
+    try {
+        Sql::esegui(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        Sql::transazioneChiusa(db);
+        throw;
+    }
+    Sql::transazioneChiusa(db);
+}
+
 QList<qlonglong> prendiPostgreSQL(const QSqlDatabase& db, const QString& tabella, const QString& colonna,
                                   int n) {
     const QString s = sequenza(tabella);
     // Made by the company's update; a table outside the list, or a company no update of this
     // version has reached yet (a new one among them), gets it at its first key.
-    if (mancaSequenza(db, s))
-        creaSequenza(db, tabella, colonna);
+    if (mancaSequenza(db, s)) {
+        if (Connessioni::profonditaTransazione(db.connectionName()) > 0)
+            creaSequenza(db, tabella, colonna);
+        else
+            creaSequenzaDaSola(db, tabella, colonna);
+    }
     QSqlQuery q = Sql::esegui(
         db, QStringLiteral("SELECT nextval(CAST(:s AS regclass)) FROM generate_series(1, :n) ORDER BY 1"),
         {{QStringLiteral("s"), s}, {QStringLiteral("n"), n}});

@@ -407,7 +407,8 @@ void creaCopieTemporanee(const QSqlDatabase& db) {
     }
 }
 
-void creaTemporanea(const QSqlDatabase& db, const QString& nome, const QString& colonne) {
+void creaTemporanea(const QSqlDatabase& db, const QString& nome, const QString& colonne,
+                    const QString& indice) {
     const Motore m = motore(db);
     // PostgreSQL would answer IF NOT EXISTS with a notice on every call: the name is looked up first.
     QSqlQuery q =
@@ -420,9 +421,12 @@ void creaTemporanea(const QSqlDatabase& db, const QString& nome, const QString& 
                           {{QStringLiteral("n"), QStringLiteral("pg_temp.") + nome.toLower()}});
     const bool presente = q.next();
     q.finish();
-    if (!presente)
-        Sql::esegui(db,
-                    tipi(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(nome, colonne), m));
+    if (presente)
+        return;
+    Sql::esegui(db, tipi(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(nome, colonne), m));
+    // Made with the table, in the connection's own schema on both engines (the table's).
+    if (!indice.isEmpty())
+        Sql::esegui(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1 ON %1 (%2)").arg(nome, indice));
 }
 
 } // namespace Dialetto

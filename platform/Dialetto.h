@@ -100,7 +100,9 @@ bool scrittaDa(const QSqlDatabase& db, const QString& tabella, const QString& co
 QStringList tabelleTemporanee(const QSqlDatabase& db);
 void creaCopieTemporanee(const QSqlDatabase& db);
 // Makes the TEMP table `nome` with `colonne` (type placeholders as in the schema scripts) when the
-// connection has none by that name; one look-up when it has.
-void creaTemporanea(const QSqlDatabase& db, const QString& nome, const QString& colonne);
+// connection has none by that name, with an index ix_<nome> on the columns `indice` when it names
+// some; one look-up when it has.
+void creaTemporanea(const QSqlDatabase& db, const QString& nome, const QString& colonne,
+                    const QString& indice = {});
 
 } // namespace Dialetto

@@ -290,12 +290,13 @@ void uniscoSpese(Tabella& t, QHash<QString, QVector<int>>& perChiave, const QStr
 // the update has not filled yet (their costs line names the footer table in the column
 // PiedeDaCompletare, with the document in IDDoc) has their costs' code and rate worked out, as the
 // update will fill them, into Report_IvaSpese (IvaSpese::completa) for those footers alone, where
-// the statements read after it find them. A list linked by `collegamento` counts on those lines as
-// read here (uniscoSpese), without being read again: its lines keep their place, which follows
-// the document, not the code. It is read again once the codes are there when it reads the VAT
-// codes' table (it may describe a code in other columns: its description, its rate) and such a
-// line is the first of its code in its document, whose columns the merged line shows; so is a
-// query of the whole report (ordered by code).
+// the statements read after it find them (a footer another connection filled meanwhile gives the
+// code and rate it holds). A list linked by `collegamento` counts on those lines as read here
+// (uniscoSpese), without being read again: its lines keep their place, which follows the
+// document, not the code. When it reads the VAT codes' table, whose columns describe the code
+// beside it (its description, its rate), a line given another code than it was read with takes
+// them from the list's first line read with that code; the list is read again only when none is.
+// A query of the whole report (ordered by code) is read again.
 Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizione& c, const QString& file,
                          const QString& nome, const QString& collegamento, Completati& completati) {
     completati.clear();
@@ -337,22 +338,57 @@ Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizi
     }
     const int link = collegamento.isEmpty() ? -1 : t.colonna(collegamento);
     const int codice = t.colonna(QStringLiteral("CodIVA"));
-    bool diNuovo = link < 0 || codice < 0 || t.colonna(QStringLiteral("AliquotaSpese")) < 0;
-    if (!diNuovo && c.sql.contains(QLatin1String("TAB_IVA"), Qt::CaseInsensitive)) {
-        QSet<QString> visti; // link value and code of the lines before
-        for (int r = 0; r < t.righe && !diNuovo; ++r) {
-            const auto f = completati.constFind(r);
-            const QString k = chiaveValore(t.valore(r, link)) + QChar(0x1f) +
-                              (f != completati.cend() ? f->codice : t.valore(r, codice)).toString();
-            diNuovo = f != completati.cend() && !visti.contains(k);
-            visti.insert(k);
-        }
-    }
-    if (diNuovo) {
+    const int aliquota = t.colonna(QStringLiteral("AliquotaSpese"));
+    const auto diNuovo = [&] {
         completati.clear();
         return leggiTabella(db, c);
+    };
+    if (link < 0 || codice < 0 || aliquota < 0)
+        return diNuovo();
+    if (!c.sql.contains(QLatin1String("TAB_IVA"), Qt::CaseInsensitive))
+        return t;
+    // A list that reads TAB_IVA describes each line's code in its other columns. A completed line
+    // whose code is the one it was read with (none, as read before the filling, when the costs bear
+    // no code) shows what it was read with; one given another code takes that code's columns from
+    // a line read with it, the first of the list, or the list is read again when none is.
+    QSet<int> daDescrivere;
+    for (auto it = completati.cbegin(); it != completati.cend(); ++it)
+        if (it->codice.toString() != t.valore(it.key(), codice).toString())
+            daDescrivere.insert(it.key());
+    if (daDescrivere.isEmpty())
+        return t;
+    QHash<QString, int> lettaCon;
+    for (int r = 0; r < t.righe; ++r) {
+        const QVariant v = t.valore(r, codice);
+        if (!v.isNull() && !daDescrivere.contains(r) && !lettaCon.contains(v.toString()))
+            lettaCon.insert(v.toString(), r);
     }
-    return t;
+    for (const int r : std::as_const(daDescrivere))
+        if (!lettaCon.contains(completati.value(r).codice.toString()))
+            return diNuovo();
+    const QSet<int> proprie{link,
+                            chiave,
+                            codice,
+                            aliquota,
+                            piede,
+                            t.colonna(QStringLiteral("Imponibile")),
+                            t.colonna(QStringLiteral("Imposta"))};
+    Tabella u;
+    u.colonne = t.colonne;
+    u.tipi = t.tipi;
+    u.larghezza = t.larghezza;
+    u.perNome = t.perNome;
+    u.celle = ElencoPaginato::Celle(t.larghezza);
+    QVector<QVariant> riga(t.larghezza);
+    for (int r = 0; r < t.righe; ++r) {
+        const int descritta =
+            daDescrivere.contains(r) ? lettaCon.value(completati.value(r).codice.toString()) : r;
+        for (int k = 0; k < t.larghezza; ++k)
+            riga[k] = t.valore(proprie.contains(k) ? r : descritta, k);
+        u.celle.aggiungiRiga(riga.constData());
+        ++u.righe;
+    }
+    return u;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 
 namespace IvaSpese {
 
@@ -132,9 +133,36 @@ void preparaCompletati(const QSqlDatabase& db) {
     if (!stato)
         Dialetto::creaTemporanea(
             db, QStringLiteral("Report_IvaSpese"),
-            QStringLiteral("Piede @TESTO@, IDDoc INTEGER, CodIVA @TESTO@, PercIVA @IMPORTO@"));
+            QStringLiteral("Piede @TESTO@, IDDoc INTEGER, CodIVA @TESTO@, PercIVA @IMPORTO@"),
+            QStringLiteral("Piede, IDDoc"));
     Sql::esegui(db, QStringLiteral("DELETE FROM Report_IvaSpese"));
     ricordaStato(db, false);
+}
+
+namespace {
+
+thread_local std::function<void()> t_primaDiCompletare;
+
+// The keys documenti[da, da + n) bound as :k0, :k1, ... into valori: the list of their markers.
+QString segniChiavi(const QVector<qlonglong>& documenti, qsizetype da, qsizetype n, Parametri& valori) {
+    QStringList segni;
+    segni.reserve(n);
+    for (qsizetype k = 0; k < n; ++k) {
+        const QString nome = QStringLiteral("k%1").arg(k);
+        segni << QLatin1Char(':') + nome;
+        valori.insert(nome, documenti[da + k]);
+    }
+    return segni.join(QStringLiteral(", "));
+}
+
+Completato letto(const QSqlQuery& q) {
+    return {q.value(1).isNull() ? QVariant() : q.value(1), q.value(2).isNull() ? 0.0 : q.value(2).toDouble()};
+}
+
+} // namespace
+
+void impostaPrimaDiCompletare(std::function<void()> f) {
+    t_primaDiCompletare = std::move(f);
 }
 
 QHash<qlonglong, Completato> completa(const QSqlDatabase& db, const Tabelle& t,
@@ -144,31 +172,47 @@ QHash<qlonglong, Completato> completa(const QSqlDatabase& db, const Tabelle& t,
     QHash<qlonglong, Completato> completati;
     if (documenti.isEmpty())
         return completati;
+    if (t_primaDiCompletare)
+        t_primaDiCompletare();
     completati.reserve(documenti.size());
     // Marked before the insert, as a failed statement may still leave rows; only a table known to
     // the connection is marked (one made inside a transaction is looked up again at the next print).
     if (Sql::ricordo<Stato>(db, StatoCompletati))
         Sql::ricorda(db, StatoCompletati, std::make_shared<const Stato>(Stato{true}));
     for (qsizetype i = 0; i < documenti.size(); i += PerVolta) {
-        const qsizetype n = std::min(PerVolta, documenti.size() - i);
-        QStringList segni;
-        segni.reserve(n);
         Parametri valori{{QStringLiteral("piede"), t.piede}};
-        for (qsizetype k = 0; k < n; ++k) {
-            const QString nome = QStringLiteral("k%1").arg(k);
-            segni << QLatin1Char(':') + nome;
-            valori.insert(nome, documenti[i + k]);
-        }
+        const QString segni = segniChiavi(documenti, i, std::min(PerVolta, documenti.size() - i), valori);
         QSqlQuery q = Sql::esegui(
             db,
-            dalleTotali(t, QStringLiteral("f.IDDoc IN (%1)").arg(segni.join(QStringLiteral(", ")))) +
-                QStringLiteral(" INSERT INTO Report_IvaSpese (Piede, IDDoc, CodIVA, PercIVA) "
-                               "SELECT :piede, IDDoc, Codice, Perc FROM scelta RETURNING IDDoc, CodIVA, PercIVA"),
+            dalleTotali(t, QStringLiteral("f.IDDoc IN (%1)").arg(segni)) +
+                QStringLiteral(
+                    " INSERT INTO Report_IvaSpese (Piede, IDDoc, CodIVA, PercIVA) "
+                    "SELECT :piede, IDDoc, Codice, Perc FROM scelta RETURNING IDDoc, CodIVA, PercIVA"),
             valori);
         while (q.next())
-            completati.insert(q.value(0).toLongLong(),
-                              {q.value(1).isNull() ? QVariant() : q.value(1),
-                               q.value(2).isNull() ? 0.0 : q.value(2).toDouble()});
+            completati.insert(q.value(0).toLongLong(), letto(q));
+    }
+    if (completati.size() == documenti.size())
+        return completati;
+    // A footer another connection filled after the print read it unfilled (the update at another
+    // workstation's login): the code and rate it holds now, as the statements read after this one
+    // find them, read by key in one statement; a footer still unfilled (no head row) gives nothing.
+    QVector<qlonglong> mancanti;
+    for (const qlonglong k : documenti)
+        if (!completati.contains(k))
+            mancanti << k;
+    for (qsizetype i = 0; i < mancanti.size(); i += PerVolta) {
+        Parametri valori;
+        const QString segni = segniChiavi(mancanti, i, std::min(PerVolta, mancanti.size() - i), valori);
+        QSqlQuery q = Sql::esegui(
+            db,
+            QStringLiteral("SELECT IDDoc, CASE WHEN PercIVASpese IS NOT NULL THEN CodIVASpese END, "
+                           "COALESCE(PercIVASpese, 0) FROM %1 WHERE IDDoc IN (%2) AND "
+                           "(CodIVASpese IS NOT NULL OR PercIVASpese IS NOT NULL)")
+                .arg(t.piede, segni),
+            valori);
+        while (q.next())
+            completati.insert(q.value(0).toLongLong(), letto(q));
     }
     return completati;
 }

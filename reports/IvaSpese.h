@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 class QSqlDatabase;
@@ -70,10 +71,13 @@ QString dalleTotali(const Tabelle& t,
 void preparaCompletati(const QSqlDatabase& db);
 
 // Adds to Report_IvaSpese the code and rate dalleTotali gives each of `documenti` (keys of the
-// footer table t.piede) and returns them by key: the code NULL when the costs bear no code, the
-// rate 0 when they bear no VAT; a key dalleTotali gives nothing for is not returned. Nothing is run
-// for no key; one statement for up to PerVolta keys, each footer, its head and its rows reached by
-// key.
+// footer table t.piede, read unfilled) and returns them by key: the code NULL when the costs bear no
+// code, the rate 0 when they bear no VAT. A footer another connection filled since it was read (the
+// update at another workstation's login), which dalleTotali no longer gives, is returned with the
+// code and rate it holds, as a print reading it again would show them; a key whose footer is still
+// unfilled and that dalleTotali gives nothing for (no head row) is not returned. Nothing is run for
+// no key; one statement for up to PerVolta keys, each footer, its head and its rows reached by key,
+// and only when some key is left out, one more for those keys' footers.
 struct Completato {
     QVariant codice;
     double aliquota = 0;
@@ -81,6 +85,9 @@ struct Completato {
 constexpr qsizetype PerVolta = 1000;
 QHash<qlonglong, Completato> completa(const QSqlDatabase& db, const Tabelle& t,
                                       const QVector<qlonglong>& documenti);
+// For tests: f runs on this thread at the start of every completa given keys, before its
+// statement (another workstation filling footers just then); none when empty.
+void impostaPrimaDiCompletare(std::function<void()> f);
 
 // A line as read: a slot of the footer (or a sum of slots), or the costs of one document.
 struct Voce {

@@ -43,10 +43,13 @@
 //              the report then fills it for those documents (IvaSpese::completa); a list counts
 //              and shows those lines with the code and rate filled, without reading them again
 //              (its lines keep their place: it orders them by document, not by code), and the
-//              statements read after it read them from the table. A [query] (ordered by code)
-//              is read again instead, and so is a list that reads TAB_IVA (the code's
-//              description or rate beside it) when such a line is the first of its code in its
-//              document (the merged line shows its columns).
+//              statements read after it read them from the table (a footer another connection
+//              filled meanwhile shows the code and rate it holds). A [query] (ordered by code)
+//              is read again instead. A list that reads TAB_IVA describes the code in its
+//              columns other than the link, IDDoc, CodIVA, Imponibile, Imposta, AliquotaSpese
+//              and PiedeDaCompletare (the same on every line of a code): a line given another
+//              code than it was read with takes them from the list's first line read with that
+//              code, and the list is read again only when no line is.
 //   [pagina]   "orientamento = verticale|orizzontale", "margine = <millimetres>",
 //              "salto = gruppo": every outermost group is a document of its own, on new pages
 //              numbered from 1, with the bands and the body filled from that group.

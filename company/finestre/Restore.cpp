@@ -6,6 +6,7 @@
 #include "CreazioneDatabase.h"
 #include "DatabaseImpostazioni.h"
 #include "ErroreTrappola.h"
+#include "Errori.h"
 #include "Globali.h"
 #include "Messaggi.h"
 #include "NomiServer.h"
@@ -168,6 +169,29 @@ void Restore::aggiungi(const QString& testo) {
     Text1->setPlainText(Text1->toPlainText() + testo);
 }
 
+void Restore::ripristina(const ParametriConnessione& p, const QString& file,
+                         AmministrazioneDatabase::Destinazione destinazione) {
+    try {
+        AmministrazioneDatabase::ripristina(p, file, destinazione);
+    } catch (const std::exception& e) {
+        // The progress box ends with what became of the company; the trap tells why.
+        const bool nuova = destinazione == AmministrazioneDatabase::Destinazione::Nuovo;
+        const auto* d = dynamic_cast<const ErroreDatabase*>(&e);
+        if (dynamic_cast<const EsitoIgnoto*>(&e) ||
+            (d && d->esitoIgnoto() && !d->serverInterrotto().isEmpty()))
+            aggiungi(QStringLiteral("\n--> Il server non ha risposto alla fine del restore: non è possibile "
+                                    "sapere se è stato completato"));
+        else
+            aggiungi(QStringLiteral("\n--> %1: %2")
+                         .arg(Connessioni::rifiutoServer(e) ? QStringLiteral("Il server non risponde")
+                                                            : QStringLiteral("Restore non riuscito"),
+                              nuova ? QStringLiteral("la ditta '%1' non è stata creata").arg(p.database)
+                                    : QStringLiteral("i dati della ditta '%1' non sono stati modificati")
+                                          .arg(p.database)));
+        throw;
+    }
+}
+
 void Restore::Command1_Click() {
     using AmministrazioneFinestre::cedi;
     const bool nuova = Option1->isChecked();
@@ -232,8 +256,7 @@ void Restore::Command1_Click() {
         if (nuova) {
             Text1->setPlainText(QStringLiteral("--> Avvio creazione nuova ditta '%1'").arg(db));
             cedi();
-            AmministrazioneDatabase::ripristina(amministrazione.database(db), file,
-                                                AmministrazioneDatabase::Destinazione::Nuovo);
+            ripristina(amministrazione.database(db), file, AmministrazioneDatabase::Destinazione::Nuovo);
             aggiungi(QStringLiteral("\n--> Creazione nuova ditta completa"));
             cedi();
             aggiungi(QStringLiteral("\n--> Inserimento dati in database '%1'").arg(db));
@@ -248,8 +271,7 @@ void Restore::Command1_Click() {
             cedi();
             aggiungi(QStringLiteral("\n--> Restore in corso"));
             cedi();
-            AmministrazioneDatabase::ripristina(amministrazione.database(db), file,
-                                                AmministrazioneDatabase::Destinazione::Esistente);
+            ripristina(amministrazione.database(db), file, AmministrazioneDatabase::Destinazione::Esistente);
             messaggio = QStringLiteral("Restore database '%1' completato con successo.").arg(nomeFile);
             titolo = TitoloRestore;
         }

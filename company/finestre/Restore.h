@@ -10,6 +10,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+struct ParametriConnessione;
+namespace AmministrazioneDatabase {
+enum class Destinazione;
+}
 
 // "Restore database ditta": restores a backup file into a new company database, which it then
 // registers, or over a registered one (never the one the program has open). Backups are listed
@@ -47,4 +51,7 @@ public:
 
 private:
     void aggiungi(const QString& testo);
+    // AmministrazioneDatabase::ripristina; when it fails, the progress box says so first.
+    void ripristina(const ParametriConnessione& p, const QString& file,
+                    AmministrazioneDatabase::Destinazione destinazione);
 };

@@ -640,6 +640,51 @@ TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
     EXPECT_EQ(valore("SELECT Cliente FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
 }
 
+// A save that another workstation's change or delete refuses says only that: none of the notices of
+// missing data, which promise the customer will be saved all the same, comes first.
+TEST_P(Clienti, UnSalvataggioRifiutatoLoDiceSoltanto) {
+    const struct {
+        const char* caso;
+        bool elimina;
+        const char* testo;
+    } casi[] = {{"modificato", false, "Il record è stato modificato da un'altra postazione"},
+                {"eliminato", true, "Il record è stato eliminato da un'altra postazione."}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        parte(4, "Gamma", true); // no tax code, address or payment terms: the save's notices would show
+        AnagraficaClienti a(objForm());
+        AnagraficaClienti b(objForm());
+        apri(a, 4);
+        apri(b, 4);
+        RisposteProva r;
+        clicStrumento(b, 1);
+        scrivi(b, "Text8", "051 999999");
+        if (c.elimina) {
+            form.EseguiQuery("DELETE FROM TAB_AnagClienti WHERE IDAnagrafica = 4");
+            form.EseguiQuery("DELETE FROM TAB_Anagrafiche WHERE IDAnagrafica = 4");
+        } else {
+            clicStrumento(a, 1);
+            scrivi(a, "Text1", "Gamma di A");
+            clicStrumento(a, 3);
+            ASSERT_FALSE(a.inModifica());
+            ASSERT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"),
+                      "Gamma di A");
+        }
+        r.richieste.clear();
+        clicStrumento(b, 3);
+        ASSERT_EQ(r.richieste.size(), 1) << richiesta(r.richieste[0]).toStdString();
+        EXPECT_TRUE(r.richieste[0].testo.contains(QString::fromUtf8(c.testo)))
+            << richiesta(r.richieste[0]).toStdString();
+        EXPECT_TRUE(b.inModifica());
+        EXPECT_EQ(b.Text8->text(), "051 999999");
+        EXPECT_EQ(valore("SELECT COUNT(*) FROM TAB_Anagrafiche WHERE Telefono = '051 999999'"), "0");
+        r.aggiungi(Messaggi::OK);
+        b.close();
+        form.EseguiQuery("DELETE FROM TAB_AnagClienti WHERE IDAnagrafica = 4");
+        form.EseguiQuery("DELETE FROM TAB_Anagrafiche WHERE IDAnagrafica = 4");
+    }
+}
+
 // A window in edit mode keeps the record it edits: the other role's window and the schedule are only
 // brought forward, and a save writes the record the edit started on or nothing.
 TEST_P(Clienti, UnaFinestraInModificaTieneIlSuoRecord) {

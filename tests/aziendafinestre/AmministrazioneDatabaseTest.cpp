@@ -41,6 +41,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -1176,6 +1178,65 @@ TEST_P(AmministrazioneProva, LeFinestreDiAmministrazioneNonLascianoConnessioniAl
     EXPECT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
 }
 
+// Scratch databases that earlier restores of a company left on the server (cut off by the network,
+// or the program ended before it could drop them) go at the next backup, restore or removal of that
+// company; never one that a restore at work on another workstation holds (its name locked on the
+// server), nor one a session is connected to (a restore of a version that locks no name), nor
+// another company's.
+TEST_P(AmministrazioneProva, LeCopieLasciateDaUnRestoreVannoAllaProssimaOperazioneSullaDitta) {
+    if (GetParam() != Motore::PostgreSQL)
+        GTEST_SKIP() << "the embedded engine has no server";
+    const QString nome = nomeDitta(QStringLiteral("Avanzi"));
+    CreazioneDatabase::crea(ditta(nome));
+    const QString file =
+        AmministrazioneDatabase::backup(ditta(nome), AmministrazioneDatabase::cartellaBackup());
+    const QString lasciata = QStringLiteral("ripristino_%1_0123456789ab").arg(nome);
+    const QString tenuta = QStringLiteral("ripristino_%1_aaaaaaaa0001").arg(nome);
+    const QString collegata = QStringLiteral("ripristino_%1_bbbbbbbb0002").arg(nome);
+    const QString altrui = QStringLiteral("ripristino_%1_x_cccccccc0003").arg(nome);
+    // Another workstation: its restore holds its scratch name as the program does (the lock's class,
+    // the name's first eight random hex digits), and a session on another scratch database.
+    ParametriConnessione altra = ditta(QStringLiteral("master"));
+    altra.postazione = QStringLiteral("altra");
+
+    const std::pair<const char*, std::function<void()>> operazioni[] = {
+        {"backup",
+         [&] { AmministrazioneDatabase::backup(ditta(nome), AmministrazioneDatabase::cartellaBackup()); }},
+        {"restore",
+         [&] {
+             AmministrazioneDatabase::ripristina(ditta(nome), file,
+                                                 AmministrazioneDatabase::Destinazione::Esistente);
+         }},
+        {"eliminazione", [&] { EXPECT_TRUE(AmministrazioneDatabase::elimina(ditta(nome))); }},
+    };
+    for (const auto& [operazione, esegui] : operazioni) {
+        SCOPED_TRACE(operazione);
+        for (const QString& d : {lasciata, tenuta, collegata, altrui})
+            CreazioneDatabase::eseguiSulServer(ditta(nome), QStringLiteral("CREATE DATABASE \"%1\"").arg(d));
+        ASSERT_TRUE(valore(altra, QStringLiteral("SELECT pg_try_advisory_lock(:c, :k)"),
+                           {{QStringLiteral("c"), 0x51475254}, {QStringLiteral("k"), int(0xaaaaaaaau)}})
+                        .toBool());
+        ParametriConnessione sessione = ditta(collegata);
+        sessione.postazione = QStringLiteral("altra");
+        sessione.copieTemporanee = false;
+        Connessioni::apri(sessione);
+
+        esegui();
+        QStringList rimaste = avanziRipristino(nome);
+        rimaste.sort();
+        EXPECT_EQ(rimaste.join(", ").toStdString(),
+                  QStringList({tenuta, collegata, altrui}).join(", ").toStdString());
+
+        Connessioni::chiudi(sessione);
+        Connessioni::chiudi(altra);
+        for (const QString& d : {tenuta, collegata, altrui})
+            CreazioneDatabase::eseguiSulServer(
+                ditta(nome), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(d));
+    }
+    EXPECT_FALSE(CreazioneDatabase::esiste(ditta(nome)));
+    Connessioni::chiudiTutte();
+}
+
 // The company chosen at the last login is the one the next start preselects, also after a new
 // company was created (listed after it) and a company restored into a new name.
 TEST_P(AmministrazioneProva, DopoUnaNuovaDittaIlLoginPropongaLaDittaDellUltimoAccesso) {
@@ -1254,12 +1315,16 @@ TEST_P(AmministrazioneProva, UnBackupNonRiuscitoEDettoInItaliano) {
     const Messaggi::Richiesta& r = risposte.richieste[1];
     SCOPED_TRACE(r.testo.toStdString());
     EXPECT_EQ(r.tipo, Messaggi::Tipo::Box);
+    // Not made, and the earlier one is kept, as it says.
     EXPECT_TRUE(r.testo.contains(
-        QStringLiteral("(Backup del database '%1' non riuscito: %2)")
-            .arg(nome, GetParam() == Motore::SQLite
-                           ? QStringLiteral("impossibile aprire o creare il file")
-                           : QStringLiteral(
-                                 "la copia del database dal server PostgreSQL non è stata completata"))));
+        QStringLiteral(
+            "(Backup del database '%1' non riuscito: %2; il file di backup precedente '%3' è rimasto "
+            "com'era)")
+            .arg(nome,
+                 GetParam() == Motore::SQLite
+                     ? QStringLiteral("impossibile aprire o creare il file")
+                     : QStringLiteral("la copia del database dal server PostgreSQL non è stata completata"),
+                 file)));
     for (const char* inglese : {"pg_dump", "error:", "could not", "unable"})
         EXPECT_FALSE(r.testo.contains(QLatin1String(inglese))) << inglese;
     ASSERT_TRUE(precedente.open(QIODevice::ReadOnly));

@@ -8,12 +8,15 @@
 #include "ProvaFatture.h"
 
 #include "CreazioneDatabase.h"
+#include "IvaSpese.h"
+#include "OperazioniDifferite.h"
 #include "Report.h"
 #include "RiepilogoIva.h"
 #include "SalvataggioDocumento.h"
 #include "SelezioneStampa.h"
 #include "TestoPdf.h"
 
+#include <QDeadlineTimer>
 #include <QRadioButton>
 
 namespace {
@@ -521,6 +524,54 @@ INSTANTIATE_TEST_SUITE_P(Finestre, RegistriIva,
                                             ::testing::ValuesIn(finestreRegistri())),
                          nomeProvaFatture);
 
+// The issued invoices of a period, which "Operazioni differite" prints together.
+class StampaDifferita : public RegistriIva {};
+
+// The month's invoices printed together from "Operazioni differite" over footers not filled yet
+// show each VAT table as they do once the update filled them, the costs' code with its rate: at the
+// goods' code, at a code only another invoice's rows hold, then also at a code no line holds.
+TEST_P(StampaDifferita, LeFattureStampateInsiemeComeDopoLAggiornamento) {
+    sql("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('4', 'Minima', 4)");
+    const auto stampa = [] {
+        OperazioniDifferite f(objForm());
+        f.show();
+        f.ActiveBar22->Tools(6).trigger();
+        Report* r = Report::aperta();
+        const QString html = r && r->documento() ? r->documento()->html() : QString();
+        chiudiStampa();
+        return html;
+    };
+    const struct {
+        int id;
+        const char* codiceSpese;
+        QVector<Riga> righe;
+    } fatture[] = {
+        {41, "10", {{822, "22", 22}}},
+        {42, "22", {{100, "10", 10}}},
+        {43, "22", {{822, "22", 22}, {100, "10", 10}}},
+        {44, "4", {{822, "22", 22}}},
+    };
+    for (const int quante : {3, 4}) {
+        SCOPED_TRACE(quante);
+        for (int i = quante == 3 ? 0 : 3; i < quante; ++i) {
+            sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", fatture[i].codiceSpese}});
+            salva(fatture[i].id, 5, fatture[i].righe);
+        }
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
+        ASSERT_TRUE(CreazioneDatabase::riempiIvaSpese(db->parametri(), "VEN_Footer"));
+        const QString riempite = stampa();
+        EXPECT_EQ(riempite.count("<td>10</td><td>10,00 %</td>"), 3) << riempite.toStdString();
+        EXPECT_EQ(riempite.count("<td>4</td><td>4,00 %</td>"), quante == 4 ? 1 : 0);
+        sql("UPDATE VEN_Footer SET CodIVASpese = NULL, PercIVASpese = NULL");
+        EXPECT_EQ(stampa().toStdString(), riempite.toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, StampaDifferita,
+                         ::testing::Combine(::testing::ValuesIn(motoriProva()),
+                                            ::testing::Values(finestreFatture()[0])),
+                         nomeProvaFatture);
+
 // Every window with a VAT table, and its register when a register lists its kind.
 class ImportiConSegno : public RegistriIva {
 protected:
@@ -712,6 +763,88 @@ TEST_P(ImportiConSegno, DallaVersionePrecedenteConTotaliNegativi) {
         registroDelTrimestre();
         salvaDiNuovo();
     }
+}
+
+// Footers not filled yet that another workstation's login fills while a print reads them, after
+// the print read their VAT lines and before it works out their costs' code: each document's VAT
+// table, on every layout of its kind, and its line in the register show the costs at the code and
+// rate the footer then holds, as the register's summary does; costs at the goods' code (one line)
+// and at another code (a line of their own).
+TEST_P(ImportiConSegno, UnPiedeRiempitoDaUnAltraPostazioneDuranteLaStampa) {
+    const struct {
+        int id;
+        const char* codiceSpese;
+        const char* tabella;
+    } casi[] = {
+        {41, "22", "22 827.00 181.94"},
+        {42, "10", "22 822.00 180.84 | 10 5.00 0.50"},
+    };
+    for (const auto& c : casi) {
+        sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = :c", {{"c", c.codiceSpese}});
+        salva(c.id, 5);
+    }
+    sql("UPDATE TAB_ParametriAzienda SET CodIVABolli = '22'");
+    const TabelleDocumento t = tabelle();
+    const auto svuota = [&] {
+        sql(QString("UPDATE %1 SET CodIVASpese = NULL, PercIVASpese = NULL").arg(t.piede));
+    };
+    const ParametriConnessione altra = db->altraPostazione("P1");
+    int riempimenti = 0;
+    IvaSpese::impostaPrimaDiCompletare([&] {
+        ++riempimenti;
+        EXPECT_TRUE(CreazioneDatabase::riempiIvaSpese(altra, t.piede, 1000, QDeadlineTimer(60000)));
+    });
+    struct Sgancia {
+        ParametriConnessione altra;
+        ~Sgancia() {
+            IvaSpese::impostaPrimaDiCompletare({});
+            Connessioni::chiudi(altra);
+        }
+    } sgancia{altra};
+
+    const int dettaglio = stampaDi(std::get<1>(GetParam()).nome).dettaglio;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.codiceSpese);
+        for (const int strumento : {6, dettaglio}) {
+            if (!strumento)
+                continue;
+            SCOPED_TRACE(strumento);
+            svuota();
+            riempimenti = 0;
+            const TestoPdf pdf(stampa(c.id, strumento));
+            ASSERT_GE(pdf.pagine(), 1) << "pdftotext (poppler-utils) must read the PDF";
+            EXPECT_GE(riempimenti, 1) << "filled while the print read it";
+            EXPECT_EQ(testo(tabellaIva(pdf)).toStdString(), c.tabella) << pdf.testo().toStdString();
+            chiudiStampa();
+        }
+    }
+    if (!nelRegistro())
+        return;
+    svuota();
+    riempimenti = 0;
+    const QString html = registro();
+    const bool ripartita = !profilo().regole.slotIvaSoloCodici;
+    if (ripartita)
+        EXPECT_GE(riempimenti, 1) << "filled while the register read it";
+    const QVector<RigaRegistro> l = righe(html);
+    ASSERT_EQ(l.size(), int(std::size(casi))) << html.toStdString();
+    const double segno = profilo().regole.notaCredito ? -1 : 1;
+    QVector<RigaIva> tutte;
+    for (int i = 0; i < l.size(); ++i) {
+        SCOPED_TRACE(casi[i].codiceSpese);
+        tutte += l[i].ripartizione;
+        QVector<RigaIva> r = l[i].ripartizione;
+        for (RigaIva& v : r) {
+            v.imponibile = segno * v.imponibile + 0.0;
+            v.imposta = segno * v.imposta + 0.0;
+        }
+        EXPECT_EQ(testo(r).toStdString(), ripartita ? casi[i].tabella : "") << html.toStdString();
+    }
+    if (ripartita) {
+        EXPECT_EQ(testo(perCodice(riepilogo(html)).values()).toStdString(),
+                  testo(perCodice(tutte).values()).toStdString());
+    }
+    chiudiStampa();
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, ImportiConSegno,

@@ -8,14 +8,25 @@
 
 #include "AmministrazioneDatabase.h"
 #include "BackupDatabase.h"
+#include "DatabaseImpostazioni.h"
+#include "Dialetto.h"
 #include "Errori.h"
 #include "Globali.h"
+#include "Impostazioni.h"
 #include "Modulo.h"
+#include "Restore.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <sys/types.h>
 
@@ -243,10 +254,12 @@ TEST_F(ServerFermato, UnRestoreCheIlServerRiceveAdagioNonVieneInterrotto) {
     chiudiAzienda(p);
 }
 
-// The network drops without a reset while pg_dump reads the large table (the test's network of its
-// own): "Backup database ditta" tells, within pg_dump's own probes and the check that says why, that
-// the server does not answer, in the program's words; no backup file, partial or not, and no pg_dump
-// are left, and once the network is back the server's session of the backup ends.
+// An earlier backup of the company in the folder, then the network drops without a reset while pg_dump
+// reads the large table (the test's network of its own): "Backup database ditta" tells, within
+// pg_dump's own probes and the check that says why, that the server does not answer, in the
+// program's words, that the backup was not made and that the earlier backup file is as it was, which
+// it is, byte for byte; no partial file and no pg_dump are left, and once the network is back the
+// server's session of the backup ends.
 TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     const ParametriConnessione p = m_server->parametri();
     ReteDiProva rete(p.portaPostgreSQL());
@@ -262,6 +275,14 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     QTemporaryDir cartella;
     ASSERT_TRUE(cartella.isValid());
     const CartellaScelta scelta(cartella.path());
+    const QString file = AmministrazioneDatabase::backup(p, cartella.path());
+    QByteArray precedente;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        precedente = f.readAll();
+    }
+    ASSERT_FALSE(precedente.isEmpty());
 
     QElapsedTimer orologio;
     orologio.start();
@@ -280,6 +301,7 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     }
     ASSERT_GE(caduta, 0);
     RecordProperty("detto_ms", int(detto));
+    std::printf("backup: told %lld ms after the drop\n", detto);
     const bool tornata = rete.torna();
     ASSERT_EQ(richieste.size(), 2) << testi(richieste);
     const Messaggi::Richiesta& r = richieste[1];
@@ -287,11 +309,21 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     EXPECT_EQ(r.intestazione, "Il server PostgreSQL non risponde:");
     EXPECT_TRUE(r.testo.contains(QString("Non è possibile collegarsi al server PostgreSQL %1")
                                      .arg(rete.server().section('\\', 0, 0))));
+    EXPECT_TRUE(r.testo.endsWith(
+        QString("\r\nIl backup non è stato eseguito: il file di backup precedente '%1' è rimasto com'era.")
+            .arg(file)));
     for (const char* inglese : {"pg_dump", "error", "could not", "timed out"})
         EXPECT_FALSE(r.testo.contains(QLatin1String(inglese))) << inglese;
-    // pg_dump's probes (about AttesaRete), then the check of why, which waits for the opening.
-    EXPECT_LT(detto, (Connessioni::AttesaRete + Connessioni::AttesaApertura + 15) * 1000);
-    EXPECT_EQ(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // pg_dump's probes (about AttesaRete), then the check of why, which waits for the opening; within
+    // the figure the README gives for a backup (25 s).
+    EXPECT_LT(detto, 25000);
+    EXPECT_EQ(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{p.database + ".bak"});
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == precedente) << "the earlier backup file changed";
+    }
     EXPECT_EQ(figlio("pg_dump"), 0);
 
     ASSERT_TRUE(tornata);
@@ -308,11 +340,54 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     chiudiAzienda(p);
 }
 
+namespace {
+
+// A key of the settings file set for a test, and put back.
+class ImpostazioneProvvisoria {
+public:
+    ImpostazioneProvvisoria(const QString& chiave, const QVariant& valore)
+        : m_chiave(chiave), m_prima(Impostazioni::valore(chiave)) {
+        Impostazioni::imposta(chiave, valore);
+    }
+    ~ImpostazioneProvvisoria() { Impostazioni::imposta(m_chiave, m_prima); }
+
+private:
+    QString m_chiave;
+    QVariant m_prima;
+};
+
+void scegli(QComboBox* c, const QString& testo) {
+    const int i = c->findText(testo);
+    ASSERT_GE(i, 0) << testo.toStdString();
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+// The scratch databases a restore of `ditta` keeps on the server of p.
+QStringList copieDiRipristino(const ParametriConnessione& p, const QString& ditta) {
+    const ParametriConnessione q = sessioneDellaProva(p);
+    QStringList nomi;
+    {
+        QSqlQuery r =
+            Sql::esegui(Connessioni::apri(q), "SELECT datname FROM pg_database WHERE datname LIKE :n",
+                        {{"n", QString("ripristino_%1_%").arg(ditta)}});
+        while (r.next())
+            nomi << r.value(0).toString();
+    }
+    Connessioni::chiudi(q);
+    return nomi;
+}
+
+} // namespace
+
 // The network drops without a reset while pg_restore sends the large table, so its data waits
 // unacknowledged (no user timeout on its side, which a slow server would trip): the program's watch
 // of the link stops it once the link has not answered for longer than the server's own bound, and
-// the restore tells that the server does not answer, in the program's words; no pg_restore is left
-// and the new company is not made.
+// "Restore database ditta", into a new company and over a registered one, tells within the figure the
+// README gives (25 s) that the server does not answer and what became of the company, in its own name
+// (never the scratch database's); the progress box says the same. No pg_restore is left, the new
+// company is not made, the registered one is as it was, and the scratch database the server keeps
+// meanwhile is gone once the network is back.
 TEST_F(ServerFermato, UnaReteCheCadeSottoUnRestoreLoDiceEntroIlLimite) {
     const ParametriConnessione p = m_server->parametri();
     ReteDiProva rete(p.portaPostgreSQL());
@@ -321,43 +396,113 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnRestoreLoDiceEntroIlLimite) {
     QN7Form form;
     apriAzienda(form, p);
     tabellaGrande(form);
-    QTemporaryDir cartella;
-    ASSERT_TRUE(cartella.isValid());
-    const QString file = AmministrazioneDatabase::backup(p, cartella.path());
-    const ParametriConnessione copia = copiaDi(p, rete.server());
+    NomeProdotto = QStringLiteral("Corvella");
+    DatabaseImpostazioni::creaSeManca();
+    const ImpostazioneProvvisoria serverInRete(QStringLiteral("Database/ServerPostgreSQL"), rete.server());
+    const QString file = AmministrazioneDatabase::backup(p, AmministrazioneDatabase::cartellaBackup());
+    // A company of its own registered on the test's network, to restore over.
+    ParametriConnessione esistente = p;
+    esistente.database = p.database + "_esistente";
+    CreazioneDatabase::crea(esistente);
+    DatabaseImpostazioni::registraDatabase(esistente.database, "Ditta esistente", rete.server(), "sa");
+    const QString nuova = p.database + "_nuova";
 
-    QElapsedTimer orologio;
-    orologio.start();
-    std::atomic<qint64> caduta{-1};
-    qint64 detto = -1;
-    QString intestazione, testo;
-    {
-        Osservatore o(p, [&](const QSqlDatabase& db, const std::function<bool()>& fine) {
-            if (attendi(fine, 120000, [&] { return !copiaInCorso(db, "FROM").isEmpty(); }) && rete.cade())
-                caduta = orologio.elapsed();
-        });
-        try {
-            AmministrazioneDatabase::ripristina(copia, file, AmministrazioneDatabase::Destinazione::Nuovo);
-        } catch (const ServerIrraggiungibile& e) {
-            intestazione = e.intestazione();
-            testo = e.testo();
+    struct Caso {
+        bool nuova;
+        QString ditta;
+        QString esito; // in the message
+        QString stato; // the progress box's last line
+    };
+    const Caso casi[] = {
+        {true, nuova, QString("La ditta \"%1\" non è stata creata").arg(nuova),
+         QString("--> Il server non risponde: la ditta '%1' non è stata creata").arg(nuova)},
+        {false, esistente.database,
+         QString("I dati della ditta \"%1\" non sono stati modificati").arg(esistente.database),
+         QString("--> Il server non risponde: i dati della ditta '%1' non sono stati modificati")
+             .arg(esistente.database)},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.ditta.toStdString());
+        Restore w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        scegli(w.Combo1, rete.server());
+        scegli(w.Combo2, "Backup/" + QFileInfo(file).fileName());
+        if (c.nuova) {
+            QTest::keyClicks(w.Text3, c.ditta);
+            QTest::keyClicks(w.Text2, "Copia della ditta");
+        } else {
+            QTest::mouseClick(w.Option2, Qt::LeftButton);
+            ASSERT_TRUE(w.Option2->isChecked());
+            scegli(w.Combo3, c.ditta);
         }
-        detto = orologio.elapsed() - caduta;
-        o.ferma();
-        EXPECT_TRUE(o.errore().isEmpty()) << o.errore().toStdString();
+
+        QElapsedTimer orologio;
+        orologio.start();
+        std::atomic<qint64> caduta{-1};
+        qint64 detto = -1;
+        QList<Messaggi::Richiesta> richieste;
+        {
+            Osservatore o(p, [&](const QSqlDatabase& db, const std::function<bool()>& fine) {
+                if (attendi(fine, 120000, [&] { return !copiaInCorso(db, "FROM").isEmpty(); }) && rete.cade())
+                    caduta = orologio.elapsed();
+            });
+            RisposteProva risposte(c.nuova ? QList<int>{} : QList<int>{Messaggi::Si});
+            QTest::mouseClick(w.Command1, Qt::LeftButton);
+            detto = orologio.elapsed() - caduta;
+            richieste = risposte.richieste;
+            o.ferma();
+            EXPECT_TRUE(o.errore().isEmpty()) << o.errore().toStdString();
+        }
+        ASSERT_GE(caduta, 0);
+        RecordProperty(QString("detto_ms_%1").arg(c.nuova ? "nuova" : "esistente").toStdString(), int(detto));
+        std::printf("restore (%s): told %lld ms after the drop\n", c.nuova ? "new" : "existing", detto);
+        EXPECT_EQ(figlio("pg_restore"), 0);
+        // The scratch database stays on the server while the network is down, and nothing else.
+        const QStringList copie = copieDiRipristino(p, c.ditta);
+        EXPECT_EQ(copie.size(), 1) << copie.join(", ").toStdString();
+        ASSERT_TRUE(rete.torna());
+
+        ASSERT_EQ(richieste.size(), c.nuova ? 1 : 2) << testi(richieste);
+        const Messaggi::Richiesta& r = richieste.last();
+        SCOPED_TRACE(r.testo.toStdString());
+        EXPECT_EQ(r.titolo, "Restore");
+        EXPECT_EQ(r.intestazione, "Il server PostgreSQL non risponde:");
+        EXPECT_TRUE(r.testo.contains(QString("Non è possibile collegarsi al server PostgreSQL %1")
+                                         .arg(rete.server().section('\\', 0, 0))));
+        EXPECT_TRUE(r.testo.contains(QString("durante il restore della ditta \"%1\"").arg(c.ditta)));
+        EXPECT_TRUE(r.testo.contains(c.esito));
+        EXPECT_FALSE(r.testo.contains("ripristino_"));
+        for (const char* inglese : {"pg_restore", "error", "could not", "timed out"})
+            EXPECT_FALSE(r.testo.contains(QLatin1String(inglese))) << inglese;
+        EXPECT_TRUE(w.Text1->toPlainText().endsWith("\n" + c.stato)) << w.Text1->toPlainText().toStdString();
+        EXPECT_TRUE(w.isVisible());
+        // Not before the server's own bound has ended the session; then within the README's figure.
+        EXPECT_GE(detto, Connessioni::AttesaRete * 1000);
+        EXPECT_LT(detto, 25000);
+
+        // Once the network is back the scratch database goes, with no other step of the user's.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000 && !copieDiRipristino(p, c.ditta).isEmpty())
+            QThread::msleep(100);
+        EXPECT_EQ(copieDiRipristino(p, c.ditta).join(", ").toStdString(), "");
+        std::printf("restore (%s): scratch database gone %lld ms after the network came back\n",
+                    c.nuova ? "new" : "existing", t.elapsed());
     }
-    ASSERT_GE(caduta, 0);
-    RecordProperty("detto_ms", int(detto));
-    EXPECT_EQ(figlio("pg_restore"), 0);
-    ASSERT_TRUE(rete.torna());
-    SCOPED_TRACE(testo.toStdString());
-    EXPECT_EQ(intestazione, "Il server PostgreSQL non risponde:");
-    EXPECT_TRUE(testo.contains(QString("Non è possibile collegarsi al server PostgreSQL %1")
-                                   .arg(rete.server().section('\\', 0, 0))));
-    // Not before the server's own bound has ended the session; then at most the cleanup's wait.
-    EXPECT_GE(detto, Connessioni::AttesaRete * 1000);
-    EXPECT_LT(detto, (Connessioni::AttesaRete + 5 + Connessioni::AttesaRete + 15) * 1000);
-    EXPECT_FALSE(CreazioneDatabase::esiste(copiaDi(p)));
+    ParametriConnessione copiaNuova = p;
+    copiaNuova.database = nuova;
+    EXPECT_FALSE(CreazioneDatabase::esiste(copiaNuova));
+    EXPECT_FALSE(DatabaseImpostazioni::database(nuova).has_value());
+    {
+        // The registered company is as it was: without the backup's large table.
+        const ParametriConnessione q = sessioneDellaProva(esistente);
+        EXPECT_FALSE(Dialetto::esisteTabella(Connessioni::apri(q), "prova_grande"));
+        Connessioni::chiudi(q);
+    }
+    DatabaseImpostazioni::rimuoviDatabase(esistente.database);
+    QFile::remove(file);
     Connessioni::chiudiTutte();
+    CreazioneDatabase::elimina(esistente);
     chiudiAzienda(p);
 }

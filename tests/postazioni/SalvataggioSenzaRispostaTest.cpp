@@ -1,8 +1,14 @@
 // A save whose COMMIT lost its answer: the next "Salva" asks the server whether that very save was
 // recorded. Recorded, the window shows the stored record in browse mode and says so; not recorded,
-// the save runs again; another workstation's change meanwhile is still told as such.
+// the save runs again; another workstation's change meanwhile is still told as such, and its delete
+// too: what it deleted is never written back unless the user chooses it.
 
 #include "ProxyDiProva.h"
+
+#include "AliquoteIVA.h"
+#include "AnagraficaClienti.h"
+#include "EliminazioneDocumento.h"
+#include "RuoliAnagrafica.h"
 
 namespace {
 
@@ -194,4 +200,261 @@ TEST_F(ServerFermato, SalvaDiNuovoConIlServerAssenteDiceCheLEsitoEAncoraSconosci
     delete f.data();
     proxy.interrompi();
     chiudiAzienda(p);
+}
+
+namespace {
+
+// A record window in edit mode with a change typed, its record saved with the COMMIT's answer lost,
+// then deleted by another workstation.
+struct CasoEliminato {
+    const char* caso;
+    // The company on the server of `p` (the test's `form` on the server itself), the window on it
+    // through the proxy, in edit mode with a change typed.
+    std::function<FinestraRecord*(QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy)> apri;
+    // The record's key once saved: the code typed, or (null) the window's key.
+    const char* codice;
+    // What the save writes of the record (:id its key), counted.
+    const char* conta;
+    // Another workstation deletes the record, as its window does.
+    std::function<void(QN7Form& form, const QVariant& id)> elimina;
+    const char* soggetto;
+    // A new code: no row of it before its save.
+    bool nuovoCodice;
+};
+
+// A stored customer with every datum its window asks for, and the payment terms RD.
+void clienteCompleto(QN7Form& form) {
+    for (const char* s : {
+             "INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, FineValidita, PartitaIva, "
+             "CodiceFiscale, Indirizzo, Cap, Citta, Provincia) VALUES (12, 'Rossi Srl', 1, 0, '01234567890', "
+             "'01234567890', 'Via Roma 1', '20100', 'Milano', 'MI')",
+             "INSERT INTO TAB_PianoDeiConti (CodConto, Descrizione, TipoConto) VALUES ('C012', 'Rossi', 0)",
+             "INSERT INTO TAB_AnagClienti (IDAnagrafica, CodConto, CodPagamento) VALUES (12, 'C012', 'RD')",
+         })
+        form.EseguiQuery(QString::fromUtf8(s));
+    pagamentoRD(form);
+}
+
+FinestraRecord* aliquota22(QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) {
+    apriAzienda(form, p);
+    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+    attraverso(proxy, p);
+    auto* f = new AliquoteIVA(objForm());
+    f->ID = "22";
+    objForm().RSxModifica(f, "SELECT * FROM TAB_IVA WHERE CodIVA = :ID", {{"ID", "22"}});
+    f->show();
+    return f;
+}
+
+// The messages of a save but the reminder of the customer's data left empty, which says the customer
+// will be saved anyway.
+QList<Messaggi::Richiesta> senzaPromemoria(const QList<Messaggi::Richiesta>& richieste) {
+    QList<Messaggi::Richiesta> a;
+    for (const auto& r : avvisi(richieste))
+        if (!r.intestazione.startsWith("Ti ricordiamo"))
+            a << r;
+    return a;
+}
+
+// The company's numbering, every series of every year.
+QString numerazioni(QN7Form& form) {
+    RecordsetPtr rs = form.GetRecordset("SELECT * FROM TAB_Numerazioni ORDER BY Anno");
+    QStringList v;
+    for (; !rs->Eof(); rs->MoveNext())
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            v << rs->FieldName(i) + "=" + rs->testo(i);
+    rs->Close();
+    return v.join(" ");
+}
+
+} // namespace
+
+// "Salva" after a save whose COMMIT lost its answer, the record deleted by another workstation in
+// between: the save is found recorded and the record deleted, told once, and nothing is written, then
+// or at the next "Salva" (no row back, the numbering as the delete left it); "Annulla" leaves it. A new
+// code, which had no row before its save, is told as deleted or never stored, and saved only when the
+// user presses "Salva" again.
+TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRiscritto) {
+    const ParametriConnessione p = m_server->parametri();
+    const auto eliminaFattura = [](QN7Form& form, const QVariant& id) {
+        EliminazioneDocumento::elimina(form, id.toInt(), FattureEmesse::profilo().regole);
+    };
+    const auto eliminaCliente = [](QN7Form& form, const QVariant& id) {
+        RuoliAnagrafica::eliminaRuolo(form, Anagrafiche::Ruolo::Cliente, id);
+    };
+    const auto eliminaAliquota = [](QN7Form& form, const QVariant& id) {
+        form.EseguiQuery("DELETE FROM TAB_IVA WHERE CodIVA = :id", {{"id", id}});
+    };
+    const char* const fattura =
+        "SELECT (SELECT COUNT(*) FROM VEN_Head WHERE IDDoc = :id) + (SELECT COUNT(*) FROM VEN_Rows WHERE "
+        "IDDoc = :id) AS n";
+    const char* const cliente =
+        "SELECT (SELECT COUNT(*) FROM TAB_Anagrafiche WHERE IDAnagrafica = :id) + (SELECT COUNT(*) FROM "
+        "TAB_AnagClienti WHERE IDAnagrafica = :id) AS n";
+    const char* const aliquota = "SELECT COUNT(*) AS n FROM TAB_IVA WHERE CodIVA = :id";
+    const CasoEliminato casi[] = {
+        {"fattura nuova",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             auto* f = fatturaDaSalvare(form, p);
+             attraverso(proxy, p);
+             f->show();
+             scriviCasella(f->findChild<QLineEdit*>("Text11"), "Scritto in questa postazione");
+             return f;
+         },
+         nullptr, fattura, eliminaFattura, "Il documento", false},
+        {"fattura salvata, in modifica",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             auto* f = fatturaDaSalvare(form, p);
+             attraverso(proxy, p);
+             mostraESalva(f);
+             clicca(f, 1);
+             scriviCasella(f->findChild<QLineEdit*>("Text11"), "Scritto in questa postazione");
+             return f;
+         },
+         nullptr, fattura, eliminaFattura, "Il documento", false},
+        {"cliente nuovo",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             apriAzienda(form, p);
+             attraverso(proxy, p);
+             auto* f = new AnagraficaClienti(objForm());
+             f->show();
+             clicca(f, 0);
+             scriviCasella(f->Text1, "Verdi Srl");
+             return f;
+         },
+         nullptr, cliente, eliminaCliente, "Il record", false},
+        {"cliente salvato, in modifica",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             apriAzienda(form, p);
+             clienteCompleto(form);
+             attraverso(proxy, p);
+             auto* f = new AnagraficaClienti(objForm());
+             f->ID = 12;
+             objForm().RSxModifica(f,
+                                   "SELECT * FROM TAB_Anagrafiche INNER JOIN TAB_AnagClienti ON "
+                                   "TAB_Anagrafiche.IDAnagrafica = TAB_AnagClienti.IDAnagrafica WHERE "
+                                   "TAB_Anagrafiche.IDAnagrafica = :ID",
+                                   {{"ID", 12}});
+             f->show();
+             clicca(f, 1);
+             scriviCasella(f->Text1, "Rossi e Figli Srl");
+             return f;
+         },
+         nullptr, cliente, eliminaCliente, "Il record", false},
+        {"aliquota IVA salvata, in modifica",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             auto* f = aliquota22(form, p, proxy);
+             clicca(f, 1);
+             scriviCasella(f->findChild<QLineEdit*>("Text2"), "Ordinaria modificata");
+             return f;
+         },
+         nullptr, aliquota, eliminaAliquota, "Il record", false},
+        {"aliquota IVA nuova",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             auto* f = aliquota22(form, p, proxy);
+             clicca(f, 0);
+             scriviCasella(f->findChild<QLineEdit*>("Text1"), "5");
+             scriviCasella(f->findChild<QLineEdit*>("Text2"), "Ridotta");
+             scriviCasella(f->findChild<QLineEdit*>("Text3"), "5");
+             return f;
+         },
+         "5", aliquota, eliminaAliquota, "Il record", true},
+    };
+    for (const CasoEliminato& caso : casi) {
+        SCOPED_TRACE(caso.caso);
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        QPointer<FinestraRecord> f = caso.apri(form, p, proxy);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        ASSERT_TRUE(f->inModifica());
+
+        proxy.allaConferma(ProxyDiProva::Conferma::RispostaPersa);
+        {
+            RisposteProva r;
+            clicca(f, 3);
+            const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            EXPECT_EQ(detti[0].intestazione, "Esito dell'operazione sconosciuto:");
+        }
+        ASSERT_TRUE(f->inModifica());
+        attendiFineSessioniTagliate(form);
+        const QVariant id = caso.codice ? QVariant(caso.codice) : f->ID;
+        const Parametri chiave{{"id", id}};
+        ASSERT_NE(form.GetTesto(caso.conta, "n", chiave), "0") << "the save was recorded";
+        caso.elimina(form, id);
+        ASSERT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
+        const QString numeri = numerazioni(form);
+
+        {
+            RisposteProva r;
+            clicca(f, 3);
+            ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+            const Messaggi::Richiesta& m = r.richieste[0];
+            if (!caso.nuovoCodice) {
+                EXPECT_EQ(m.intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+                EXPECT_EQ(
+                    m.testo,
+                    QString("%1 è stato eliminato da un'altra postazione. Il salvataggio di cui non si "
+                            "conosceva l'esito era stato registrato e l'eliminazione è venuta dopo: i dati "
+                            "della finestra non vengono salvati di nuovo. La finestra resta in modifica; "
+                            "premere \"Annulla\" per abbandonare la modifica.")
+                        .arg(caso.soggetto));
+            } else {
+                EXPECT_EQ(m.intestazione, "Esito dell'operazione sconosciuto:");
+                EXPECT_EQ(
+                    m.testo,
+                    QString(
+                        "%1 non è nel database: è stato eliminato da un'altra postazione dopo il "
+                        "salvataggio di cui non si conosceva l'esito, oppure quel salvataggio non è stato "
+                        "registrato. La finestra resta in modifica con i dati inseriti: premere di nuovo "
+                        "\"Salva\" per salvarli, oppure \"Annulla\" per abbandonarli.")
+                        .arg(caso.soggetto));
+            }
+        }
+        EXPECT_TRUE(f->inModifica());
+        EXPECT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
+        EXPECT_EQ(numerazioni(form), numeri);
+
+        if (caso.nuovoCodice) {
+            // The user, told, saves it again.
+            RisposteProva r;
+            clicca(f, 3);
+            EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
+            EXPECT_FALSE(f->inModifica());
+            EXPECT_EQ(form.GetTesto(caso.conta, "n", chiave), "1");
+        } else {
+            // A record deleted elsewhere: every later "Salva" is refused as such.
+            {
+                RisposteProva r;
+                clicca(f, 3);
+                const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
+                ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+                EXPECT_EQ(detti[0].intestazione, "Non è possibile salvare a causa dei seguenti motivi:");
+                EXPECT_EQ(detti[0].testo,
+                          QString("%1 è stato eliminato da un'altra postazione.").arg(caso.soggetto));
+            }
+            EXPECT_TRUE(f->inModifica());
+            EXPECT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
+            EXPECT_EQ(numerazioni(form), numeri);
+            {
+                RisposteProva r({Messaggi::OK});
+                clicca(f, 4);
+                EXPECT_TRUE(avvisi(r.richieste).isEmpty()) << testi(r.richieste);
+            }
+            if (f)
+                EXPECT_FALSE(f->inModifica());
+            EXPECT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
+            EXPECT_EQ(numerazioni(form), numeri);
+        }
+        {
+            RisposteProva r({Messaggi::OK});
+            if (f)
+                f->close();
+        }
+        delete f.data();
+        proxy.interrompi();
+        chiudiAzienda(p);
+    }
 }

@@ -24,8 +24,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <random>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 // A PostgreSQL server of the test's own, which it may stop and start again (the shared test
@@ -42,11 +46,16 @@ public:
         m_root = ::getuid() == 0;
         if (m_root)
             QProcess::execute("chown", {"postgres", m_cartella.path()});
-        m_porta = 20000 + int(QCoreApplication::applicationPid() % 20000);
         if (esegui("initdb",
                    {"-D", dati(), "-U", utente(), "--auth=trust", "-E", "UTF8", "--locale=C.UTF-8"}) != 0)
             return;
-        m_pronto = avvia();
+        // Another server of the machine may hold a port, or take the one found free before this one
+        // starts: a few ports are tried, each free when it is chosen.
+        std::mt19937 caso(std::random_device{}() ^ unsigned(QCoreApplication::applicationPid()));
+        for (int tentativo = 0; tentativo < 8 && !m_pronto; ++tentativo) {
+            m_porta = portaLibera(caso);
+            m_pronto = m_porta > 0 && avvia();
+        }
     }
     ~ServerProprio() {
         if (m_pronto)
@@ -88,6 +97,26 @@ public:
     }
 
 private:
+    // A loopback port below the system's range for outgoing connections that nothing listens on
+    // now; 0 when none is found.
+    static int portaLibera(std::mt19937& caso) {
+        std::uniform_int_distribution<int> porte(20000, 32000);
+        for (int i = 0; i < 50; ++i) {
+            const int porta = porte(caso);
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (s < 0)
+                return 0;
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(quint16(porta));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool libera = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(s);
+            if (libera)
+                return porta;
+        }
+        return 0;
+    }
     QString dati() const { return m_cartella.path() + "/data"; }
     QString utente() const { return m_root ? QStringLiteral("postgres") : qEnvironmentVariable("USER"); }
     int esegui(const QString& programma, const QStringList& argomenti) {
