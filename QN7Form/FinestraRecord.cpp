@@ -1059,10 +1059,12 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
     // The edit's last save lost its commit's answer: what the abandon does, and says, depends on
     // whether that save was recorded.
     QString nonRegistrato;
+    QString intestazioneEsito = QStringLiteral("Salvataggio non registrato:");
     if (m_senzaRisposta) {
         Dialetto::EsitoTransazione esito = Dialetto::EsitoTransazione::Ignoto;
+        bool rigaAssente = false;
         try {
-            esito = esitoSalvataggioPrecedente();
+            esito = esitoSalvataggioPrecedente(&rigaAssente);
         } catch (const std::exception& e) {
             if (Connessioni::causaInterruzione(m_form.parametri(), e, QString()).isEmpty())
                 throw;
@@ -1088,6 +1090,27 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
                     .arg(chiusura ? QStringLiteral("chiuderla di nuovo")
                                   : QStringLiteral("premere di nuovo \"Annulla\"")));
         case Dialetto::EsitoTransazione::Annullata:
+            // The save's number committed and the record's row is gone: deleted by another
+            // workstation after a save that was recorded, when the record had a row before it; a new
+            // code had none, and a save that never landed looks the same.
+            if (rigaAssente) {
+                const bool rigaPrima = m_senzaRisposta->versione >= 0;
+                m_senzaRisposta.reset();
+                intestazioneEsito = rigaPrima ? QStringLiteral("Salvataggio registrato:")
+                                              : QStringLiteral("Esito dell'operazione sconosciuto:");
+                nonRegistrato =
+                    rigaPrima
+                        ? QStringLiteral("%1 è stato eliminato da un'altra postazione. Il salvataggio di "
+                                         "cui non si conosceva l'esito era stato registrato e "
+                                         "l'eliminazione è venuta dopo: la modifica è stata abbandonata.")
+                              .arg(soggettoRecord())
+                        : QStringLiteral("%1 non è nel database: è stato eliminato da un'altra postazione "
+                                         "dopo il salvataggio di cui non si conosceva l'esito, oppure "
+                                         "quel salvataggio non è stato registrato. La registrazione "
+                                         "nuova è stata abbandonata.")
+                              .arg(soggettoRecord());
+                break;
+            }
             m_senzaRisposta.reset();
             nonRegistrato =
                 nuovo ? QStringLiteral(
@@ -1127,7 +1150,7 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
     }
     if (!nonRegistrato.isEmpty())
         Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
-                          nonRegistrato, QStringLiteral("Salvataggio non registrato:")});
+                          nonRegistrato, intestazioneEsito});
     return FineAbbandono::Abbandonata;
 }
 

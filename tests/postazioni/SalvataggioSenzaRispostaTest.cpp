@@ -10,6 +10,9 @@
 #include "EliminazioneDocumento.h"
 #include "RuoliAnagrafica.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct Caso {
@@ -273,7 +276,8 @@ QString numerazioni(QN7Form& form) {
 // between: the save is found recorded and the record deleted, told once, and nothing is written, then
 // or at the next "Salva" (no row back, the numbering as the delete left it); "Annulla" leaves it. A new
 // code, which had no row before its save, is told as deleted or never stored, and saved only when the
-// user presses "Salva" again.
+// user presses "Salva" again. "Annulla" pressed instead of that "Salva" tells the same, once, never
+// that the save was not recorded.
 TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRiscritto) {
     const ParametriConnessione p = m_server->parametri();
     const auto eliminaFattura = [](QN7Form& form, const QVariant& id) {
@@ -360,8 +364,15 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
          },
          "5", aliquota, eliminaAliquota, "Il record", true},
     };
-    for (const CasoEliminato& caso : casi) {
+    // Each case with "Salva" pressed after the delete, then with "Annulla".
+    std::vector<std::pair<const CasoEliminato*, bool>> prove;
+    for (const bool annulla : {false, true})
+        for (const CasoEliminato& c : casi)
+            prove.emplace_back(&c, annulla);
+    for (const auto& [c, annulla] : prove) {
+        const CasoEliminato& caso = *c;
         SCOPED_TRACE(caso.caso);
+        SCOPED_TRACE(annulla ? "Annulla" : "Salva");
         ProxyDiProva proxy(p.portaPostgreSQL());
         ASSERT_GT(proxy.porta(), 0);
         QN7Form form;
@@ -387,6 +398,43 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
         ASSERT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
         const QString numeri = numerazioni(form);
 
+        if (annulla) {
+            // "Annulla" at once: the abandon tells what became of the earlier save, once, and leaves
+            // the record deleted.
+            RisposteProva r({Messaggi::OK});
+            clicca(f, 4);
+            const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            if (!caso.nuovoCodice) {
+                EXPECT_EQ(detti[0].intestazione, "Salvataggio registrato:");
+                EXPECT_EQ(detti[0].testo,
+                          QString("%1 è stato eliminato da un'altra postazione. Il salvataggio di cui non si "
+                                  "conosceva l'esito era stato registrato e l'eliminazione è venuta dopo: la "
+                                  "modifica è stata abbandonata.")
+                              .arg(caso.soggetto));
+            } else {
+                EXPECT_EQ(detti[0].intestazione, "Esito dell'operazione sconosciuto:");
+                EXPECT_EQ(
+                    detti[0].testo,
+                    QString("%1 non è nel database: è stato eliminato da un'altra postazione dopo il "
+                            "salvataggio di cui non si conosceva l'esito, oppure quel salvataggio non è "
+                            "stato registrato. La registrazione nuova è stata abbandonata.")
+                        .arg(caso.soggetto));
+            }
+            if (f)
+                EXPECT_FALSE(f->inModifica());
+            EXPECT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
+            EXPECT_EQ(numerazioni(form), numeri);
+            {
+                RisposteProva chiusura({Messaggi::OK});
+                if (f)
+                    f->close();
+            }
+            delete f.data();
+            proxy.interrompi();
+            chiudiAzienda(p);
+            continue;
+        }
         {
             RisposteProva r;
             clicca(f, 3);
