@@ -887,9 +887,6 @@ bool FinestraRecord::strumentoRecord(const QString& n) {
     return true;
 }
 
-// How long "Salva" waits, on a connection the network ended, for the server to show it answers (ms).
-constexpr int AttesaSondaSalvataggio = 1000;
-
 void FinestraRecord::Modifica() {
     QN7Form::ButtonModifica(this);
     QN7Form::AbilitaControlli(this, true);
@@ -898,13 +895,15 @@ void FinestraRecord::Modifica() {
 bool FinestraRecord::serverRaggiungibile() {
     return ErroreTrappola::esegui(trappola(), QStringLiteral("SalvaDati"), [this] {
         const ParametriConnessione& p = m_form.parametri();
-        // A connection the network ended while the window waited: nothing of the save would reach the
-        // server on it. It is opened afresh when the server answers within a moment; otherwise the
-        // save is refused at once, saying what was found.
+        // A network gone silent while the window waited: its verdict on the connection is near, and
+        // the save's own statements would wait a fresh bound.
+        Connessioni::attendiEsitoSonde(p);
+        // A connection the network ended: nothing of the save would reach the server on it. It is
+        // opened afresh when the network reaches the server again within a moment; otherwise the save
+        // is refused at once, saying what was found.
         if (Connessioni::finitaDallaRete(p)) {
             Connessioni::chiudi(p);
-            const Connessioni::Sonda sonda(p);
-            if (!sonda.attendi(AttesaSondaSalvataggio) || !sonda.risponde())
+            if (!Connessioni::raggiungibileDopoCaduta(p))
                 throw ServerIrraggiungibile(
                     Connessioni::intestazioneMotivi(),
                     QStringLiteral("Il collegamento con il server PostgreSQL %1:%2 risultava interrotto quando è "

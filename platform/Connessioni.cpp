@@ -23,7 +23,9 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -36,6 +38,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -108,6 +111,30 @@ QMutex g_mutex;
 std::map<QString, StatoConnessione> g_stati; // by connection name
 QHash<QString, QString> g_database;          // connection name -> database name
 QHash<QString, int> g_blocchi;               // connection name -> descriptor of its shared lock
+// The servers (host:port) a connection to which the network ended, none opened since: the address
+// and port that connection reached (Connessioni::raggiungibileDopoCaduta); and when each server last
+// answered (a connection opened, or the network found reaching it), on the monotonic clock.
+struct IndirizzoServer {
+    QByteArray host, porta;
+};
+QHash<QString, IndirizzoServer> g_muti;
+QHash<QString, qint64> g_risposte;
+
+qint64 adesso() {
+    static const QElapsedTimer orologio = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return orologio.elapsed();
+}
+
+// The server answered: not silent any more.
+void rispondeServer(const QString& server) {
+    QMutexLocker l(&g_mutex);
+    g_muti.remove(server);
+    g_risposte.insert(server, adesso());
+}
 
 QString fileBlocco(const ParametriConnessione& p) {
     return p.fileSQLite() + QStringLiteral(".lock");
@@ -157,6 +184,48 @@ int bloccoCondiviso(const ParametriConnessione& p) {
     }
 }
 
+// Whether libpq's text of a failure holds the system's word (in the program's language, as libpq
+// writes it) for a connection the network ended: no answer within its bound, or none possible.
+bool dettoDallaRete(const char* testo) {
+    for (const int errore : {ETIMEDOUT, EHOSTUNREACH, ENETUNREACH}) {
+        char b[256];
+        const char* parola = ::strerror_r(errore, b, sizeof b);
+        if (testo && parola && *parola && std::strstr(testo, parola))
+            return true;
+    }
+    return false;
+}
+
+// A connection the network ended (nothing came back from the server's host for the network's bound,
+// which a live one never shows: its keepalive probes are answered every few seconds) leaves its
+// server known as silent, with the address the connection reached, until a connection to it opens
+// again (Connessioni::raggiungibileDopoCaduta). Read on the socket while libpq holds it, or once
+// libpq has let it go (at the read that found the connection ended) in its text of that failure.
+void notaSeFinita(PGconn* pg, const QSqlDatabase& db) {
+    qint64 silenzio = Connessioni::AttesaRete * 1000;
+    if (PQsocket(pg) >= 0) {
+        tcp_info info{};
+        socklen_t n = sizeof info;
+        if (::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &info, &n) != 0 ||
+            info.tcpi_state == TCP_ESTABLISHED || info.tcpi_last_ack_recv < unsigned(silenzio - 50))
+            return;
+        silenzio = info.tcpi_last_ack_recv;
+    } else if (PQstatus(pg) != CONNECTION_BAD || !dettoDallaRete(PQerrorMessage(pg))) {
+        return;
+    }
+    const char* host = PQhostaddr(pg);
+    const char* porta = PQport(pg);
+    if (!host || !*host || !porta || !*porta)
+        return;
+    const QString server = QStringLiteral("%1:%2").arg(db.hostName()).arg(db.port());
+    QMutexLocker l(&g_mutex);
+    // One left over from before the server last answered says nothing of now.
+    if (const auto risposta = g_risposte.constFind(server);
+        risposta != g_risposte.constEnd() && adesso() - silenzio <= *risposta)
+        return;
+    g_muti.insert(server, {host, porta});
+}
+
 // A PostgreSQL connection the server dropped (restart, network): it is opened afresh. An idle
 // connection is told of a restart only by what waits on its socket (the server's last notice and
 // the end of the connection): that is read first, without a round trip, so the first statement
@@ -187,6 +256,28 @@ PGconn* connessionePQ(const QSqlDatabase& db) {
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(h.constData());
+}
+
+// Connessioni::attendiEsitoSonde on the connection db.
+void attendiEsito(const QSqlDatabase& db) {
+    PGconn* pg = db.isOpen() ? connessionePQ(db) : nullptr;
+    if (!pg || PQstatus(pg) != CONNECTION_OK || PQsocket(pg) < 0)
+        return;
+    const unsigned limite = unsigned(Connessioni::AttesaRete + Connessioni::SondeOgni + 1) * 1000;
+    for (;;) {
+        tcp_info info{};
+        socklen_t n = sizeof info;
+        // Answered (or never asked), ended by the network, or past the time the bound ends it by.
+        if (::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &info, &n) != 0)
+            return;
+        if (info.tcpi_state != TCP_ESTABLISHED) {
+            notaSeFinita(pg, db);
+            return;
+        }
+        if (info.tcpi_unacked > 0 || info.tcpi_probes == 0 || info.tcpi_last_ack_recv >= limite)
+            return;
+        QThread::msleep(20);
+    }
 }
 
 QString nomeConnessione(const ParametriConnessione& p) {
@@ -1008,7 +1099,12 @@ void controllaDatabase(const ParametriConnessione& p, const QString& origine) {
 }
 
 void notaInterruzione(const QSqlDatabase& db, ErroreDatabase& e, const QString& sql) {
-    if (db.driverName() != QLatin1String("QPSQL") || (!chiusaDalServer(e.codice()) && !interrotta(db)))
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return;
+    // Read before interrotta lets libpq find the end and give the socket up.
+    if (PGconn* pg = connessionePQ(db))
+        notaSeFinita(pg, db);
+    if (!chiusaDalServer(e.codice()) && !interrotta(db))
         return;
     e.segnaInterruzione(QStringLiteral("%1:%2").arg(db.hostName()).arg(db.port()),
                         profonditaTransazione(db.connectionName()) == 0 && puoScrivere(sql));
@@ -1058,7 +1154,62 @@ bool finitaDallaRete(const ParametriConnessione& p) {
     socklen_t n = sizeof stato;
     if (::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &stato, &n) != 0)
         return false;
+    notaSeFinita(pg, db);
     return stato.tcpi_state != TCP_ESTABLISHED;
+}
+
+void attendiEsitoSonde(const ParametriConnessione& p) {
+    if (p.motore() != Motore::PostgreSQL)
+        return;
+    const QString nome = nomeConnessione(p);
+    if (QSqlDatabase::contains(nome))
+        attendiEsito(QSqlDatabase::database(nome, false));
+}
+
+bool raggiungibileDopoCaduta(const ParametriConnessione& p) {
+    if (p.motore() != Motore::PostgreSQL)
+        return true;
+    const QString server = indirizzo(p);
+    IndirizzoServer dove;
+    {
+        QMutexLocker l(&g_mutex);
+        const auto it = g_muti.constFind(server);
+        if (it == g_muti.constEnd())
+            return true;
+        dove = *it;
+    }
+    // The address as the dropped connection reached it: no lookup, which could wait on the network.
+    addrinfo richiesta{};
+    richiesta.ai_socktype = SOCK_STREAM;
+    richiesta.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* trovato = nullptr;
+    if (::getaddrinfo(dove.host.constData(), dove.porta.constData(), &richiesta, &trovato) != 0 || !trovato)
+        return true; // nothing to ask it with
+    bool risposta = true;
+    const int s = ::socket(trovato->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s >= 0) {
+        if (::connect(s, trovato->ai_addr, trovato->ai_addrlen) != 0) {
+            risposta = errno == ECONNREFUSED;
+            if (errno == EINPROGRESS) {
+                QElapsedTimer attesa;
+                attesa.start();
+                pollfd f{s, POLLOUT, 0};
+                int pronto = 0;
+                do
+                    pronto = ::poll(&f, 1, int(std::max<qint64>(0, AttesaVerificaRete - attesa.elapsed())));
+                while (pronto < 0 && errno == EINTR);
+                int errore = 0;
+                socklen_t n = sizeof errore;
+                risposta = pronto > 0 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &errore, &n) == 0 &&
+                           (errore == 0 || errore == ECONNREFUSED);
+            }
+        }
+        ::close(s);
+    }
+    ::freeaddrinfo(trovato);
+    if (risposta)
+        rispondeServer(server);
+    return risposta;
 }
 
 void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e) {
@@ -1218,6 +1369,9 @@ QSqlDatabase apri(const ParametriConnessione& p) {
         std::rethrow_exception(t_azione.detta);
     if (QSqlDatabase::contains(nome)) {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
+        // A network gone silent since the connection's last answer: its verdict first, which a
+        // statement sent now would put off by a whole network bound from now.
+        attendiEsito(db);
         if (db.isOpen() && concludiProva(nome, db) && !interrotta(db))
             return db;
         // A connection the server dropped is opened afresh, unless a transaction was open on it:
@@ -1233,9 +1387,15 @@ QSqlDatabase apri(const ParametriConnessione& p) {
         db = QSqlDatabase();
         rimuovi(nome);
     }
+    // A server the network cut off is refused at once while the network still does not reach it,
+    // not waited for until the opening's bound.
+    if (!raggiungibileDopoCaduta(p))
+        lanciaIrraggiungibile(p);
     int blocco = -1;
     QSqlDatabase db = apriNuova(nome, p, blocco);
     {
+        if (p.motore() == Motore::PostgreSQL)
+            rispondeServer(indirizzo(p));
         QMutexLocker l(&g_mutex);
         g_stati[nome] = {};
         g_database.insert(nome, p.database);
@@ -1257,8 +1417,11 @@ static void rimuovi(const QString& nome) {
     Sql::dimenticaConnessione(nome);
     {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
-        if (db.isValid())
+        if (db.isValid()) {
+            if (PGconn* pg = connessionePQ(db))
+                notaSeFinita(pg, db);
             db.close();
+        }
     }
     QSqlDatabase::removeDatabase(nome);
     QMutexLocker l(&g_mutex);

@@ -157,7 +157,9 @@ private:
 };
 
 // The open connection for these fields; opens it on first use. Throws ErroreDatabase when
-// the engine refuses it.
+// the engine refuses it. An open PostgreSQL connection whose keepalive probe is unanswered is left
+// to the network's verdict first (attendiEsitoSonde); an opening to a server the network cut off is
+// refused at once as out of reach while the network does not reach it (raggiungibileDopoCaduta).
 QSqlDatabase apri(const ParametriConnessione& p);
 
 // After a statement on this thread's PostgreSQL connection for these fields failed with `e`:
@@ -283,6 +285,23 @@ std::optional<Rifiuto> rifiutoDisco(const std::exception& e);
 // (its keepalives or its user timeout found the other side silent), found without sending anything:
 // nothing sent on it would reach the server.
 bool finitaDallaRete(const ParametriConnessione& p);
+// When this thread's PostgreSQL connection for p has nothing sent and unacknowledged and a keepalive
+// probe unanswered (the network silent since the connection's last answer), waits, sending nothing,
+// until the probe is answered or the network's bound, counted from that last answer, ends the
+// connection (finitaDallaRete then says so): a statement sent meanwhile would start the bound
+// afresh, and wait it whole. The server's host answers the probes whatever the server does, so a
+// slow server is never waited for so. At most until AttesaRete + SondeOgni + 1 seconds past the
+// last answer; returns at once otherwise.
+void attendiEsitoSonde(const ParametriConnessione& p);
+// A connection the network ended (nothing came back from the server's host for AttesaRete seconds)
+// leaves its server known as silent, until a connection to it opens again. Before an opening to a
+// server so known, whether the network reaches it again: a bare TCP opening to the address that
+// connection reached, waited for AttesaVerificaRete milliseconds (the server's host answers it,
+// accepting or refusing, however busy the server is; closed before any byte, which the server does
+// not log). True for any other server (nothing to ask), and once the opening is answered. apri asks
+// it before every opening, and refuses the server as out of reach at once when it is false.
+constexpr int AttesaVerificaRete = 1500;
+bool raggiungibileDopoCaduta(const ParametriConnessione& p);
 // A save on p that failed with `e` because its server is out of reach, or dropped the connection
 // before the commit was sent: throws one refusal saying so, that nothing was saved and that the
 // save can be repeated (the same refusal again when `e` is one already). Otherwise returns (the

@@ -395,6 +395,8 @@ TEST_F(ServerFermato, UnaReteCheCadeDuranteIlSalvataggioLoDiceEntroIlLimite) {
                              "n") == "0")
             QThread::msleep(20);
         ASSERT_LT(attesa.elapsed(), 60000) << "the save never reached the trigger";
+        // From the press (the command sent) to the drop, taken as it begins.
+        const qint64 caduta = attesa.elapsed();
         ASSERT_TRUE(rete.cade());
         trattieni(p, {"SELECT pg_advisory_unlock(4242)"});
 
@@ -415,6 +417,11 @@ TEST_F(ServerFermato, UnaReteCheCadeDuranteIlSalvataggioLoDiceEntroIlLimite) {
         ASSERT_EQ(detto.messaggi.size(), 1) << risposta.toStdString();
         SCOPED_TRACE(detto.messaggi[0].second.toStdString());
         EXPECT_LT(detto.ms, (Connessioni::AttesaRete + Connessioni::SondeDopo + 10) * 1000);
+        // The README: within 15 s of the drop, 3 s more on a loaded machine.
+        const qint64 dopoLaCaduta = detto.ms - caduta;
+        RecordProperty(caso.conferma ? "conferma_dopo_la_caduta_ms" : "righe_dopo_la_caduta_ms",
+                       int(dopoLaCaduta));
+        EXPECT_LT(dopoLaCaduta, 18000);
         EXPECT_TRUE(detto.inModifica);
         nessunTestoDelMotore(detto.messaggi[0].second);
         if (caso.conferma) {
@@ -493,6 +500,96 @@ TEST_F(ServerFermato, UnaReteCadutaPrimaDelSalvataggioLoDiceComeLaTrova) {
     EXPECT_EQ(fattureSalvate(form), 1);
     EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "1");
     chiudiAzienda(p);
+}
+
+// The network of a workstation drops, with no reset, while its new invoice waits in the window, and
+// "Salva" is pressed a few seconds into the drop: the workstation tells it, nothing saved and the data
+// kept, within the bounds the README gives from the drop and from the press. A press while the idle
+// connection's probes go unanswered waits for their verdict, never for a network bound the save
+// would start afresh; each later "Salva" while the drop lasts is refused at once, never waiting for
+// an opening; once the network is back, "Salva" stores the invoice once.
+TEST_F(ServerFermato, UnSalvaNeiPrimiSecondiDiUnaReteCadutaLoDiceEntroIlLimite) {
+    const ParametriConnessione p = m_server->parametri();
+    ReteDiProva rete(p.portaPostgreSQL());
+    if (!rete.pronta())
+        GTEST_SKIP() << "a network namespace needs root and iproute2";
+    const QString server = rete.server().section('\\', 0, 0);
+    struct Caso {
+        const char* caso;
+        // How long the window stays idle before the drop: its connection's probe goes every SondeDopo
+        // seconds of silence, so this sets how long before the drop it was last answered.
+        int riposoMs;
+        int premutoMs; // how long after the drop "Salva" is pressed
+        // How soon after the press it is told: the README's 11 s, with 3 s more for a loaded machine,
+        // or less where the press comes with a probe unanswered well before the kernel's verdict.
+        int dettoEntroMs;
+    };
+    // The probe last answered 3.5 s before the drop: the verdict comes 6.5 s into it. A save sent
+    // on the silent connection would wait a network bound of its own from the press, 10.5 s.
+    const Caso casi[] = {
+        {"premuto con la sonda senza risposta", 7500, 2000, 14000},
+        {"premuto poco prima del verdetto", 7500, 5000, (Connessioni::AttesaRete - 3) * 1000},
+        {"premuto dopo il verdetto", 7500, 9000, 14000},
+        {"premuto prima della prima sonda senza risposta", 4100, 3500, 14000},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.caso);
+        QN7Form form;
+        apriAzienda(form, p);
+        clienteDaFatturare(form);
+        ParametriConnessione inRete = p;
+        inRete.server = rete.server();
+        Postazione a(inRete, "PostazioneInRete.Figlio");
+        ASSERT_EQ(a.comando("prepara"), "pronta");
+        QThread::msleep(caso.riposoMs);
+        // Since the drop, taken as it begins.
+        QElapsedTimer caduta;
+        caduta.start();
+        ASSERT_TRUE(rete.cade());
+        QThread::msleep(caso.premutoMs);
+        const qint64 premuto = caduta.elapsed();
+        const QString risposta = a.comando("salva");
+        const EsitoSalva detto = esitoSalva(risposta);
+        const qint64 dopoLaCaduta = premuto + detto.ms;
+        const std::string chiave =
+            QString("riposo_%1_premuto_%2").arg(caso.riposoMs).arg(caso.premutoMs).toStdString();
+        RecordProperty(chiave + "_detto_ms", int(detto.ms));
+        RecordProperty(chiave + "_dopo_la_caduta_ms", int(dopoLaCaduta));
+        ASSERT_EQ(detto.messaggi.size(), 1) << risposta.toStdString();
+        SCOPED_TRACE(detto.messaggi[0].second.toStdString());
+        EXPECT_EQ(detto.messaggi[0].first, Connessioni::intestazioneMotivi());
+        EXPECT_TRUE(detto.messaggi[0].second.contains("Nulla è stato salvato"));
+        nessunTestoDelMotore(detto.messaggi[0].second);
+        EXPECT_TRUE(detto.inModifica);
+        // The README: within 15 s of the drop, with 3 s more for a loaded machine.
+        EXPECT_LT(dopoLaCaduta, 18000);
+        EXPECT_LT(detto.ms, caso.dettoEntroMs);
+        EXPECT_EQ(fattureSalvate(form), 0);
+
+        // "Salva" again while the drop lasts: told at once, after a moment's check of the network
+        // (1.5 s), never after the opening's bound (6 to 10 s).
+        const QString rispostaDurante = a.comando("salva");
+        const EsitoSalva durante = esitoSalva(rispostaDurante);
+        RecordProperty(chiave + "_ancora_ms", int(durante.ms));
+        ASSERT_EQ(durante.messaggi.size(), 1) << rispostaDurante.toStdString();
+        EXPECT_EQ(durante.messaggi[0].first, Connessioni::intestazioneMotivi());
+        EXPECT_TRUE(durante.messaggi[0].second.startsWith(
+            QString("Non è possibile collegarsi al server PostgreSQL %1: ").arg(server)))
+            << durante.messaggi[0].second.toStdString();
+        EXPECT_TRUE(durante.messaggi[0].second.contains("Nulla è stato salvato"));
+        EXPECT_TRUE(durante.inModifica);
+        EXPECT_LT(durante.ms, 4500);
+
+        ASSERT_TRUE(rete.torna());
+        const QString rispostaDopo = a.comando("salva");
+        const EsitoSalva dopo = esitoSalva(rispostaDopo);
+        EXPECT_TRUE(dopo.messaggi.isEmpty()) << rispostaDopo.toStdString();
+        EXPECT_FALSE(dopo.inModifica);
+        a.termina();
+        EXPECT_EQ(fattureSalvate(form), 1);
+        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "1");
+        chiudiAzienda(p);
+    }
 }
 
 // "Annulla", and the close that abandons, while the workstation's network is down without a reset
