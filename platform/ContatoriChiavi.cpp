@@ -93,20 +93,13 @@ void creaSequenzaDaSola(const QSqlDatabase& db, const QString& tabella, const QS
     } catch (...) {
         --profondita;
         try {
-            Sql::esegui(db, QStringLiteral("ROLLBACK"));
+            Sql::terminaTransazione(db, QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
-        Sql::transazioneChiusa(db);
         throw;
     }
     --profondita;
-    try {
-        Sql::esegui(db, QStringLiteral("COMMIT"));
-    } catch (...) {
-        Sql::transazioneChiusa(db);
-        throw;
-    }
-    Sql::transazioneChiusa(db);
+    Sql::terminaTransazione(db, QStringLiteral("COMMIT"));
 }
 
 QList<qlonglong> prendiPostgreSQL(const QSqlDatabase& db, const QString& tabella, const QString& colonna,

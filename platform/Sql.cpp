@@ -515,6 +515,16 @@ void transazioneChiusa(const QSqlDatabase& db) {
     // Released now, outside the lock: one round trip each.
 }
 
+void terminaTransazione(const QSqlDatabase& db, const QString& istruzione) {
+    try {
+        esegui(db, istruzione);
+    } catch (...) {
+        transazioneChiusa(db);
+        throw;
+    }
+    transazioneChiusa(db);
+}
+
 qint64 sguardiSchema() {
     return g_sguardiSchema.load();
 }

@@ -88,6 +88,10 @@ void dimenticaConnessione(const QString& nomeConnessione);
 // let go meanwhile are released on the server now (inside a failed transaction it refuses that).
 void transazioneChiusa(const QSqlDatabase& db);
 
+// Ends the outermost transaction on the connection with `istruzione` (COMMIT or ROLLBACK); the
+// statements let go inside it are released on the server then, whether it worked or not.
+void terminaTransazione(const QSqlDatabase& db, const QString& istruzione);
+
 // How many times, since the program started, a connection looked at SQLite's schema version (tests).
 qint64 sguardiSchema();
 

@@ -20,18 +20,6 @@ QList<std::function<void()>> prendiDopoConferma(const QString& nome) {
     return g_dopoConferma.take(nome);
 }
 
-// Ends the outermost transaction with COMMIT or ROLLBACK; the statements let go inside it are
-// released on the server then, whether it worked or not.
-void termina(const QSqlDatabase& db, const QString& istruzione) {
-    try {
-        Sql::esegui(db, istruzione);
-    } catch (...) {
-        Sql::transazioneChiusa(db);
-        throw;
-    }
-    Sql::transazioneChiusa(db);
-}
-
 // A kept statement whose plan no longer fits a table another workstation changed.
 bool pianoScaduto(const ErroreDatabase& e) {
     return e.codice() == QLatin1String("0A000");
@@ -78,7 +66,7 @@ void Transazione::conferma() {
     QSqlDatabase db = QSqlDatabase::database(m_nome, false);
     if (Connessioni::transazioneFallita(m_nome)) {
         prendiDopoConferma(m_nome);
-        termina(db, QStringLiteral("ROLLBACK"));
+        Sql::terminaTransazione(db, QStringLiteral("ROLLBACK"));
         throw ErroreApplicazione(-2147168242, QStringLiteral("Transaction aborted: an inner step failed."));
     }
     // A save's transaction is numbered first: should the commit's answer be lost, the window asks
@@ -90,14 +78,14 @@ void Transazione::conferma() {
         } catch (...) {
             prendiDopoConferma(m_nome);
             try {
-                termina(db, QStringLiteral("ROLLBACK"));
+                Sql::terminaTransazione(db, QStringLiteral("ROLLBACK"));
             } catch (...) {
             }
             throw;
         }
     }
     try {
-        termina(db, QStringLiteral("COMMIT"));
+        Sql::terminaTransazione(db, QStringLiteral("COMMIT"));
     } catch (const std::exception& e) {
         prendiDopoConferma(m_nome);
         // The commit was sent and the connection dropped before its answer: the server may have
@@ -106,7 +94,7 @@ void Transazione::conferma() {
         if (d && Connessioni::caduta(m_conn, *d))
             Connessioni::lanciaEsitoIgnoto(m_conn, numero);
         try {
-            termina(db, QStringLiteral("ROLLBACK"));
+            Sql::terminaTransazione(db, QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
         throw;
@@ -131,7 +119,7 @@ Transazione::~Transazione() {
     QSqlDatabase db = QSqlDatabase::database(m_nome, false);
     if (db.isOpen()) {
         try {
-            termina(db, QStringLiteral("ROLLBACK"));
+            Sql::terminaTransazione(db, QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
     }

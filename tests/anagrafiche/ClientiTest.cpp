@@ -35,6 +35,13 @@ protected:
     static QString richiesta(const Messaggi::Richiesta& r) {
         return r.titolo + " | " + r.intestazione + " | " + r.testo;
     }
+
+    // Windows a and b both read the stored party `id`, then b goes into edit mode ("Modifica").
+    static void dueFinestreConBInModifica(AnagraficaClienti& a, AnagraficaClienti& b, int id) {
+        apri(a, id);
+        apri(b, id);
+        clicStrumento(b, 1);
+    }
 };
 
 // The schedule window, as far as the customer window reaches it: a record window opened by name.
@@ -604,10 +611,8 @@ TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
     form.EseguiQuery("UPDATE TAB_AnagClienti SET CodPagamento = 'RD' WHERE IDAnagrafica = 4");
     AnagraficaClienti a(objForm());
     AnagraficaClienti b(objForm());
-    apri(a, 4);
-    apri(b, 4);
+    dueFinestreConBInModifica(a, b, 4);
     RisposteProva r;
-    clicStrumento(b, 1);
     scrivi(b, "Text1", "Gamma di B");
     clicStrumento(b, 3);
     ASSERT_TRUE(r.richieste.isEmpty()) << richiesta(r.richieste[0]).toStdString();
@@ -654,10 +659,8 @@ TEST_P(Clienti, UnSalvataggioRifiutatoLoDiceSoltanto) {
         parte(4, "Gamma", true); // no tax code, address or payment terms: the save's notices would show
         AnagraficaClienti a(objForm());
         AnagraficaClienti b(objForm());
-        apri(a, 4);
-        apri(b, 4);
+        dueFinestreConBInModifica(a, b, 4);
         RisposteProva r;
-        clicStrumento(b, 1);
         scrivi(b, "Text8", "051 999999");
         if (c.elimina) {
             form.EseguiQuery("DELETE FROM TAB_AnagClienti WHERE IDAnagrafica = 4");

@@ -12,6 +12,18 @@ namespace {
 
 class Abbandono : public ServerFermato, public FinestreDelTest {};
 
+// Every row of the rows grid, its headings included, one line each.
+QStringList righeGriglia(EditorDocumento* f) {
+    QStringList s;
+    for (int r = 0; r < f->Fg1->Rows(); ++r) {
+        QStringList riga;
+        for (int c = 0; c < f->Fg1->Cols(); ++c)
+            riga << f->Fg1->TextMatrix(r, c);
+        s << riga.join('|');
+    }
+    return s;
+}
+
 // What the invoice window shows: its key, mode and tools, every box, every cell of the rows grid and
 // its headings.
 std::string mostrato(EditorDocumento* f) {
@@ -21,25 +33,13 @@ std::string mostrato(EditorDocumento* f) {
     for (const QLineEdit* c : f->findChildren<QLineEdit*>())
         if (!f->Fg1->isAncestorOf(c))
             s << c->objectName() + "=" + c->text() + (c->isEnabled() ? "" : " (spenta)");
-    for (int r = 0; r < f->Fg1->Rows(); ++r) {
-        QStringList riga;
-        for (int c = 0; c < f->Fg1->Cols(); ++c)
-            riga << f->Fg1->TextMatrix(r, c);
-        s << riga.join('|');
-    }
+    s << righeGriglia(f);
     return s.join('\n').toStdString();
 }
 
 // The rows grid alone, its headings included.
 std::string righe(EditorDocumento* f) {
-    QStringList s;
-    for (int r = 0; r < f->Fg1->Rows(); ++r) {
-        QStringList riga;
-        for (int c = 0; c < f->Fg1->Cols(); ++c)
-            riga << f->Fg1->TextMatrix(r, c);
-        s << riga.join('|');
-    }
-    return s.join('\n').toStdString();
+    return righeGriglia(f).join('\n').toStdString();
 }
 
 // The picture of each row's kind.
@@ -400,9 +400,7 @@ TEST_F(Abbandono, UnaRiletturaDopoAnnullaInterrottaSulleRigheNonLasciaMezzaFines
         ProxyDiProva proxy(p.portaPostgreSQL());
         ASSERT_GT(proxy.porta(), 0);
         QN7Form form;
-        apriAzienda(form, p);
-        clienteDaFatturare(form);
-        attraverso(proxy, p);
+        aziendaDaFatturareAttraverso(form, p, proxy);
         QPointer<FatturaConPassoDopoIlSalvataggio> f = nuovaFatturaDaSalvare();
         ASSERT_NO_FATAL_FAILURE(mostraESalva(f));
         const Parametri id{{"id", f->ID}};
@@ -460,9 +458,7 @@ TEST_F(Abbandono, UnServerLentoNonVieneDettoAssenteELaRigaRiservataVa) {
         ProxyDiProva proxy(p.portaPostgreSQL());
         ASSERT_GT(proxy.porta(), 0);
         QN7Form form;
-        apriAzienda(form, p);
-        clienteDaFatturare(form);
-        attraverso(proxy, p);
+        aziendaDaFatturareAttraverso(form, p, proxy);
         QPointer<FattureEmesse> f = new FattureEmesse(objForm());
         f->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f));

@@ -381,8 +381,7 @@ TEST_F(ServerFermato, UnaReteCheCadeDuranteIlSalvataggioLoDiceEntroIlLimite) {
         clienteDaFatturare(form);
         form.EseguiQuery(FunzioneCheAttende);
         form.EseguiQuery(caso.trigger);
-        ParametriConnessione inRete = p;
-        inRete.server = rete.server();
+        ParametriConnessione inRete = rete.parametri(p);
         Postazione a(inRete, "PostazioneInRete.Figlio");
 
         trattieni(p, {"SELECT pg_advisory_lock(4242)"});
@@ -468,8 +467,7 @@ TEST_F(ServerFermato, UnaReteCadutaPrimaDelSalvataggioLoDiceComeLaTrova) {
     QN7Form form;
     apriAzienda(form, p);
     clienteDaFatturare(form);
-    ParametriConnessione inRete = p;
-    inRete.server = rete.server();
+    ParametriConnessione inRete = rete.parametri(p);
     Postazione a(inRete, "PostazioneInRete.Figlio");
     ASSERT_EQ(a.comando("prepara"), "pronta");
     ASSERT_TRUE(rete.cade());
@@ -628,8 +626,7 @@ TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
         QN7Form form;
         apriAzienda(form, p);
         clienteDaFatturare(form);
-        ParametriConnessione inRete = p;
-        inRete.server = rete.server();
+        ParametriConnessione inRete = rete.parametri(p);
         comePostazione(inRete, QString());
 
         // The window on a stored record, what it shows, and the same record saved by another workstation.
@@ -758,8 +755,7 @@ TEST_F(ServerFermato, UnaProvaSuUnaReteChePerdePacchettiNonLasciaLaSessione) {
         GTEST_SKIP() << "a network namespace needs root and iproute2";
     QN7Form form;
     apriAzienda(form, p);
-    ParametriConnessione inRete = p;
-    inRete.server = rete.server();
+    ParametriConnessione inRete = rete.parametri(p);
     const auto proposta = [&] {
         QSqlQuery q = Sql::esegui(Connessioni::apri(inRete), "SELECT COUNT(*) FROM Temp_PropostaOrdFor");
         return q.next() ? q.value(0).toInt() : -1;

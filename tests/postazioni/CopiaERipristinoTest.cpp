@@ -269,8 +269,7 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     apriAzienda(form, p);
     tabellaGrande(form);
     NomeProdotto = QStringLiteral("Corvella");
-    ParametriConnessione inRete = p;
-    inRete.server = rete.server();
+    ParametriConnessione inRete = rete.parametri(p);
     objForm().impostaParametri(inRete);
     QTemporaryDir cartella;
     ASSERT_TRUE(cartella.isValid());

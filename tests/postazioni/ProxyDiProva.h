@@ -435,6 +435,15 @@ inline void apriAttraverso(QN7Form& form, const ParametriConnessione& p, const P
     form.impostaParametri(attraverso(proxy, p));
 }
 
+// A new company on the server of `p` with the customer of clienteDaFatturare, which the windows'
+// globals reach through the proxy, the form directly (as another workstation).
+inline void aziendaDaFatturareAttraverso(QN7Form& form, const ParametriConnessione& p,
+                                         const ProxyDiProva& proxy) {
+    apriAzienda(form, p);
+    clienteDaFatturare(form);
+    attraverso(proxy, p);
+}
+
 // Until the server has ended the transactions of the connections the proxy cut off: within its bound
 // on an idle transaction, with a loaded machine's margin.
 inline void attendiFineSessioniTagliate(QN7Form& form) {

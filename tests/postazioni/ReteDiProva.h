@@ -2,6 +2,8 @@
 
 // A network of the test's own, whose link drops without a reset (see ReteDiProva).
 
+#include "Connessioni.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -100,6 +102,11 @@ public:
     bool pronta() const { return m_pronta; }
     // The company's server as a workstation on this network names it.
     QString server() const { return QString("%1:%2\\QUINTARIS").arg(m_indirizzo).arg(m_porta); }
+    // The connection fields `p` of a workstation that reaches the server through this network.
+    ParametriConnessione parametri(ParametriConnessione p) const {
+        p.server = server();
+        return p;
+    }
     // Every packet lost, both ways, from now on; and back.
     bool cade() {
         return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "blackhole"}) &&

@@ -239,10 +239,8 @@ TEST_F(RiletturaDopoConferma, UnDocumentoSalvatoENonRilettoMostraLeSueRighe) {
         ProxyDiProva proxy(p.portaPostgreSQL());
         ASSERT_GT(proxy.porta(), 0);
         QN7Form form;
-        apriAzienda(form, p);
-        clienteDaFatturare(form);
         // The window and its rows' grid on the connection the proxy cuts.
-        attraverso(proxy, p);
+        aziendaDaFatturareAttraverso(form, p, proxy);
         QPointer<FatturaConPassoDopoIlSalvataggio> f = nuovaFatturaDaSalvare();
         f->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
