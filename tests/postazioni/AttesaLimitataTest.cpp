@@ -535,9 +535,7 @@ TEST_F(ServerFermato, UnSalvaNeiPrimiSecondiDiUnaReteCadutaLoDiceEntroIlLimite) 
         QN7Form form;
         apriAzienda(form, p);
         clienteDaFatturare(form);
-        ParametriConnessione inRete = p;
-        inRete.server = rete.server();
-        Postazione a(inRete, "PostazioneInRete.Figlio");
+        Postazione a(rete.parametri(p), "PostazioneInRete.Figlio");
         ASSERT_EQ(a.comando("prepara"), "pronta");
         QThread::msleep(caso.riposoMs);
         // Since the drop, taken as it begins.
