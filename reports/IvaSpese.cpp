@@ -130,11 +130,14 @@ void preparaCompletati(const QSqlDatabase& db) {
     const std::shared_ptr<const Stato> stato = Sql::ricordo<Stato>(db, StatoCompletati);
     if (stato && !stato->pieno)
         return;
+    // SQLite scans an unindexed table once for every costs line its summary joins, so it gets an
+    // index; PostgreSQL hashes the join, and an index would only cost its upkeep there, growing
+    // with every print, since a TEMP table is never vacuumed and each DELETE leaves its entries.
     if (!stato)
         Dialetto::creaTemporanea(
             db, QStringLiteral("Report_IvaSpese"),
             QStringLiteral("Piede @TESTO@, IDDoc INTEGER, CodIVA @TESTO@, PercIVA @IMPORTO@"),
-            QStringLiteral("Piede, IDDoc"));
+            Dialetto::motore(db) == Motore::SQLite ? QStringLiteral("Piede, IDDoc") : QString());
     Sql::esegui(db, QStringLiteral("DELETE FROM Report_IvaSpese"));
     ricordaStato(db, false);
 }
