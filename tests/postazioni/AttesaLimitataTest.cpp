@@ -476,6 +476,7 @@ TEST_F(ServerFermato, UnaReteCadutaPrimaDelSalvataggioLoDiceComeLaTrova) {
 
     const QString risposta = a.comando("salva");
     const EsitoSalva detto = esitoSalva(risposta);
+    RecordProperty("detto_ms", int(detto.ms));
     ASSERT_EQ(detto.messaggi.size(), 1) << risposta.toStdString();
     EXPECT_EQ(detto.messaggi[0].first, Connessioni::intestazioneMotivi());
     EXPECT_EQ(detto.messaggi[0].second,
