@@ -397,6 +397,17 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
         caso.elimina(form, id);
         ASSERT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
         const QString numeri = numerazioni(form);
+        // The window closed, the relay stopped, the company dropped.
+        const auto chiudi = [&] {
+            {
+                RisposteProva r({Messaggi::OK});
+                if (f)
+                    f->close();
+            }
+            delete f.data();
+            proxy.interrompi();
+            chiudiAzienda(p);
+        };
 
         if (annulla) {
             // "Annulla" at once: the abandon tells what became of the earlier save, once, and leaves
@@ -425,14 +436,7 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
                 EXPECT_FALSE(f->inModifica());
             EXPECT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
             EXPECT_EQ(numerazioni(form), numeri);
-            {
-                RisposteProva chiusura({Messaggi::OK});
-                if (f)
-                    f->close();
-            }
-            delete f.data();
-            proxy.interrompi();
-            chiudiAzienda(p);
+            chiudi();
             continue;
         }
         {
@@ -496,13 +500,6 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
             EXPECT_EQ(form.GetTesto(caso.conta, "n", chiave), "0");
             EXPECT_EQ(numerazioni(form), numeri);
         }
-        {
-            RisposteProva r({Messaggi::OK});
-            if (f)
-                f->close();
-        }
-        delete f.data();
-        proxy.interrompi();
-        chiudiAzienda(p);
+        chiudi();
     }
 }
