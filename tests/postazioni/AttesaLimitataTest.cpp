@@ -88,6 +88,19 @@ void nessunTestoDelMotore(const QString& testo) {
         EXPECT_FALSE(testo.contains(motore)) << motore << ": " << testo.toStdString();
 }
 
+// The network back: the workstation's next "Salva" says nothing and stores its new invoice once,
+// with its row.
+void salvataUnaVoltaAlRitorno(ReteDiProva& rete, Postazione& a, QN7Form& form) {
+    ASSERT_TRUE(rete.torna());
+    const QString risposta = a.comando("salva");
+    const EsitoSalva dopo = esitoSalva(risposta);
+    EXPECT_TRUE(dopo.messaggi.isEmpty()) << risposta.toStdString();
+    EXPECT_FALSE(dopo.inModifica);
+    a.termina();
+    EXPECT_EQ(fattureSalvate(form), 1);
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "1");
+}
+
 } // namespace
 
 // The workstation on the test's network: this program run again, its invoice window saved at each
@@ -490,14 +503,7 @@ TEST_F(ServerFermato, UnaReteCadutaPrimaDelSalvataggioLoDiceComeLaTrova) {
     EXPECT_LT(detto.ms, Connessioni::AttesaRete * 1000);
     EXPECT_EQ(fattureSalvate(form), 0);
 
-    ASSERT_TRUE(rete.torna());
-    const QString rispostaAncora = a.comando("salva");
-    const EsitoSalva ancora = esitoSalva(rispostaAncora);
-    EXPECT_TRUE(ancora.messaggi.isEmpty()) << rispostaAncora.toStdString();
-    EXPECT_FALSE(ancora.inModifica);
-    a.termina();
-    EXPECT_EQ(fattureSalvate(form), 1);
-    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "1");
+    salvataUnaVoltaAlRitorno(rete, a, form);
     chiudiAzienda(p);
 }
 
@@ -577,14 +583,7 @@ TEST_F(ServerFermato, UnSalvaNeiPrimiSecondiDiUnaReteCadutaLoDiceEntroIlLimite) 
         EXPECT_TRUE(durante.inModifica);
         EXPECT_LT(durante.ms, 4500);
 
-        ASSERT_TRUE(rete.torna());
-        const QString rispostaDopo = a.comando("salva");
-        const EsitoSalva dopo = esitoSalva(rispostaDopo);
-        EXPECT_TRUE(dopo.messaggi.isEmpty()) << rispostaDopo.toStdString();
-        EXPECT_FALSE(dopo.inModifica);
-        a.termina();
-        EXPECT_EQ(fattureSalvate(form), 1);
-        EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "1");
+        salvataUnaVoltaAlRitorno(rete, a, form);
         chiudiAzienda(p);
     }
 }
