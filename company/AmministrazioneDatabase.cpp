@@ -617,27 +617,16 @@ private:
         const std::unique_ptr<PGconn, void (*)(PGconn*)> c(PQconnectStartParams(chiavi, valori, 1), PQfinish);
         if (!c)
             return Esito::Riprova;
-        PQsetErrorVerbosity(c.get(), PQERRORS_VERBOSE);
-        PostgresPollingStatusType passo =
-            PQstatus(c.get()) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
-        QElapsedTimer t;
-        t.start();
-        while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
-            if (m_fine || t.elapsed() > Connessioni::AttesaApertura * 1000)
-                return Esito::Riprova;
-            pollfd f{PQsocket(c.get()), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-            if (::poll(&f, 1, 100) > 0)
-                passo = PQconnectPoll(c.get());
-        }
-        if (passo == PGRES_POLLING_FAILED) {
-            // Refused with a code of the server's (a login, a right): not asked again. Without one,
-            // or while the server starts, the server was not reached.
-            const QRegularExpression codice(QStringLiteral(":  ([0-9A-Z]{5}): "));
-            const QString stato = codice.match(QString::fromUtf8(PQerrorMessage(c.get()))).captured(1);
-            const bool rifiutato = PQconnectionNeedsPassword(c.get()) ||
-                                   (!stato.isEmpty() && !stato.startsWith(QLatin1String("57P")) &&
-                                    !stato.startsWith(QLatin1String("08")));
-            return rifiutato ? Esito::Abbandona : Esito::Riprova;
+        // Refused with a code of the server's (a login, a right), or for want of a password: not
+        // asked again. Without one, or while the server starts, the server was not reached.
+        std::string codice;
+        switch (Connessioni::concludiAperturaPQ(c.get(), codice, &m_fine)) {
+        case Connessioni::AperturaPQ::Aperta:
+            break;
+        case Connessioni::AperturaPQ::NonRaggiunta:
+            return PQconnectionNeedsPassword(c.get()) ? Esito::Abbandona : Esito::Riprova;
+        case Connessioni::AperturaPQ::Rifiutata:
+            return Esito::Abbandona;
         }
         while (!v.istruzioni.isEmpty()) {
             if (PQsendQuery(c.get(), v.istruzioni.front().constData()) != 1)

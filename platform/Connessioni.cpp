@@ -763,28 +763,21 @@ Tentativo tentativo(const std::vector<std::string>& chiavi, const std::vector<st
     if (!c)
         return Tentativo::SenzaRisposta;
     const auto fine = qScopeGuard([c] { PQfinish(c); });
-    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
-    QElapsedTimer attesa;
-    attesa.start();
-    PostgresPollingStatusType passo =
-        PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
-    while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
-        const qint64 resta = qint64(AttesaApertura) * 1000 - attesa.elapsed();
-        pollfd f{PQsocket(c), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        if (resta <= 0 || ::poll(&f, 1, int(resta)) <= 0)
-            return Tentativo::SenzaRisposta;
-        passo = PQconnectPoll(c);
-    }
-    if (passo == PGRES_POLLING_FAILED) {
-        codice = codiceApertura(c);
-        return nonRispondePerOra(codice) ? Tentativo::SenzaRisposta : Tentativo::Rifiutata;
+    switch (concludiAperturaPQ(c, codice)) {
+    case AperturaPQ::Aperta:
+        break;
+    case AperturaPQ::NonRaggiunta:
+        return Tentativo::SenzaRisposta;
+    case AperturaPQ::Rifiutata:
+        return Tentativo::Rifiutata;
     }
     std::vector<const char*> p;
     for (const std::optional<std::string>& x : parametri)
         p.push_back(x ? x->c_str() : nullptr);
     if (PQsendQueryParams(c, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0) != 1)
         return Tentativo::SenzaRisposta;
-    attesa.restart();
+    QElapsedTimer attesa;
+    attesa.start();
     std::optional<Tentativo> esito;
     for (;;) {
         if (PQconsumeInput(c) != 1)
@@ -812,6 +805,25 @@ Tentativo tentativo(const std::vector<std::string>& chiavi, const std::vector<st
 }
 
 } // namespace
+
+AperturaPQ concludiAperturaPQ(PGconn* c, std::string& codice, const std::atomic<bool>* fermati) {
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    QElapsedTimer attesa;
+    attesa.start();
+    PostgresPollingStatusType passo =
+        PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (passo != PGRES_POLLING_OK && passo != PGRES_POLLING_FAILED) {
+        if ((fermati && *fermati) || attesa.elapsed() > qint64(AttesaApertura) * 1000)
+            return AperturaPQ::NonRaggiunta;
+        pollfd f{PQsocket(c), short(passo == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (::poll(&f, 1, 100) > 0)
+            passo = PQconnectPoll(c);
+    }
+    if (passo == PGRES_POLLING_OK)
+        return AperturaPQ::Aperta;
+    codice = codiceApertura(c);
+    return nonRispondePerOra(codice) ? AperturaPQ::NonRaggiunta : AperturaPQ::Rifiutata;
+}
 
 IstruzioneInSfondo::IstruzioneInSfondo(const ParametriConnessione& p, const QString& sql,
                                        const Parametri& valori, int secondi)

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 class ErroreApplicazione;
 class ErroreDatabase;
@@ -52,6 +54,8 @@ struct ParametriConnessione {
     int portaPostgreSQL() const;
     QString chiave() const;
 };
+
+struct pg_conn; // libpq's connection
 
 // Open connections kept per (kind, server, database, user) and per thread, reused by every
 // call: opening one per statement is too slow on a server.
@@ -124,6 +128,18 @@ private:
     struct Stato;
     std::shared_ptr<Stato> m_stato;
 };
+
+// How the opening of a libpq connection, made off the program's own threads, ended.
+enum class AperturaPQ {
+    Aperta,
+    NonRaggiunta, // no answer within the opening's bound, or a server that refuses for now
+    Rifiutata,    // the server refused it with a code of its own (a login, a right)
+};
+// Drives the opening of `c` (started with PQconnectStartParams) for at most AttesaApertura seconds,
+// stopping as not reached once `fermati` is set (looked at every 100 ms). A refusal whose code says
+// "for now" (shutting down, starting up, the connection failed), or that has no code (the server was
+// not reached), counts as not reached; `codice` gets the server's SQLSTATE of any refusal.
+AperturaPQ concludiAperturaPQ(pg_conn* c, std::string& codice, const std::atomic<bool>* fermati = nullptr);
 
 // One statement run off the asking thread on a PostgreSQL connection of its own for p (libpq's,
 // with the bounds of opzioniPostgreSQL), tried at once and again every moment while the server does
