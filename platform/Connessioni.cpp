@@ -116,6 +116,7 @@ QHash<QString, int> g_blocchi;               // connection name -> descriptor of
 // answered (a connection opened, or the network found reaching it), on the monotonic clock.
 struct IndirizzoServer {
     QByteArray host, porta;
+    qint64 provato = 0; // when marked, or an opening was last left to libpq (raggiungibileDopoCaduta)
 };
 QHash<QString, IndirizzoServer> g_muti;
 QHash<QString, qint64> g_risposte;
@@ -223,7 +224,7 @@ void notaSeFinita(PGconn* pg, const QSqlDatabase& db) {
     if (const auto risposta = g_risposte.constFind(server);
         risposta != g_risposte.constEnd() && adesso() - silenzio <= *risposta)
         return;
-    g_muti.insert(server, {host, porta});
+    g_muti.insert(server, {host, porta, adesso()});
 }
 
 // A PostgreSQL connection the server dropped (restart, network): it is opened afresh. An idle
@@ -688,6 +689,7 @@ Sonda::Sonda(const ParametriConnessione& p) : m_stato(std::make_shared<Stato>())
     const std::string utente = p.utente.toStdString();
     const std::string database = databasePostgreSQL(p).toStdString();
     const std::string attesa = std::to_string(AttesaApertura);
+    m_server = indirizzo(p);
     std::thread([stato = m_stato, host, porta, utente, database, attesa] {
         const char* const chiavi[] = {"host", "port", "user", "dbname", "connect_timeout", nullptr};
         const char* const valori[] = {host.c_str(),     porta.c_str(),  utente.c_str(),
@@ -703,6 +705,9 @@ bool Sonda::conclusa() const {
 }
 
 bool Sonda::risponde() const {
+    // A server the check reached, its name looked up afresh, is reached by the network.
+    if (m_stato->esito == 1 && !m_server.isEmpty())
+        rispondeServer(m_server);
     return m_stato->esito == 1;
 }
 
@@ -1219,9 +1224,20 @@ bool raggiungibileDopoCaduta(const ParametriConnessione& p) {
         ::close(s);
     }
     ::freeaddrinfo(trovato);
-    if (risposta)
+    if (risposta) {
         rispondeServer(server);
-    return risposta;
+        return true;
+    }
+    // Now and then the opening is left to libpq, within its own bound: it looks the name up afresh,
+    // and the server may answer at another address than the one the dropped connection reached.
+    QMutexLocker l(&g_mutex);
+    const auto it = g_muti.find(server);
+    if (it == g_muti.end())
+        return true;
+    if (adesso() - it->provato < qint64(RiprovaServerMuto) * 1000)
+        return false;
+    it->provato = adesso();
+    return true;
 }
 
 void controllaSalvataggio(const ParametriConnessione& p, const std::exception& e) {

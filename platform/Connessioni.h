@@ -127,6 +127,7 @@ public:
 private:
     struct Stato;
     std::shared_ptr<Stato> m_stato;
+    QString m_server; // host:port
 };
 
 // How the opening of a libpq connection, made off the program's own threads, ended.
@@ -316,7 +317,11 @@ void attendiEsitoSonde(const ParametriConnessione& p);
 // accepting or refusing, however busy the server is; closed before any byte, which the server does
 // not log). True for any other server (nothing to ask), and once the opening is answered. apri asks
 // it before every opening, and refuses the server as out of reach at once when it is false.
+// Once every RiprovaServerMuto seconds while the server is so known, an opening is let through to
+// libpq all the same (true): it looks the name up afresh, so a server reached at another address
+// than the dropped connection's is found. A Sonda that reaches the server also ends the mark.
 constexpr int AttesaVerificaRete = 1500;
+constexpr int RiprovaServerMuto = 60;
 bool raggiungibileDopoCaduta(const ParametriConnessione& p);
 // A save on p that failed with `e` because its server is out of reach, or dropped the connection
 // before the commit was sent: throws one refusal saying so, that nothing was saved and that the
