@@ -491,10 +491,11 @@ int chiaveTemporaneo(const QString& nome) {
     return int(nome.right(12).left(8).toUInt(nullptr, 16));
 }
 
-// The restores' scratch databases of the company `database` are named so (nomeTemporaneo).
+// The restores' scratch databases of the company `database` are named so (nomeTemporaneo): the
+// restored copy, and the company's earlier data set aside by the swap until it is dropped.
 QRegularExpression nomiTemporanei(const QString& database) {
-    return QRegularExpression(
-        QStringLiteral("^ripristino_%1_[0-9a-f]{12}$").arg(QRegularExpression::escape(database.left(24))));
+    return QRegularExpression(QStringLiteral("^(ripristino|sostituito)_%1_[0-9a-f]{12}$")
+                                  .arg(QRegularExpression::escape(database.left(24))));
 }
 
 // The hold of a restore on its scratch name, on a connection of its own to the server's database.
@@ -548,10 +549,14 @@ public:
                p.password.toUtf8(),
                "dbname='postgres' " + Connessioni::opzioniPostgreSQL(server).join(QLatin1Char(' ')).toUtf8(),
                {}};
-        for (const QString& nome : nomi)
-            v.istruzioni << QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nome).toUtf8();
+        // One entry a name: a drop the server refuses leaves the others to be done.
         std::lock_guard l(m_mutex);
-        m_voci.push_back(std::move(v));
+        for (const QString& nome : nomi) {
+            Voce una = v;
+            una.istruzioni
+                << QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nome).toUtf8();
+            m_voci.push_back(std::move(una));
+        }
         if (!m_thread.joinable())
             m_thread = std::thread([this] { esegui(); });
         m_attesa.notify_all();
@@ -642,12 +647,20 @@ private:
                 ::poll(&f, 1, 100);
             }
             bool riuscita = true;
+            QByteArray codice;
             while (PGresult* r = PQgetResult(c.get())) {
-                riuscita = riuscita && PQresultStatus(r) == PGRES_COMMAND_OK;
+                if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                    riuscita = false;
+                    codice = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                }
                 PQclear(r);
             }
+            // Refused for now (the server shutting down or starting, a lock not had in time, the
+            // statement cancelled): asked again; refused for good (a right): left to the sweep.
+            const bool perOra =
+                codice.startsWith("57P") || codice.startsWith("08") || codice == "55P03" || codice == "57014";
             if (!riuscita)
-                return PQstatus(c.get()) == CONNECTION_BAD ? Esito::Riprova : Esito::Abbandona;
+                return PQstatus(c.get()) == CONNECTION_BAD || perOra ? Esito::Riprova : Esito::Abbandona;
             v.istruzioni.pop_front();
         }
         return Esito::Fatto;
@@ -707,9 +720,10 @@ void eliminaAvanzi(const ParametriConnessione& p) {
             // One a session is connected to is at work (a restore of a version that holds no name).
             QSqlQuery q = Sql::esegui(
                 server,
-                QStringLiteral("SELECT datname FROM pg_database d WHERE datname LIKE :n AND NOT EXISTS "
-                               "(SELECT 1 FROM pg_stat_activity a WHERE a.datid = d.oid)"),
-                {{QStringLiteral("n"), QStringLiteral("ripristino%")}});
+                QStringLiteral("SELECT datname FROM pg_database d WHERE (datname LIKE :r OR datname LIKE :s) "
+                               "AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.datid = d.oid)"),
+                {{QStringLiteral("r"), QStringLiteral("ripristino%")},
+                 {QStringLiteral("s"), QStringLiteral("sostituito%")}});
             const QRegularExpression suoi = nomiTemporanei(p.database);
             while (q.next())
                 if (suoi.match(q.value(0).toString()).hasMatch())

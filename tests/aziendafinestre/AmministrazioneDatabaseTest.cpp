@@ -1179,7 +1179,8 @@ TEST_P(AmministrazioneProva, LeFinestreDiAmministrazioneNonLascianoConnessioniAl
 }
 
 // Scratch databases that earlier restores of a company left on the server (cut off by the network,
-// or the program ended before it could drop them) go at the next backup, restore or removal of that
+// or the program ended before it could drop them; a restored copy, or the earlier data a swap set
+// aside) go at the next backup, restore or removal of that
 // company; never one that a restore at work on another workstation holds (its name locked on the
 // server), nor one a session is connected to (a restore of a version that locks no name), nor
 // another company's.
@@ -1191,6 +1192,8 @@ TEST_P(AmministrazioneProva, LeCopieLasciateDaUnRestoreVannoAllaProssimaOperazio
     const QString file =
         AmministrazioneDatabase::backup(ditta(nome), AmministrazioneDatabase::cartellaBackup());
     const QString lasciata = QStringLiteral("ripristino_%1_0123456789ab").arg(nome);
+    // The company's earlier data a swap set aside, its drop never done (the program ended first).
+    const QString messaDaParte = QStringLiteral("sostituito_%1_dddddddd0004").arg(nome);
     const QString tenuta = QStringLiteral("ripristino_%1_aaaaaaaa0001").arg(nome);
     const QString collegata = QStringLiteral("ripristino_%1_bbbbbbbb0002").arg(nome);
     const QString altrui = QStringLiteral("ripristino_%1_x_cccccccc0003").arg(nome);
@@ -1211,7 +1214,7 @@ TEST_P(AmministrazioneProva, LeCopieLasciateDaUnRestoreVannoAllaProssimaOperazio
     };
     for (const auto& [operazione, esegui] : operazioni) {
         SCOPED_TRACE(operazione);
-        for (const QString& d : {lasciata, tenuta, collegata, altrui})
+        for (const QString& d : {lasciata, messaDaParte, tenuta, collegata, altrui})
             CreazioneDatabase::eseguiSulServer(ditta(nome), QStringLiteral("CREATE DATABASE \"%1\"").arg(d));
         ASSERT_TRUE(valore(altra, QStringLiteral("SELECT pg_try_advisory_lock(:c, :k)"),
                            {{QStringLiteral("c"), 0x51475254}, {QStringLiteral("k"), int(0xaaaaaaaau)}})
