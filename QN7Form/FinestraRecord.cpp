@@ -711,8 +711,8 @@ void FinestraRecord::ricarica() {
 }
 
 void FinestraRecord::eliminaRigaRiservata() {
-    if (chiaveNumerica() && !QueryRigaRiservata.isEmpty() && ID.isValid() && !ID.isNull())
-        m_form.EseguiQuery(QueryRigaRiservata, parametriID());
+    if (const Istruzione rimozione = FinestraRecord::istruzioneRigaRiservata(); !rimozione.sql.isEmpty())
+        m_form.EseguiQuery(rimozione.sql, rimozione.valori);
 }
 
 FinestraRecord::Istruzione FinestraRecord::istruzioneRigaRiservata() const {
