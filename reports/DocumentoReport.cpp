@@ -350,23 +350,18 @@ Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizi
     // A list that reads TAB_IVA describes each line's code in its other columns. A completed line
     // whose code is the one it was read with (none, as read before the filling, when the costs bear
     // no code) shows what it was read with; one given another code takes that code's columns from
-    // a line read with it, its own document's first, else the list's first, or the list is read
-    // again when none is.
+    // a line read with it, the first of the list, or the list is read again when none is.
     QSet<int> daDescrivere;
     for (auto it = completati.cbegin(); it != completati.cend(); ++it)
         if (it->codice.toString() != t.valore(it.key(), codice).toString())
             daDescrivere.insert(it.key());
     if (daDescrivere.isEmpty())
         return t;
-    QHash<QString, int> lettaCon;                         // code -> line
-    QHash<std::pair<QString, QString>, int> nelDocumento; // (document, code) -> line
+    QHash<QString, int> lettaCon;
     for (int r = 0; r < t.righe; ++r) {
         const QVariant v = t.valore(r, codice);
-        if (v.isNull() || daDescrivere.contains(r))
-            continue;
-        lettaCon.insert(v.toString(), lettaCon.value(v.toString(), r));
-        const std::pair<QString, QString> suo{t.valore(r, link).toString(), v.toString()};
-        nelDocumento.insert(suo, nelDocumento.value(suo, r));
+        if (!v.isNull() && !daDescrivere.contains(r) && !lettaCon.contains(v.toString()))
+            lettaCon.insert(v.toString(), r);
     }
     for (const int r : std::as_const(daDescrivere))
         if (!lettaCon.contains(completati.value(r).codice.toString()))
@@ -386,11 +381,8 @@ Tabella leggiCompletando(const QSqlDatabase& db, const FormulaSelezione::Condizi
     u.celle = ElencoPaginato::Celle(t.larghezza);
     QVector<QVariant> riga(t.larghezza);
     for (int r = 0; r < t.righe; ++r) {
-        const QString suo = completati.value(r).codice.toString();
         const int descritta =
-            daDescrivere.contains(r)
-                ? nelDocumento.value({t.valore(r, link).toString(), suo}, lettaCon.value(suo))
-                : r;
+            daDescrivere.contains(r) ? lettaCon.value(completati.value(r).codice.toString()) : r;
         for (int k = 0; k < t.larghezza; ++k)
             riga[k] = t.valore(proprie.contains(k) ? r : descritta, k);
         u.celle.aggiungiRiga(riga.constData());
