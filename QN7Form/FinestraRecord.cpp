@@ -1129,15 +1129,23 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
     // The database first: a refusal there (a full disk) leaves the window as it was, its rows
     // included, and the abandon can be repeated. Only a key this window reserved has a row to
     // remove: the abandon of an edit of a stored record needs nothing of the server.
+    // What became of the earlier save, once the abandon can no longer be refused.
+    const auto diciEsito = [&] {
+        if (!nonRegistrato.isEmpty())
+            Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
+                              nonRegistrato, intestazioneEsito});
+    };
     if (nuovo) {
         try {
             eliminaRigaRiservata();
         } catch (const std::exception& e) {
             // The connection dropped during the removal, which may or may not have run: it is run
-            // again in the background, where running it twice does no harm.
+            // again in the background, where running it twice does no harm. The earlier save's
+            // outcome, known already, is told all the same: the removal says nothing of it.
             if (Connessioni::causaInterruzione(m_form.parametri(), e, QString()).isEmpty())
                 throw;
             rimuoviRiservataInSfondo();
+            diciEsito();
             return FineAbbandono::Abbandonata;
         }
     }
@@ -1147,9 +1155,7 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
         Connessioni::controllaAbbandono(m_form.parametri(), e);
         throw;
     }
-    if (!nonRegistrato.isEmpty())
-        Messaggi::mostra({Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
-                          nonRegistrato, intestazioneEsito});
+    diciEsito();
     return FineAbbandono::Abbandonata;
 }
 

@@ -189,6 +189,8 @@ struct CasoEsito {
     const char* intestazione;
     const char* dice;
     bool lento = false;
+    // The connection is cut as the abandon removes the reserved head (the server answering).
+    bool rimozioneTagliata = false;
 };
 
 } // namespace
@@ -231,6 +233,14 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
          "non ha ancora risposto: per ora non è possibile sapere se l'ultimo salvataggio, rimasto senza "
          "risposta, è stato registrato.\r\n\r\nLa finestra non la mostra più, ma la registrazione nuova "
          "potrebbe essere stata salvata. Quando il server risponde, cercarla nell'elenco",
+         true},
+        // The reserved head's removal cut off: it goes in the background, and the outcome is told all
+        // the same.
+        {"nuova, non registrata, Annulla, rimozione interrotta", true, K::MaiArrivata, false, false,
+         "Salvataggio non registrato:", "la registrazione nuova è stata abbandonata senza salvare nulla.", false,
+         true},
+        {"nuova, non registrata, chiusura, rimozione interrotta", true, K::MaiArrivata, true, false,
+         "Salvataggio non registrato:", "la registrazione nuova è stata abbandonata senza salvare nulla.", false,
          true},
         // The server still holds the save open (its workstation went silent): the window closes all the
         // same.
@@ -276,6 +286,8 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
             objForm().GetTesto("SELECT 1 AS n", "n");
             proxy.ritarda(600);
         }
+        if (caso.rimozioneTagliata)
+            proxy.tagliaAllIstruzione("DELETE FROM VEN_Head", false);
 
         {
             RisposteProva r({Messaggi::OK});
@@ -321,8 +333,16 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", id),
                   registrata ? "Scritto in questa postazione" : commentoPrima);
 
-        // A reservation abandoned with the server answering goes; with the server stopped, or not
-        // answering within the moment, it stays, as the message says.
+        // A reservation abandoned with the server answering goes (in the background when its removal was
+        // cut off); with the server stopped, or not answering within the moment, it stays, as the message
+        // says.
+        if (caso.rimozioneTagliata) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 5000 &&
+                   form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IdAnagrafica IS NULL", "n") != "0")
+                QTest::qWait(100);
+        }
         EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Head WHERE IdAnagrafica IS NULL", "n"),
                   caso.nuova && !registrata && (caso.serverFermo || caso.lento) ? "1" : "0");
         if (f && f->inModifica()) {

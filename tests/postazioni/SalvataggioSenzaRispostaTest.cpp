@@ -223,6 +223,8 @@ struct CasoEliminato {
     const char* soggetto;
     // A new code: no row of it before its save.
     bool nuovoCodice;
+    // The statement removing the key "Nuovo" reserved (none for a stored record or a new code).
+    const char* rimozione = nullptr;
 };
 
 // A stored customer with every datum its window asks for, and the payment terms RD.
@@ -305,7 +307,7 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
              scriviCasella(f->findChild<QLineEdit*>("Text11"), "Scritto in questa postazione");
              return f;
          },
-         nullptr, fattura, eliminaFattura, "Il documento", false},
+         nullptr, fattura, eliminaFattura, "Il documento", false, "DELETE FROM VEN_Head"},
         {"fattura salvata, in modifica",
          [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
              auto* f = fatturaDaSalvare(form, p);
@@ -326,7 +328,7 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
              scriviCasella(f->Text1, "Verdi Srl");
              return f;
          },
-         nullptr, cliente, eliminaCliente, "Il record", false},
+         nullptr, cliente, eliminaCliente, "Il record", false, "DELETE FROM TAB_Anagrafiche"},
         {"cliente salvato, in modifica",
          [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
              apriAzienda(form, p);
@@ -364,15 +366,23 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
          },
          "5", aliquota, eliminaAliquota, "Il record", true},
     };
-    // Each case with "Salva" pressed after the delete, then with "Annulla".
-    std::vector<std::pair<const CasoEliminato*, bool>> prove;
-    for (const bool annulla : {false, true})
+    // Each case with "Salva" pressed after the delete, then with "Annulla"; a key "Nuovo" reserved also
+    // with "Annulla", and with the window closed, while the connection is cut as the abandon removes
+    // the reserved row.
+    enum class Dopo { Salva, Annulla, AnnullaTagliato, ChiusuraTagliata };
+    std::vector<std::pair<const CasoEliminato*, Dopo>> prove;
+    for (const Dopo dopo : {Dopo::Salva, Dopo::Annulla, Dopo::AnnullaTagliato, Dopo::ChiusuraTagliata})
         for (const CasoEliminato& c : casi)
-            prove.emplace_back(&c, annulla);
-    for (const auto& [c, annulla] : prove) {
+            if (c.rimozione || dopo == Dopo::Salva || dopo == Dopo::Annulla)
+                prove.emplace_back(&c, dopo);
+    for (const auto& [c, dopo] : prove) {
         const CasoEliminato& caso = *c;
+        const bool annulla = dopo != Dopo::Salva;
         SCOPED_TRACE(caso.caso);
-        SCOPED_TRACE(annulla ? "Annulla" : "Salva");
+        SCOPED_TRACE(dopo == Dopo::Salva       ? "Salva"
+                     : dopo == Dopo::Annulla ? "Annulla"
+                     : dopo == Dopo::AnnullaTagliato ? "Annulla, rimozione interrotta"
+                                                     : "chiusura, rimozione interrotta");
         ProxyDiProva proxy(p.portaPostgreSQL());
         ASSERT_GT(proxy.porta(), 0);
         QN7Form form;
@@ -410,10 +420,15 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
         };
 
         if (annulla) {
-            // "Annulla" at once: the abandon tells what became of the earlier save, once, and leaves
-            // the record deleted.
+            // "Annulla" at once (or closing): the abandon tells what became of the earlier save, once,
+            // and leaves the record deleted, its reserved row's removal cut off or not.
+            if (dopo == Dopo::AnnullaTagliato || dopo == Dopo::ChiusuraTagliata)
+                proxy.tagliaAllIstruzione(caso.rimozione, false);
             RisposteProva r({Messaggi::OK});
-            clicca(f, 4);
+            if (dopo == Dopo::ChiusuraTagliata)
+                f->close();
+            else
+                clicca(f, 4);
             const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
             ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
             if (!caso.nuovoCodice) {
