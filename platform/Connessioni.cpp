@@ -14,10 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -199,8 +199,9 @@ bool dettoDallaRete(const char* testo) {
 
 // A connection the network ended (nothing came back from the server's host for the network's bound,
 // which a live one never shows: its keepalive probes are answered every few seconds) leaves its
-// server known as silent until a connection to it opens again (Connessioni::raggiungibileDopoCaduta). Read on the socket while libpq holds it, or once
-// libpq has let it go (at the read that found the connection ended) in its text of that failure.
+// server known as silent until a connection to it opens again (Connessioni::raggiungibileDopoCaduta).
+// Read on the socket while libpq holds it, or once libpq has let it go (at the read that found the
+// connection ended) in its text of that failure.
 void notaSeFinita(PGconn* pg, const QSqlDatabase& db) {
     qint64 silenzio = Connessioni::AttesaRete * 1000;
     if (PQsocket(pg) >= 0) {
@@ -1188,7 +1189,8 @@ struct IndirizzoIP {
 // The addresses `host` gives now, looked up as libpq does it, on a thread of its own: a lookup has
 // no bound (the resolver may wait on the network), so it is waited for at most `ms` milliseconds
 // and then left to end by itself. None when it has not answered in time.
-std::optional<std::vector<IndirizzoIP>> indirizziOra(const QByteArray& host, const QByteArray& porta, int ms) {
+std::optional<std::vector<IndirizzoIP>> indirizziOra(const QByteArray& host, const QByteArray& porta,
+                                                     int ms) {
     struct Ricerca {
         std::mutex m;
         std::condition_variable fatta;
@@ -1248,7 +1250,8 @@ bool rispondeUnIndirizzo(const std::vector<IndirizzoIP>& indirizzi, int ms) {
             prossima += RinvioVerifica;
         }
         const qint64 fino = std::min<qint64>(prossima, ms);
-        if (risposta || ::poll(aperte.data(), aperte.size(), int(std::max<qint64>(0, fino - attesa.elapsed()))) <= 0)
+        if (risposta ||
+            ::poll(aperte.data(), aperte.size(), int(std::max<qint64>(0, fino - attesa.elapsed()))) <= 0)
             continue;
         for (pollfd& f : aperte) {
             if (f.fd < 0 || f.revents == 0)
@@ -1281,8 +1284,8 @@ bool raggiungibileDopoCaduta(const ParametriConnessione& p) {
     // The name looked up afresh: the server may answer at another address than the one the dropped
     // connection reached (a new lease, a failover, another network). A lookup that does not answer
     // in time, or gives nothing, leaves the opening to libpq, within its own bound.
-    const auto indirizzi =
-        indirizziOra(p.hostPostgreSQL().toUtf8(), QByteArray::number(p.portaPostgreSQL()), AttesaVerificaRete);
+    const auto indirizzi = indirizziOra(p.hostPostgreSQL().toUtf8(), QByteArray::number(p.portaPostgreSQL()),
+                                        AttesaVerificaRete);
     if (!indirizzi || indirizzi->empty())
         return true;
     if (!rispondeUnIndirizzo(*indirizzi, AttesaVerificaRete))

@@ -93,7 +93,8 @@ TEST(PostazioneMisurata, Figlio) {
     });
     QPointer<FatturaConPassoDopoIlSalvataggio> f;
     QTextStream in(stdin), out(stdout);
-    for (QString riga = in.readLine(); !riga.isNull() && riga != QLatin1String("fine"); riga = in.readLine()) {
+    for (QString riga = in.readLine(); !riga.isNull() && riga != QLatin1String("fine");
+         riga = in.readLine()) {
         RisposteProva r;
         QElapsedTimer t;
         if (riga == QLatin1String("login")) {
@@ -129,8 +130,7 @@ TEST(PostazioneMisurata, Figlio) {
         QJsonArray messaggi;
         for (const Messaggi::Richiesta& m : r.richieste)
             messaggi.append(QJsonObject{{"intestazione", m.intestazione}, {"testo", m.testo}});
-        const QJsonObject esito{
-            {"ms", ms}, {"messaggi", messaggi}, {"inModifica", f && f->inModifica()}};
+        const QJsonObject esito{{"ms", ms}, {"messaggi", messaggi}, {"inModifica", f && f->inModifica()}};
         out << "=> " << QJsonDocument(esito).toJson(QJsonDocument::Compact) << Qt::endl;
         out.flush();
     }
@@ -166,12 +166,13 @@ TEST_F(MisuraRete, CadutaDellaRete) {
         QThread::msleep(premuto);
         const qint64 premutoMs = inizio.elapsed();
         const Esito e = esito(a.comando("salva"));
-        riga(QString("%1Salva premuto a %2 dalla caduta: detto dopo").arg(quale, secondi(premutoMs)), secondi(e.ms),
-             e.detto);
+        riga(QString("%1Salva premuto a %2 dalla caduta: detto dopo").arg(quale, secondi(premutoMs)),
+             secondi(e.ms), e.detto);
         riga("   ... dalla caduta", secondi(premutoMs + e.ms));
         for (int i = 1; i <= dopo; ++i) {
             const Esito ancora = esito(a.comando("salva"));
-            riga(QString("   Salva seguente n. %1 durante la caduta").arg(i), secondi(ancora.ms), ancora.detto);
+            riga(QString("   Salva seguente n. %1 durante la caduta").arg(i), secondi(ancora.ms),
+                 ancora.detto);
         }
         EXPECT_TRUE(rete.torna());
         const Esito ritorno = esito(a.comando("salva"));
@@ -196,9 +197,9 @@ TEST_F(MisuraRete, CadutaDellaRete) {
     const std::pair<const char*, const char*> sotto[] = {
         {"in una istruzione",
          "CREATE TRIGGER attende BEFORE INSERT ON VEN_Rows FOR EACH ROW EXECUTE FUNCTION attende_la_prova()"},
-        {"con la conferma inviata",
-         "CREATE CONSTRAINT TRIGGER attende AFTER INSERT ON VEN_Rows DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
-         "EXECUTE FUNCTION attende_la_prova()"},
+        {"con la conferma inviata", "CREATE CONSTRAINT TRIGGER attende AFTER INSERT ON VEN_Rows DEFERRABLE "
+                                    "INITIALLY DEFERRED FOR EACH ROW "
+                                    "EXECUTE FUNCTION attende_la_prova()"},
     };
     for (const auto& [quando, trigger] : sotto) {
         form.EseguiQuery(trigger);
