@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -38,8 +39,11 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -111,14 +115,10 @@ QMutex g_mutex;
 std::map<QString, StatoConnessione> g_stati; // by connection name
 QHash<QString, QString> g_database;          // connection name -> database name
 QHash<QString, int> g_blocchi;               // connection name -> descriptor of its shared lock
-// The servers (host:port) a connection to which the network ended, none opened since: the address
-// and port that connection reached (Connessioni::raggiungibileDopoCaduta); and when each server last
-// answered (a connection opened, or the network found reaching it), on the monotonic clock.
-struct IndirizzoServer {
-    QByteArray host, porta;
-    qint64 provato = 0; // when marked, or an opening was last left to libpq (raggiungibileDopoCaduta)
-};
-QHash<QString, IndirizzoServer> g_muti;
+// The servers (host:port) a connection to which the network ended, none opened since
+// (Connessioni::raggiungibileDopoCaduta); and when each server last answered (a connection opened,
+// or the network found reaching it), on the monotonic clock.
+QSet<QString> g_muti;
 QHash<QString, qint64> g_risposte;
 
 qint64 adesso() {
@@ -199,9 +199,9 @@ bool dettoDallaRete(const char* testo) {
 
 // A connection the network ended (nothing came back from the server's host for the network's bound,
 // which a live one never shows: its keepalive probes are answered every few seconds) leaves its
-// server known as silent, with the address the connection reached, until a connection to it opens
-// again (Connessioni::raggiungibileDopoCaduta). Read on the socket while libpq holds it, or once
-// libpq has let it go (at the read that found the connection ended) in its text of that failure.
+// server known as silent until a connection to it opens again (Connessioni::raggiungibileDopoCaduta).
+// Read on the socket while libpq holds it, or once libpq has let it go (at the read that found the
+// connection ended) in its text of that failure.
 void notaSeFinita(PGconn* pg, const QSqlDatabase& db) {
     qint64 silenzio = Connessioni::AttesaRete * 1000;
     if (PQsocket(pg) >= 0) {
@@ -214,17 +214,13 @@ void notaSeFinita(PGconn* pg, const QSqlDatabase& db) {
     } else if (PQstatus(pg) != CONNECTION_BAD || !dettoDallaRete(PQerrorMessage(pg))) {
         return;
     }
-    const char* host = PQhostaddr(pg);
-    const char* porta = PQport(pg);
-    if (!host || !*host || !porta || !*porta)
-        return;
     const QString server = QStringLiteral("%1:%2").arg(db.hostName()).arg(db.port());
     QMutexLocker l(&g_mutex);
     // One left over from before the server last answered says nothing of now.
     if (const auto risposta = g_risposte.constFind(server);
         risposta != g_risposte.constEnd() && adesso() - silenzio <= *risposta)
         return;
-    g_muti.insert(server, {host, porta, adesso()});
+    g_muti.insert(server);
 }
 
 // A PostgreSQL connection the server dropped (restart, network): it is opened afresh. An idle
@@ -1183,60 +1179,118 @@ void attendiEsitoSonde(const ParametriConnessione& p) {
         attendiEsito(QSqlDatabase::database(nome, false));
 }
 
+namespace {
+
+struct IndirizzoIP {
+    sockaddr_storage indirizzo{};
+    socklen_t lunghezza = 0;
+};
+
+// The addresses `host` gives now, looked up as libpq does it, on a thread of its own: a lookup has
+// no bound (the resolver may wait on the network), so it is waited for at most `ms` milliseconds
+// and then left to end by itself. None when it has not answered in time.
+std::optional<std::vector<IndirizzoIP>> indirizziOra(const QByteArray& host, const QByteArray& porta,
+                                                     int ms) {
+    struct Ricerca {
+        std::mutex m;
+        std::condition_variable fatta;
+        std::optional<std::vector<IndirizzoIP>> indirizzi;
+    };
+    const auto r = std::make_shared<Ricerca>();
+    std::thread([r, host, porta] {
+        addrinfo richiesta{};
+        richiesta.ai_socktype = SOCK_STREAM;
+        addrinfo* trovati = nullptr;
+        std::vector<IndirizzoIP> v;
+        if (::getaddrinfo(host.constData(), porta.constData(), &richiesta, &trovati) == 0) {
+            for (const addrinfo* a = trovati; a; a = a->ai_next)
+                if (a->ai_addrlen <= sizeof(sockaddr_storage)) {
+                    IndirizzoIP i;
+                    std::memcpy(&i.indirizzo, a->ai_addr, a->ai_addrlen);
+                    i.lunghezza = a->ai_addrlen;
+                    v.push_back(i);
+                }
+            ::freeaddrinfo(trovati);
+        }
+        std::lock_guard l(r->m);
+        r->indirizzi = std::move(v);
+        r->fatta.notify_all();
+    }).detach();
+    std::unique_lock l(r->m);
+    r->fatta.wait_for(l, std::chrono::milliseconds(ms), [&r] { return r->indirizzi.has_value(); });
+    return r->indirizzi;
+}
+
+// Whether the host at any of `indirizzi` answers a bare TCP opening (accepting or refusing it)
+// within `ms` milliseconds. A fresh opening goes to every address every RinvioVerifica ms: on a link
+// that loses packets, one lost costs that much, not the kernel's own resend a second later. Each is
+// closed before any byte, which the server does not log.
+constexpr int RinvioVerifica = 250;
+bool rispondeUnIndirizzo(const std::vector<IndirizzoIP>& indirizzi, int ms) {
+    std::vector<pollfd> aperte;
+    bool risposta = false;
+    QElapsedTimer attesa;
+    attesa.start();
+    for (qint64 prossima = 0; !risposta && attesa.elapsed() < ms;) {
+        if (attesa.elapsed() >= prossima) {
+            for (const IndirizzoIP& i : indirizzi) {
+                if (risposta)
+                    break;
+                const int s = ::socket(i.indirizzo.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (s < 0)
+                    continue;
+                if (::connect(s, reinterpret_cast<const sockaddr*>(&i.indirizzo), i.lunghezza) == 0 ||
+                    errno == ECONNREFUSED)
+                    risposta = true;
+                if (!risposta && errno == EINPROGRESS)
+                    aperte.push_back({s, POLLOUT, 0});
+                else
+                    ::close(s);
+            }
+            prossima += RinvioVerifica;
+        }
+        const qint64 fino = std::min<qint64>(prossima, ms);
+        if (risposta ||
+            ::poll(aperte.data(), aperte.size(), int(std::max<qint64>(0, fino - attesa.elapsed()))) <= 0)
+            continue;
+        for (pollfd& f : aperte) {
+            if (f.fd < 0 || f.revents == 0)
+                continue;
+            int errore = 0;
+            socklen_t n = sizeof errore;
+            risposta = risposta || (::getsockopt(f.fd, SOL_SOCKET, SO_ERROR, &errore, &n) == 0 &&
+                                    (errore == 0 || errore == ECONNREFUSED));
+            ::close(f.fd);
+            f.fd = -1;
+        }
+    }
+    for (const pollfd& f : aperte)
+        if (f.fd >= 0)
+            ::close(f.fd);
+    return risposta;
+}
+
+} // namespace
+
 bool raggiungibileDopoCaduta(const ParametriConnessione& p) {
     if (p.motore() != Motore::PostgreSQL)
         return true;
     const QString server = indirizzo(p);
-    IndirizzoServer dove;
     {
         QMutexLocker l(&g_mutex);
-        const auto it = g_muti.constFind(server);
-        if (it == g_muti.constEnd())
+        if (!g_muti.contains(server))
             return true;
-        dove = *it;
     }
-    // The address as the dropped connection reached it: no lookup, which could wait on the network.
-    addrinfo richiesta{};
-    richiesta.ai_socktype = SOCK_STREAM;
-    richiesta.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-    addrinfo* trovato = nullptr;
-    if (::getaddrinfo(dove.host.constData(), dove.porta.constData(), &richiesta, &trovato) != 0 || !trovato)
-        return true; // nothing to ask it with
-    bool risposta = true;
-    const int s = ::socket(trovato->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (s >= 0) {
-        if (::connect(s, trovato->ai_addr, trovato->ai_addrlen) != 0) {
-            risposta = errno == ECONNREFUSED;
-            if (errno == EINPROGRESS) {
-                QElapsedTimer attesa;
-                attesa.start();
-                pollfd f{s, POLLOUT, 0};
-                int pronto = 0;
-                do
-                    pronto = ::poll(&f, 1, int(std::max<qint64>(0, AttesaVerificaRete - attesa.elapsed())));
-                while (pronto < 0 && errno == EINTR);
-                int errore = 0;
-                socklen_t n = sizeof errore;
-                risposta = pronto > 0 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &errore, &n) == 0 &&
-                           (errore == 0 || errore == ECONNREFUSED);
-            }
-        }
-        ::close(s);
-    }
-    ::freeaddrinfo(trovato);
-    if (risposta) {
-        rispondeServer(server);
+    // The name looked up afresh: the server may answer at another address than the one the dropped
+    // connection reached (a new lease, a failover, another network). A lookup that does not answer
+    // in time, or gives nothing, leaves the opening to libpq, within its own bound.
+    const auto indirizzi = indirizziOra(p.hostPostgreSQL().toUtf8(), QByteArray::number(p.portaPostgreSQL()),
+                                        AttesaVerificaRete);
+    if (!indirizzi || indirizzi->empty())
         return true;
-    }
-    // Now and then the opening is left to libpq, within its own bound: it looks the name up afresh,
-    // and the server may answer at another address than the one the dropped connection reached.
-    QMutexLocker l(&g_mutex);
-    const auto it = g_muti.find(server);
-    if (it == g_muti.end())
-        return true;
-    if (adesso() - it->provato < qint64(RiprovaServerMuto) * 1000)
+    if (!rispondeUnIndirizzo(*indirizzi, AttesaVerificaRete))
         return false;
-    it->provato = adesso();
+    rispondeServer(server);
     return true;
 }
 

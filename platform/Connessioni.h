@@ -312,16 +312,16 @@ bool finitaDallaRete(const ParametriConnessione& p);
 void attendiEsitoSonde(const ParametriConnessione& p);
 // A connection the network ended (nothing came back from the server's host for AttesaRete seconds)
 // leaves its server known as silent, until a connection to it opens again. Before an opening to a
-// server so known, whether the network reaches it again: a bare TCP opening to the address that
-// connection reached, waited for AttesaVerificaRete milliseconds (the server's host answers it,
-// accepting or refusing, however busy the server is; closed before any byte, which the server does
-// not log). True for any other server (nothing to ask), and once the opening is answered. apri asks
-// it before every opening, and refuses the server as out of reach at once when it is false.
-// Once every RiprovaServerMuto seconds while the server is so known, an opening is let through to
-// libpq all the same (true): it looks the name up afresh, so a server reached at another address
-// than the dropped connection's is found. A Sonda that reaches the server also ends the mark.
+// server so known, whether the network reaches it again: its name looked up afresh (waited for at
+// most AttesaVerificaRete milliseconds, and otherwise left to libpq), then a bare TCP opening to
+// every address the name gives now, sent afresh every moment and waited for AttesaVerificaRete
+// milliseconds (the server's host answers it, accepting or refusing, however busy the server is;
+// closed before any byte, which the server does not log). True for any other server (nothing to
+// ask), when the lookup gives no address in time, and once an opening is answered (the mark then
+// ends); false only when no address the name gives now answers. apri asks it before every opening,
+// and refuses the server as out of reach at once when it is false. A Sonda that reaches the server
+// also ends the mark.
 constexpr int AttesaVerificaRete = 1500;
-constexpr int RiprovaServerMuto = 60;
 bool raggiungibileDopoCaduta(const ParametriConnessione& p);
 // A save on p that failed with `e` because its server is out of reach, or dropped the connection
 // before the commit was sent: throws one refusal saying so, that nothing was saved and that the

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cerrno>
@@ -504,6 +505,55 @@ TEST_F(ServerFermato, UnaReteCadutaPrimaDelSalvataggioLoDiceComeLaTrova) {
     EXPECT_EQ(fattureSalvate(form), 0);
 
     salvataUnaVoltaAlRitorno(rete, a, form);
+    chiudiAzienda(p);
+}
+
+// The company's server reached by name; the network of a workstation drops, with no reset, while its
+// new invoice waits in the window, until the kernel has ended the idle connection; then the name
+// gives another address, where the server answers (a renewed lease, a failover, a move between the
+// office network and a VPN), while the old one stays silent. The first "Salva" stores the invoice
+// once, saying nothing: the server is never told out of reach while it answers where its name points.
+TEST_F(ServerFermato, UnSalvaDopoLaCadutaTrovaIlServerAlNuovoIndirizzoDelSuoNome) {
+    const ParametriConnessione p = m_server->parametri();
+    ReteDiProva rete(p.portaPostgreSQL());
+    if (!rete.pronta())
+        GTEST_SKIP() << "a network namespace needs root and iproute2";
+    const QString nuovo = "127.0.0.2";
+    ASSERT_TRUE(rete.ancheSu(nuovo));
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    // Rewritten in place: the workstation's bind keeps the file, not its name.
+    const QString hosts = cartella.filePath("hosts");
+    const auto nomeA = [&](const QString& indirizzo) {
+        QFile f(hosts);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QString("127.0.0.1 localhost\n%1 serverditta\n").arg(indirizzo).toLatin1());
+    };
+    const QString vecchio = rete.server().section(':', 0, 0);
+    nomeA(vecchio);
+    QN7Form form;
+    apriAzienda(form, p);
+    clienteDaFatturare(form);
+    ParametriConnessione perNome = p;
+    perNome.server = "serverditta:" + rete.server().section(':', 1);
+    Postazione a(perNome, "PostazioneInRete.Figlio", hosts);
+    ASSERT_EQ(a.comando("prepara"), "pronta");
+    ASSERT_TRUE(rete.cade());
+    // Longer than the keepalives and the network's bound take to end the idle connection.
+    QThread::sleep(Connessioni::SondeDopo + Connessioni::SondeOgni * Connessioni::SondeNumero + Connessioni::AttesaRete);
+    nomeA(nuovo);
+
+    const QString risposta = a.comando("salva");
+    const EsitoSalva detto = esitoSalva(risposta);
+    RecordProperty("salvata_ms", int(detto.ms));
+    EXPECT_TRUE(detto.messaggi.isEmpty()) << risposta.toStdString();
+    EXPECT_FALSE(detto.inModifica);
+    // A moment's check, then the save: never an opening's bound.
+    EXPECT_LT(detto.ms, Connessioni::AttesaApertura * 1000);
+    a.termina();
+    EXPECT_EQ(fattureSalvate(form), 1);
+    EXPECT_EQ(form.GetTesto("SELECT COUNT(*) AS n FROM VEN_Rows", "n"), "1");
+    ASSERT_TRUE(rete.torna());
     chiudiAzienda(p);
 }
 

@@ -10,14 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 // Another workstation: this program run again as one of its tests (Postazione.Figlio unless another
 // is named) on the same company and program folder, answering one command per line with a line
 // "=> <answer>". Its temporary folder is one of this test's, removed with it even when the
-// workstation was killed.
+// workstation was killed. Given a file `hosts`, the workstation looks names up in it in place of
+// /etc/hosts (parametriDellaPostazione), what the test writes into it meanwhile included.
 class Postazione {
 public:
     explicit Postazione(const ParametriConnessione& p,
-                        const QString& prova = QStringLiteral("Postazione.Figlio")) {
+                        const QString& prova = QStringLiteral("Postazione.Figlio"), const QString& hosts = {}) {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         EXPECT_TRUE(m_temporanea.isValid());
         e.insert("TMPDIR", m_temporanea.path());
@@ -27,6 +31,8 @@ public:
         e.insert("QG_DB", p.database);
         e.insert("QG_UTENTE", p.utente);
         e.insert("QG_PASSWORD", p.password);
+        if (!hosts.isEmpty())
+            e.insert("QG_HOSTS", hosts);
         m_processo.setProcessEnvironment(e);
         m_processo.setProcessChannelMode(QProcess::SeparateChannels);
         m_processo.start(QCoreApplication::applicationFilePath(),
@@ -43,10 +49,11 @@ public:
         m_processo.write((comando + QLatin1Char('\n')).toUtf8());
         m_processo.waitForBytesWritten(30000);
     }
-    QString risposta() {
+    // The next answer, waited for `ms` milliseconds at most.
+    QString risposta(int ms = 120000) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 120000) {
+        while (t.elapsed() < ms) {
             while (m_processo.canReadLine()) {
                 const QString riga = QString::fromUtf8(m_processo.readLine()).trimmed();
                 if (riga.startsWith(QLatin1String("=> ")))
@@ -58,9 +65,9 @@ public:
         }
         return QStringLiteral("<nessuna risposta>");
     }
-    QString comando(const QString& c) {
+    QString comando(const QString& c, int ms = 120000) {
         invia(c);
-        return risposta();
+        return risposta(ms);
     }
     void termina() {
         invia(QStringLiteral("fine"));
@@ -78,8 +85,14 @@ private:
 };
 
 // In the workstation's own process: its program folder set, and the company the test that started it
-// passed on.
+// passed on. A hosts file passed on is bound over /etc/hosts in a mount namespace of the process's
+// own (its main thread's, and the threads it starts from now on), which goes with the process.
 inline ParametriConnessione parametriDellaPostazione() {
+    if (const QByteArray hosts = qgetenv("QG_HOSTS"); !hosts.isEmpty()) {
+        EXPECT_EQ(::unshare(CLONE_NEWNS), 0);
+        EXPECT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+        EXPECT_EQ(::mount(hosts.constData(), "/etc/hosts", nullptr, MS_BIND, nullptr), 0);
+    }
     Impostazioni::impostaCartellaProgramma(qEnvironmentVariable("QG_CARTELLA"));
     ParametriConnessione p;
     p.tipo = SQLServer;

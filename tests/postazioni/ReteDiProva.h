@@ -4,6 +4,7 @@
 
 #include "Connessioni.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -22,7 +23,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -88,12 +92,14 @@ public:
         m_fine = true;
         if (m_thread.joinable())
             m_thread.join();
-        for (const auto& [c, s] : m_coppie) {
-            ::close(c);
-            ::close(s);
+        for (const Coppia& k : m_coppie) {
+            ::close(k.c);
+            ::close(k.s);
         }
         if (m_ascolto >= 0)
             ::close(m_ascolto);
+        if (m_altro >= 0)
+            ::close(m_altro);
         if (m_creata) {
             eseguito("ip", {"link", "del", m_a});
             eseguito("ip", {"netns", "del", m_ns});
@@ -107,6 +113,27 @@ public:
         p.server = server();
         return p;
     }
+    // The server answers at `indirizzo` of the program's own network too, at the same port (where a
+    // name may take the workstation after the drop); the relay passes those connections on as well.
+    bool ancheSu(const QString& indirizzo) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(m_porta));
+        if (s < 0 || ::inet_pton(AF_INET, indirizzo.toLatin1().constData(), &a.sin_addr) != 1 ||
+            ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 16) != 0) {
+            if (s >= 0)
+                ::close(s);
+            return false;
+        }
+        m_altro = s;
+        return true;
+    }
+    // Every answer of the server reaches the workstation `ms` milliseconds late, as on a slow link
+    // (each round trip takes that much longer); 0 passes them on at once again.
+    void ritarda(int ms) { m_ritardo = ms; }
+    // Connections the relay took since it started.
+    int accettate() const { return m_accettate; }
     // Every packet lost, both ways, from now on; and back.
     bool cade() {
         return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "blackhole"}) &&
@@ -133,17 +160,32 @@ private:
         }
     }
 
+    struct Coppia {
+        int c = -1;
+        int s = -1;
+        // What the server said, held back (ritarda) with when each is due at the workstation.
+        std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>> risposte;
+    };
+
     void passa() {
         while (!m_fine) {
-            std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
-            for (const auto& [c, s] : m_coppie) {
-                fd.push_back({c, POLLIN, 0});
-                fd.push_back({s, POLLIN, 0});
+            const int altro = m_altro;
+            std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}, {altro, short(altro >= 0 ? POLLIN : 0), 0}};
+            auto attesa = std::chrono::milliseconds(20);
+            const auto ora = std::chrono::steady_clock::now();
+            for (const Coppia& k : m_coppie) {
+                fd.push_back({k.c, POLLIN, 0});
+                fd.push_back({k.s, POLLIN, 0});
+                if (!k.risposte.empty())
+                    attesa = std::min(attesa, std::max(std::chrono::milliseconds(0),
+                                                       std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           k.risposte.front().first - ora)));
             }
-            if (::poll(fd.data(), fd.size(), 20) <= 0)
-                continue;
-            if (fd[0].revents & POLLIN) {
-                const int c = ::accept4(m_ascolto, nullptr, nullptr, SOCK_CLOEXEC);
+            const int pronti = ::poll(fd.data(), fd.size(), int(attesa.count()));
+            for (const int i : {0, 1}) {
+                if (pronti <= 0 || !(fd[i].revents & POLLIN))
+                    continue;
+                const int c = ::accept4(fd[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
                 const int s =
                     c >= 0 && m_coppie.size() < 64 ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
                 sockaddr_in a{};
@@ -151,31 +193,47 @@ private:
                 a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                 a.sin_port = htons(quint16(m_portaServer));
                 if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-                    m_coppie.emplace_back(c, s);
-                    continue; // the poll set changed
+                    m_coppie.push_back({c, s, {}});
+                    ++m_accettate;
+                    continue;
                 }
                 if (s >= 0)
                     ::close(s);
                 if (c >= 0)
                     ::close(c);
             }
-            std::vector<std::pair<int, int>> vive;
+            std::vector<Coppia> vive;
             for (size_t i = 0; i < m_coppie.size(); ++i) {
-                auto [c, s] = m_coppie[i];
+                Coppia& k = m_coppie[i];
                 bool chiusa = false;
                 for (const bool dalCliente : {true, false}) {
-                    if (!(fd[dalCliente ? 1 + 2 * i : 2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    // A pair taken in this round has no entry in the poll set yet.
+                    if (pronti <= 0 || 3 + 2 * i >= fd.size() ||
+                        !(fd[dalCliente ? 2 + 2 * i : 3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)))
                         continue;
                     char b[65536];
-                    const ssize_t r = ::read(dalCliente ? c : s, b, sizeof b);
-                    if (r <= 0 || ::send(dalCliente ? s : c, b, size_t(r), MSG_NOSIGNAL) != r)
+                    const ssize_t r = ::read(dalCliente ? k.c : k.s, b, sizeof b);
+                    if (r <= 0) {
                         chiusa = true;
+                    } else if (!dalCliente && (m_ritardo > 0 || !k.risposte.empty())) {
+                        k.risposte.emplace_back(std::chrono::steady_clock::now() +
+                                                    std::chrono::milliseconds(std::max(0, m_ritardo.load())),
+                                                QByteArray(b, int(r)));
+                    } else if (::send(dalCliente ? k.s : k.c, b, size_t(r), MSG_NOSIGNAL) != r) {
+                        chiusa = true;
+                    }
+                }
+                while (!chiusa && !k.risposte.empty() &&
+                       k.risposte.front().first <= std::chrono::steady_clock::now()) {
+                    const QByteArray& d = k.risposte.front().second;
+                    chiusa = ::send(k.c, d.constData(), size_t(d.size()), MSG_NOSIGNAL) != d.size();
+                    k.risposte.pop_front();
                 }
                 if (chiusa) {
-                    ::close(c);
-                    ::close(s);
+                    ::close(k.c);
+                    ::close(k.s);
                 } else {
-                    vive.emplace_back(c, s);
+                    vive.push_back(std::move(k));
                 }
             }
             m_coppie = std::move(vive);
@@ -187,8 +245,11 @@ private:
     bool m_creata = false;
     bool m_pronta = false;
     int m_ascolto = -1;
+    std::atomic<int> m_altro{-1};
+    std::atomic<int> m_ritardo{0};
+    std::atomic<int> m_accettate{0};
     int m_porta = 0;
     std::thread m_thread;
     std::atomic<bool> m_fine{false};
-    std::vector<std::pair<int, int>> m_coppie;
+    std::vector<Coppia> m_coppie;
 };
