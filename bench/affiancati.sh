@@ -18,7 +18,9 @@
 #                    one process of it, its own data included, the real times compared.
 # Default: salva-annulla:10000 salva-annulla:200000 apertura:10000 apertura:200000 backup:200000.
 # COPPIE=N sets the pairs; MOTORI="sqlite pg" the engines of the PART cases; DATI=DIR keeps the
-# cluster and the generated companies in DIR for the next run (which then only updates them).
+# cluster and the generated companies in DIR for the next run (which then only updates them);
+# COPIE=1 gives B a copy of each generated company of its own, made before either side updates it,
+# so that neither side measures on a company the other's update changed (a trigger, an index).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -106,9 +108,21 @@ ditta() {
     echo "$motore/$n $nome" >>"$dati/ditte"
   fi
   nome=${ditte[$motore/$n]}
+  if [ -n "${COPIE:-}" ] && [ -z "${ditte[$motore/$n/b]:-}" ]; then
+    if [ "$motore" = pg ]; then
+      esegui_pg "$pgbin/createdb" -h "$pgdir" -p "$porta" -U "$utente_pg" -T "$nome" "${nome}_b"
+    else
+      python3 -c 'import sqlite3,sys; a=sqlite3.connect(sys.argv[1]); b=sqlite3.connect(sys.argv[2]); a.backup(b); b.close()' \
+        "$dati/programma/Data/$nome.sqlite" "$dati/programma/Data/${nome}_b.sqlite"
+    fi
+    ditte[$motore/$n/b]=${nome}_b
+    echo "$motore/$n/b ${nome}_b" >>"$dati/ditte"
+  fi
   for d in "$build_a" "$build_b"; do
-    "$d/bin/bench_finestra_documento" --finestra "$motore" "$nome" "$n" --prepara >/dev/null 2>"$lavoro/stderr" ||
-      { echo "update of $nome by $d failed:" >&2; tail -n 5 "$lavoro/stderr" >&2; return 1; }
+    local propria=$nome
+    [ "$d" = "$build_b" ] && [ -n "${COPIE:-}" ] && propria=${ditte[$motore/$n/b]}
+    "$d/bin/bench_finestra_documento" --finestra "$motore" "$propria" "$n" --prepara >/dev/null 2>"$lavoro/stderr" ||
+      { echo "update of $propria by $d failed:" >&2; tail -n 5 "$lavoro/stderr" >&2; return 1; }
   done
   echo "company $nome ($motore, $n invoices) ready in $((SECONDS - t0)) s" >&2
   pronte[$motore/$n]=1
@@ -144,6 +158,7 @@ EOF
     *)
       local parte=${caso%%:*} n=${caso#*:}
       local nome=${ditte[$motore/$n]}
+      [ "$lato" = B ] && [ -n "${COPIE:-}" ] && nome=${ditte[$motore/$n/b]}
       local uscita
       if ! uscita=$("$dir/bin/bench_finestra_documento" --finestra "$motore" "$nome" "$n" "--$parte" 2>"$lavoro/stderr"); then
         echo "$caso $motore ($lato, pair $coppia) failed:" >&2; tail -n 5 "$lavoro/stderr" >&2; esito=1
