@@ -5,6 +5,7 @@
 
 #include "ElencoPaginato.h"
 #include "ProvaRisposta.h"
+#include "ProxyDiProva.h"
 #include "ReteDiProva.h"
 #include "Report.h"
 #include "StatoOrdinativi.h"
@@ -23,9 +24,11 @@ int righeProposta(const ParametriConnessione& p) {
     return q.next() ? q.value(0).toInt() : -1;
 }
 
+class Sessione : public ServerFermato, public FinestreDelTest {};
+
 } // namespace
 
-TEST_F(ServerFermato, LaPropostaOrdiniSiRiscriveQuandoLaSessioneCambia) {
+TEST_F(Sessione, LaPropostaOrdiniSiRiscriveQuandoLaSessioneCambia) {
     struct Caso {
         const char* caso;
         bool rete; // the network's bounds end the connection, else the server starts again
@@ -41,6 +44,7 @@ TEST_F(ServerFermato, LaPropostaOrdiniSiRiscriveQuandoLaSessioneCambia) {
                 continue;
             }
         }
+        ASSERT_TRUE(copiaModello("Rpt/Acquisti/PrOrdFor.rpt"));
         QN7Form form;
         apriAzienda(form, p);
         for (const char* art : {"A1", "A2"})
@@ -55,8 +59,8 @@ TEST_F(ServerFermato, LaPropostaOrdiniSiRiscriveQuandoLaSessioneCambia) {
         StatoOrdinativi f(objForm());
         f.Text2->setText("A1");
         emit f.ActiveBar22->ToolClick(&f.ActiveBar22->Tools(6));
-        ASSERT_TRUE(Report::aperta());
-        ASSERT_TRUE(Report::aperta()->documento());
+        ASSERT_TRUE(Report::aperta()) << testi(r.richieste);
+        ASSERT_TRUE(Report::aperta()->documento()) << testi(r.richieste);
         EXPECT_EQ(Report::aperta()->documento()->numeroRighe(), 1);
         const qlonglong prima = processoServer(postazione);
 
