@@ -111,7 +111,11 @@ TEST_F(ServerFermato, UnaReteChePerdePacchettiTieneLaSessione) {
     Sql::esegui(Connessioni::apri(inRete), "INSERT INTO Temp_PropostaOrdFor (CodArt, Ordine) VALUES ('A1', 1)");
     const qlonglong pid = processoServer(inRete);
 
-    ASSERT_TRUE(rete.perde(25));
+    if (!rete.perde(25)) {
+        rete.torna();
+        chiudiAzienda(p);
+        GTEST_SKIP() << "random loss needs tc's netem (the kernel's sch_netem)";
+    }
     auto fine = qScopeGuard([&] { rete.torna(); });
     QElapsedTimer t;
     t.start();
