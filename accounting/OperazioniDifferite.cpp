@@ -6,6 +6,7 @@
 #include "Messaggi.h"
 #include "QN7Form.h"
 #include "RicercheStampa.h"
+#include "RigheTemporanee.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -139,8 +140,15 @@ void OperazioniDifferite::anteprima() {
                               "VEN_Rows.CodArt = :CodArt)");
         p.insert(QStringLiteral("CodArt"), Text4->text());
     }
-    m_form.EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
-    m_form.EseguiQuery(sql, p);
+    // Written again, on a form of its own, when the connection's session is replaced before the print
+    // reads the list.
+    const ParametriConnessione conn = m_form.parametri();
+    RigheTemporanee::riempi(conn, {QStringLiteral("Report_IdFatture")}, [conn, sql, p] {
+        QN7Form f;
+        f.impostaParametri(conn);
+        f.EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
+        f.EseguiQuery(sql, p);
+    });
     stampa({QStringLiteral("\\Rpt\\Fincati\\") + cartella() + QStringLiteral("\\") + Combo2->currentText(),
             QStringLiteral("Stampa differita ") + Combo1->currentText(), QString(), QString()});
 }

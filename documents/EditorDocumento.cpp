@@ -24,6 +24,7 @@
 #include "Report.h"
 #include "RigheDocumento.h"
 #include "RigheGriglia.h"
+#include "RigheTemporanee.h"
 #include "SalvataggioDocumento.h"
 #include "TotaliDocumento.h"
 
@@ -1766,11 +1767,18 @@ void EditorDocumento::stampaReport(const QString& percorso, const QString& capti
     const qlonglong chiave = DocumentiVendita::chiave(ID);
     QString formula;
     if (m_profilo.formulaStampa.isEmpty() || m_profilo.elencoConFormula) {
-        form().EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
-        form().EseguiQuery(
-            QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM %1 WHERE IDDoc = :ID")
-                .arg(tabelle().testa),
-            {{QStringLiteral("ID"), chiave}});
+        // Written again, on a form of its own, when the connection's session is replaced before the
+        // print reads the list.
+        const ParametriConnessione p = form().parametri();
+        const QString testa = tabelle().testa;
+        RigheTemporanee::riempi(p, {QStringLiteral("Report_IdFatture")}, [p, testa, chiave] {
+            QN7Form f;
+            f.impostaParametri(p);
+            f.EseguiQuery(QStringLiteral("DELETE FROM Report_IdFatture"));
+            f.EseguiQuery(
+                QStringLiteral("INSERT INTO Report_IdFatture (IDDoc) SELECT IDDoc FROM %1 WHERE IDDoc = :ID").arg(testa),
+                {{QStringLiteral("ID"), chiave}});
+        });
     }
     if (!m_profilo.formulaStampa.isEmpty())
         formula = m_profilo.formulaStampa.arg(chiave);

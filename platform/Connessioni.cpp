@@ -108,7 +108,7 @@ struct StatoConnessione {
     int profondita = 0;
     bool fallita = false;
     bool prova = false; // a probe's answer awaited (provaRisposta)
-    QElapsedTimer provaInviata; // since the probe was sent
+    quint64 sessione = 0; // the connection's session (Connessioni::sessione)
 };
 
 QMutex g_mutex;
@@ -120,6 +120,8 @@ QHash<QString, int> g_blocchi;               // connection name -> descriptor of
 // or the network found reaching it), on the monotonic clock.
 QSet<QString> g_muti;
 QHash<QString, qint64> g_risposte;
+// The last session number handed out: every opening of a connection takes the next.
+std::atomic<quint64> g_sessioni{0};
 
 qint64 adesso() {
     static const QElapsedTimer orologio = [] {
@@ -903,53 +905,39 @@ static bool provaInAttesa(const QString& nome, std::optional<bool> attesa = std:
     const auto it = g_stati.find(nome);
     if (it == g_stati.end())
         return false;
-    if (attesa) {
+    if (attesa)
         it->second.prova = *attesa;
-        it->second.provaInviata.start();
-    }
     return it->second.prova;
 }
 
-// How long ago the probe awaited on the connection named `nome` was sent (ms).
-static qint64 etaProva(const QString& nome) {
-    QMutexLocker l(&g_mutex);
-    const auto it = g_stati.find(nome);
-    return it == g_stati.end() || !it->second.provaInviata.isValid() ? 0 : it->second.provaInviata.elapsed();
-}
-
-// Whether the network has stopped delivering the probe sent `ms` milliseconds ago on the connection:
-// sent again more than once and still not acknowledged after SilenzioRete seconds. A link that loses
-// a packet now and then delivers the resent one within a moment; and the server's host acknowledges
-// at once whatever its program does, so a server merely slow to answer never shows so.
-static bool reteMuta(PGconn* pg, qint64 ms) {
+// Whether the connection's socket is ended: its user timeout or its keepalives found the other side
+// silent for the connection's bounds, or the server closed it (the kernel's word, read without
+// sending anything). Only that ends a connection a probe is awaited on: a link that loses packets,
+// however many and however long it resends them, keeps it until its bounds say otherwise.
+static bool socketFinito(PGconn* pg) {
     tcp_info info{};
     socklen_t n = sizeof info;
-    return ms >= qint64(SilenzioRete) * 1000 &&
-           ::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &info, &n) == 0 && info.tcpi_retransmits >= 2;
+    return ::getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &info, &n) == 0 && info.tcpi_state != TCP_ESTABLISHED;
 }
 
-// A connection given up while the network does not deliver: its socket is shut, so libpq finds it
-// ended at once, and closing it (the driver's prepared statements released first) sends nothing
-// that would wait for the network's bound.
+// A connection found ended: its socket is shut, so libpq finds it ended at once, and closing it (the
+// driver's prepared statements released first) sends nothing that would wait on the network.
 static void chiudiSocket(PGconn* pg) {
     ::shutdown(PQsocket(pg), SHUT_RDWR);
     PQconsumeInput(pg);
 }
 
 // Before a statement: a probe's answer still awaited is read to its end, waiting for it as the
-// statement would wait for its own, so the driver finds the connection idle. False when the network
-// is not delivering the probe: the connection is to be opened afresh (nothing is open on it), not
-// waited for until the network's bound.
+// statement would wait for its own (the network's bounds end it, not a guess), so the driver finds
+// the connection idle. False when the connection ended meanwhile: it is to be opened afresh
+// (nothing is open on it).
 static bool concludiProva(const QString& nome, const QSqlDatabase& db) {
     if (!provaInAttesa(nome))
         return true;
-    const qint64 eta = etaProva(nome);
     provaInAttesa(nome, false);
     PGconn* pg = connessionePQ(db);
     if (!pg)
         return true;
-    QElapsedTimer attesa;
-    attesa.start();
     for (;;) {
         if (PQconsumeInput(pg) != 1) {
             chiudiSocket(pg);
@@ -961,11 +949,10 @@ static bool concludiProva(const QString& nome, const QSqlDatabase& db) {
                 return true;
             PQclear(r);
         }
-        if (reteMuta(pg, eta + attesa.elapsed())) {
+        if (socketFinito(pg)) {
             chiudiSocket(pg);
             return false;
         }
-        // In short steps: a resend shows between them.
         pollfd lettura{PQsocket(pg), POLLIN, 0};
         ::poll(&lettura, 1, 50);
     }
@@ -1027,10 +1014,9 @@ Risposta provaRisposta(const ParametriConnessione& p, int ms) {
                 provaInAttesa(nome, false);
                 return Risposta::Data;
             }
-            // Sent again by the network layer for a while: the network is not delivering it. The
-            // connection, idle, is opened afresh once the server answers, never waited for until
-            // its bound.
-            if (reteMuta(pg, etaProva(nome))) {
+            // Ended by the network's bounds (or the server): the connection, idle, is opened afresh
+            // once the server answers.
+            if (socketFinito(pg)) {
                 chiudiSocket(pg);
                 caduta = true;
                 break;
@@ -1057,6 +1043,13 @@ bool daRiaprire(const ParametriConnessione& p) {
         return true;
     const QSqlDatabase db = QSqlDatabase::database(nome, false);
     return !db.isOpen() || interrotta(db);
+}
+
+quint64 sessione(const ParametriConnessione& p) {
+    const QString nome = apri(p).connectionName();
+    QMutexLocker l(&g_mutex);
+    const auto it = g_stati.find(nome);
+    return it == g_stati.end() ? 0 : it->second.sessione;
 }
 
 QString intestazioneMotivi() {
@@ -1114,10 +1107,15 @@ void controllaDatabase(const ParametriConnessione& p, const QString& origine) {
 void notaInterruzione(const QSqlDatabase& db, ErroreDatabase& e, const QString& sql) {
     if (db.driverName() != QLatin1String("QPSQL"))
         return;
-    // Read before interrotta lets libpq find the end and give the socket up.
-    if (PGconn* pg = connessionePQ(db))
+    // Read before interrotta lets libpq find the end and give the socket up. A read the network's
+    // bounds ended fails with the system's word for it, and libpq may not mark the connection
+    // broken for it: the socket, or that word, says so.
+    bool finita = dettoDallaRete(e.testo().toLocal8Bit().constData());
+    if (PGconn* pg = connessionePQ(db)) {
         notaSeFinita(pg, db);
-    if (!chiusaDalServer(e.codice()) && !interrotta(db))
+        finita = finita || (PQsocket(pg) >= 0 && socketFinito(pg));
+    }
+    if (!chiusaDalServer(e.codice()) && !finita && !interrotta(db))
         return;
     e.segnaInterruzione(QStringLiteral("%1:%2").arg(db.hostName()).arg(db.port()),
                         profonditaTransazione(db.connectionName()) == 0 && puoScrivere(sql));
@@ -1480,6 +1478,7 @@ QSqlDatabase apri(const ParametriConnessione& p) {
             rispondeServer(indirizzo(p));
         QMutexLocker l(&g_mutex);
         g_stati[nome] = {};
+        g_stati[nome].sessione = ++g_sessioni;
         g_database.insert(nome, p.database);
         if (blocco >= 0)
             g_blocchi.insert(nome, blocco);

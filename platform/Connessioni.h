@@ -82,10 +82,6 @@ constexpr int SondeNumero = 3;
 constexpr int AttesaTransazione = 10;
 constexpr int AttesaBlocco = 20;
 constexpr int AttesaBloccoSQLite = 15;
-// A probe of an idle connection (provaRisposta) gives the connection up only once the network has
-// been sending it again for SilenzioRete seconds, unacknowledged, not at one packet resent: a link
-// that loses a packet now and then keeps its connection, and the session's temporary tables with it.
-constexpr int SilenzioRete = 3;
 
 // Which connection the bounds are for: the program's own, or a client program's, whose side that
 // sends the bulk of the data decides the bounds it may carry. A TCP user timeout ends a connection
@@ -188,6 +184,12 @@ bool riapriSeCaduta(const ParametriConnessione& p, const ErroreDatabase& e);
 // statement (none is open, or the server dropped it), so that statement may first wait for an
 // opening; known without a round trip.
 bool daRiaprire(const ParametriConnessione& p);
+
+// The session of this thread's connection for p, opened as apri does (a connection the server or
+// the network dropped is opened afresh first): a number that every opening of a connection changes,
+// never handed out twice in the process. What a session holds by itself (the private copies of the
+// scratch tables, and the rows written in them) goes with it: RigheTemporanee compares these numbers.
+quint64 sessione(const ParametriConnessione& p);
 
 // Closes and forgets this thread's connection for these fields.
 void chiudi(const ParametriConnessione& p);

@@ -3,6 +3,7 @@
 #include "Dialetto.h"
 #include "Errori.h"
 #include "NomiCampi.h"
+#include "RigheTemporanee.h"
 #include "Sql.h"
 #include "ValoriSql.h"
 
@@ -769,7 +770,9 @@ void ElencoPaginato::Celle::tronca(int righe) {
 
 std::unique_ptr<ElencoPaginato::Lettore> ElencoPaginato::nuovoLettore(const QString& sql) const {
     if (usaTabelleScratch(sql)) {
-        // Scratch tables are private to the shared connection and small: read them whole.
+        // Scratch tables are private to the shared connection and small: read them whole, as written
+        // in its session.
+        RigheTemporanee::controlla(m_conn, sql);
         QSqlDatabase db = Connessioni::apri(m_conn);
         auto l = std::make_unique<LettoreQuery>(db, sql, m_parametri);
         return l;

@@ -15,12 +15,11 @@ enum class Risposta { Data, Attesa, DaRiaprire };
 // long. One still awaited stays on the connection: a later call reads it without waiting (it had
 // its moment), and the next statement on the connection (apri) takes it in first, waiting for it as
 // for any statement, so the driver never finds it half read (or giving the connection up as below).
-// The connection is given up (closed, DaRiaprire) only when reading its socket fails or the network
-// layer has been sending the probe again, unacknowledged, for SilenzioRete seconds (the network is
-// not delivering, and the data would wait out the network's bound behind growing resends); one
-// packet lost and resent on a lossy link never gives up a live connection and the session's
-// temporary tables, and a server merely slow to answer is never taken for gone, its host
-// acknowledging at once.
+// The connection is given up (closed, DaRiaprire) only when the network's bounds or the server
+// ended it (reading its socket fails, or the kernel calls it no longer established): a lossy link,
+// however long it resends the probe, never gives up a live connection and the session's temporary
+// tables on a guess; while it resends, the answer is awaited (Attesa), and a server merely slow to
+// answer is never taken for gone.
 Risposta provaRisposta(const ParametriConnessione& p, int ms);
 
 } // namespace Connessioni

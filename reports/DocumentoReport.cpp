@@ -6,6 +6,7 @@
 #include "IvaSpese.h"
 #include "Mustache.h"
 #include "QN7Form.h"
+#include "RigheTemporanee.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -397,6 +398,13 @@ DocumentoReport DocumentoReport::prepara(QN7Form& form, const ModelloReport& m, 
                                          const Intestazione& intestazione) {
     const FormulaSelezione::Condizione c = istruzione(m, formula);
     const FormulaSelezione::Condizione selezione = FormulaSelezione::traduci(formula, m.campiFormula());
+    // The print lists and scratch rows it reads as written in the connection's session.
+    QString letture = c.sql;
+    for (const ModelloReport::Elenco& e : m.elenchi)
+        letture += QLatin1Char('\n') + e.query;
+    for (const ModelloReport::QueryNominata& q : m.queryNominate)
+        letture += QLatin1Char('\n') + q.query;
+    RigheTemporanee::controlla(form.parametri(), letture);
     if (m.etichette) {
         DocumentoReport foglio;
         foglio.m_foglio = std::make_shared<const FoglioEtichette>(

@@ -3,6 +3,7 @@
 #include "Dialetto.h"
 #include "Disponibilita.h"
 #include "QN7Form.h"
+#include "RigheTemporanee.h"
 
 #include <QStringList>
 
@@ -39,9 +40,7 @@ QString inserimento(const QString& elenco) {
              carico(QStringLiteral("m.ImpRiga * 1.0 / m.Qta")), carico(QStringLiteral("h.DataDoc")), elenco);
 }
 
-} // namespace
-
-void calcola(QN7Form& form, const Selezione& s, const QDate& oggi) {
+void scrivi(QN7Form& form, const Selezione& s, const QDate& oggi) {
     form.EseguiQuery(QStringLiteral("DELETE FROM Temp_PropostaOrdFor"));
     Parametri p{{QStringLiteral("oggi"), oggi}};
     QStringList condizioni;
@@ -89,6 +88,18 @@ void calcola(QN7Form& form, const Selezione& s, const QDate& oggi) {
                                                 "ON m.CodArt = c.CodFiglio WHERE ") +
                                  condizioni.join(QStringLiteral(" AND "))),
                      p);
+}
+
+} // namespace
+
+void calcola(QN7Form& form, const Selezione& s, const QDate& oggi) {
+    // Written again, on a form of its own, when the connection's session is replaced before a read.
+    const ParametriConnessione p = form.parametri();
+    RigheTemporanee::riempi(p, {QStringLiteral("Temp_PropostaOrdFor")}, [p, s, oggi] {
+        QN7Form f;
+        f.impostaParametri(p);
+        scrivi(f, s, oggi);
+    });
 }
 
 QString criterio(const Selezione& s, const QString& nomeFornitore) {

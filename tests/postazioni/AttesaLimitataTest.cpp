@@ -794,8 +794,7 @@ TEST_F(ServerFermato, AnnullaConLaReteCadutaNonTrattieneIlProgramma) {
 // A probe of an idle connection on a link that loses packets for a moment (the probe and its first
 // resend lost, then delivered): the probe waits, and the connection it answers on is the same
 // session, its scratch table's rows (the supplier order proposal's work) still there. A link that
-// stays silent is given up by the probe only once it has been resending for SilenzioRete seconds, and
-// still well before the network's bound.
+// stays silent is given up by the probe only once the connection's own bound ends it, never before.
 TEST_F(ServerFermato, UnaProvaSuUnaReteChePerdePacchettiNonLasciaLaSessione) {
     const ParametriConnessione p = m_server->parametri();
     ReteDiProva rete(p.portaPostgreSQL());
@@ -825,7 +824,7 @@ TEST_F(ServerFermato, UnaProvaSuUnaReteChePerdePacchettiNonLasciaLaSessione) {
         QThread::msleep(10);
     ASSERT_TRUE(rete.torna());
     Connessioni::Risposta r = Connessioni::Risposta::Attesa;
-    while (t.elapsed() < Connessioni::SilenzioRete * 1000 && r == Connessioni::Risposta::Attesa)
+    while (t.elapsed() < 3000 && r == Connessioni::Risposta::Attesa)
         r = Connessioni::provaRisposta(inRete, 100);
     EXPECT_EQ(r, Connessioni::Risposta::Data);
     QSqlQuery stessa = Sql::esegui(Connessioni::apri(inRete), "SELECT pg_backend_pid() AS pid");
@@ -834,15 +833,22 @@ TEST_F(ServerFermato, UnaProvaSuUnaReteChePerdePacchettiNonLasciaLaSessione) {
     stessa = QSqlQuery();
     EXPECT_EQ(proposta(), 1);
 
-    // Silent: given up once it has been resending for a while, before the network's own bound.
+    // Silent: given up when the network's own bound ends the connection, each look a moment.
     ASSERT_TRUE(rete.cade());
     t.restart();
     r = Connessioni::Risposta::Attesa;
-    while (t.elapsed() < Connessioni::AttesaRete * 1000 && r == Connessioni::Risposta::Attesa)
+    qint64 massima = 0;
+    while (t.elapsed() < (Connessioni::AttesaRete + 10) * 1000 && r == Connessioni::Risposta::Attesa) {
+        QElapsedTimer prova;
+        prova.start();
         r = Connessioni::provaRisposta(inRete, 50);
+        massima = std::max(massima, prova.elapsed());
+    }
     EXPECT_EQ(r, Connessioni::Risposta::DaRiaprire);
-    EXPECT_GE(t.elapsed(), Connessioni::SilenzioRete * 1000);
-    EXPECT_LT(t.elapsed(), Connessioni::AttesaRete * 1000 - 2000);
+    EXPECT_GE(t.elapsed(), (Connessioni::AttesaRete - 1) * 1000);
+    EXPECT_LT(t.elapsed(), (Connessioni::AttesaRete + 5) * 1000);
+    EXPECT_LT(massima, 1000);
+    RecordProperty("lasciata_ms", int(t.elapsed()));
     ASSERT_TRUE(rete.torna());
     Connessioni::chiudi(inRete);
     chiudiAzienda(p);

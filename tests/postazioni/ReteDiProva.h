@@ -139,6 +139,13 @@ public:
         return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "blackhole"}) &&
                eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "blackhole"});
     }
+    // `percento` of the packets lost at random, both ways, from now on (torna ends it).
+    bool perde(int percento) {
+        const QString perdita = QString("%1%").arg(percento);
+        return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "netem", "loss", perdita}) &&
+               eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "netem", "loss",
+                               perdita});
+    }
     bool torna() {
         return eseguito("tc", {"qdisc", "del", "dev", m_a, "root"}) &&
                eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "del", "dev", m_b, "root"});
