@@ -88,9 +88,9 @@ public:
         m_fine = true;
         if (m_thread.joinable())
             m_thread.join();
-        for (const auto& [c, s] : m_coppie) {
-            ::close(c);
-            ::close(s);
+        for (const Coppia& k : m_coppie) {
+            ::close(k.cliente);
+            ::close(k.server);
         }
         if (m_ascolto >= 0)
             ::close(m_ascolto);
@@ -133,12 +133,35 @@ private:
         }
     }
 
+    // One connection through the relay: its two sockets and what each way still has to pass on.
+    struct Coppia {
+        int cliente, server;
+        QByteArray versoServer, versoCliente;
+    };
+
+    // Passes on what it can of `dati` to `fd` without waiting; false when the socket failed.
+    static bool inoltra(int fd, QByteArray& dati) {
+        while (!dati.isEmpty()) {
+            const ssize_t n = ::send(fd, dati.constData(), size_t(dati.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            dati.remove(0, n);
+        }
+        return true;
+    }
+
+    // Each connection on its own: one whose peer stopped reading (the link lost) holds only itself,
+    // as on a real server, and reads no more from its other side until what it holds has passed.
     void passa() {
         while (!m_fine) {
             std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}};
-            for (const auto& [c, s] : m_coppie) {
-                fd.push_back({c, POLLIN, 0});
-                fd.push_back({s, POLLIN, 0});
+            for (const Coppia& k : m_coppie) {
+                fd.push_back({k.cliente, short((k.versoServer.isEmpty() ? POLLIN : 0) |
+                                               (k.versoCliente.isEmpty() ? 0 : POLLOUT)),
+                              0});
+                fd.push_back({k.server, short((k.versoCliente.isEmpty() ? POLLIN : 0) |
+                                              (k.versoServer.isEmpty() ? 0 : POLLOUT)),
+                              0});
             }
             if (::poll(fd.data(), fd.size(), 20) <= 0)
                 continue;
@@ -151,7 +174,7 @@ private:
                 a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                 a.sin_port = htons(quint16(m_portaServer));
                 if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-                    m_coppie.emplace_back(c, s);
+                    m_coppie.push_back({c, s, {}, {}});
                     continue; // the poll set changed
                 }
                 if (s >= 0)
@@ -159,23 +182,41 @@ private:
                 if (c >= 0)
                     ::close(c);
             }
-            std::vector<std::pair<int, int>> vive;
+            std::vector<Coppia> vive;
             for (size_t i = 0; i < m_coppie.size(); ++i) {
-                auto [c, s] = m_coppie[i];
-                bool chiusa = false;
+                Coppia k = std::move(m_coppie[i]);
+                const short delCliente = fd[1 + 2 * i].revents, delServer = fd[2 + 2 * i].revents;
+                // A socket the network or the other end broke ends the connection.
+                bool chiusa = (delCliente | delServer) & (POLLERR | POLLHUP);
                 for (const bool dalCliente : {true, false}) {
-                    if (!(fd[dalCliente ? 1 + 2 * i : 2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    if (chiusa)
+                        break;
+                    const int da = dalCliente ? k.cliente : k.server;
+                    const int a = dalCliente ? k.server : k.cliente;
+                    QByteArray& coda = dalCliente ? k.versoServer : k.versoCliente;
+                    if (!coda.isEmpty()) {
+                        if ((dalCliente ? delServer : delCliente) & POLLOUT)
+                            chiusa = !inoltra(a, coda);
+                        continue;
+                    }
+                    if (!((dalCliente ? delCliente : delServer) & POLLIN))
                         continue;
                     char b[65536];
-                    const ssize_t r = ::read(dalCliente ? c : s, b, sizeof b);
-                    if (r <= 0 || ::send(dalCliente ? s : c, b, size_t(r), MSG_NOSIGNAL) != r)
+                    const ssize_t r = ::recv(da, b, sizeof b, MSG_DONTWAIT);
+                    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                        continue;
+                    if (r <= 0) {
                         chiusa = true;
+                        continue;
+                    }
+                    coda.append(b, r);
+                    chiusa = !inoltra(a, coda);
                 }
                 if (chiusa) {
-                    ::close(c);
-                    ::close(s);
+                    ::close(k.cliente);
+                    ::close(k.server);
                 } else {
-                    vive.emplace_back(c, s);
+                    vive.push_back(std::move(k));
                 }
             }
             m_coppie = std::move(vive);
@@ -190,5 +231,5 @@ private:
     int m_porta = 0;
     std::thread m_thread;
     std::atomic<bool> m_fine{false};
-    std::vector<std::pair<int, int>> m_coppie;
+    std::vector<Coppia> m_coppie;
 };
