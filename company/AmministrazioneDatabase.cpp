@@ -284,14 +284,22 @@ QStringList opzioniConnessione(const ParametriConnessione& p) {
     return a;
 }
 
+// A value of a connection string, quoted.
+QString valoreConnessione(QString valore) {
+    valore.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + valore + QLatin1Char('\'');
+}
+
 // The database a client program works on, as a connection string that carries the program's own
 // bounds on the opening and on a network that drops (the program sets its own idle and lock waits),
-// as they suit the side that sends the company (Connessioni::Programma).
-QString baseDati(const ParametriConnessione& p, const QString& database, Connessioni::Programma programma) {
-    QString nome = database;
-    nome.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QStringLiteral("--dbname=dbname='%1' ").arg(nome) +
-           Connessioni::opzioniPostgreSQL(p, programma).join(QLatin1Char(' '));
+// as they suit the side that sends the company (Connessioni::Programma), and, when given, the name
+// its session shows on the server (`sessione`, its application name).
+QString baseDati(const ParametriConnessione& p, const QString& database, Connessioni::Programma programma,
+                 const QString& sessione = {}) {
+    QString a = QStringLiteral("--dbname=dbname=%1 ").arg(valoreConnessione(database));
+    if (!sessione.isEmpty())
+        a += QStringLiteral("application_name=%1 ").arg(valoreConnessione(sessione));
+    return a + Connessioni::opzioniPostgreSQL(p, programma).join(QLatin1Char(' '));
 }
 
 // How long the link to the server may give no answer while pg_restore streams the company to it
@@ -524,42 +532,35 @@ private:
     bool m_aperta = false;
 };
 
-// A restore cut off by the network leaves its scratch databases on a server it cannot reach. They
-// are dropped from a thread of their own once the server answers again: a bare TCP opening about
+// A restore cut off by the network leaves its scratch databases on a server it cannot reach, and a
+// backup so cut off leaves pg_dump's session there, which the server keeps (with its snapshot and
+// its locks on every table of the company) until its own TCP gives up on the data it sent. Both are
+// done away with from a thread of their own once the server answers again: a bare TCP opening about
 // once a second and, once one is answered, a connection of its own with the program's bounds, which
-// drops them. The names are that restore's own, so the drop ends any session the server still keeps
-// on them (pg_restore's, until the server finds the network gone). A server that refuses the login
-// or the drop is not asked again (the next restore or administration of the company removes the
-// leftover, eliminaAvanzi), nor is any once the program ends.
+// drops the scratch databases, or ends the backup's session. The names are that restore's own, so
+// the drop ends any session the server still keeps on them (pg_restore's, until the server finds the
+// network gone). A server that refuses the login or the statement is not asked again (the next
+// restore or administration of the company removes a leftover database, eliminaAvanzi), nor is any
+// once the program ends.
 class Rimozioni {
 public:
     static Rimozioni& istanza() {
         static Rimozioni r;
         return r;
     }
+    // The scratch databases `nomi` of a restore, dropped.
     void aggiungi(const ParametriConnessione& p, const Collegamento& c, const QStringList& nomi) {
-        if (!c.valido() || nomi.isEmpty())
-            return;
-        const ParametriConnessione server = conNome(p, QStringLiteral("master"));
-        Voce v{c,
-               p.hostPostgreSQL().toUtf8(),
-               c.numerico(),
-               QByteArray::number(p.portaPostgreSQL()),
-               p.utente.toUtf8(),
-               p.password.toUtf8(),
-               "dbname='postgres' " + Connessioni::opzioniPostgreSQL(server).join(QLatin1Char(' ')).toUtf8(),
-               {}};
         // One entry a name: a drop the server refuses leaves the others to be done.
-        std::lock_guard l(m_mutex);
-        for (const QString& nome : nomi) {
-            Voce una = v;
-            una.istruzioni
-                << QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nome).toUtf8();
-            m_voci.push_back(std::move(una));
-        }
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { esegui(); });
-        m_attesa.notify_all();
+        for (const QString& nome : nomi)
+            accoda(p, c, {QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nome).toUtf8(), {}});
+    }
+    // The server's sessions of the program's role whose application name is `sessione` (a backup's),
+    // ended: a role may end its own.
+    void terminaSessioni(const ParametriConnessione& p, const Collegamento& c, const QString& sessione) {
+        accoda(p, c,
+               {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = $1 AND "
+                "usename = current_user",
+                sessione.toUtf8()});
     }
     ~Rimozioni() {
         {
@@ -572,14 +573,37 @@ public:
     }
 
 private:
+    struct Istruzione {
+        QByteArray sql;
+        std::optional<QByteArray> valore; // bound as $1
+    };
     struct Voce {
         Collegamento collegamento;
         QByteArray host, numerico, porta, utente, password, base;
-        QList<QByteArray> istruzioni; // those still to run
+        Istruzione istruzione;
     };
     enum class Esito { Fatto, Riprova, Abbandona };
 
     Rimozioni() = default;
+
+    void accoda(const ParametriConnessione& p, const Collegamento& c, Istruzione istruzione) {
+        if (!c.valido())
+            return;
+        const ParametriConnessione server = conNome(p, QStringLiteral("master"));
+        Voce v{c,
+               p.hostPostgreSQL().toUtf8(),
+               c.numerico(),
+               QByteArray::number(p.portaPostgreSQL()),
+               p.utente.toUtf8(),
+               p.password.toUtf8(),
+               "dbname='postgres' " + Connessioni::opzioniPostgreSQL(server).join(QLatin1Char(' ')).toUtf8(),
+               std::move(istruzione)};
+        std::lock_guard l(m_mutex);
+        m_voci.push_back(std::move(v));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { esegui(); });
+        m_attesa.notify_all();
+    }
 
     void esegui() {
         std::unique_lock l(m_mutex);
@@ -600,7 +624,7 @@ private:
         }
     }
 
-    // One attempt at the statements of v, as far as it goes.
+    // One attempt at the statement of v.
     Esito tenta(Voce& v) {
         {
             Apertura a(v.collegamento);
@@ -633,36 +657,36 @@ private:
         case Connessioni::AperturaPQ::Rifiutata:
             return Esito::Abbandona;
         }
-        while (!v.istruzioni.isEmpty()) {
-            if (PQsendQuery(c.get(), v.istruzioni.front().constData()) != 1)
+        const Istruzione& i = v.istruzione;
+        const char* const valore = i.valore ? i.valore->constData() : nullptr;
+        if ((i.valore ? PQsendQueryParams(c.get(), i.sql.constData(), 1, nullptr, &valore, nullptr, nullptr, 0)
+                      : PQsendQuery(c.get(), i.sql.constData())) != 1)
+            return Esito::Riprova;
+        // The statement is work the server does (a drop may take a while): its answer is awaited
+        // while the connection lives (its own bounds end it if the network drops again).
+        for (;;) {
+            if (m_fine || PQconsumeInput(c.get()) != 1)
                 return Esito::Riprova;
-            // A drop is work the server does: its answer is awaited while the connection lives (its
-            // own bounds end it if the network drops again).
-            for (;;) {
-                if (m_fine || PQconsumeInput(c.get()) != 1)
-                    return Esito::Riprova;
-                if (!PQisBusy(c.get()))
-                    break;
-                pollfd f{PQsocket(c.get()), POLLIN, 0};
-                ::poll(&f, 1, 100);
-            }
-            bool riuscita = true;
-            QByteArray codice;
-            while (PGresult* r = PQgetResult(c.get())) {
-                if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-                    riuscita = false;
-                    codice = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-                }
-                PQclear(r);
-            }
-            // Refused for now (the server shutting down or starting, a lock not had in time, the
-            // statement cancelled): asked again; refused for good (a right): left to the sweep.
-            const bool perOra =
-                codice.startsWith("57P") || codice.startsWith("08") || codice == "55P03" || codice == "57014";
-            if (!riuscita)
-                return PQstatus(c.get()) == CONNECTION_BAD || perOra ? Esito::Riprova : Esito::Abbandona;
-            v.istruzioni.pop_front();
+            if (!PQisBusy(c.get()))
+                break;
+            pollfd f{PQsocket(c.get()), POLLIN, 0};
+            ::poll(&f, 1, 100);
         }
+        bool riuscita = true;
+        QByteArray stato;
+        while (PGresult* r = PQgetResult(c.get())) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+                riuscita = false;
+                stato = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            }
+            PQclear(r);
+        }
+        // Refused for now (the server shutting down or starting, a lock not had in time, the
+        // statement cancelled): asked again; refused for good (a right): left to the sweep.
+        const bool perOra =
+            stato.startsWith("57P") || stato.startsWith("08") || stato == "55P03" || stato == "57014";
+        if (!riuscita)
+            return PQstatus(c.get()) == CONNECTION_BAD || perOra ? Esito::Riprova : Esito::Abbandona;
         return Esito::Fatto;
     }
 
@@ -891,6 +915,17 @@ void sostituisci(const ParametriConnessione& p, const QString& temporaneo, Desti
             .arg(indirizzo(p), p.database, esito));
 }
 
+// What a backup on p whose server stopped answering under pg_dump tells: the server out of reach,
+// in the company's name (backup adds what became of the file).
+[[noreturn]] void lanciaCopiaInterrotta(const ParametriConnessione& p) {
+    throw ServerIrraggiungibile(
+        QStringLiteral("Il server PostgreSQL non risponde:"),
+        QStringLiteral("Il collegamento con il server PostgreSQL %1 si è interrotto durante il backup della "
+                       "ditta \"%2\" e il server non risponde (è spento, oppure questa postazione non lo "
+                       "raggiunge più in rete).")
+            .arg(indirizzo(p), p.database));
+}
+
 // The same when the connection dropped after the swap's commit was sent: its outcome is unknown.
 [[noreturn]] void lanciaEsitoIgnoto(const ParametriConnessione& p, Destinazione destinazione) {
     const QString esito =
@@ -1008,12 +1043,30 @@ QString backup(const ParametriConnessione& p, const QString& cartella) {
             // The backup is one self-contained file, without a write-ahead log beside it.
             a.esegui("PRAGMA journal_mode=DELETE");
         } else {
+            // pg_dump's session, under a name of its own. A network that drops while the server
+            // sends it the company leaves that session on the server, in its transaction and with
+            // its locks, until the server's TCP gives up on the data it sent (its probes wait while
+            // data is unacknowledged, and a user timeout would also end a reader that merely pauses,
+            // Connessioni::Programma): it is ended from here once the server answers again.
+            const QString sessione = nomeTemporaneo(QStringLiteral("backup"), p.database);
+            const Collegamento collegamento(p);
             QStringList a = opzioniConnessione(p);
             a << QStringLiteral("--format=custom") << QStringLiteral("--file=") + parziale
-              << baseDati(p, p.database, Connessioni::Programma::Copia);
-            eseguiProgramma(
-                QStringLiteral("pg_dump"), a, p,
-                QStringLiteral("la copia del database dal server PostgreSQL non è stata completata"));
+              << baseDati(p, p.database, Connessioni::Programma::Copia, sessione);
+            try {
+                eseguiProgramma(
+                    QStringLiteral("pg_dump"), a, p,
+                    QStringLiteral("la copia del database dal server PostgreSQL non è stata completata"));
+            } catch (const std::exception& e) {
+                // Not after a refusal of the role or of the database, which left no session (nor
+                // would the server let the program in to end one).
+                const bool irraggiungibile = dynamic_cast<const ServerIrraggiungibile*>(&e) != nullptr;
+                if (irraggiungibile || !dynamic_cast<const Rifiuto*>(&e))
+                    Rimozioni::istanza().terminaSessioni(p, collegamento, sessione);
+                if (irraggiungibile)
+                    lanciaCopiaInterrotta(p);
+                throw;
+            }
         }
         rinomina(parziale, file);
         Impostazioni::proteggiFile(file);

@@ -44,6 +44,9 @@ void crea(const ParametriConnessione& p);
 // Writes the backup of p.database to <cartella>/<database>.bak and returns its path. An
 // earlier backup of the same database there is replaced only once the new one is complete; a failure
 // says that the backup was not made and that the earlier file, when there is one, is as it was.
+// PostgreSQL: a server that stops answering under pg_dump (the network dropped) is told as a
+// ServerIrraggiungibile in the company's name; pg_dump's session, which the server keeps meanwhile,
+// is ended from a thread of its own once the server answers again.
 QString backup(const ParametriConnessione& p, const QString& cartella);
 
 enum class Destinazione {

@@ -643,7 +643,9 @@ QStringList opzioniPostgreSQL(const ParametriConnessione& p, Programma programma
     // is found out there too, and its session ends with what it holds. Its user timeout would also
     // end pg_dump's connection while pg_dump pauses reading (the server streams the company to it),
     // so that one has the probes only: they end a connection gone quiet, and when the network drops
-    // under the stream pg_dump, which sends little, finds it out by its own probes.
+    // under the stream pg_dump, which sends little, finds it out by its own probes. The server's
+    // session, whose data then waits unacknowledged (the probes wait for it), is ended by the
+    // workstation once the server answers again (AmministrazioneDatabase).
     QStringList server{QStringLiteral("-c tcp_keepalives_idle=%1").arg(SondeDopo),
                        QStringLiteral("-c tcp_keepalives_interval=%1").arg(SondeOgni),
                        QStringLiteral("-c tcp_keepalives_count=%1").arg(SondeNumero)};

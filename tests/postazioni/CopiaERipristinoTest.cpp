@@ -122,6 +122,26 @@ QString copiaInCorso(const QSqlDatabase& db, const QString& verso) {
     return q.next() ? q.value(0).toString() : QString();
 }
 
+// The server's process of the session that copies the large table (as copiaInCorso); 0 when none.
+int sessioneDellaCopia(const QSqlDatabase& db, const QString& verso) {
+    QSqlQuery q = Sql::esegui(db, "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE :q",
+                              {{"q", QString("COPY public.prova_grande % %1%").arg(verso)}});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// Whether the server still has the session of process `pid`.
+bool sessioneAttiva(const ParametriConnessione& p, int pid) {
+    const ParametriConnessione q = sessioneDellaProva(p);
+    bool attiva = false;
+    {
+        QSqlQuery r = Sql::esegui(Connessioni::apri(q), "SELECT 1 FROM pg_stat_activity WHERE pid = :p",
+                                  {{"p", pid}});
+        attiva = r.next();
+    }
+    Connessioni::chiudi(q);
+    return attiva;
+}
+
 // Waits, while `fine` does not say stop and for at most `ms`, until `fatto`.
 bool attendi(const std::function<bool()>& fine, int ms, const std::function<bool()>& fatto) {
     QElapsedTimer t;
@@ -256,10 +276,12 @@ TEST_F(ServerFermato, UnRestoreCheIlServerRiceveAdagioNonVieneInterrotto) {
 
 // An earlier backup of the company in the folder, then the network drops without a reset while pg_dump
 // reads the large table (the test's network of its own): "Backup database ditta" tells, within
-// pg_dump's own probes and the check that says why, that the server does not answer, in the
-// program's words, that the backup was not made and that the earlier backup file is as it was, which
-// it is, byte for byte; no partial file and no pg_dump are left, and once the network is back the
-// server's session of the backup ends.
+// pg_dump's own probes and the check that says why, that the connection dropped during the backup and
+// the server does not answer, in the program's words, that the backup was not made and that the
+// earlier backup file is as it was, which it is, byte for byte; no partial file and no pg_dump are
+// left. The server keeps the backup's session (with its locks) while the network is down, and ends it
+// within seconds of the network's return, though its own resending of what it sent would reach the
+// workstation only much later.
 TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     const ParametriConnessione p = m_server->parametri();
     ReteDiProva rete(p.portaPostgreSQL());
@@ -286,11 +308,13 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     QElapsedTimer orologio;
     orologio.start();
     std::atomic<qint64> caduta{-1};
+    std::atomic<int> sessione{0};
     QList<Messaggi::Richiesta> richieste;
     qint64 detto = -1;
     {
         Osservatore o(p, [&](const QSqlDatabase& db, const std::function<bool()>& fine) {
-            if (attendi(fine, 120000, [&] { return !copiaInCorso(db, "TO").isEmpty(); }) && rete.cade())
+            if (attendi(fine, 120000, [&] { return (sessione = sessioneDellaCopia(db, "TO")) != 0; }) &&
+                rete.cade())
                 caduta = orologio.elapsed();
         });
         richieste = backupDalMenu();
@@ -301,16 +325,30 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     ASSERT_GE(caduta, 0);
     RecordProperty("detto_ms", int(detto));
     std::printf("backup: told %lld ms after the drop\n", detto);
+    // Still held by the server while the network is down.
+    const bool trattenuta = sessioneAttiva(p, sessione);
+    // Down for 30 s: the server's TCP then resends at growing intervals, the next time some 20 s
+    // after the return.
+    while (orologio.elapsed() - caduta < 30000)
+        QThread::msleep(100);
     const bool tornata = rete.torna();
+    QElapsedTimer dopoIlRitorno;
+    dopoIlRitorno.start();
+    while (dopoIlRitorno.elapsed() < 60000 && sessioneAttiva(p, sessione))
+        QThread::msleep(100);
+    const qint64 terminata = dopoIlRitorno.elapsed();
+    RecordProperty("sessione_terminata_ms", int(terminata));
+    std::printf("backup: the server's session ended %lld ms after the network came back\n", terminata);
     ASSERT_EQ(richieste.size(), 2) << testi(richieste);
     const Messaggi::Richiesta& r = richieste[1];
     SCOPED_TRACE(r.testo.toStdString());
     EXPECT_EQ(r.intestazione, "Il server PostgreSQL non risponde:");
-    EXPECT_TRUE(r.testo.contains(QString("Non è possibile collegarsi al server PostgreSQL %1")
-                                     .arg(rete.server().section('\\', 0, 0))));
-    EXPECT_TRUE(r.testo.endsWith(
-        QString("\r\nIl backup non è stato eseguito: il file di backup precedente '%1' è rimasto com'era.")
-            .arg(file)));
+    EXPECT_EQ(r.testo,
+              QString("Il collegamento con il server PostgreSQL %1 si è interrotto durante il backup della "
+                      "ditta \"%2\" e il server non risponde (è spento, oppure questa postazione non lo "
+                      "raggiunge più in rete).\r\nIl backup non è stato eseguito: il file di backup "
+                      "precedente '%3' è rimasto com'era.")
+                  .arg(rete.server().section('\\', 0, 0), p.database, file));
     for (const char* inglese : {"pg_dump", "error", "could not", "timed out"})
         EXPECT_FALSE(r.testo.contains(QLatin1String(inglese))) << inglese;
     // pg_dump's probes (about AttesaRete), then the check of why, which waits for the opening; within
@@ -325,17 +363,11 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     }
     EXPECT_EQ(figlio("pg_dump"), 0);
 
+    ASSERT_NE(sessione, 0);
+    EXPECT_TRUE(trattenuta);
     ASSERT_TRUE(tornata);
-    const ParametriConnessione controllo = sessioneDellaProva(p);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 120000 &&
-           Sql::esegui(Connessioni::apri(controllo),
-                       "SELECT 1 FROM pg_stat_activity WHERE application_name = 'pg_dump'")
-               .next())
-        QThread::msleep(100);
-    EXPECT_LT(t.elapsed(), 120000) << "pg_dump's session still on the server";
-    Connessioni::chiudi(controllo);
+    // The bound the README gives.
+    EXPECT_LT(terminata, 5000) << "pg_dump's session still on the server";
     chiudiAzienda(p);
 }
 

@@ -93,8 +93,8 @@ public:
         if (m_thread.joinable())
             m_thread.join();
         for (const Coppia& k : m_coppie) {
-            ::close(k.c);
-            ::close(k.s);
+            ::close(k.cliente);
+            ::close(k.server);
         }
         if (m_ascolto >= 0)
             ::close(m_ascolto);
@@ -167,13 +167,27 @@ private:
         }
     }
 
+    // One connection through the relay: its two sockets, what each way still has to pass on, and what
+    // the server said held back (ritarda) with when each is due at the workstation.
     struct Coppia {
-        int c = -1;
-        int s = -1;
-        // What the server said, held back (ritarda) with when each is due at the workstation.
+        int cliente = -1, server = -1;
+        QByteArray versoServer, versoCliente;
         std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>> risposte;
     };
 
+    // Passes on what it can of `dati` to `fd` without waiting; false when the socket failed.
+    static bool inoltra(int fd, QByteArray& dati) {
+        while (!dati.isEmpty()) {
+            const ssize_t n = ::send(fd, dati.constData(), size_t(dati.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            dati.remove(0, n);
+        }
+        return true;
+    }
+
+    // Each connection on its own: one whose peer stopped reading (the link lost) holds only itself,
+    // as on a real server, and reads no more from its other side until what it holds has passed.
     void passa() {
         while (!m_fine) {
             const int altro = m_altro;
@@ -181,14 +195,19 @@ private:
             auto attesa = std::chrono::milliseconds(20);
             const auto ora = std::chrono::steady_clock::now();
             for (const Coppia& k : m_coppie) {
-                fd.push_back({k.c, POLLIN, 0});
-                fd.push_back({k.s, POLLIN, 0});
+                fd.push_back({k.cliente, short((k.versoServer.isEmpty() ? POLLIN : 0) |
+                                               (k.versoCliente.isEmpty() ? 0 : POLLOUT)),
+                              0});
+                fd.push_back({k.server, short((k.versoCliente.isEmpty() ? POLLIN : 0) |
+                                              (k.versoServer.isEmpty() ? 0 : POLLOUT)),
+                              0});
                 if (!k.risposte.empty())
                     attesa = std::min(attesa, std::max(std::chrono::milliseconds(0),
                                                        std::chrono::duration_cast<std::chrono::milliseconds>(
                                                            k.risposte.front().first - ora)));
             }
             const int pronti = ::poll(fd.data(), fd.size(), int(attesa.count()));
+            const size_t inPoll = m_coppie.size();
             for (const int i : {0, 1}) {
                 if (pronti <= 0 || !(fd[i].revents & POLLIN))
                     continue;
@@ -200,7 +219,10 @@ private:
                 a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                 a.sin_port = htons(quint16(m_portaServer));
                 if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-                    m_coppie.push_back({c, s, {}});
+                    Coppia k;
+                    k.cliente = c;
+                    k.server = s;
+                    m_coppie.push_back(std::move(k));
                     ++m_accettate;
                     continue;
                 }
@@ -211,34 +233,53 @@ private:
             }
             std::vector<Coppia> vive;
             for (size_t i = 0; i < m_coppie.size(); ++i) {
-                Coppia& k = m_coppie[i];
-                bool chiusa = false;
+                Coppia k = std::move(m_coppie[i]);
+                // A pair taken in this round has no entry in the poll set yet.
+                const bool inSet = pronti > 0 && i < inPoll;
+                const short delCliente = inSet ? fd[2 + 2 * i].revents : 0;
+                const short delServer = inSet ? fd[3 + 2 * i].revents : 0;
+                // A socket the network or the other end broke ends the connection.
+                bool chiusa = (delCliente | delServer) & (POLLERR | POLLHUP);
+                // What the server said and is due at the workstation now.
+                while (!chiusa && !k.risposte.empty() &&
+                       k.risposte.front().first <= std::chrono::steady_clock::now()) {
+                    k.versoCliente.append(k.risposte.front().second);
+                    k.risposte.pop_front();
+                    chiusa = !inoltra(k.cliente, k.versoCliente);
+                }
                 for (const bool dalCliente : {true, false}) {
-                    // A pair taken in this round has no entry in the poll set yet.
-                    if (pronti <= 0 || 3 + 2 * i >= fd.size() ||
-                        !(fd[dalCliente ? 2 + 2 * i : 3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    if (chiusa)
+                        break;
+                    const int da = dalCliente ? k.cliente : k.server;
+                    const int a = dalCliente ? k.server : k.cliente;
+                    QByteArray& coda = dalCliente ? k.versoServer : k.versoCliente;
+                    if (!coda.isEmpty()) {
+                        if ((dalCliente ? delServer : delCliente) & POLLOUT)
+                            chiusa = !inoltra(a, coda);
+                        continue;
+                    }
+                    if (!((dalCliente ? delCliente : delServer) & POLLIN))
                         continue;
                     char b[65536];
-                    const ssize_t r = ::read(dalCliente ? k.c : k.s, b, sizeof b);
+                    const ssize_t r = ::recv(da, b, sizeof b, MSG_DONTWAIT);
+                    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                        continue;
                     if (r <= 0) {
                         chiusa = true;
-                    } else if (!dalCliente && (m_ritardo > 0 || !k.risposte.empty())) {
+                        continue;
+                    }
+                    if (!dalCliente && (m_ritardo > 0 || !k.risposte.empty())) {
                         k.risposte.emplace_back(std::chrono::steady_clock::now() +
                                                     std::chrono::milliseconds(std::max(0, m_ritardo.load())),
                                                 QByteArray(b, int(r)));
-                    } else if (::send(dalCliente ? k.s : k.c, b, size_t(r), MSG_NOSIGNAL) != r) {
-                        chiusa = true;
+                        continue;
                     }
-                }
-                while (!chiusa && !k.risposte.empty() &&
-                       k.risposte.front().first <= std::chrono::steady_clock::now()) {
-                    const QByteArray& d = k.risposte.front().second;
-                    chiusa = ::send(k.c, d.constData(), size_t(d.size()), MSG_NOSIGNAL) != d.size();
-                    k.risposte.pop_front();
+                    coda.append(b, int(r));
+                    chiusa = !inoltra(a, coda);
                 }
                 if (chiusa) {
-                    ::close(k.c);
-                    ::close(k.s);
+                    ::close(k.cliente);
+                    ::close(k.server);
                 } else {
                     vive.push_back(std::move(k));
                 }
