@@ -207,7 +207,9 @@ void FinestraRecord::fotografaPrimaDellaModifica() {
 }
 
 bool FinestraRecord::salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava) {
-    SenzaRisposta s{transazione, std::move(comeLoLasciava)};
+    SenzaRisposta s;
+    s.transazione = transazione;
+    s.comeLoLasciava = std::move(comeLoLasciava);
     s.tabella = tabellaRecord(&s.colonnaChiave);
     if (s.tabella.isEmpty())
         return false;

@@ -53,7 +53,9 @@ void crea(const QSqlDatabase& db, const QStringList& tabelle) {
         // reserving a key checks it at its save.
         const bool riservabile = Dialetto::haColonna(db, tabella, QStringLiteral("RiservataDa"));
         if (pg) {
-            Sql::esegui(db, QStringLiteral("DROP TRIGGER IF EXISTS tr_versione ON %1").arg(t));
+            // No DROP first: even one that finds no trigger waits for the table's exclusive lock,
+            // behind every reader. The table lacks the trigger (mancanti), and the update's turn
+            // keeps another workstation from making it meanwhile.
             Sql::esegui(db, QStringLiteral("CREATE TRIGGER tr_versione BEFORE INSERT OR UPDATE ON %1 FOR EACH "
                                            "ROW EXECUTE FUNCTION %2()")
                                 .arg(t, riservabile ? QStringLiteral("versione_nuova_riservabile")
