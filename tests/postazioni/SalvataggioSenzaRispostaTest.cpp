@@ -128,11 +128,15 @@ TEST_F(ServerFermato, UnSalvataggioSenzaRispostaSiVerificaAlSalvaSuccessivo) {
         }
         const Parametri id{{"id", f->ID}};
         if (!caso.altraPostazione || registrato) {
-            // Stored once: its version moved by the one save that was recorded.
+            // Stored once: a save recorded is not written again (its version moved only by the other
+            // workstation), one that was not is written by the second "Salva".
             EXPECT_EQ(form.GetTesto(valore, "v", id), "Scritto in questa postazione");
             EXPECT_EQ(casella->text(), "Scritto in questa postazione");
-            EXPECT_EQ(form.GetTesto(versione, "Versione", id).toLongLong() != versioneSalvata,
-                      caso.altraPostazione);
+            const qlonglong dopo = form.GetTesto(versione, "Versione", id).toLongLong();
+            if (registrato)
+                EXPECT_EQ(dopo != versioneSalvata, caso.altraPostazione);
+            else
+                EXPECT_NE(dopo, versionePrima);
         } else {
             EXPECT_NE(form.GetTesto(valore, "v", id), "Scritto in questa postazione");
         }
