@@ -1003,9 +1003,10 @@ void FinestraRecord::eseguiSalvataggio(bool giaRegistrato, bool chiusura) {
                             "è stato registrato.%2%3")
                  .arg(soggettoRecord(),
                       scrittoDopo
-                          ? QStringLiteral(" Dopo quel salvataggio %1 è stato modificato da un'altra postazione, "
-                                           "oppure eliminato e creato di nuovo: i dati della finestra non "
-                                           "sono stati scritti sopra quelli salvati dall'altra postazione.")
+                          ? QStringLiteral(
+                                " Dopo quel salvataggio %1 è stato modificato da un'altra postazione, "
+                                "oppure eliminato e creato di nuovo: i dati della finestra non "
+                                "sono stati scritti sopra quelli salvati dall'altra postazione.")
                                 .arg(minuscolo(soggettoRecord()))
                           : QString(),
                       chiusura ? QString() : QStringLiteral(" La finestra mostra ora i dati salvati.")),

@@ -114,11 +114,12 @@ public:
     // the one the edit started from: written by another workstation since, edited or deleted and made
     // again, as no version is ever handed out twice). Recorded: the window
     // is put back as the save left it (`comeLoLasciava`) and shows the stored record in browse mode,
-    // saying so (and that another workstation wrote it since, when it did), without writing again; recorded and the record deleted by another workstation since:
-    // told so, nothing written, then or at any later "Salva" (a new code, which cannot be told from one
-    // never stored, only when the user presses "Salva" again); rolled back: the save runs as any other.
-    // Forgotten when the edit ends (fineModifica). A window whose save checks no version has nothing to tell
-    // apart: its next save runs as any other. True when the next "Salva" will ask.
+    // saying so (and that another workstation wrote it since, when it did), without writing again; recorded
+    // and the record deleted by another workstation since: told so, nothing written, then or at any later
+    // "Salva" (a new code, which cannot be told from one never stored, only when the user presses "Salva"
+    // again); rolled back: the save runs as any other. Forgotten when the edit ends (fineModifica). A window
+    // whose save checks no version has nothing to tell apart: its next save runs as any other. True when the
+    // next "Salva" will ask.
     bool salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
     // For RSxSalvare: true while a "Salva" shows a save recorded already; the window is then as
     // that save left it, and nothing is to be written.

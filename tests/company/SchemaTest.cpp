@@ -200,8 +200,9 @@ TEST_P(Schema, LAggiornamentoFaIContatoriDelleChiaviMancanti) {
 // counter past the highest version stored, and the triggers; a second update changes nothing.
 TEST_P(Schema, OgniScritturaDaAlRecordUnaVersioneMaiDataPrima) {
     const auto versione = [&](const char* tabella, const char* chiave, const QVariant& k) {
-        return form.GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :k").arg(tabella, chiave),
-                              QStringLiteral("Versione"), {{"k", k}})
+        return form
+            .GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :k").arg(tabella, chiave),
+                       QStringLiteral("Versione"), {{"k", k}})
             .toLongLong();
     };
     const char* scritture[] = {
@@ -228,8 +229,8 @@ TEST_P(Schema, OgniScritturaDaAlRecordUnaVersioneMaiDataPrima) {
                 CreazioneDatabase::aggiorna(db->parametri());
             EXPECT_EQ(versione("TAB_IVA", "CodIVA", "22"), 41);
         }
-        qlonglong ultima = std::max(versione("TAB_IVA", "CodIVA", "22"),
-                                    versione("TAB_Anagrafiche", "IDAnagrafica", 7));
+        qlonglong ultima =
+            std::max(versione("TAB_IVA", "CodIVA", "22"), versione("TAB_Anagrafiche", "IDAnagrafica", 7));
         for (const char* scrittura : scritture) {
             SCOPED_TRACE(scrittura);
             form.EseguiQuery(scrittura);

@@ -106,16 +106,17 @@ TEST_F(ServerFermato, UnSalvataggioSenzaRispostaSiVerificaAlSalvaSuccessivo) {
                 ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
                 EXPECT_EQ(r.richieste[0].intestazione, "Salvataggio registrato:");
                 const QString soggetto = caso.fattura ? "Il documento" : "Il record";
-                EXPECT_EQ(r.richieste[0].testo,
-                          QString("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
-                                  "stato registrato.%2 La finestra mostra ora i dati salvati.")
-                              .arg(soggetto, caso.altraPostazione
-                                                 ? QString(" Dopo quel salvataggio %1 è stato modificato da "
-                                                           "un'altra postazione, oppure eliminato e creato di "
-                                                           "nuovo: i dati della finestra non sono stati scritti "
-                                                           "sopra quelli salvati dall'altra postazione.")
-                                                       .arg(soggetto.toLower())
-                                                 : QString()));
+                EXPECT_EQ(
+                    r.richieste[0].testo,
+                    QString("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
+                            "stato registrato.%2 La finestra mostra ora i dati salvati.")
+                        .arg(soggetto, caso.altraPostazione
+                                           ? QString(" Dopo quel salvataggio %1 è stato modificato da "
+                                                     "un'altra postazione, oppure eliminato e creato di "
+                                                     "nuovo: i dati della finestra non sono stati scritti "
+                                                     "sopra quelli salvati dall'altra postazione.")
+                                                 .arg(soggetto.toLower())
+                                           : QString()));
                 EXPECT_FALSE(f->inModifica());
             } else if (caso.altraPostazione) {
                 ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
@@ -601,12 +602,13 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
                 const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
                 ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
                 EXPECT_EQ(detti[0].intestazione, "Salvataggio registrato:");
-                EXPECT_EQ(detti[0].testo,
-                          "Il record era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
-                          "stato registrato. Dopo quel salvataggio il record è stato modificato da un'altra "
-                          "postazione, oppure eliminato e creato di nuovo: i dati della finestra non sono "
-                          "stati scritti sopra quelli salvati dall'altra postazione. La finestra mostra ora i "
-                          "dati salvati.");
+                EXPECT_EQ(
+                    detti[0].testo,
+                    "Il record era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
+                    "stato registrato. Dopo quel salvataggio il record è stato modificato da un'altra "
+                    "postazione, oppure eliminato e creato di nuovo: i dati della finestra non sono "
+                    "stati scritti sopra quelli salvati dall'altra postazione. La finestra mostra ora i "
+                    "dati salvati.");
             }
             ASSERT_TRUE(f);
             EXPECT_FALSE(f->inModifica());
