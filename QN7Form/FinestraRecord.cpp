@@ -248,7 +248,9 @@ Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente(bool* riga
         QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
     if (rigaAssente)
         *rigaAssente = !v.isValid();
-    if (s.versioneIniziale < 0 || !v.isValid() || v.toLongLong() == s.versioneIniziale)
+    // A new code had no row before: one there now, its number committed, is the save's own (another
+    // workstation's row under that code would have failed it), written since by another.
+    if (!v.isValid() || (s.versioneIniziale >= 0 && v.toLongLong() == s.versioneIniziale))
         return Dialetto::EsitoTransazione::Annullata;
     m_senzaRisposta->scrittoDopo = true;
     return esito;
