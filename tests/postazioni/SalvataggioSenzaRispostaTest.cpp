@@ -518,11 +518,11 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
 }
 
 // "Salva", or "Annulla", after a save whose COMMIT lost its answer, the record written by another
-// workstation in between in a way an earlier version could not tell from no write: the VAT code
-// deleted and made again under the same code (its row starting afresh), or the customer given the
-// supplier role too (a statement that leaves the version out). The save is found recorded and
-// the other workstation's write after it, told once as that; nothing of the window is written over
-// the other's row, and the window shows the record as stored.
+// workstation in between: the VAT code deleted and made again under the same code (its row starting
+// afresh), the customer given the supplier role too (a statement that leaves the version out), or the
+// new code that save stored changed. Each was taken for a save never recorded. The save is found
+// recorded and the other workstation's write after it, told once as that; nothing of the window is
+// written over the other's row, and the window shows the record as stored.
 TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonVieneSovrascritto) {
     const ParametriConnessione p = m_server->parametri();
     struct CasoRiscritto {
@@ -531,6 +531,7 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
         std::function<void(QN7Form&, const QVariant&)> altrove;
         const char* leggi; // what the database holds afterwards, as one text
         const char* atteso;
+        const char* codice = nullptr; // a new code (the window's ID holds the marker)
     };
     const CasoRiscritto casi[] = {
         {"aliquota IVA eliminata e creata di nuovo",
@@ -547,6 +548,20 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
                  {{"id", id}});
          },
          "SELECT Descrizione AS v FROM TAB_IVA WHERE CodIVA = :id", "Creata altrove"},
+        {"aliquota IVA nuova, poi cambiata",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             auto* f = aliquota22(form, p, proxy);
+             clicca(f, 0);
+             scriviCasella(f->findChild<QLineEdit*>("Text1"), "5");
+             scriviCasella(f->findChild<QLineEdit*>("Text2"), "Ridotta");
+             scriviCasella(f->findChild<QLineEdit*>("Text3"), "5");
+             return f;
+         },
+         [](QN7Form& form, const QVariant& id) {
+             form.EseguiQuery("UPDATE TAB_IVA SET Descrizione = 'Cambiata altrove' WHERE CodIVA = :id",
+                              {{"id", id}});
+         },
+         "SELECT Descrizione AS v FROM TAB_IVA WHERE CodIVA = :id", "Cambiata altrove", "5"},
         {"cliente reso anche fornitore",
          [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
              apriAzienda(form, p);
@@ -594,7 +609,7 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
             }
             ASSERT_TRUE(f->inModifica());
             attendiFineSessioniTagliate(form);
-            const QVariant id = f->ID;
+            const QVariant id = caso.codice ? QVariant(caso.codice) : f->ID;
             caso.altrove(form, id);
             {
                 RisposteProva r({Messaggi::OK});
