@@ -8,8 +8,18 @@
 namespace VersioniRecord {
 
 QStringList mancanti(const QSqlDatabase& db) {
+    const bool pg = Dialetto::motore(db) == Motore::PostgreSQL;
+    // The counter is made in the one transaction that makes every table's triggers: a company that has
+    // it (every login but the first of this version) is looked at no further.
+    {
+        QSqlQuery c = Sql::esegui(
+            db, pg ? QStringLiteral("SELECT 1 WHERE to_regclass('versioni_record') IS NOT NULL")
+                   : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ContatoreVersioni'"));
+        if (c.next())
+            return {};
+    }
     QSqlQuery q =
-        Dialetto::motore(db) == Motore::PostgreSQL
+        pg
             ? Sql::esegui(
                   db,
                   QStringLiteral("SELECT c.relname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "

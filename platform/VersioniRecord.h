@@ -22,7 +22,8 @@
 // transaction.
 namespace VersioniRecord {
 
-// The tables that have the column Versione and lack their triggers (one look at the catalogue).
+// The tables that have the column Versione and lack their triggers: none when the company has the
+// counter, which is made with all of them (one look at the catalogue); otherwise read from it.
 QStringList mancanti(const QSqlDatabase& db);
 
 // Makes the counter, when missing, and the triggers of the tables `mancanti` names, inside the
