@@ -162,9 +162,9 @@ QString FinestraRecord::tabellaRecord(QString* colonnaChiave) const {
     return m.captured(1);
 }
 
-void FinestraRecord::segnaRiservata(const QVariant& chiave) {
+void FinestraRecord::segnaRiservata(const QVariant& chiave, qlonglong versione) {
     m_chiaveVersione = chiave;
-    m_versione = 0;
+    m_versione = versione;
     m_riservata = true;
 }
 
@@ -207,13 +207,16 @@ void FinestraRecord::fotografaPrimaDellaModifica() {
 }
 
 bool FinestraRecord::salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava) {
-    SenzaRisposta s{transazione, std::move(comeLoLasciava)};
+    SenzaRisposta s;
+    s.transazione = transazione;
+    s.comeLoLasciava = std::move(comeLoLasciava);
     s.tabella = tabellaRecord(&s.colonnaChiave);
     if (s.tabella.isEmpty())
         return false;
     s.chiave = chiaveRecord();
+    // The version the row keeps while no save lands on it: the one the edit started from.
     if (m_chiaveVersione.isValid())
-        s.versione = m_versione + 1;
+        s.versioneIniziale = m_versione;
     m_senzaRisposta = std::move(s);
     return true;
 }
@@ -231,19 +234,25 @@ Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente(bool* riga
     const SenzaRisposta& s = *m_senzaRisposta;
     const QSqlDatabase db = Connessioni::apri(m_form.parametri());
     const Dialetto::EsitoTransazione esito = Dialetto::esitoTransazione(db, s.transazione);
+    m_senzaRisposta->scrittoDopo = false;
     if (esito != Dialetto::EsitoTransazione::Confermata ||
         Dialetto::scrittaDa(db, s.tabella, s.colonnaChiave, s.chiave, s.transazione))
         return esito;
-    // Its number committed, but the record was not last written by it: its own save only when
-    // another workstation has saved on top of it since (a version past the save's); otherwise
-    // the number was handed out again after a crash of the server, and the save never landed.
+    // Its number committed, but the record was not last written by it. Every write gives the row a
+    // version never handed out before (VersioniRecord): still the one the edit started from, nothing
+    // landed on it since that version was read, so the number was handed out again after a crash of
+    // the server and the save never landed; any other version, another workstation wrote the row
+    // after that save (edited it, or deleted it and made it again), and it is never written over.
     const QVariant v = m_form.GetValore(
         QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(s.tabella, s.colonnaChiave),
         QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
     if (rigaAssente)
         *rigaAssente = !v.isValid();
-    if (s.versione < 0 || !v.isValid() || v.toLongLong() <= s.versione)
+    // A new code had no row before: one there now, its number committed, is the save's own (another
+    // workstation's row under that code would have failed it), written since by another.
+    if (!v.isValid() || (s.versioneIniziale >= 0 && v.toLongLong() == s.versioneIniziale))
         return Dialetto::EsitoTransazione::Annullata;
+    m_senzaRisposta->scrittoDopo = true;
     return esito;
 }
 
@@ -308,7 +317,7 @@ void FinestraRecord::eliminatoDopoIlSalvataggio() {
     // number handed out again after a crash of the server included: another workstation deleted the
     // record after that save, which was recorded. From now on the record is one deleted elsewhere:
     // every save is refused by the version check, and "Annulla" leaves it.
-    if (m_senzaRisposta->versione >= 0) {
+    if (m_senzaRisposta->versioneIniziale >= 0) {
         m_senzaRisposta.reset();
         m_riservata = false;
         Messaggi::mostra(
@@ -957,6 +966,8 @@ void FinestraRecord::salvaDallaBarra() {
 
 void FinestraRecord::eseguiSalvataggio(bool giaRegistrato, bool chiusura) {
     const ActiveBar::Stato prima = ActiveBar21->stato();
+    // The save found recorded, and the record written by another workstation after it.
+    const bool scrittoDopo = giaRegistrato && m_senzaRisposta && m_senzaRisposta->scrittoDopo;
     std::exception_ptr interruzione;
     {
         // The server cutting the save off in any of its steps, up to the commit, stops it there
@@ -991,8 +1002,15 @@ void FinestraRecord::eseguiSalvataggio(bool giaRegistrato, bool chiusura) {
         Messaggi::mostra(
             {Messaggi::Tipo::Box, TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi,
              QStringLiteral("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito "
-                            "è stato registrato.%2")
+                            "è stato registrato.%2%3")
                  .arg(soggettoRecord(),
+                      scrittoDopo
+                          ? QStringLiteral(
+                                " Dopo quel salvataggio %1 è stato modificato da un'altra postazione, "
+                                "oppure eliminato e creato di nuovo: i dati della finestra non "
+                                "sono stati scritti sopra quelli salvati dall'altra postazione.")
+                                .arg(minuscolo(soggettoRecord()))
+                          : QString(),
                       chiusura ? QString() : QStringLiteral(" La finestra mostra ora i dati salvati.")),
              QStringLiteral("Salvataggio registrato:")});
     if (interruzione)
@@ -1093,7 +1111,7 @@ FinestraRecord::FineAbbandono FinestraRecord::abbandona(bool chiusura) {
             // workstation after a save that was recorded, when the record had a row before it; a new
             // code had none, and a save that never landed looks the same.
             if (rigaAssente) {
-                const bool rigaPrima = m_senzaRisposta->versione >= 0;
+                const bool rigaPrima = m_senzaRisposta->versioneIniziale >= 0;
                 m_senzaRisposta.reset();
                 intestazioneEsito = rigaPrima ? QStringLiteral("Salvataggio registrato:")
                                               : QStringLiteral("Esito dell'operazione sconosciuto:");

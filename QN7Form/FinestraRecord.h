@@ -76,8 +76,9 @@ public:
 
     // The version check of the save: a save finds its record at the version its edit started
     // from, or is refused and stores nothing. QN7Form calls these as the record's state changes.
-    // A key just reserved by "Nuovo": its row is at version 0 and only this window holds it.
-    void segnaRiservata(const QVariant& chiave);
+    // A key just reserved by "Nuovo": its row is at `versione` (the one the database gave it) and only
+    // this window holds it.
+    void segnaRiservata(const QVariant& chiave, qlonglong versione);
     // Edit mode starts on the record shown (ButtonModifica), from the record as stored: the edit's
     // own reads (leggiPerModifica), then the stored version, one read by key. When that is the one the
     // window's data was read at, the edit checks it; when the record moved since (or the window cannot
@@ -109,14 +110,16 @@ public:
 
     // A save whose COMMIT lost its answer (an EsitoIgnoto numbered `transazione`), called while the
     // window is as the save left it: at the next "Salva" the window asks the server whether that
-    // transaction committed and wrote the record (its row last written by it, or its version moved
-    // past the save's by another workstation since). Recorded: the window
+    // transaction committed and wrote the record (its row last written by it, or its version no longer
+    // the one the edit started from: written by another workstation since, edited or deleted and made
+    // again, as no version is ever handed out twice). Recorded: the window
     // is put back as the save left it (`comeLoLasciava`) and shows the stored record in browse mode,
-    // saying so, without writing again; recorded and the record deleted by another workstation since:
-    // told so, nothing written, then or at any later "Salva" (a new code, which cannot be told from one
-    // never stored, only when the user presses "Salva" again); rolled back: the save runs as any other.
-    // Forgotten when the edit ends (fineModifica). A window whose save checks no version has nothing to tell
-    // apart: its next save runs as any other. True when the next "Salva" will ask.
+    // saying so (and that another workstation wrote it since, when it did), without writing again; recorded
+    // and the record deleted by another workstation since: told so, nothing written, then or at any later
+    // "Salva" (a new code, which cannot be told from one never stored, only when the user presses "Salva"
+    // again); rolled back: the save runs as any other. Forgotten when the edit ends (fineModifica). A window
+    // whose save checks no version has nothing to tell apart: its next save runs as any other. True when the
+    // next "Salva" will ask.
     bool salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
     // For RSxSalvare: true while a "Salva" shows a save recorded already; the window is then as
     // that save left it, and nothing is to be written.
@@ -304,11 +307,13 @@ private:
     struct SenzaRisposta {
         qlonglong transazione = 0;
         std::function<void()> comeLoLasciava;
-        // The record the save wrote (table, key column, key) and the version it gave it (-1 for a
-        // new code, which had none to check).
+        // The record the save wrote (table, key column, key) and the version the edit started from,
+        // which the row keeps as long as nothing lands on it (-1 for a new code, which had none to
+        // check); and whether the save, found recorded, was followed by another workstation's write.
         QString tabella, colonnaChiave;
         QVariant chiave;
-        qlonglong versione = -1;
+        qlonglong versioneIniziale = -1;
+        bool scrittoDopo = false;
     };
     std::optional<SenzaRisposta> m_senzaRisposta;
     bool m_giaRegistrato = false;

@@ -621,12 +621,12 @@ void QN7Form::IDxNuovo(FinestraRecord* FormDaAprire, const QString& MiaSQL, cons
             Transazione tr(parametri());
             const QSqlDatabase db = Connessioni::apri(parametri());
             nuovo = ContatoriChiavi::prendi(db, tabella, CampoDB).first();
-            Riservazioni::inserisci(db, tabella, CampoDB, nuovo);
+            const qlonglong versione = Riservazioni::inserisci(db, tabella, CampoDB, nuovo);
             tr.conferma();
             // Only a reserved key changes the window: a failure leaves it as it was.
             passoGriglia(FormDaAprire, 2, 0);
             FormDaAprire->ID = nuovo;
-            FormDaAprire->segnaRiservata(nuovo);
+            FormDaAprire->segnaRiservata(nuovo, versione);
             return;
         } catch (const ErroreDatabase& e) {
             // The key was stored by other means (older data, an import, an earlier version): the

@@ -3,10 +3,12 @@
 #include "Dialetto.h"
 #include "QN7Form.h"
 #include "Sql.h"
+#include "VersioniRecord.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -27,13 +29,19 @@ bool processoAttivo(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-void inserisci(const QSqlDatabase& db, const QString& tabella, const QString& colonnaChiave,
-               qlonglong chiave) {
+qlonglong inserisci(const QSqlDatabase& db, const QString& tabella, const QString& colonnaChiave,
+                    qlonglong chiave) {
     const QString t = Dialetto::nome(tabella), c = Dialetto::nome(colonnaChiave);
+    // The database gives the row its version: the reservation's edit checks that one.
+    const auto versione = [&]() -> qlonglong {
+        return Dialetto::haColonna(db, tabella, QStringLiteral("Versione"))
+                   ? std::max<qlonglong>(0, VersioniRecord::leggi(db, tabella, colonnaChiave, chiave))
+                   : 0;
+    };
     if (!Dialetto::haColonna(db, tabella, QStringLiteral("RiservataDa"))) {
         Sql::esegui(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (:id)").arg(t, c),
                     {{QStringLiteral("id"), chiave}});
-        return;
+        return versione();
     }
     Sql::esegui(db,
                 QStringLiteral("INSERT INTO %1 (%2, RiservataDa, RiservataPid, RiservataIl) "
@@ -43,6 +51,7 @@ void inserisci(const QSqlDatabase& db, const QString& tabella, const QString& co
                  {QStringLiteral("host"), host()},
                  {QStringLiteral("pid"), processo()},
                  {QStringLiteral("il"), QDateTime::currentDateTime()}});
+    return versione();
 }
 
 int pulisci(QN7Form& form, const QString& tabella, const QString& colonnaVuota, bool ancheProprie,

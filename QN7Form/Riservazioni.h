@@ -18,9 +18,10 @@ QString host();
 qint64 processo();
 
 // The row of a reservation: the key and, when the table has them, the mark's columns, inserted
-// on the open connection. Names are fixed fragments given by the callers.
-void inserisci(const QSqlDatabase& db, const QString& tabella, const QString& colonnaChiave,
-               qlonglong chiave);
+// on the open connection. Names are fixed fragments given by the callers. Returns the version the
+// row was given (VersioniRecord), read inside the caller's transaction; 0 when the table has none.
+qlonglong inserisci(const QSqlDatabase& db, const QString& tabella, const QString& colonnaChiave,
+                    qlonglong chiave);
 
 // Removes the abandoned reservations of one table: rows whose `colonnaVuota` is NULL (never
 // saved) and that are unmarked, reserved before `primaDi`, or reserved on this host by a process

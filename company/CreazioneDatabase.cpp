@@ -6,6 +6,7 @@
 #include "IvaSpese.h"
 #include "Sql.h"
 #include "Transazione.h"
+#include "VersioniRecord.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -92,6 +93,7 @@ void crea(const ParametriConnessione& p) {
                 for (const QString& istruzione :
                      Dialetto::perMotore(Dialetto::istruzioni(Dialetto::tipi(leggi(script), motore)), motore))
                     Sql::esegui(db, istruzione);
+            VersioniRecord::crea(db, VersioniRecord::mancanti(db));
             t.conferma();
         }
         Connessioni::chiudi(c);
@@ -473,7 +475,7 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     // left is done at a later login), and refused while it lacks them.
     const TurnoAggiornamento turno(p, std::chrono::milliseconds(1000));
     if (!turno.ottenuto()) {
-        if (mancanoColonne(db))
+        if (mancanoColonne(db) || !VersioniRecord::mancanti(db).isEmpty())
             throw AggiornamentoInCorso(
                 QStringLiteral("La ditta è in aggiornamento:"),
                 QStringLiteral("Un'altra postazione sta aggiornando la ditta alla versione nuova del "
@@ -507,6 +509,14 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
             t.conferma();
         });
     dataSuRighe(p, db);
+    // The versions' counter and triggers (VersioniRecord), alone in one short transaction as the
+    // columns above: the saves of this version count on them, so the company is not opened without.
+    if (const QStringList tabelle = VersioniRecord::mancanti(db); !tabelle.isEmpty())
+        Dialetto::conAttesaBreve(db, [&] {
+            Transazione t(p);
+            VersioniRecord::crea(db, tabelle);
+            t.conferma();
+        });
     // From here on the login's time, `durata`, is shared by the indexes and the fillings; what is
     // not done in it is left to a later login. The company reads right at every step: the readers
     // of the rows still empty work out what is missing (IvaSpese::dalleTotali,

@@ -40,7 +40,9 @@ void datiDimostrativi(const ParametriConnessione& p);
 // has the columns this version writes, and throws AggiornamentoInCorso when it lacks them. The
 // missing footer columns are added, empty (see Dialetto::aggiungiColonna), alone in one short
 // transaction; so are the stock rows' movement date and load mark (MAG_Rows.DataMov,
-// CaricoFornitore) and the triggers that keep them, in another. Then, for `durata` at most, the
+// CaricoFornitore) and the triggers that keep them, in another; the records' versions' counter and
+// triggers (VersioniRecord), which the company is never opened without, in a third. Then, for
+// `durata` at most, the
 // indexes that need no filling are added (Dialetto::aggiungiIndice) and the older rows are filled
 // in short batches (riempiIvaSpese, riempiDataMovimenti), each filling going on from where the
 // last login left it; once a table is filled, its indexes on the filled column follow (at the next

@@ -28,6 +28,7 @@
 #include "RegistroFinestre.h"
 #include "RicercaArticoli.h"
 #include "Transazione.h"
+#include "VersioniRecord.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -1079,9 +1080,12 @@ void RigheDocumento::inserisciRigaNota() {
         const QString avanza =
             QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE IDDoc = :ID").arg(tab.testa);
         const std::optional<qlonglong> mostrata = m_ospite.versioneMostrata();
+        // The database gives the head a version never handed out before (VersioniRecord): the one
+        // it holds now, read back inside this transaction, is what the window shows from now on.
         if (mostrata && dati.EseguiQuery(avanza + QStringLiteral(" AND Versione = :v"),
                                          {{QStringLiteral("ID"), id}, {QStringLiteral("v"), *mostrata}}) == 1)
-            versione = *mostrata + 1;
+            versione = VersioniRecord::leggi(Connessioni::apri(dati.parametri()), tab.testa,
+                                             QStringLiteral("IDDoc"), id);
         else
             dati.EseguiQuery(avanza, {{QStringLiteral("ID"), id}});
     }

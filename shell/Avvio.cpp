@@ -418,23 +418,23 @@ void Login::Command1_Click() {
     if (inAggiornamento) {
         Box::ShowMe(
             QStringLiteral("Login"), QStringLiteral("Non è possibile effettuare l'accesso:"),
-            QStringLiteral("La ditta \"%1\" viene aggiornata in questo momento da un'altra postazione, che "
-                           "le aggiunge le colonne della versione nuova del programma. Nulla è stato "
-                           "modificato.\r\nAttendere qualche istante, poi premere di nuovo \"Conferma\".")
+            QStringLiteral("La ditta \"%1\" viene aggiornata in questo momento da un'altra postazione alla "
+                           "versione nuova del programma. Nulla è stato modificato.\r\nAttendere qualche "
+                           "istante, poi premere di nuovo \"Conferma\".")
                 .arg(database));
         Form_Activate();
         return;
     }
     if (occupata) {
-        Box::ShowMe(
-            QStringLiteral("Login"), QStringLiteral("Non è possibile effettuare l'accesso:"),
-            QStringLiteral("La ditta \"%1\" è aperta in un'altra postazione, che ne sta leggendo o salvando i "
-                           "documenti: questa versione del programma deve aggiungere alla ditta alcune "
-                           "colonne e non può farlo finché l'altra postazione la usa. Nulla è stato "
-                           "modificato.\r\nChiudere la ditta (o l'elenco dei documenti aperto) nelle altre "
-                           "postazioni, poi premere di nuovo \"Conferma\": la ditta sarà aggiornata e "
-                           "aperta.")
-                .arg(database));
+        Box::ShowMe(QStringLiteral("Login"), QStringLiteral("Non è possibile effettuare l'accesso:"),
+                    QStringLiteral(
+                        "La ditta \"%1\" è aperta in un'altra postazione, che ne sta leggendo o salvando i "
+                        "documenti: questa versione del programma deve aggiornare la struttura della "
+                        "ditta e non può farlo finché l'altra postazione la usa. Nulla è stato "
+                        "modificato.\r\nChiudere la ditta (o l'elenco dei documenti aperto) nelle altre "
+                        "postazioni, poi premere di nuovo \"Conferma\": la ditta sarà aggiornata e "
+                        "aperta.")
+                        .arg(database));
         Form_Activate();
         return;
     }

@@ -4,7 +4,8 @@
 -- Tables whose "Nuovo" reserves a key-only row (TAB_Anagrafiche, TAB_AbiCab) keep every
 -- other column nullable or defaulted; RiservataDa/RiservataPid/RiservataIl tell which
 -- workstation (host, process) reserved the row and when.
--- Versione counts the saves of a record: a save finds the record at the version its edit
+-- Versione: every write of the row gives it the company's next version, never handed out before
+-- (VersioniRecord, made after these scripts); a save finds the record at the version its edit
 -- started from, or is refused.
 -- Foreign keys are not declared: the windows check references themselves before a delete.
 -- Every foreign-key column has an index, except where it leads the primary key.

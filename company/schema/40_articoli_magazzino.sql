@@ -199,7 +199,7 @@ CREATE TABLE MAG_CausaliMagazzino (
 -- by reason) or, for "SMP", the IDMovMag of its finished-product load, so it is always
 -- looked up together with CodCausale. NumDoc: six-digit number of manual movements, the
 -- document's number otherwise. TipoCliFor is named only by report selections.
--- Versione counts the saves of a manual movement; RiservataDa/RiservataPid/RiservataIl tell
+-- Versione is the movement's version (as the parties'); RiservataDa/RiservataPid/RiservataIl tell
 -- which workstation reserved a key-only row and when.
 CREATE TABLE MAG_Head (
     IDMovMag INTEGER NOT NULL,

@@ -42,8 +42,8 @@ CREATE INDEX IF NOT EXISTS ix_Scadenze_IDTipologiaPagamento ON Scadenze (IDTipol
 -- Protocollo "0", TipoCliFor 1 customer or 2 supplier, the document totals and IDDoc
 -- (always looked up together with CodCausale).
 -- IDAnagrafica and CodPagamento are searched by the delete checks of parties and payment
--- terms. Versione counts the saves of a manual entry (a save finds it at the version its edit
--- started from); RiservataDa/RiservataPid/RiservataIl tell which workstation reserved a key.
+-- terms. Versione is the entry's version (as the parties': a save finds it at the version its
+-- edit started from); RiservataDa/RiservataPid/RiservataIl tell which workstation reserved a key.
 CREATE TABLE PrimaNota_Head (
     IDPrimaNota INTEGER NOT NULL,
     CodCausale @TESTO@,

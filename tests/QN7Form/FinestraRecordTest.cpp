@@ -307,6 +307,51 @@ TEST_P(FinestraRecordProva, LaModificaParteDalRecordSalvato) {
     }
 }
 
+// A write elsewhere during the edit that an earlier version could not tell from no write at all: the
+// code deleted and made again (its row starting afresh), or a statement that leaves the version out.
+// "Salva" is refused as a change made elsewhere, the window stays in edit with what was typed, and the
+// other workstation's row stays as it wrote it.
+TEST_P(FinestraRecordProva, UnaScritturaAltroveDuranteLaModificaNonVieneSovrascritta) {
+    const struct {
+        const char* caso;
+        QStringList altrove;
+        const char* resta;
+    } casi[] = {
+        {"eliminata e creata di nuovo",
+         {"DELETE FROM TAB_IVA WHERE CodIVA = '22'",
+          "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Creata altrove', 22)"},
+         "22|Creata altrove|22"},
+        {"scritta senza la versione",
+         {"UPDATE TAB_IVA SET Descrizione = 'Cambiata altrove' WHERE CodIVA = '22'"},
+         "22|Cambiata altrove|22"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        form.EseguiQuery("DELETE FROM TAB_IVA");
+        iva("22", "Ventidue");
+        FinestraIVA f(form);
+        f.ID = "22";
+        form.RSxModifica(&f, "SELECT CodIVA, Descrizione, PercIVA, Versione FROM TAB_IVA WHERE CodIVA = :ID",
+                         {{"ID", f.ID}});
+        premi(f, 1);
+        ASSERT_TRUE(f.inModifica());
+        for (const QString& istruzione : c.altrove)
+            form.EseguiQuery(istruzione);
+        f.Text2->selectAll();
+        QTest::keyClicks(f.Text2, "Scritta qui");
+        RisposteProva r;
+        premi(f, 3);
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo,
+                  "Il record è stato modificato da un'altra postazione: chiudere e riaprire per vedere le "
+                  "modifiche.");
+        EXPECT_EQ(f.salvataggi, 0);
+        EXPECT_TRUE(f.inModifica());
+        EXPECT_EQ(f.Text2->text(), "Scritta qui");
+        EXPECT_EQ(tabellaIVA(), c.resta);
+    }
+}
+
 TEST_P(FinestraRecordProva, RSxModificaSenzaRigheNonMostraNulla) {
     FinestraIVA f(form);
     EXPECT_NO_THROW(form.RSxModifica(

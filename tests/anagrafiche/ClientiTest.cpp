@@ -599,8 +599,9 @@ TEST_P(Clienti, InserisciFornitoreScadenzarioEScheda) {
 }
 
 // "Modifica" edits the party as stored: window A read it before window B saved a new name, so A's
-// edit starts from B's name, said once. Another window adding the supplier role while A edits (a
-// flag A's save never writes) keeps it: A's save stores A's change and nothing of what it did not.
+// edit starts from B's name, said once. Another window adding the supplier role while A edits moves
+// the party's version as every write does: A's save is refused as a change made elsewhere, stores
+// nothing, and the role stays.
 TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
     parte(4, "Gamma", true, false, "01234567890");
     form.EseguiQuery("UPDATE TAB_Anagrafiche SET CodiceFiscale = '01234567890', Indirizzo = 'Via Roma 1', "
@@ -637,10 +638,13 @@ TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
     ASSERT_EQ(valore("SELECT Fornitore FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
     r.richieste.clear();
     clicStrumento(a, 3);
-    EXPECT_TRUE(r.richieste.isEmpty()) << richiesta(r.richieste[0]).toStdString();
-    EXPECT_FALSE(a.inModifica());
+    ASSERT_EQ(r.richieste.size(), 1);
+    EXPECT_EQ(richiesta(r.richieste[0]),
+              "AnagraficaClienti | Non è possibile salvare a causa dei seguenti motivi: | Il record è stato "
+              "modificato da un'altra postazione: chiudere e riaprire per vedere le modifiche.");
+    EXPECT_TRUE(a.inModifica());
     EXPECT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "Gamma di B");
-    EXPECT_EQ(valore("SELECT Telefono FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "051 123456");
+    EXPECT_EQ(valore("SELECT Telefono FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "");
     EXPECT_EQ(valore("SELECT Fornitore FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
     EXPECT_EQ(valore("SELECT Cliente FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
 }

@@ -6,6 +6,7 @@
 #include "Dialetto.h"
 #include "Impostazioni.h"
 #include "Sql.h"
+#include "VersioniRecord.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -134,6 +135,13 @@ protected:
         Connessioni::chiudi(p);
         return c;
     }
+    // Whether every versioned table has its triggers (and the counter with them).
+    bool haVersioni() {
+        const ParametriConnessione p = ditta->altraPostazione("verifica");
+        const bool v = VersioniRecord::mancanti(Connessioni::apri(p)).isEmpty();
+        Connessioni::chiudi(p);
+        return v;
+    }
 
     QTemporaryDir m_cartella;
     QString m_prima;
@@ -195,6 +203,7 @@ TEST_P(AggiornamentoAlLogin, LAltraPostazioneNonFermaIlLoginNeLaTerza) {
         ADD_FAILURE() << r.intestazione.toStdString() << " " << r.testo.toStdString();
     EXPECT_EQ(principaleAperta, 1);
     EXPECT_TRUE(haColonne());
+    EXPECT_TRUE(haVersioni());
 }
 
 std::vector<Caso> casi() {
@@ -287,6 +296,7 @@ TEST_P(AggiornamentoAlLogin, LAggiornamentoDiUnAltraPostazioneSiAttendeUnMomento
             ADD_FAILURE() << r.intestazione.toStdString() << " " << r.testo.toStdString();
         EXPECT_EQ(principaleAperta, 1);
         EXPECT_TRUE(haColonne());
+        EXPECT_TRUE(haVersioni());
         // Back to the earlier version's company for the second case.
         Connessioni::chiudiTutte();
         comeVersionePrecedente(Connessioni::apri(ditta->altraPostazione("verifica")));

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -190,6 +191,64 @@ TEST_P(Schema, LAggiornamentoFaIContatoriDelleChiaviMancanti) {
     }
     EXPECT_EQ(ContatoriChiavi::prendi(conn(), "TAB_Anagrafiche", "IDAnagrafica"), QList<qlonglong>{8});
     EXPECT_EQ(ContatoriChiavi::prendi(conn(), "MAG_Head", "IDMovMag"), QList<qlonglong>{1});
+}
+
+// Every write of a versioned row gives it a version never handed out before, whatever the statement
+// names (but a reservation's first row): a record deleted and made again under its code, or written
+// by a statement that leaves the column out (a role, a flag) or sets it itself, never shows a version
+// an edit read. A company of an earlier version, whose versions counted each record's saves, gets the
+// counter past the highest version stored, and the triggers; a second update changes nothing.
+TEST_P(Schema, OgniScritturaDaAlRecordUnaVersioneMaiDataPrima) {
+    const auto versione = [&](const char* tabella, const char* chiave, const QVariant& k) {
+        return form
+            .GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :k").arg(tabella, chiave),
+                       QStringLiteral("Versione"), {{"k", k}})
+            .toLongLong();
+    };
+    const char* scritture[] = {
+        "UPDATE TAB_Anagrafiche SET Fornitore = 1 WHERE IDAnagrafica = 7",
+        "UPDATE TAB_Anagrafiche SET Versione = Versione + 1 WHERE IDAnagrafica = 7",
+        "UPDATE TAB_Anagrafiche SET Versione = 0 WHERE IDAnagrafica = 7",
+        "UPDATE TAB_IVA SET Versione = 41 WHERE CodIVA = '22'",
+        "DELETE FROM TAB_IVA WHERE CodIVA = '22'",
+        "INSERT INTO TAB_IVA (CodIVA, Descrizione) VALUES ('22', 'Creata altrove')",
+        "UPDATE TAB_IVA SET Descrizione = 'Cambiata' WHERE CodIVA = '22'",
+    };
+    for (const bool precedente : {false, true}) {
+        SCOPED_TRACE(precedente ? "ditta della versione precedente" : "ditta nuova");
+        form.EseguiQuery("DELETE FROM TAB_IVA");
+        form.EseguiQuery("DELETE FROM TAB_Anagrafiche");
+        form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (7, 'Rossi')");
+        form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione) VALUES ('22', 'Ordinaria')");
+        if (precedente) {
+            comeVersionePrecedente(conn());
+            // Counted by the saves of each record.
+            form.EseguiQuery("UPDATE TAB_IVA SET Versione = 41");
+            form.EseguiQuery("UPDATE TAB_Anagrafiche SET Versione = 3");
+            for (int volta = 1; volta <= 2; ++volta)
+                CreazioneDatabase::aggiorna(db->parametri());
+            EXPECT_EQ(versione("TAB_IVA", "CodIVA", "22"), 41);
+        }
+        qlonglong ultima =
+            std::max(versione("TAB_IVA", "CodIVA", "22"), versione("TAB_Anagrafiche", "IDAnagrafica", 7));
+        for (const char* scrittura : scritture) {
+            SCOPED_TRACE(scrittura);
+            form.EseguiQuery(scrittura);
+            const bool anagrafica = QString(scrittura).contains("TAB_Anagrafiche");
+            if (QString(scrittura).startsWith("DELETE"))
+                continue;
+            const qlonglong v = anagrafica ? versione("TAB_Anagrafiche", "IDAnagrafica", 7)
+                                           : versione("TAB_IVA", "CodIVA", "22");
+            EXPECT_GT(v, ultima);
+            ultima = v;
+        }
+        // A reservation's row, its key fresh from its counter, starts at 0 as a workstation of an
+        // earlier version expects; its first save moves it.
+        form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RiservataDa) VALUES (8, 'altra')");
+        EXPECT_EQ(versione("TAB_Anagrafiche", "IDAnagrafica", 8), 0);
+        form.EseguiQuery("UPDATE TAB_Anagrafiche SET RagioneSociale = 'Verdi' WHERE IDAnagrafica = 8");
+        EXPECT_GT(versione("TAB_Anagrafiche", "IDAnagrafica", 8), ultima);
+    }
 }
 
 // Documents saved before the footers kept the costs' VAT code and rate: the update that adds the

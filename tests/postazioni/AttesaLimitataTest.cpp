@@ -210,7 +210,7 @@ TEST_F(ServerFermato, UnaPostazioneMutaNelSalvataggioNonTrattieneLeAltre) {
         EXPECT_FALSE(altra->inModifica());
         EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", chiave),
                   "Salvato dopo");
-        EXPECT_EQ(form.GetTesto(versione, "Versione", chiave).toLongLong(), versionePrima + 1);
+        EXPECT_NE(form.GetTesto(versione, "Versione", chiave).toLongLong(), versionePrima);
 
         if (caso.altraPostazione) {
             // The silent workstation asks again: its save was not recorded, and the invoice has moved on.

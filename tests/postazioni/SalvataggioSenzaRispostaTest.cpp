@@ -91,8 +91,9 @@ TEST_F(ServerFermato, UnSalvataggioSenzaRispostaSiVerificaAlSalvaSuccessivo) {
         EXPECT_EQ(casella->text(), "Scritto in questa postazione");
         attendiFineSessioniTagliate(form);
         const bool registrato = caso.conferma == C::RispostaPersa;
-        EXPECT_EQ(form.GetTesto(versione, "Versione", {{"id", f->ID}}).toLongLong(),
-                  versionePrima + (registrato ? 1 : 0));
+        // A save that landed gave the record a version of its own.
+        const qlonglong versioneSalvata = form.GetTesto(versione, "Versione", {{"id", f->ID}}).toLongLong();
+        EXPECT_EQ(versioneSalvata != versionePrima, registrato);
         if (caso.altraPostazione)
             form.EseguiQuery(QString("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :id").arg(tabella, chiave),
                              {{"id", f->ID}});
@@ -104,10 +105,18 @@ TEST_F(ServerFermato, UnSalvataggioSenzaRispostaSiVerificaAlSalvaSuccessivo) {
                 // Its own save, whatever another workstation did since.
                 ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
                 EXPECT_EQ(r.richieste[0].intestazione, "Salvataggio registrato:");
-                EXPECT_EQ(r.richieste[0].testo,
-                          QString("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
-                                  "stato registrato. La finestra mostra ora i dati salvati.")
-                              .arg(caso.fattura ? "Il documento" : "Il record"));
+                const QString soggetto = caso.fattura ? "Il documento" : "Il record";
+                EXPECT_EQ(
+                    r.richieste[0].testo,
+                    QString("%1 era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
+                            "stato registrato.%2 La finestra mostra ora i dati salvati.")
+                        .arg(soggetto, caso.altraPostazione
+                                           ? QString(" Dopo quel salvataggio %1 è stato modificato da "
+                                                     "un'altra postazione, oppure eliminato e creato di "
+                                                     "nuovo: i dati della finestra non sono stati scritti "
+                                                     "sopra quelli salvati dall'altra postazione.")
+                                                 .arg(soggetto.toLower())
+                                           : QString()));
                 EXPECT_FALSE(f->inModifica());
             } else if (caso.altraPostazione) {
                 ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
@@ -120,11 +129,15 @@ TEST_F(ServerFermato, UnSalvataggioSenzaRispostaSiVerificaAlSalvaSuccessivo) {
         }
         const Parametri id{{"id", f->ID}};
         if (!caso.altraPostazione || registrato) {
-            // Stored once: its version moved by the one save that was recorded.
+            // Stored once: a save recorded is not written again (its version moved only by the other
+            // workstation), one that was not is written by the second "Salva".
             EXPECT_EQ(form.GetTesto(valore, "v", id), "Scritto in questa postazione");
             EXPECT_EQ(casella->text(), "Scritto in questa postazione");
-            EXPECT_EQ(form.GetTesto(versione, "Versione", id).toLongLong(),
-                      versionePrima + 1 + (caso.altraPostazione ? 1 : 0));
+            const qlonglong dopo = form.GetTesto(versione, "Versione", id).toLongLong();
+            if (registrato)
+                EXPECT_EQ(dopo != versioneSalvata, caso.altraPostazione);
+            else
+                EXPECT_NE(dopo, versionePrima);
         } else {
             EXPECT_NE(form.GetTesto(valore, "v", id), "Scritto in questa postazione");
         }
@@ -517,4 +530,125 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
         }
         chiudi();
     }
+}
+
+// "Salva", or "Annulla", after a save whose COMMIT lost its answer, the record written by another
+// workstation in between: the VAT code deleted and made again under the same code (its row starting
+// afresh), the customer given the supplier role too (a statement that leaves the version out), or the
+// new code that save stored changed. Each was taken for a save never recorded. The save is found
+// recorded and the other workstation's write after it, told once as that; nothing of the window is
+// written over the other's row, and the window shows the record as stored.
+TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonVieneSovrascritto) {
+    const ParametriConnessione p = m_server->parametri();
+    struct CasoRiscritto {
+        const char* caso;
+        std::function<FinestraRecord*(QN7Form&, const ParametriConnessione&, ProxyDiProva&)> apri;
+        std::function<void(QN7Form&, const QVariant&)> altrove;
+        const char* leggi; // what the database holds afterwards, as one text
+        const char* atteso;
+        const char* codice = nullptr; // a new code (the window's ID holds the marker)
+    };
+    const CasoRiscritto casi[] = {
+        {"aliquota IVA eliminata e creata di nuovo",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             auto* f = aliquota22(form, p, proxy);
+             clicca(f, 1);
+             scriviCasella(f->findChild<QLineEdit*>("Text2"), "Ordinaria modificata");
+             return f;
+         },
+         [](QN7Form& form, const QVariant& id) {
+             form.EseguiQuery("DELETE FROM TAB_IVA WHERE CodIVA = :id", {{"id", id}});
+             form.EseguiQuery(
+                 "INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES (:id, 'Creata altrove', 22)",
+                 {{"id", id}});
+         },
+         "SELECT Descrizione AS v FROM TAB_IVA WHERE CodIVA = :id", "Creata altrove"},
+        {"aliquota IVA nuova, poi cambiata",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             auto* f = aliquota22(form, p, proxy);
+             clicca(f, 0);
+             scriviCasella(f->findChild<QLineEdit*>("Text1"), "5");
+             scriviCasella(f->findChild<QLineEdit*>("Text2"), "Ridotta");
+             scriviCasella(f->findChild<QLineEdit*>("Text3"), "5");
+             return f;
+         },
+         [](QN7Form& form, const QVariant& id) {
+             form.EseguiQuery("UPDATE TAB_IVA SET Descrizione = 'Cambiata altrove' WHERE CodIVA = :id",
+                              {{"id", id}});
+         },
+         "SELECT Descrizione AS v FROM TAB_IVA WHERE CodIVA = :id", "Cambiata altrove", "5"},
+        {"cliente reso anche fornitore",
+         [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+             apriAzienda(form, p);
+             clienteCompleto(form);
+             form.EseguiQuery("INSERT INTO TAB_PianoDeiConti (CodConto, Descrizione, TipoConto) VALUES "
+                              "('F012', 'Rossi fornitore', 0)");
+             attraverso(proxy, p);
+             auto* f = new AnagraficaClienti(objForm());
+             f->ID = 12;
+             objForm().RSxModifica(f,
+                                   "SELECT * FROM TAB_Anagrafiche INNER JOIN TAB_AnagClienti ON "
+                                   "TAB_Anagrafiche.IDAnagrafica = TAB_AnagClienti.IDAnagrafica WHERE "
+                                   "TAB_Anagrafiche.IDAnagrafica = :ID",
+                                   {{"ID", 12}});
+             f->show();
+             clicca(f, 1);
+             scriviCasella(f->Text1, "Rossi e Figli Srl");
+             return f;
+         },
+         [](QN7Form& form, const QVariant& id) {
+             ASSERT_TRUE(RuoliAnagrafica::aggiungiRuolo(form, Anagrafiche::Ruolo::Fornitore, id, "F012"));
+         },
+         "SELECT RagioneSociale || '|' || CAST(Fornitore AS TEXT) AS v FROM TAB_Anagrafiche WHERE "
+         "IDAnagrafica = :id",
+         "Rossi e Figli Srl|1"},
+    };
+    for (const bool annulla : {false, true})
+        for (const CasoRiscritto& caso : casi) {
+            SCOPED_TRACE(caso.caso);
+            SCOPED_TRACE(annulla ? "Annulla" : "Salva");
+            ProxyDiProva proxy(p.portaPostgreSQL());
+            ASSERT_GT(proxy.porta(), 0);
+            QN7Form form;
+            QPointer<FinestraRecord> f = caso.apri(form, p, proxy);
+            ASSERT_TRUE(f);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+            ASSERT_TRUE(f->inModifica());
+            proxy.allaConferma(ProxyDiProva::Conferma::RispostaPersa);
+            {
+                RisposteProva r;
+                clicca(f, 3);
+                const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
+                ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+                EXPECT_EQ(detti[0].intestazione, "Esito dell'operazione sconosciuto:");
+            }
+            ASSERT_TRUE(f->inModifica());
+            attendiFineSessioniTagliate(form);
+            const QVariant id = caso.codice ? QVariant(caso.codice) : f->ID;
+            caso.altrove(form, id);
+            {
+                RisposteProva r({Messaggi::OK});
+                clicca(f, annulla ? 4 : 3);
+                const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
+                ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+                EXPECT_EQ(detti[0].intestazione, "Salvataggio registrato:");
+                EXPECT_EQ(
+                    detti[0].testo,
+                    "Il record era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
+                    "stato registrato. Dopo quel salvataggio il record è stato modificato da un'altra "
+                    "postazione, oppure eliminato e creato di nuovo: i dati della finestra non sono "
+                    "stati scritti sopra quelli salvati dall'altra postazione. La finestra mostra ora i "
+                    "dati salvati.");
+            }
+            ASSERT_TRUE(f);
+            EXPECT_FALSE(f->inModifica());
+            EXPECT_EQ(form.GetTesto(caso.leggi, "v", {{"id", id}}), caso.atteso);
+            {
+                RisposteProva r({Messaggi::OK});
+                f->close();
+            }
+            delete f.data();
+            proxy.interrompi();
+            chiudiAzienda(p);
+        }
 }
