@@ -167,10 +167,10 @@ public:
     }
 
 private:
-    // A TUN device made by this process on each side of the link (`spazio` the namespace's), with
-    // a route to the other end through it: the kernel hands the link's packets to the thread, which
-    // writes on the other side those it keeps. The devices are not persistent: they go with their
-    // descriptors, and their routes with them, even if the test is killed.
+    // A TUN device made by this process on each side of the link, with a route to the other end
+    // through it: the kernel hands the link's packets to the thread, which writes on the other side
+    // those it keeps. The devices are not persistent: they go with their descriptors, and their
+    // routes with them, even if the test is killed.
     bool perdeSuTun(int percento) {
         if (m_tunA >= 0 || m_tunB >= 0)
             return false;
