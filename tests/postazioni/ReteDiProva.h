@@ -17,16 +17,21 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/if_tun.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -89,6 +94,7 @@ public:
         m_pronta = pronto == 1;
     }
     ~ReteDiProva() {
+        fermaTun();
         m_fine = true;
         if (m_thread.joinable())
             m_thread.join();
@@ -139,19 +145,97 @@ public:
         return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "blackhole"}) &&
                eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "blackhole"});
     }
-    // `percento` of the packets lost at random, both ways, from now on (torna ends it).
+    // `percento` of the packets lost at random, both ways, from now on (torna ends it). By tc's netem
+    // where the kernel has it, else the link's traffic is routed through a TUN device on each side,
+    // passed from one to the other by a thread that drops that share of the packets.
     bool perde(int percento) {
         const QString perdita = QString("%1%").arg(percento);
-        return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "netem", "loss", perdita}) &&
-               eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "netem", "loss",
-                               perdita});
+        QProcess netem;
+        netem.start("tc", {"qdisc", "add", "dev", m_a, "root", "netem", "loss", perdita});
+        if (netem.waitForFinished(10000) && netem.exitStatus() == QProcess::NormalExit && netem.exitCode() == 0)
+            return eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "netem", "loss",
+                                   perdita});
+        return perdeSuTun(percento);
     }
     bool torna() {
+        if (m_tunA >= 0 || m_tunB >= 0) {
+            fermaTun();
+            return true;
+        }
         return eseguito("tc", {"qdisc", "del", "dev", m_a, "root"}) &&
                eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "del", "dev", m_b, "root"});
     }
 
 private:
+    // A TUN device made by this process on each side of the link, with a route to the other end
+    // through it: the kernel hands the link's packets to the thread, which writes on the other side
+    // those it keeps. The devices are not persistent: they go with their descriptors, and their
+    // routes with them, even if the test is killed.
+    bool perdeSuTun(int percento) {
+        if (m_tunA >= 0 || m_tunB >= 0)
+            return false;
+        const QString rete = m_indirizzo.section('.', 0, 2) + '.';
+        const QString a = QString("qgta%1").arg(QCoreApplication::applicationPid() % 1000000);
+        const QString b = QString("qgtb%1").arg(QCoreApplication::applicationPid() % 1000000);
+        auto apri = [](const QString& nome) {
+            const int fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+            ifreq r{};
+            r.ifr_flags = IFF_TUN | IFF_NO_PI;
+            ::strncpy(r.ifr_name, nome.toLatin1().constData(), IFNAMSIZ - 1);
+            if (fd >= 0 && ::ioctl(fd, TUNSETIFF, &r) != 0) {
+                ::close(fd);
+                return -1;
+            }
+            return fd;
+        };
+        // The device is made in the namespace of the thread that asks for it.
+        std::thread([&] {
+            const int spazio = ::open(QFile::encodeName("/run/netns/" + m_ns).constData(), O_RDONLY | O_CLOEXEC);
+            if (spazio >= 0 && ::setns(spazio, CLONE_NEWNET) == 0)
+                m_tunB = apri(b);
+            if (spazio >= 0)
+                ::close(spazio);
+        }).join();
+        m_tunA = apri(a);
+        if (m_tunA < 0 || m_tunB < 0 || !eseguito("ip", {"link", "set", a, "up"}) ||
+            !eseguito("ip", {"netns", "exec", m_ns, "ip", "link", "set", b, "up"}) ||
+            !eseguito("ip", {"route", "add", m_indirizzo + "/32", "dev", a, "src", rete + "1"}) ||
+            !eseguito("ip", {"netns", "exec", m_ns, "ip", "route", "add", rete + "1/32", "dev", b, "src",
+                             m_indirizzo})) {
+            fermaTun();
+            return false;
+        }
+        m_fineTun = false;
+        m_tun = std::thread([this, percento] {
+            std::mt19937 caso{std::random_device{}()};
+            std::uniform_int_distribution<int> cento(0, 99);
+            pollfd fd[2] = {{m_tunA, POLLIN, 0}, {m_tunB, POLLIN, 0}};
+            char pacchetto[65536];
+            while (!m_fineTun) {
+                if (::poll(fd, 2, 20) <= 0)
+                    continue;
+                for (int i = 0; i < 2; ++i) {
+                    if (!(fd[i].revents & POLLIN))
+                        continue;
+                    const ssize_t n = ::read(fd[i].fd, pacchetto, sizeof pacchetto);
+                    if (n > 0 && cento(caso) >= percento)
+                        (void)!::write(fd[1 - i].fd, pacchetto, size_t(n));
+                }
+            }
+        });
+        return true;
+    }
+    void fermaTun() {
+        m_fineTun = true;
+        if (m_tun.joinable())
+            m_tun.join();
+        for (int* fd : {&m_tunA, &m_tunB}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
     // The networks of test runs that were killed before they could remove theirs (their process is
     // gone): the namespace goes, and the link with it.
     static void rimuoviAbbandonate() {
@@ -300,4 +384,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_fine{false};
     std::vector<Coppia> m_coppie;
+    int m_tunA = -1;
+    int m_tunB = -1;
+    std::thread m_tun;
+    std::atomic<bool> m_fineTun{false};
 };

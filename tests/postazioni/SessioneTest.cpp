@@ -114,7 +114,7 @@ TEST_F(ServerFermato, UnaReteChePerdePacchettiTieneLaSessione) {
     if (!rete.perde(25)) {
         rete.torna();
         chiudiAzienda(p);
-        GTEST_SKIP() << "random loss needs tc's netem (the kernel's sch_netem)";
+        GTEST_SKIP() << "random loss needs tc's netem or a TUN device";
     }
     auto fine = qScopeGuard([&] { rete.torna(); });
     QElapsedTimer t;
