@@ -285,6 +285,21 @@ QString numerazioni(QN7Form& form) {
     return v.join(" ");
 }
 
+// "Salva" of the window in edit, the relay dropping its COMMIT's answer: one message, the outcome
+// unknown, the window still in edit; then the cut sessions gone from the server.
+void salvaSenzaRisposta(ProxyDiProva& proxy, FinestraRecord* f, QN7Form& form) {
+    proxy.allaConferma(ProxyDiProva::Conferma::RispostaPersa);
+    {
+        RisposteProva r;
+        clicca(f, 3);
+        const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
+        ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+        EXPECT_EQ(detti[0].intestazione, "Esito dell'operazione sconosciuto:");
+    }
+    ASSERT_TRUE(f->inModifica());
+    attendiFineSessioniTagliate(form);
+}
+
 } // namespace
 
 // "Salva" after a save whose COMMIT lost its answer, the record deleted by another workstation in
@@ -404,16 +419,7 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
         ASSERT_TRUE(f->inModifica());
 
-        proxy.allaConferma(ProxyDiProva::Conferma::RispostaPersa);
-        {
-            RisposteProva r;
-            clicca(f, 3);
-            const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
-            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
-            EXPECT_EQ(detti[0].intestazione, "Esito dell'operazione sconosciuto:");
-        }
-        ASSERT_TRUE(f->inModifica());
-        attendiFineSessioniTagliate(form);
+        ASSERT_NO_FATAL_FAILURE(salvaSenzaRisposta(proxy, f, form));
         const QVariant id = caso.codice ? QVariant(caso.codice) : f->ID;
         const Parametri chiave{{"id", id}};
         ASSERT_NE(form.GetTesto(caso.conta, "n", chiave), "0") << "the save was recorded";
@@ -614,16 +620,7 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
             ASSERT_TRUE(f);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
             ASSERT_TRUE(f->inModifica());
-            proxy.allaConferma(ProxyDiProva::Conferma::RispostaPersa);
-            {
-                RisposteProva r;
-                clicca(f, 3);
-                const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
-                ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
-                EXPECT_EQ(detti[0].intestazione, "Esito dell'operazione sconosciuto:");
-            }
-            ASSERT_TRUE(f->inModifica());
-            attendiFineSessioniTagliate(form);
+            ASSERT_NO_FATAL_FAILURE(salvaSenzaRisposta(proxy, f, form));
             const QVariant id = caso.codice ? QVariant(caso.codice) : f->ID;
             caso.altrove(form, id);
             {
