@@ -285,6 +285,22 @@ QString numerazioni(QN7Form& form) {
     return v.join(" ");
 }
 
+// The stored customer 12 in its window, through the proxy, in edit with its name retyped.
+FinestraRecord* cliente12InModifica(const ParametriConnessione& p, ProxyDiProva& proxy) {
+    attraverso(proxy, p);
+    auto* f = new AnagraficaClienti(objForm());
+    f->ID = 12;
+    objForm().RSxModifica(f,
+                          "SELECT * FROM TAB_Anagrafiche INNER JOIN TAB_AnagClienti ON "
+                          "TAB_Anagrafiche.IDAnagrafica = TAB_AnagClienti.IDAnagrafica WHERE "
+                          "TAB_Anagrafiche.IDAnagrafica = :ID",
+                          {{"ID", 12}});
+    f->show();
+    clicca(f, 1);
+    scriviCasella(f->Text1, "Rossi e Figli Srl");
+    return f;
+}
+
 // "Salva" of the window in edit, the relay dropping its COMMIT's answer: one message, the outcome
 // unknown, the window still in edit; then the cut sessions gone from the server.
 void salvaSenzaRisposta(ProxyDiProva& proxy, FinestraRecord* f, QN7Form& form) {
@@ -361,18 +377,7 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
          [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
              apriAzienda(form, p);
              clienteCompleto(form);
-             attraverso(proxy, p);
-             auto* f = new AnagraficaClienti(objForm());
-             f->ID = 12;
-             objForm().RSxModifica(f,
-                                   "SELECT * FROM TAB_Anagrafiche INNER JOIN TAB_AnagClienti ON "
-                                   "TAB_Anagrafiche.IDAnagrafica = TAB_AnagClienti.IDAnagrafica WHERE "
-                                   "TAB_Anagrafiche.IDAnagrafica = :ID",
-                                   {{"ID", 12}});
-             f->show();
-             clicca(f, 1);
-             scriviCasella(f->Text1, "Rossi e Figli Srl");
-             return f;
+             return cliente12InModifica(p, proxy);
          },
          nullptr, cliente, eliminaCliente, "Il record", false},
         {"aliquota IVA salvata, in modifica",
@@ -589,18 +594,7 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
              clienteCompleto(form);
              form.EseguiQuery("INSERT INTO TAB_PianoDeiConti (CodConto, Descrizione, TipoConto) VALUES "
                               "('F012', 'Rossi fornitore', 0)");
-             attraverso(proxy, p);
-             auto* f = new AnagraficaClienti(objForm());
-             f->ID = 12;
-             objForm().RSxModifica(f,
-                                   "SELECT * FROM TAB_Anagrafiche INNER JOIN TAB_AnagClienti ON "
-                                   "TAB_Anagrafiche.IDAnagrafica = TAB_AnagClienti.IDAnagrafica WHERE "
-                                   "TAB_Anagrafiche.IDAnagrafica = :ID",
-                                   {{"ID", 12}});
-             f->show();
-             clicca(f, 1);
-             scriviCasella(f->Text1, "Rossi e Figli Srl");
-             return f;
+             return cliente12InModifica(p, proxy);
          },
          [](QN7Form& form, const QVariant& id) {
              ASSERT_TRUE(RuoliAnagrafica::aggiungiRuolo(form, Anagrafiche::Ruolo::Fornitore, id, "F012"));
