@@ -10,6 +10,7 @@
 #include "PosizioneFinestra.h"
 #include "ProvaRisposta.h"
 #include "QN7Form.h"
+#include "Sql.h"
 #include "Transazione.h"
 #include "UscitaCasella.h"
 
@@ -21,11 +22,13 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,8 +220,30 @@ bool FinestraRecord::salvataggioSenzaRisposta(qlonglong transazione, std::functi
     // The version the row keeps while no save lands on it: the one the edit started from.
     if (m_chiaveVersione.isValid())
         s.versioneIniziale = m_versione;
+    s.versioneSalvata = std::exchange(m_versioneSalvata, std::nullopt);
     m_senzaRisposta = std::move(s);
     return true;
+}
+
+void FinestraRecord::leggiVersioneSalvata() {
+    m_versioneSalvata.reset();
+    if (m_form.parametri().motore() != Motore::PostgreSQL)
+        return;
+    QString chiave;
+    const QString tabella = tabellaRecord(&chiave);
+    const QSqlDatabase db = Connessioni::apri(m_form.parametri());
+    if (tabella.isEmpty() || !Dialetto::haColonna(db, tabella, QStringLiteral("Versione")))
+        return;
+    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
+                              {{QStringLiteral("ID"), chiaveRecord()}});
+    if (q.next())
+        m_versioneSalvata = q.value(0).toLongLong();
+}
+
+QString FinestraRecord::letturaVersione(const QString& tabella, const QString& chiave) const {
+    const QString condizione = condizioneRecord();
+    return QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID%3")
+        .arg(tabella, chiave, condizione.isEmpty() ? QString() : QStringLiteral(" AND ") + condizione);
 }
 
 bool FinestraRecord::salvataggioGiaRegistrato() {
@@ -238,21 +263,36 @@ Dialetto::EsitoTransazione FinestraRecord::esitoSalvataggioPrecedente(bool* riga
     if (esito != Dialetto::EsitoTransazione::Confermata ||
         Dialetto::scrittaDa(db, s.tabella, s.colonnaChiave, s.chiave, s.transazione))
         return esito;
-    // Its number committed, but the record was not last written by it. Every write gives the row a
-    // version never handed out before (VersioniRecord): still the one the edit started from, nothing
-    // landed on it since that version was read, so the number was handed out again after a crash of
-    // the server and the save never landed; any other version, another workstation wrote the row
-    // after that save (edited it, or deleted it and made it again), and it is never written over.
-    const QVariant v = m_form.GetValore(
-        QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(s.tabella, s.colonnaChiave),
-        QStringLiteral("Versione"), {{QStringLiteral("ID"), s.chiave}});
-    if (rigaAssente)
-        *rigaAssente = !v.isValid();
-    // A new code had no row before: one there now, its number committed, is the save's own (another
-    // workstation's row under that code would have failed it), written since by another.
-    if (!v.isValid() || (s.versioneIniziale >= 0 && v.toLongLong() == s.versioneIniziale))
+    // Its number committed, but the record was not last written by it. Every write that changes what
+    // a window of the record shows gives the row a version never handed out before (VersioniRecord),
+    // and no other write moves it: still the one the edit started from, the save never landed (its
+    // number handed out again after a crash of the server); the one the save left, recorded, and
+    // nothing a window shows written since; any other, another workstation wrote the record after that
+    // save (edited it, or deleted it and made it again), and it is never written over.
+    const QString condizione = condizioneRecord();
+    QSqlQuery q = Sql::esegui(
+        db,
+        QStringLiteral("SELECT Versione, %3 FROM %1 WHERE %2 = :ID")
+            .arg(s.tabella, s.colonnaChiave,
+                 condizione.isEmpty() ? QStringLiteral("1")
+                                      : QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(condizione)),
+        {{QStringLiteral("ID"), s.chiave}});
+    const bool riga = q.next();
+    const qlonglong v = riga ? q.value(0).toLongLong() : -1;
+    // A record that is no longer this window's (a role taken away) is one deleted, once the save is
+    // known to have landed.
+    const bool presente = riga && q.value(1).toInt() != 0;
+    q.finish();
+    if (riga && s.versioneIniziale >= 0 && v == s.versioneIniziale)
         return Dialetto::EsitoTransazione::Annullata;
-    m_senzaRisposta->scrittoDopo = true;
+    if (!presente) {
+        if (rigaAssente)
+            *rigaAssente = true;
+        return Dialetto::EsitoTransazione::Annullata;
+    }
+    // A new code had no row before: one there now, its number committed, is the save's own (another
+    // workstation's row under that code would have failed it).
+    m_senzaRisposta->scrittoDopo = !s.versioneSalvata || v != *s.versioneSalvata;
     return esito;
 }
 
@@ -394,7 +434,7 @@ void FinestraRecord::iniziaModifica() {
         leggiPerModifica();
         return;
     }
-    const QString leggi = QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave);
+    const QString leggi = letturaVersione(tabella, chiave);
     const QString titolo = TitoloMessaggi.isEmpty() ? nome() : TitoloMessaggi;
     bool cambiato = false;
     for (int letture = 1;; ++letture) {
@@ -482,14 +522,15 @@ void FinestraRecord::verificaVersione(bool scrivi) {
         throw Rifiuto(intestazione, QStringLiteral("%1 in modifica non è più quello mostrato dalla finestra.")
                                         .arg(soggettoRecord()));
     const Parametri p{{QStringLiteral("ID"), chiaveRecord()}, {QStringLiteral("v"), m_versione}};
+    const QString condizione = condizioneRecord();
     if (scrivi && m_form.EseguiQuery(
-                      QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v")
-                          .arg(tabella, chiave),
+                      QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v%3")
+                          .arg(tabella, chiave,
+                               condizione.isEmpty() ? QString() : QStringLiteral(" AND ") + condizione),
                       p) == 1)
         return;
-    const QVariant salvata =
-        m_form.GetValore(QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
-                         QStringLiteral("Versione"), {{QStringLiteral("ID"), chiaveRecord()}});
+    const QVariant salvata = m_form.GetValore(letturaVersione(tabella, chiave), QStringLiteral("Versione"),
+                                              {{QStringLiteral("ID"), chiaveRecord()}});
     if (!scrivi && salvata.isValid() && salvata.toLongLong() == m_versione)
         return;
     const bool presente = salvata.isValid();

@@ -121,6 +121,10 @@ public:
     // whose save checks no version has nothing to tell apart: its next save runs as any other. True when the
     // next "Salva" will ask.
     bool salvataggioSenzaRisposta(qlonglong transazione, std::function<void()> comeLoLasciava);
+    // Inside the save's transaction, once everything is written (RSxSalvare): the version the save
+    // leaves the record at, read back by key, which a later look at a save whose COMMIT lost its
+    // answer compares with the stored one (PostgreSQL only, where that outcome can be unknown).
+    void leggiVersioneSalvata();
     // For RSxSalvare: true while a "Salva" shows a save recorded already; the window is then as
     // that save left it, and nothing is to be written.
     bool salvataggioGiaRegistrato();
@@ -246,6 +250,10 @@ protected:
     // The table and key column the version check reads ("SELECT ... FROM <table> WHERE <key> =
     // :ID" of QuerySalva); empty when the window's save query names none.
     virtual QString tabellaRecord(QString* colonnaChiave) const;
+    // What, beyond its row, the record needs to be this window's (a party's role: its role row), as
+    // a condition on that table's row with fixed names only; empty when nothing. A record that fails
+    // it is, for this window, deleted: its edit is refused as such and nothing of it written again.
+    virtual QString condizioneRecord() const { return {}; }
     // The key as bound in the check; the subject of its refusals ("Il record").
     virtual QVariant chiaveRecord() const { return ID; }
     virtual QString soggettoRecord() const { return QStringLiteral("Il record"); }
@@ -313,8 +321,12 @@ private:
         QString tabella, colonnaChiave;
         QVariant chiave;
         qlonglong versioneIniziale = -1;
+        std::optional<qlonglong> versioneSalvata;
         bool scrittoDopo = false;
     };
+    std::optional<qlonglong> m_versioneSalvata;
+    // "SELECT Versione FROM <tabella> WHERE <chiave> = :ID", with the window's condizioneRecord.
+    QString letturaVersione(const QString& tabella, const QString& chiave) const;
     std::optional<SenzaRisposta> m_senzaRisposta;
     bool m_giaRegistrato = false;
     // At "Salva", before any step: false when the save goes no further (the outcome of the earlier

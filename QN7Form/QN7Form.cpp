@@ -565,6 +565,7 @@ void QN7Form::RSxSalvare(FinestraRecord* FormDaAprire, const QString& MySQL1, co
                     rs2 = GetRecordset(MySQL2, p2);
                 FormDaAprire->verificaVersione();
                 FormDaAprire->SalvaDati(rs1, rs2);
+                FormDaAprire->leggiVersioneSalvata();
             },
             [&] { prima.ripristina(); });
     } catch (...) {

@@ -475,7 +475,7 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     // left is done at a later login), and refused while it lacks them.
     const TurnoAggiornamento turno(p, std::chrono::milliseconds(1000));
     if (!turno.ottenuto()) {
-        if (mancanoColonne(db) || !VersioniRecord::mancanti(db).isEmpty())
+        if (mancanoColonne(db) || !VersioniRecord::mancanti(db).nessuna())
             throw AggiornamentoInCorso(
                 QStringLiteral("La ditta è in aggiornamento:"),
                 QStringLiteral("Un'altra postazione sta aggiornando la ditta alla versione nuova del "
@@ -511,10 +511,10 @@ void aggiorna(const ParametriConnessione& p, std::chrono::milliseconds durata) {
     dataSuRighe(p, db);
     // The versions' counter and triggers (VersioniRecord), alone in one short transaction as the
     // columns above: the saves of this version count on them, so the company is not opened without.
-    if (const QStringList tabelle = VersioniRecord::mancanti(db); !tabelle.isEmpty())
+    if (const VersioniRecord::Mancanze mancanze = VersioniRecord::mancanti(db); !mancanze.nessuna())
         Dialetto::conAttesaBreve(db, [&] {
             Transazione t(p);
-            VersioniRecord::crea(db, tabelle);
+            VersioniRecord::crea(db, mancanze);
             t.conferma();
         });
     // From here on the login's time, `durata`, is shared by the indexes and the fillings; what is

@@ -22,16 +22,20 @@ namespace {
 // The supplier becomes the last supplier of every item or service coded on the rows; each
 // coded row with a taxable amount and a quantity sets the item's standard cost to its unit cost,
 // the last such row in row order winning. The quotient is worked out here to four decimals,
-// since an engine dividing two whole NUMERIC values would truncate it. A cost that changes moves
-// the item's version: an item window holding it in edit, whose save would write the cost it shows
-// back, finds it changed and stores nothing over it (the last supplier is not among its boxes).
+// since an engine dividing two whole NUMERIC values would truncate it. Only the items whose last
+// supplier or cost changes are written. A cost that changes moves the item's version: an item window
+// holding it in edit, whose save would write the cost it shows back, finds it changed and stores
+// nothing over it. The last supplier is not among its boxes: its change moves no version
+// (VersioniRecord::colonneLibere), so it refuses no edit of the item.
 void registraCostiArticoli(const QSqlDatabase& db, const QString& righe, const Parametri& chiave,
                            const QVariant& fornitore) {
     Parametri p = chiave;
     p.insert(QStringLiteral("fornitore"), fornitore);
+    p.insert(QStringLiteral("diverso"), fornitore);
     Sql::esegui(db,
                 QStringLiteral("UPDATE MAG_AnagArticoli SET IDUltFornitore = :fornitore WHERE CodArt IN "
-                               "(SELECT CodArt FROM %1 WHERE IDDoc = :id AND CodArt IS NOT NULL)")
+                               "(SELECT CodArt FROM %1 WHERE IDDoc = :id AND CodArt IS NOT NULL) AND "
+                               "(IDUltFornitore IS NULL OR IDUltFornitore <> :diverso)")
                     .arg(righe),
                 p);
     QHash<QString, double> costi;

@@ -194,3 +194,7 @@ void AnagraficaAgenti::Stampa() {
                                   QStringLiteral("{TAB_Anagrafiche.IDAnagrafica}=%1").arg(chiave),
                                   QStringLiteral("Cod. Agente: ") + Text1->text());
 }
+
+QString AnagraficaAgenti::condizioneRecord() const {
+    return Anagrafiche::condizioneRuolo(Anagrafiche::Ruolo::Agente);
+}

@@ -36,6 +36,8 @@ protected:
     void strumentiDopoSalvataggio() override;
     void Annulla() override;
     void statoIniziale() override;
+    // A party that is no longer an agent is, for this window, deleted.
+    QString condizioneRecord() const override;
 
 private:
     void percentuale_Validate(QLineEdit* casella);

@@ -89,3 +89,7 @@ void AnagraficaVettori::eliminaRecord() {
     // The party row goes only when it holds no other role; otherwise it just stops being a carrier.
     RuoliAnagrafica::eliminaRuolo(form(), Anagrafiche::Ruolo::Vettore, ID.toLongLong());
 }
+
+QString AnagraficaVettori::condizioneRecord() const {
+    return Anagrafiche::condizioneRuolo(Anagrafiche::Ruolo::Vettore);
+}

@@ -22,4 +22,6 @@ protected:
     bool CheckCAMPI() override;
     bool CheckBeforeDELETE() override;
     void eliminaRecord() override;
+    // A party that is no longer a carrier is, for this window, deleted.
+    QString condizioneRecord() const override;
 };

@@ -30,4 +30,12 @@ QString tabellaRuolo(Ruolo r) {
     return {};
 }
 
+QString condizioneRuolo(Ruolo r) {
+    const QString tabella = tabellaRuolo(r);
+    if (tabella.isEmpty())
+        return QStringLiteral("TAB_Anagrafiche.%1 = 1").arg(colonnaRuolo(r));
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1.IDAnagrafica = TAB_Anagrafiche.IDAnagrafica)")
+        .arg(tabella);
+}
+
 } // namespace Anagrafiche

@@ -12,5 +12,8 @@ QString colonnaRuolo(Ruolo r);
 // The role's own table (TAB_AnagClienti, TAB_AnagFornitori, TAB_AnagAgenti); empty for carriers,
 // which have none.
 QString tabellaRuolo(Ruolo r);
+// The condition on a row of TAB_Anagrafiche that the party holds the role: its role row, or for
+// carriers the flag (fixed names only).
+QString condizioneRuolo(Ruolo r);
 
 } // namespace Anagrafiche

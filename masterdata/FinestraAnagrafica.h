@@ -128,6 +128,8 @@ protected:
     void strumentiDopoSalvataggio() override;
     void scartaModificheRighe() override;
     void statoIniziale() override;
+    // A party that lost this window's role is, for it, deleted.
+    QString condizioneRecord() const override { return Anagrafiche::condizioneRuolo(m_dati.ruolo); }
     bool eventFilter(QObject* o, QEvent* e) override;
 
     // Controls as the party windows build them: an edit-mode box of at most massimo characters

@@ -9,6 +9,7 @@
 #include "FlexGrid.h"
 #include "Globali.h"
 #include "RegistroFinestre.h"
+#include "RuoliAnagrafica.h"
 #include "Report.h"
 
 #include <QCheckBox>
@@ -599,9 +600,9 @@ TEST_P(Clienti, InserisciFornitoreScadenzarioEScheda) {
 }
 
 // "Modifica" edits the party as stored: window A read it before window B saved a new name, so A's
-// edit starts from B's name, said once. Another window adding the supplier role while A edits moves
-// the party's version as every write does: A's save is refused as a change made elsewhere, stores
-// nothing, and the role stays.
+// edit starts from B's name, said once. Another window adding the supplier role while A edits (a
+// flag A's window neither shows nor writes) keeps it: A's save stores A's change and nothing of what
+// it did not.
 TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
     parte(4, "Gamma", true, false, "01234567890");
     form.EseguiQuery("UPDATE TAB_Anagrafiche SET CodiceFiscale = '01234567890', Indirizzo = 'Via Roma 1', "
@@ -638,15 +639,91 @@ TEST_P(Clienti, LaModificaParteDallaParteSalvata) {
     ASSERT_EQ(valore("SELECT Fornitore FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
     r.richieste.clear();
     clicStrumento(a, 3);
-    ASSERT_EQ(r.richieste.size(), 1);
-    EXPECT_EQ(richiesta(r.richieste[0]),
-              "AnagraficaClienti | Non è possibile salvare a causa dei seguenti motivi: | Il record è stato "
-              "modificato da un'altra postazione: chiudere e riaprire per vedere le modifiche.");
-    EXPECT_TRUE(a.inModifica());
+    EXPECT_TRUE(r.richieste.isEmpty()) << richiesta(r.richieste[0]).toStdString();
+    EXPECT_FALSE(a.inModifica());
     EXPECT_EQ(valore("SELECT RagioneSociale FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "Gamma di B");
-    EXPECT_EQ(valore("SELECT Telefono FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "");
+    EXPECT_EQ(valore("SELECT Telefono FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "051 123456");
     EXPECT_EQ(valore("SELECT Fornitore FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
     EXPECT_EQ(valore("SELECT Cliente FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
+}
+
+// A role is the party's own business, apart from what a role's window shows: the window's own
+// "InserisciFornitore", then "Modifica", says nothing; another role given or taken away while the
+// customer is in edit lets its save through; the customer role taken away is, for the customer
+// window, the customer deleted: its edit is refused as such, and no customer row is written again.
+TEST_P(Clienti, UnRuoloDatoOToltoAltroveNonEUnaModificaDelCliente) {
+    const struct {
+        const char* caso;
+        Anagrafiche::Ruolo ruolo;
+        bool togli;
+        const char* rifiuto; // nullptr: stored
+    } casi[] = {
+        {"fornitore dato", Anagrafiche::Ruolo::Fornitore, false, nullptr},
+        {"fornitore tolto", Anagrafiche::Ruolo::Fornitore, true, nullptr},
+        {"cliente tolto", Anagrafiche::Ruolo::Cliente, true, "Il record è stato eliminato da un'altra postazione."},
+    };
+    form.EseguiQuery(
+        "INSERT INTO TAB_CondizioniPagamentoHead (CodPagamento, Descrizione, NrRate, SpeseIncasso, "
+        "TipoGestioneIva) VALUES ('RD', 'Rimessa diretta', 1, 0, 0)");
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        form.EseguiQuery("DELETE FROM TAB_AnagClienti");
+        form.EseguiQuery("DELETE FROM TAB_AnagFornitori");
+        form.EseguiQuery("DELETE FROM TAB_Anagrafiche");
+        parte(4, "Gamma", true, c.togli && c.ruolo == Anagrafiche::Ruolo::Fornitore, "01234567890");
+        form.EseguiQuery("UPDATE TAB_Anagrafiche SET CodiceFiscale = '01234567890', Indirizzo = 'Via Roma 1', "
+                         "Cap = '40100', Citta = 'Bologna', Provincia = 'BO' WHERE IDAnagrafica = 4");
+        form.EseguiQuery("UPDATE TAB_AnagClienti SET CodPagamento = 'RD' WHERE IDAnagrafica = 4");
+        AnagraficaClienti a(objForm());
+        apri(a, 4);
+        RisposteProva r;
+        if (c.ruolo == Anagrafiche::Ruolo::Cliente) {
+            // The party keeps another role, so only the customer role goes.
+            r.aggiungi(Messaggi::OK);
+            premi(a, 23);
+            ASSERT_EQ(valore("SELECT Fornitore FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
+            clicStrumento(a, 1);
+            ASSERT_TRUE(r.richieste.size() == 1 && a.inModifica())
+                << (r.richieste.size() > 1 ? richiesta(r.richieste[1]).toStdString() : "");
+        } else {
+            clicStrumento(a, 1);
+            ASSERT_TRUE(r.richieste.isEmpty()) << richiesta(r.richieste[0]).toStdString();
+        }
+        scrivi(a, "Text8", "051 123456");
+        {
+            // Another workstation.
+            QN7Form altra;
+            altra.impostaParametri(db->altraPostazione("altra"));
+            if (c.togli)
+                RuoliAnagrafica::eliminaRuolo(altra, c.ruolo, 4);
+            else
+                ASSERT_TRUE(RuoliAnagrafica::aggiungiRuolo(altra, c.ruolo, 4, "2.001"));
+            Connessioni::chiudi(altra.parametri());
+        }
+        r.richieste.clear();
+        clicStrumento(a, 3);
+        if (!c.rifiuto) {
+            EXPECT_TRUE(r.richieste.isEmpty()) << richiesta(r.richieste[0]).toStdString();
+            EXPECT_FALSE(a.inModifica());
+            EXPECT_EQ(valore("SELECT Telefono FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "051 123456");
+            EXPECT_EQ(valore("SELECT Cliente FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "1");
+            EXPECT_EQ(valore(QStringLiteral("SELECT %1 FROM TAB_Anagrafiche WHERE IDAnagrafica = 4")
+                                 .arg(Anagrafiche::colonnaRuolo(c.ruolo))),
+                      c.togli ? "0" : "1");
+            continue;
+        }
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(richiesta(r.richieste[0]),
+                  QStringLiteral("AnagraficaClienti | Non è possibile salvare a causa dei seguenti motivi: | %1")
+                      .arg(QString::fromUtf8(c.rifiuto)));
+        EXPECT_TRUE(a.inModifica());
+        EXPECT_EQ(conta("SELECT IDAnagrafica FROM TAB_AnagClienti"), 0);
+        EXPECT_EQ(valore("SELECT Cliente FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "0");
+        EXPECT_EQ(valore("SELECT Telefono FROM TAB_Anagrafiche WHERE IDAnagrafica = 4"), "<null>");
+        r.aggiungi(Messaggi::OK);
+        premi(a, 4);
+        EXPECT_FALSE(a.inModifica());
+    }
 }
 
 // A save that another workstation's change or delete refuses says only that: none of the notices of

@@ -138,7 +138,7 @@ protected:
     // Whether every versioned table has its triggers (and the counter with them).
     bool haVersioni() {
         const ParametriConnessione p = ditta->altraPostazione("verifica");
-        const bool v = VersioniRecord::mancanti(Connessioni::apri(p)).isEmpty();
+        const bool v = VersioniRecord::mancanti(Connessioni::apri(p)).nessuna();
         Connessioni::chiudi(p);
         return v;
     }

@@ -6,6 +6,7 @@
 #include "Errori.h"
 #include "IvaSpese.h"
 #include "Sql.h"
+#include "VersioniRecord.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -193,11 +194,14 @@ TEST_P(Schema, LAggiornamentoFaIContatoriDelleChiaviMancanti) {
     EXPECT_EQ(ContatoriChiavi::prendi(conn(), "MAG_Head", "IDMovMag"), QList<qlonglong>{1});
 }
 
-// Every write of a versioned row gives it a version never handed out before, whatever the statement
-// names (but a reservation's first row): a record deleted and made again under its code, or written
-// by a statement that leaves the column out (a role, a flag) or sets it itself, never shows a version
-// an edit read. A company of an earlier version, whose versions counted each record's saves, gets the
-// counter past the highest version stored, and the triggers; a second update changes nothing.
+// A write of a versioned row that changes what a window of the record shows or writes gives it a
+// version never handed out before, whatever the statement names (but a reservation's first row): a
+// record deleted and made again under its code, or written by a statement that leaves the column out
+// or sets it itself, never shows a version an edit read. A write that changes no value, or only what
+// no window shows (an item's last supplier, a party's role flags), keeps the version. A company of an
+// earlier version, whose versions counted each record's saves, gets the counter past the highest
+// version stored, and the triggers; one of the version before, whose triggers moved the version at
+// every write, gets the rule; a second update changes nothing.
 TEST_P(Schema, OgniScritturaDaAlRecordUnaVersioneMaiDataPrima) {
     const auto versione = [&](const char* tabella, const char* chiave, const QVariant& k) {
         return form
@@ -205,42 +209,80 @@ TEST_P(Schema, OgniScritturaDaAlRecordUnaVersioneMaiDataPrima) {
                        QStringLiteral("Versione"), {{"k", k}})
             .toLongLong();
     };
-    const char* scritture[] = {
-        "UPDATE TAB_Anagrafiche SET Fornitore = 1 WHERE IDAnagrafica = 7",
-        "UPDATE TAB_Anagrafiche SET Versione = Versione + 1 WHERE IDAnagrafica = 7",
-        "UPDATE TAB_Anagrafiche SET Versione = 0 WHERE IDAnagrafica = 7",
-        "UPDATE TAB_IVA SET Versione = 41 WHERE CodIVA = '22'",
-        "DELETE FROM TAB_IVA WHERE CodIVA = '22'",
-        "INSERT INTO TAB_IVA (CodIVA, Descrizione) VALUES ('22', 'Creata altrove')",
-        "UPDATE TAB_IVA SET Descrizione = 'Cambiata' WHERE CodIVA = '22'",
+    const struct {
+        const char* scrittura;
+        bool muove;
+    } scritture[] = {
+        {"UPDATE TAB_Anagrafiche SET Fornitore = 1 WHERE IDAnagrafica = 7", false},
+        {"UPDATE TAB_Anagrafiche SET Cliente = 0, Vettore = 1, Agente = 1 WHERE IDAnagrafica = 7", false},
+        {"UPDATE TAB_Anagrafiche SET RagioneSociale = 'Rossi' WHERE IDAnagrafica = 7", false},
+        {"UPDATE TAB_Anagrafiche SET RagioneSociale = 'ROSSI' WHERE IDAnagrafica = 7", true},
+        {"UPDATE TAB_Anagrafiche SET Telefono = '051 1' WHERE IDAnagrafica = 7", true},
+        {"UPDATE TAB_Anagrafiche SET Versione = Versione + 1 WHERE IDAnagrafica = 7", true},
+        {"UPDATE TAB_Anagrafiche SET Versione = 0 WHERE IDAnagrafica = 7", true},
+        {"UPDATE MAG_AnagArticoli SET IDUltFornitore = 7 WHERE CodArt = 'A1'", false},
+        {"UPDATE MAG_AnagArticoli SET IDUltFornitore = NULL WHERE CodArt = 'A1'", false},
+        {"UPDATE MAG_AnagArticoli SET CostoStandard = 2.5 WHERE CodArt = 'A1'", false},
+        {"UPDATE MAG_AnagArticoli SET CostoStandard = 3 WHERE CodArt = 'A1'", true},
+        {"UPDATE TAB_IVA SET Versione = 40 WHERE CodIVA = '22'", true},
+        {"DELETE FROM TAB_IVA WHERE CodIVA = '22'", true},
+        {"INSERT INTO TAB_IVA (CodIVA, Descrizione) VALUES ('22', 'Creata altrove')", true},
+        {"UPDATE TAB_IVA SET Descrizione = 'Cambiata' WHERE CodIVA = '22'", true},
+        {"UPDATE TAB_IVA SET Descrizione = 'Cambiata' WHERE CodIVA = '22'", false},
     };
-    for (const bool precedente : {false, true}) {
-        SCOPED_TRACE(precedente ? "ditta della versione precedente" : "ditta nuova");
+    enum class Ditta { Nuova, SenzaContatore, MosseDaOgniScrittura };
+    for (const Ditta ditta : {Ditta::Nuova, Ditta::SenzaContatore, Ditta::MosseDaOgniScrittura}) {
+        SCOPED_TRACE(ditta == Ditta::Nuova             ? "ditta nuova"
+                     : ditta == Ditta::SenzaContatore ? "ditta di una versione precedente"
+                                                       : "ditta della versione precedente");
         form.EseguiQuery("DELETE FROM TAB_IVA");
         form.EseguiQuery("DELETE FROM TAB_Anagrafiche");
-        form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale) VALUES (7, 'Rossi')");
+        form.EseguiQuery("DELETE FROM MAG_AnagArticoli");
+        form.EseguiQuery("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente) VALUES (7, 'Rossi', 1)");
         form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione) VALUES ('22', 'Ordinaria')");
-        if (precedente) {
+        form.EseguiQuery("INSERT INTO MAG_AnagArticoli (CodArt, Descrizione, CostoStandard) VALUES ('A1', 'Vite', 2.5)");
+        if (ditta == Ditta::SenzaContatore) {
             comeVersionePrecedente(conn());
             // Counted by the saves of each record.
             form.EseguiQuery("UPDATE TAB_IVA SET Versione = 41");
             form.EseguiQuery("UPDATE TAB_Anagrafiche SET Versione = 3");
+        }
+        if (ditta == Ditta::MosseDaOgniScrittura) {
+            conVersioniMosseDaOgniScrittura(conn());
+            const qlonglong prima = versione("TAB_Anagrafiche", "IDAnagrafica", 7);
+            form.EseguiQuery("UPDATE TAB_Anagrafiche SET Fornitore = 1 WHERE IDAnagrafica = 7");
+            ASSERT_GT(versione("TAB_Anagrafiche", "IDAnagrafica", 7), prima);
+            form.EseguiQuery("UPDATE TAB_Anagrafiche SET Fornitore = 0 WHERE IDAnagrafica = 7");
+        }
+        if (ditta != Ditta::Nuova) {
+            ASSERT_FALSE(VersioniRecord::mancanti(conn()).nessuna());
             for (int volta = 1; volta <= 2; ++volta)
                 CreazioneDatabase::aggiorna(db->parametri());
-            EXPECT_EQ(versione("TAB_IVA", "CodIVA", "22"), 41);
+            EXPECT_TRUE(VersioniRecord::mancanti(conn()).nessuna());
         }
-        qlonglong ultima =
-            std::max(versione("TAB_IVA", "CodIVA", "22"), versione("TAB_Anagrafiche", "IDAnagrafica", 7));
-        for (const char* scrittura : scritture) {
+        if (ditta == Ditta::SenzaContatore)
+            EXPECT_EQ(versione("TAB_IVA", "CodIVA", "22"), 41);
+        qlonglong ultima = std::max({versione("TAB_IVA", "CodIVA", "22"), versione("TAB_Anagrafiche", "IDAnagrafica", 7),
+                                     versione("MAG_AnagArticoli", "CodArt", "A1")});
+        for (const auto& [scrittura, muove] : scritture) {
             SCOPED_TRACE(scrittura);
-            form.EseguiQuery(scrittura);
-            const bool anagrafica = QString(scrittura).contains("TAB_Anagrafiche");
-            if (QString(scrittura).startsWith("DELETE"))
+            const QString s = QString::fromUtf8(scrittura);
+            const auto attuale = [&] {
+                return s.contains("TAB_Anagrafiche")    ? versione("TAB_Anagrafiche", "IDAnagrafica", 7)
+                       : s.contains("MAG_AnagArticoli") ? versione("MAG_AnagArticoli", "CodArt", "A1")
+                                                        : versione("TAB_IVA", "CodIVA", "22");
+            };
+            const qlonglong prima = attuale();
+            form.EseguiQuery(s);
+            if (s.startsWith("DELETE"))
                 continue;
-            const qlonglong v = anagrafica ? versione("TAB_Anagrafiche", "IDAnagrafica", 7)
-                                           : versione("TAB_IVA", "CodIVA", "22");
-            EXPECT_GT(v, ultima);
-            ultima = v;
+            const qlonglong v = attuale();
+            if (muove) {
+                EXPECT_GT(v, ultima);
+                ultima = v;
+            } else {
+                EXPECT_EQ(v, prima);
+            }
         }
         // A reservation's row, its key fresh from its counter, starts at 0 as a workstation of an
         // earlier version expects; its first save moves it.
@@ -249,6 +291,21 @@ TEST_P(Schema, OgniScritturaDaAlRecordUnaVersioneMaiDataPrima) {
         form.EseguiQuery("UPDATE TAB_Anagrafiche SET RagioneSociale = 'Verdi' WHERE IDAnagrafica = 8");
         EXPECT_GT(versione("TAB_Anagrafiche", "IDAnagrafica", 8), ultima);
     }
+}
+
+// A column added to a versioned table (by a later update) is watched by its triggers once the
+// update has run: on SQLite the triggers name each column, and the next look finds them out of date.
+TEST_P(Schema, UnaColonnaAggiuntaMuoveLaVersione) {
+    form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione) VALUES ('22', 'Ordinaria')");
+    Dialetto::aggiungiColonna(conn(), "TAB_IVA", "NotaProva", "@TESTO@");
+    if (GetParam() == Motore::SQLite)
+        EXPECT_EQ(VersioniRecord::mancanti(conn()).tabelle, QStringList{"TAB_IVA"});
+    CreazioneDatabase::aggiorna(db->parametri());
+    EXPECT_TRUE(VersioniRecord::mancanti(conn()).nessuna());
+    const QString leggi = "SELECT Versione FROM TAB_IVA WHERE CodIVA = '22'";
+    const qlonglong prima = form.GetValore(leggi, "Versione").toLongLong();
+    form.EseguiQuery("UPDATE TAB_IVA SET NotaProva = 'x' WHERE CodIVA = '22'");
+    EXPECT_GT(form.GetValore(leggi, "Versione").toLongLong(), prima);
 }
 
 // Documents saved before the footers kept the costs' VAT code and rate: the update that adds the

@@ -3,6 +3,7 @@
 #include "DDTRicevuti/DDTRicevuti.h"
 #include "FattureRicevute/FattureRicevute.h"
 #include "ImportaDoc.h"
+#include "FinestraArticolo.h"
 #include "Lotti.h"
 #include "RigheDocumento.h"
 #include "Report.h"
@@ -745,6 +746,84 @@ TEST_P(RicevutiSalvati, IlSalvataggioRegistraMagazzinoPrimaNotaRateECosti) {
     for (const char* t : {"ACQ_Head", "ACQ_Footer", "ACQ_Rows", "MAG_Head", "PrimaNota_Head", "Scadenze"})
         EXPECT_EQ(conta(QString("SELECT * FROM %1 WHERE IDDoc = :id").arg(t), p), 0) << t;
     EXPECT_EQ(conta("SELECT * FROM MAG_Rows WHERE IDMovMag = :m", {{"m", movimento}}), 0);
+}
+
+// A received document writes its items' last supplier and standard cost while an item window shows
+// one of them. The last supplier is in no box of that window: changed or not, "Modifica" says nothing
+// and the edit's "Salva" stores what was typed, the last supplier kept. The standard cost is in one:
+// changed by the document, "Modifica" reads the item again and says so, and a save of an edit started
+// before is refused, the document's cost kept.
+TEST_P(RicevutiSalvati, UnArticoloInModificaMentreIDocumentiLoRegistrano) {
+    const struct {
+        const char* caso;
+        QVariant fornitore; // the item's last supplier before the documents
+        double costo;       // and its standard cost
+        bool costoCambiato;
+    } casi[] = {
+        {"ultimo fornitore uguale", 7, 85.5, false},
+        {"ultimo fornitore cambiato", QVariant(), 85.5, false},
+        {"costo cambiato", 7, 90, true},
+    };
+    int numero = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        sql("UPDATE MAG_AnagArticoli SET IDUltFornitore = :f, CostoStandard = :c WHERE CodArt = 'A001'",
+            {{"f", c.fornitore}, {"c", c.costo}});
+        FinestraArticolo a(objForm(), FinestraArticolo::Profilo::Articolo);
+        a.ID = "A001";
+        objForm().RSxModifica(&a, "SELECT * FROM MAG_AnagArticoli WHERE CodArt = :ID", {{"ID", "A001"}});
+        ASSERT_EQ(a.Text2->text(), "Bulloni");
+
+        EditorDocumento& f = finestra();
+        nuovo(f);
+        qobject_cast<CasellaData*>(f.controllo("Cal2"))->impostaValore(QDate(2025, 1, 15));
+        scrivi(f, "Text3", QString("F-%1").arg(++numero));
+        righeEsempio(f);
+        ASSERT_EQ(salva(f), QStringList());
+        ASSERT_EQ(valore("SELECT IDUltFornitore FROM MAG_AnagArticoli WHERE CodArt = 'A001'"), "7");
+
+        RisposteProva r;
+        clicStrumento(a, 1);
+        ASSERT_TRUE(a.inModifica());
+        if (c.costoCambiato) {
+            ASSERT_EQ(r.richieste.size(), 1);
+            EXPECT_EQ(r.richieste[0].intestazione, "Dati aggiornati:");
+        } else {
+            EXPECT_TRUE(r.richieste.isEmpty()) << r.richieste[0].testo.toStdString();
+        }
+        EXPECT_EQ(a.Text19->text(), "€ 85,50");
+        a.Text2->selectAll();
+        QTest::keyClicks(a.Text2, "Bulloni zincati");
+
+        // Saved again while the item is in edit: at another price when the cost is to change.
+        premi(f, 1);
+        if (c.costoCambiato)
+            scriviCella(f.Fg1, 1, "ValoreUnitario", "120");
+        ASSERT_EQ(salva(f), QStringList());
+
+        RisposteProva salvataggio;
+        clicStrumento(a, 3);
+        if (c.costoCambiato) {
+            ASSERT_EQ(salvataggio.richieste.size(), 1);
+            EXPECT_EQ(salvataggio.richieste[0].testo,
+                      "Il record è stato modificato da un'altra postazione: chiudere e riaprire per vedere le "
+                      "modifiche.");
+            EXPECT_TRUE(a.inModifica());
+            EXPECT_EQ(valore("SELECT Descrizione FROM MAG_AnagArticoli WHERE CodArt = 'A001'"), "Bulloni");
+            EXPECT_NEAR(valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'A001'").toDouble(),
+                        102.6, 1e-9);
+            RisposteProva annulla({Messaggi::OK});
+            premi(a, 4);
+        } else {
+            EXPECT_TRUE(salvataggio.richieste.isEmpty()) << salvataggio.richieste[0].testo.toStdString();
+            EXPECT_FALSE(a.inModifica());
+            EXPECT_EQ(valore("SELECT Descrizione FROM MAG_AnagArticoli WHERE CodArt = 'A001'"), "Bulloni zincati");
+            EXPECT_NEAR(valore("SELECT CostoStandard FROM MAG_AnagArticoli WHERE CodArt = 'A001'").toDouble(),
+                        85.5, 1e-9);
+            sql("UPDATE MAG_AnagArticoli SET Descrizione = 'Bulloni' WHERE CodArt = 'A001'");
+        }
+        EXPECT_EQ(valore("SELECT IDUltFornitore FROM MAG_AnagArticoli WHERE CodArt = 'A001'"), "7");
+    }
 }
 
 // A write failing late in the save (the invoice's instalments, the delivery note's stock rows)

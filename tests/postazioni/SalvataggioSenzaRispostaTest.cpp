@@ -7,6 +7,7 @@
 
 #include "AliquoteIVA.h"
 #include "AnagraficaClienti.h"
+#include "FinestraArticolo.h"
 #include "EliminazioneDocumento.h"
 #include "RuoliAnagrafica.h"
 
@@ -545,10 +546,12 @@ TEST_F(ServerFermato, UnRecordEliminatoDopoUnSalvataggioSenzaRispostaNonVieneRis
 
 // "Salva", or "Annulla", after a save whose COMMIT lost its answer, the record written by another
 // workstation in between: the VAT code deleted and made again under the same code (its row starting
-// afresh), the customer given the supplier role too (a statement that leaves the version out), or the
-// new code that save stored changed. Each was taken for a save never recorded. The save is found
+// afresh), the new code that save stored changed, an item's standard cost changed. The save is found
 // recorded and the other workstation's write after it, told once as that; nothing of the window is
-// written over the other's row, and the window shows the record as stored.
+// written over the other's row, and the window shows the record as stored. A write of what no window
+// of the record shows (the customer given the supplier role, the item's last supplier, changed or
+// written again the same) leaves the record at the version the save gave it: the save is told
+// recorded, and nothing else.
 TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonVieneSovrascritto) {
     const ParametriConnessione p = m_server->parametri();
     struct CasoRiscritto {
@@ -558,7 +561,26 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
         const char* leggi; // what the database holds afterwards, as one text
         const char* atteso;
         const char* codice = nullptr; // a new code (the window's ID holds the marker)
+        bool scrittoDopo = true;      // what the other workstation wrote is told
     };
+    // Item A001, last bought from supplier 7, in edit with a new description.
+    const auto articolo = [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
+        apriAzienda(form, p);
+        form.EseguiQuery("INSERT INTO MAG_AnagArticoli (CodArt, TipoArticolo, Descrizione, CodIVA, CodUnMisBase, "
+                         "CostoStandard, IDUltFornitore, NoMovMag, FuoriProduzione) VALUES ('A001', 1, 'Bulloni', "
+                         "'22', 'PZ', 90, 7, 0, 0)");
+        attraverso(proxy, p);
+        auto* f = new FinestraArticolo(objForm(), FinestraArticolo::Profilo::Articolo);
+        f->ID = "A001";
+        objForm().RSxModifica(f, "SELECT * FROM MAG_AnagArticoli WHERE CodArt = :ID", {{"ID", "A001"}});
+        f->show();
+        clicca(f, 1);
+        scriviCasella(f->Text2, "Bulloni zincati");
+        return f;
+    };
+    const char* leggiArticolo =
+        "SELECT Descrizione || '|' || CAST(IDUltFornitore AS TEXT) || '|' || CAST(CAST(CostoStandard AS "
+        "INTEGER) AS TEXT) AS v FROM MAG_AnagArticoli WHERE CodArt = :id";
     const CasoRiscritto casi[] = {
         {"aliquota IVA eliminata e creata di nuovo",
          [](QN7Form& form, const ParametriConnessione& p, ProxyDiProva& proxy) -> FinestraRecord* {
@@ -601,7 +623,24 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
          },
          "SELECT RagioneSociale || '|' || CAST(Fornitore AS TEXT) AS v FROM TAB_Anagrafiche WHERE "
          "IDAnagrafica = :id",
-         "Rossi e Figli Srl|1"},
+         "Rossi e Figli Srl|1", nullptr, false},
+        {"articolo, ultimo fornitore cambiato", articolo,
+         [](QN7Form& form, const QVariant& id) {
+             form.EseguiQuery("UPDATE MAG_AnagArticoli SET IDUltFornitore = 9 WHERE CodArt = :id", {{"id", id}});
+         },
+         leggiArticolo, "Bulloni zincati|9|90", nullptr, false},
+        {"articolo, ultimo fornitore scritto di nuovo uguale", articolo,
+         [](QN7Form& form, const QVariant& id) {
+             form.EseguiQuery("UPDATE MAG_AnagArticoli SET IDUltFornitore = 7 WHERE CodArt = :id", {{"id", id}});
+         },
+         leggiArticolo, "Bulloni zincati|7|90", nullptr, false},
+        {"articolo, costo cambiato", articolo,
+         [](QN7Form& form, const QVariant& id) {
+             form.EseguiQuery("UPDATE MAG_AnagArticoli SET CostoStandard = 50, Versione = Versione + 1 WHERE "
+                              "CodArt = :id AND (CostoStandard IS NULL OR CostoStandard <> 50)",
+                              {{"id", id}});
+         },
+         leggiArticolo, "Bulloni zincati|7|50"},
     };
     for (const bool annulla : {false, true})
         for (const CasoRiscritto& caso : casi) {
@@ -623,13 +662,15 @@ TEST_F(ServerFermato, UnRecordRiscrittoAltroveDopoUnSalvataggioSenzaRispostaNonV
                 const QList<Messaggi::Richiesta> detti = senzaPromemoria(r.richieste);
                 ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
                 EXPECT_EQ(detti[0].intestazione, "Salvataggio registrato:");
-                EXPECT_EQ(
-                    detti[0].testo,
-                    "Il record era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
-                    "stato registrato. Dopo quel salvataggio il record è stato modificato da un'altra "
-                    "postazione, oppure eliminato e creato di nuovo: i dati della finestra non sono "
-                    "stati scritti sopra quelli salvati dall'altra postazione. La finestra mostra ora i "
-                    "dati salvati.");
+                EXPECT_EQ(detti[0].testo,
+                          caso.scrittoDopo
+                              ? "Il record era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
+                                "stato registrato. Dopo quel salvataggio il record è stato modificato da un'altra "
+                                "postazione, oppure eliminato e creato di nuovo: i dati della finestra non sono "
+                                "stati scritti sopra quelli salvati dall'altra postazione. La finestra mostra ora i "
+                                "dati salvati."
+                              : "Il record era già stato salvato: il salvataggio di cui non si conosceva l'esito è "
+                                "stato registrato. La finestra mostra ora i dati salvati.");
             }
             ASSERT_TRUE(f);
             EXPECT_FALSE(f->inModifica());
