@@ -1254,29 +1254,49 @@ void FinestraRecord::abbandonaSenzaEsito(bool chiusura, SenzaEsito motivo) {
             return QStringLiteral("Tra qualche istante, ") + cosa;
         return cosa.left(1).toUpper() + cosa.mid(1);
     };
+    // Another workstation may have changed or deleted the record after that save: what the user is
+    // sent to look at proves the save recorded when it shows the changes, and never proves it not.
     QString dopo;
-    if (nuovo)
+    if (nuovo || nuovoCodice()) {
+        // The window goes back to what it showed before "Nuovo" and never reads the new record. A
+        // reserved key is this window's alone: a row under it is the save's, and its empty row stays
+        // only when the save never landed. A new code may be another workstation's row.
+        const QString cerca =
+            nuovo
+                ? QStringLiteral("cercarla nell'elenco prima di inserirla di nuovo: se vi compare, è stata "
+                                 "salvata; altrimenti è stata eliminata da un'altra postazione dopo essere "
+                                 "stata salvata, oppure non è stato salvato nulla e la riga vuota che le era "
+                                 "stata riservata resta nel database: %1")
+                      .arg(rigaRiservataRimossaDaSola())
+                : QStringLiteral(
+                      "cercarla nell'elenco prima di inserirla di nuovo: se vi compare con i dati "
+                      "inseriti, è stata salvata; altrimenti non è stato salvato nulla, oppure dopo "
+                      "il salvataggio un'altra postazione l'ha modificata o eliminata.");
         dopo =
             QStringLiteral("La finestra non la mostra più, ma la registrazione nuova potrebbe essere stata "
                            "salvata. ") +
-            poi(QStringLiteral("cercarla nell'elenco prima di inserirla di nuovo: se vi compare, è stata "
-                               "salvata; altrimenti non è stato salvato nulla e la riga vuota che le era "
-                               "stata riservata resta nel database: %1")
-                    .arg(rigaRiservataRimossaDaSola()));
-    else if (chiusura)
-        dopo = QStringLiteral("La finestra viene chiusa. ") +
-               poi(QStringLiteral("riaprire %1 per vedere se il salvataggio è stato registrato, prima di "
-                                  "ripetere le modifiche.")
-                       .arg(soggetto));
+            poi(cerca);
+    } else if (chiusura)
+        dopo =
+            QStringLiteral("La finestra viene chiusa. ") +
+            poi(QStringLiteral("riaprire %1 prima di ripetere le modifiche: se le mostra, il salvataggio è "
+                               "stato registrato; altrimenti non è stato registrato, oppure dopo quel "
+                               "salvataggio %1 è stato modificato o eliminato da un'altra postazione.")
+                    .arg(soggetto));
     else if (serverAssente || nonAncora)
-        dopo = QStringLiteral(
-                   "La modifica è stata abbandonata: la finestra mostra di nuovo %1 com'era prima della "
-                   "modifica e lo rilegge da sola quando il server risponde%2, mostrando così se "
-                   "il salvataggio è stato registrato.")
-                   .arg(soggetto, nonAncora ? QString() : QStringLiteral(" di nuovo"));
+        // The re-read of a record deleted meanwhile shows the list's first record instead.
+        dopo =
+            QStringLiteral(
+                "La modifica è stata abbandonata: la finestra mostra di nuovo %1 com'era prima della "
+                "modifica e lo rilegge da sola quando il server risponde%2: se allora mostra le modifiche, "
+                "il salvataggio è stato registrato; altrimenti non è stato registrato, oppure dopo quel "
+                "salvataggio %1 è stato modificato o eliminato da un'altra postazione.")
+                .arg(soggetto, nonAncora ? QString() : QStringLiteral(" di nuovo"));
     else
-        dopo = QStringLiteral("La modifica è stata abbandonata: la finestra mostra %1 come è registrato.")
-                   .arg(soggetto);
+        dopo =
+            QStringLiteral("La modifica è stata abbandonata: la finestra mostra %1 come è registrato, a meno "
+                           "che un'altra postazione non lo abbia eliminato.")
+                .arg(soggetto);
     const QString intestazione = QStringLiteral("Esito dell'operazione sconosciuto:");
     const QString testo = perche + QStringLiteral("\r\n\r\n") + dopo;
     Messaggi::mostra(

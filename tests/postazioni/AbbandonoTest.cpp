@@ -6,6 +6,9 @@
 
 #include "ProxyDiProva.h"
 
+#include "AliquoteIVA.h"
+#include "EliminazioneDocumento.h"
+
 #include <QImage>
 
 namespace {
@@ -179,7 +182,7 @@ namespace {
 // "Annulla" or by closing the window, with the server stopped, answering, or answering every
 // statement 0.6 s late (`lento`: not within the abandon's moment, which is not a server that does not
 // answer): the one message of the abandon (besides its question), under its heading and saying
-// `dice`.
+// `dice`. Another workstation may delete the invoice between the save and the abandon.
 struct CasoEsito {
     const char* caso;
     bool nuova; // a new invoice (else one stored, then edited)
@@ -191,6 +194,8 @@ struct CasoEsito {
     bool lento = false;
     // The connection is cut as the abandon removes the reserved head (the server answering).
     bool rimozioneTagliata = false;
+    // Another workstation deletes the invoice, stored by the save, before the abandon.
+    bool eliminataAltrove = false;
 };
 
 } // namespace
@@ -203,8 +208,9 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
          "La finestra non la mostra più, ma la registrazione nuova potrebbe essere stata salvata. Quando il "
          "server risponde di nuovo, cercarla nell'elenco prima di inserirla di nuovo"},
         {"nuova, non registrata, chiusura a server fermo", true, K::MaiArrivata, true, true, Ignoto,
-         "altrimenti non è stato salvato nulla e la riga vuota che le era stata riservata resta nel "
-         "database"},
+         "se vi compare, è stata salvata; altrimenti è stata eliminata da un'altra postazione dopo essere "
+         "stata salvata, oppure non è stato salvato nulla e la riga vuota che le era stata riservata resta "
+         "nel database"},
         {"nuova, registrata, Annulla", true, K::RispostaPersa, false, false, "Salvataggio registrato:",
          "Il documento era già stato salvato: il salvataggio di cui non si conosceva l'esito è stato "
          "registrato. La finestra mostra ora i dati salvati."},
@@ -218,22 +224,36 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
          "la modifica è stata abbandonata e il documento resta com'era prima della modifica."},
         {"in modifica, registrata, Annulla a server fermo", false, K::RispostaPersa, false, true, Ignoto,
          "la finestra mostra di nuovo il documento com'era prima della modifica e lo rilegge da sola quando "
-         "il "
-         "server risponde di nuovo"},
+         "il server risponde di nuovo: se allora mostra le modifiche, il salvataggio è stato registrato; "
+         "altrimenti non è stato registrato, oppure dopo quel salvataggio il documento è stato modificato o "
+         "eliminato da un'altra postazione."},
         {"in modifica, registrata, chiusura a server fermo", false, K::RispostaPersa, true, true, Ignoto,
-         "Quando il server risponde di nuovo, riaprire il documento per vedere se il salvataggio è stato "
-         "registrato"},
+         "La finestra viene chiusa. Quando il server risponde di nuovo, riaprire il documento prima di "
+         "ripetere le modifiche: se le mostra, il salvataggio è stato registrato; altrimenti non è stato "
+         "registrato, oppure dopo quel salvataggio il documento è stato modificato o eliminato da un'altra "
+         "postazione."},
         {"in modifica, registrata, Annulla a server lento", false, K::RispostaPersa, false, false, Ignoto,
          "non ha ancora risposto: per ora non è possibile sapere se l'ultimo salvataggio, rimasto senza "
          "risposta, è stato registrato.\r\n\r\nLa modifica è stata abbandonata: la finestra mostra di nuovo "
-         "il "
-         "documento com'era prima della modifica e lo rilegge da sola quando il server risponde, mostrando",
+         "il documento com'era prima della modifica e lo rilegge da sola quando il server risponde: "
+         "se allora mostra le modifiche, il salvataggio è stato registrato; altrimenti non è stato "
+         "registrato, oppure dopo quel salvataggio il documento è stato modificato o eliminato da un'altra "
+         "postazione.",
          true},
         {"nuova, non registrata, Annulla a server lento", true, K::MaiArrivata, false, false, Ignoto,
          "non ha ancora risposto: per ora non è possibile sapere se l'ultimo salvataggio, rimasto senza "
          "risposta, è stato registrato.\r\n\r\nLa finestra non la mostra più, ma la registrazione nuova "
          "potrebbe essere stata salvata. Quando il server risponde, cercarla nell'elenco",
          true},
+        // Stored, then deleted elsewhere: not in the list, yet saved.
+        {"nuova, registrata, eliminata altrove, Annulla a server lento", true, K::RispostaPersa, false, false,
+         Ignoto,
+         "per ora non è possibile sapere se l'ultimo salvataggio, rimasto senza risposta, è stato "
+         "registrato.\r\n\r\nLa finestra non la mostra più, ma la registrazione nuova potrebbe essere stata "
+         "salvata. Quando il server risponde, cercarla nell'elenco prima di inserirla di nuovo: se vi "
+         "compare, è stata salvata; altrimenti è stata eliminata da un'altra postazione dopo essere stata "
+         "salvata, oppure non è stato salvato nulla",
+         true, false, true},
         // The reserved head's removal cut off: it goes in the background, and the outcome is told all
         // the same.
         {"nuova, non registrata, Annulla, rimozione interrotta", true, K::MaiArrivata, false, false,
@@ -247,7 +267,9 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         {"in modifica, ancora in corso, chiusura", false, K::Sospesa, true, false, Ignoto,
          "non ha ancora concluso l'ultimo salvataggio, rimasto senza risposta: non è ancora possibile sapere "
          "se sarà registrato.\r\n\r\nLa finestra viene chiusa. Tra qualche istante, riaprire il documento "
-         "per vedere se il salvataggio è stato registrato"},
+         "prima di ripetere le modifiche: se le mostra, il salvataggio è stato registrato; altrimenti non è "
+         "stato registrato, oppure dopo quel salvataggio il documento è stato modificato o eliminato da "
+         "un'altra postazione."},
     };
     for (const CasoEsito& caso : casi) {
         SCOPED_TRACE(caso.caso);
@@ -279,6 +301,11 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         const QVariant chiave = f->ID;
         if (caso.conferma != K::Sospesa)
             attendiFineSessioniTagliate(form);
+        if (caso.eliminataAltrove) {
+            ASSERT_EQ(fattureSalvate(form), 1) << "the save was not recorded";
+            EliminazioneDocumento::elimina(form, chiave.toInt(), FattureEmesse::profilo().regole);
+            ASSERT_EQ(fattureSalvate(form), 0);
+        }
         if (caso.serverFermo)
             server.ferma();
         if (caso.lento) {
@@ -316,11 +343,13 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
             attendiFineSessioniTagliate(form);
         }
         const bool registrata = caso.conferma == K::RispostaPersa;
+        // What the database holds of this workstation's save in the end.
+        const bool salvata = registrata && !caso.eliminataAltrove;
         if (!caso.chiudendo && !caso.nuova)
             EXPECT_EQ(commento->text(), registrata && !caso.serverFermo && !caso.lento
                                             ? "Scritto in questa postazione"
                                             : commentoPrima);
-        if (!caso.chiudendo && caso.nuova && registrata && !caso.serverFermo)
+        if (!caso.chiudendo && caso.nuova && registrata && !caso.serverFermo && !caso.lento)
             EXPECT_EQ(f->findChild<QLineEdit*>("Text3")->text(), "000001");
 
         if (caso.serverFermo)
@@ -329,9 +358,11 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
         if ((caso.serverFermo || caso.lento) && !caso.chiudendo && !caso.nuova)
             EXPECT_TRUE(mostraCommento(f, "Scritto in questa postazione"));
         const Parametri id{{"id", chiave}};
-        EXPECT_EQ(fattureSalvate(form), registrata || !caso.nuova ? 1 : 0);
+        EXPECT_EQ(fattureSalvate(form), salvata || !caso.nuova ? 1 : 0);
         EXPECT_EQ(form.GetTesto("SELECT Commento FROM VEN_Head WHERE IDDoc = :id", "Commento", id),
-                  registrata ? "Scritto in questa postazione" : commentoPrima);
+                  salvata                 ? "Scritto in questa postazione"
+                  : caso.eliminataAltrove ? ""
+                                          : commentoPrima);
 
         // A reservation abandoned with the server answering goes (in the background when its removal was
         // cut off); with the server stopped, or not answering within the moment, it stays, as the message
@@ -350,6 +381,80 @@ TEST_F(Abbandono, DopoUnSalvataggioSenzaRispostaLAbbandonoDiceIlVero) {
             f->close();
         }
         delete f.data();
+        chiudiAzienda(p);
+    }
+}
+
+// A new VAT code saved with its COMMIT's answer lost (the save recorded), then the edit abandoned
+// with "Annulla" while the server answers every statement 0.6 s late, or by closing the window with
+// the server stopped. The window goes back to the code it showed before "Nuovo" and never reads the
+// new one, which another workstation may have made or changed under that code: the message sends
+// the user to the list, where only the code with the data typed proves the save recorded.
+TEST_F(Abbandono, UnCodiceNuovoSenzaEsitoSiCercaNellElenco) {
+    const ParametriConnessione p = m_server->parametri();
+    for (const bool chiusura : {false, true}) {
+        SCOPED_TRACE(chiusura ? "closing the window, the server stopped" : "Annulla, the server slow");
+        ProxyDiProva proxy(p.portaPostgreSQL());
+        ASSERT_GT(proxy.porta(), 0);
+        QN7Form form;
+        apriAzienda(form, p);
+        form.EseguiQuery("INSERT INTO TAB_IVA (CodIVA, Descrizione, PercIVA) VALUES ('22', 'Ordinaria', 22)");
+        attraverso(proxy, p);
+        QPointer<AliquoteIVA> f = new AliquoteIVA(objForm());
+        f->ID = "22";
+        objForm().RSxModifica(f, "SELECT * FROM TAB_IVA WHERE CodIVA = :ID", {{"ID", "22"}});
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        clicca(f, 0);
+        ASSERT_TRUE(f->inModifica());
+        scriviCasella(f->findChild<QLineEdit*>("Text1"), "5");
+        scriviCasella(f->findChild<QLineEdit*>("Text2"), "Ridotta");
+        scriviCasella(f->findChild<QLineEdit*>("Text3"), "5");
+        proxy.allaConferma(ProxyDiProva::Conferma::RispostaPersa);
+        {
+            RisposteProva r;
+            clicca(f, 3);
+            ASSERT_EQ(r.richieste.size(), 1) << testi(r.richieste);
+            ASSERT_EQ(r.richieste[0].intestazione, Ignoto);
+        }
+        ASSERT_TRUE(f->inModifica());
+        attendiFineSessioniTagliate(form);
+        if (chiusura) {
+            m_server->ferma();
+        } else {
+            // The window's connection, cut with the save, open again and idle; then every statement late.
+            objForm().GetTesto("SELECT 1 AS n", "n");
+            proxy.ritarda(600);
+        }
+        {
+            RisposteProva r({Messaggi::OK});
+            if (chiusura)
+                f->close();
+            else
+                clicca(f, 4);
+            const QList<Messaggi::Richiesta> detti = avvisi(r.richieste);
+            ASSERT_EQ(detti.size(), 1) << testi(r.richieste);
+            EXPECT_EQ(detti[0].intestazione, Ignoto);
+            EXPECT_TRUE(detti[0].testo.endsWith(
+                QString("\r\n\r\nLa finestra non la mostra più, ma la registrazione nuova potrebbe "
+                        "essere stata salvata. Quando il server risponde%1, cercarla nell'elenco prima di "
+                        "inserirla di nuovo: se vi compare con i dati inseriti, è stata salvata; altrimenti "
+                        "non è stato salvato nulla, oppure dopo il salvataggio un'altra postazione l'ha "
+                        "modificata o eliminata.")
+                    .arg(chiusura ? " di nuovo" : "")))
+                << detti[0].testo.toStdString();
+        }
+        proxy.ritarda(0);
+        EXPECT_EQ(f->isVisible(), !chiusura);
+        EXPECT_FALSE(f->inModifica());
+        if (!chiusura)
+            EXPECT_EQ(f->findChild<QLineEdit*>("Text1")->text(), "22");
+        if (chiusura)
+            ASSERT_TRUE(m_server->avvia());
+        EXPECT_EQ(form.GetTesto("SELECT Descrizione FROM TAB_IVA WHERE CodIVA = '5'", "Descrizione"),
+                  "Ridotta");
+        delete f.data();
+        proxy.interrompi();
         chiudiAzienda(p);
     }
 }
