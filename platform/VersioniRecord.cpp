@@ -38,26 +38,28 @@ QStringList tabelleConVersione(const QSqlDatabase& db, bool pg) {
 
 // The body of a PostgreSQL trigger function: an UPDATE that leaves Versione as it is and changes no
 // other column but the table's free ones keeps the row's version; any other write takes the
-// sequence's next value. The rows compare as JSON, exactly (citext would ignore a change of case).
+// sequence's next value. The row after the write, its free columns put back as they were, compares
+// with the row before as text, exactly (citext's own comparison would ignore a change of case); the
+// free columns are named by table, in branches run only for that table.
 // `riservabile`: a reservation's INSERT (its RiservataDa mark set) starts at 0.
 QString corpoFunzione(bool riservabile) {
-    QStringList casi;
+    QStringList rami;
     for (const auto& l : Libere) {
-        QStringList colonne;
+        QStringList rimesse;
         for (const char* c : l.colonne)
             if (c)
-                colonne << QLatin1Char('\'') + QString::fromLatin1(c).toLower() + QLatin1Char('\'');
-        casi << QStringLiteral("WHEN '%1' THEN ARRAY[%2]")
-                    .arg(QString::fromLatin1(l.tabella).toLower(), colonne.join(QStringLiteral(", ")));
+                rimesse << QStringLiteral("r.%1 := OLD.%1;").arg(QString::fromLatin1(c).toLower());
+        rami << QStringLiteral("TG_TABLE_NAME = '%1' THEN %2")
+                    .arg(QString::fromLatin1(l.tabella).toLower(), rimesse.join(QLatin1Char(' ')));
     }
-    return QStringLiteral(" DECLARE libere TEXT[] := CASE TG_TABLE_NAME %1 ELSE CAST(ARRAY[] AS TEXT[]) END; "
-                          "BEGIN %2IF TG_OP = 'UPDATE' AND NEW.Versione IS NOT DISTINCT FROM OLD.Versione "
-                          "AND to_jsonb(NEW) - libere = to_jsonb(OLD) - libere THEN RETURN NEW; END IF; "
-                          "NEW.Versione := nextval('versioni_record'); RETURN NEW; END ")
-        .arg(casi.join(QLatin1Char(' ')),
-             riservabile ? QStringLiteral("IF TG_OP = 'INSERT' AND NEW.RiservataDa IS NOT NULL THEN "
+    return QStringLiteral(" DECLARE r RECORD; BEGIN %1IF TG_OP = 'UPDATE' AND NEW.Versione IS NOT DISTINCT "
+                          "FROM OLD.Versione THEN r := NEW; IF %2 END IF; IF CAST(r AS TEXT) = CAST(OLD AS "
+                          "TEXT) THEN RETURN NEW; END IF; END IF; NEW.Versione := nextval('versioni_record'); "
+                          "RETURN NEW; END ")
+        .arg(riservabile ? QStringLiteral("IF TG_OP = 'INSERT' AND NEW.RiservataDa IS NOT NULL THEN "
                                           "NEW.Versione := 0; RETURN NEW; END IF; ")
-                         : QString());
+                         : QString(),
+             rami.join(QStringLiteral(" ELSIF ")));
 }
 
 QString nomeFunzione(bool riservabile) {

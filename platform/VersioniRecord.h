@@ -18,7 +18,7 @@
 // row keeps its version, and no edit of it is refused for that write. Values compare exactly (a change
 // of case is a change).
 // The database does it: PostgreSQL with the sequence versioni_record and a row trigger tr_versione
-// (BEFORE INSERT OR UPDATE) on each table, whose function compares the row before and after as JSON;
+// (BEFORE INSERT OR UPDATE) on each table, whose function compares the row before and after as text;
 // SQLite with the one row of ContatoreVersioni and two triggers per table (AFTER INSERT, AFTER UPDATE
 // WHEN a column changed) that move it and write it on the row by rowid (an INSERT moves it twice: the
 // first trigger's UPDATE fires the second). The one exception is the row of a reservation (a key-only
