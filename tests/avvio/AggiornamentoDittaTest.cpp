@@ -86,6 +86,7 @@ struct Caso {
     Motore motore;
     const char* nome;
     QStringList altra; // what the other workstation holds
+    bool elenco;       // on a list's own connection, as the program reads a list
     bool rifiutata;
 };
 
@@ -155,7 +156,12 @@ protected:
 // SQLite a reader holds nothing an added column needs; a writer does.
 TEST_P(AggiornamentoAlLogin, LAltraPostazioneNonFermaIlLoginNeLaTerza) {
     const Caso& caso = GetParam();
-    auto altra = std::make_unique<AltraPostazione>(ditta->altraPostazione("vecchia"), caso.altra);
+    ParametriConnessione vecchia = ditta->altraPostazione("vecchia");
+    // A list keeps its transaction open on a connection of its own, which the server does not end for
+    // being idle (ElencoPaginato): the other holds on until the test lets it go, however slow the machine.
+    vecchia.elenco = caso.elenco;
+    vecchia.copieTemporanee = !caso.elenco;
+    auto altra = std::make_unique<AltraPostazione>(vecchia, caso.altra);
     RisposteProva risposte;
     Login login;
     login.show();
@@ -208,13 +214,14 @@ TEST_P(AggiornamentoAlLogin, LAltraPostazioneNonFermaIlLoginNeLaTerza) {
 
 std::vector<Caso> casi() {
     std::vector<Caso> c{
-        {Motore::SQLite, "SQLite_unElencoAperto", {"BEGIN", "SELECT * FROM VEN_Footer"}, false},
-        {Motore::SQLite, "SQLite_unSalvataggioInCorso", {"BEGIN IMMEDIATE"}, true},
+        {Motore::SQLite, "SQLite_unElencoAperto", {"BEGIN", "SELECT * FROM VEN_Footer"}, true, false},
+        {Motore::SQLite, "SQLite_unSalvataggioInCorso", {"BEGIN IMMEDIATE"}, false, true},
     };
     if (motoriProva().size() > 1)
         c.push_back({Motore::PostgreSQL,
                      "PostgreSQL_unElencoAperto",
                      {"BEGIN", "DECLARE elenco CURSOR FOR SELECT * FROM VEN_Footer", "FETCH 10 FROM elenco"},
+                     true,
                      true});
     return c;
 }

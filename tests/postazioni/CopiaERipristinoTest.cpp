@@ -312,10 +312,16 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnBackupLoDiceEntroIlLimite) {
     QList<Messaggi::Richiesta> richieste;
     qint64 detto = -1;
     {
+        // The relay holds the server's answer to pg_dump's copy of the large table, so the link drops
+        // in its middle however quickly the machine would send it: the server then waits to send the
+        // rest, as towards a pg_dump that reads on.
+        rete.trattieniDopo("COPY public.prova_grande ");
         Osservatore o(p, [&](const QSqlDatabase& db, const std::function<bool()>& fine) {
-            if (attendi(fine, 120000, [&] { return (sessione = sessioneDellaCopia(db, "TO")) != 0; }) &&
+            if (attendi(fine, 120000,
+                        [&] { return rete.trattiene() && (sessione = sessioneDellaCopia(db, "TO")) != 0; }) &&
                 rete.cade())
                 caduta = orologio.elapsed();
+            rete.lascia();
         });
         richieste = backupDalMenu();
         detto = orologio.elapsed() - caduta;

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <utility>
@@ -140,6 +141,24 @@ public:
     void ritarda(int ms) { m_ritardo = ms; }
     // Connections the relay took since it started.
     int accettate() const { return m_accettate; }
+    // From the moment a workstation sends `testo` (the start of a statement) on a connection, what the
+    // server sends on that connection is no longer read, as by a reader that pauses: the server stays
+    // inside that statement's answer, its sends waiting on a shut window, until lascia(), however
+    // quick the machine. Once: later connections and statements pass as before.
+    void trattieniDopo(const QByteArray& testo) {
+        std::lock_guard l(m_mutexTrattieni);
+        m_trattieniDopo = testo;
+    }
+    // Whether a connection is held so now.
+    bool trattiene() const { return m_trattiene; }
+    // The held connection passes on again (within the relay's round, 20 ms), and no hold is awaited.
+    void lascia() {
+        {
+            std::lock_guard l(m_mutexTrattieni);
+            m_trattieniDopo.clear();
+        }
+        m_lascia = true;
+    }
     // Every packet lost, both ways, from now on; and back.
     bool cade() {
         return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "blackhole"}) &&
@@ -256,6 +275,8 @@ private:
     struct Coppia {
         int cliente = -1, server = -1;
         QByteArray versoServer, versoCliente;
+        QByteArray ultimi;       // the end of what the workstation sent, for a text split across reads
+        bool trattenuta = false; // trattieniDopo: the server's side is not read
         std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>> risposte;
     };
 
@@ -270,10 +291,29 @@ private:
         return true;
     }
 
+    // Whether what the workstation just sent on k, `dati`, completes the text a hold waits for.
+    bool daTrattenere(Coppia& k, const char* dati, ssize_t n) {
+        std::lock_guard l(m_mutexTrattieni);
+        if (m_trattieniDopo.isEmpty())
+            return false;
+        k.ultimi.append(dati, int(n));
+        if (!k.ultimi.contains(m_trattieniDopo)) {
+            k.ultimi = k.ultimi.right(m_trattieniDopo.size() - 1);
+            return false;
+        }
+        m_trattieniDopo.clear();
+        return true;
+    }
+
     // Each connection on its own: one whose peer stopped reading (the link lost) holds only itself,
     // as on a real server, and reads no more from its other side until what it holds has passed.
     void passa() {
         while (!m_fine) {
+            if (m_lascia.exchange(false)) {
+                for (Coppia& k : m_coppie)
+                    k.trattenuta = false;
+                m_trattiene = false;
+            }
             const int altro = m_altro;
             std::vector<pollfd> fd{{m_ascolto, POLLIN, 0}, {altro, short(altro >= 0 ? POLLIN : 0), 0}};
             auto attesa = std::chrono::milliseconds(20);
@@ -282,8 +322,9 @@ private:
                 fd.push_back({k.cliente, short((k.versoServer.isEmpty() ? POLLIN : 0) |
                                                (k.versoCliente.isEmpty() ? 0 : POLLOUT)),
                               0});
-                fd.push_back({k.server, short((k.versoCliente.isEmpty() ? POLLIN : 0) |
-                                              (k.versoServer.isEmpty() ? 0 : POLLOUT)),
+                fd.push_back({k.server,
+                              short((k.versoCliente.isEmpty() && !k.trattenuta ? POLLIN : 0) |
+                                    (k.versoServer.isEmpty() ? 0 : POLLOUT)),
                               0});
                 if (!k.risposte.empty())
                     attesa = std::min(attesa, std::max(std::chrono::milliseconds(0),
@@ -342,7 +383,7 @@ private:
                             chiusa = !inoltra(a, coda);
                         continue;
                     }
-                    if (!((dalCliente ? delCliente : delServer) & POLLIN))
+                    if (!((dalCliente ? delCliente : delServer) & POLLIN) || (!dalCliente && k.trattenuta))
                         continue;
                     char b[65536];
                     const ssize_t r = ::recv(da, b, sizeof b, MSG_DONTWAIT);
@@ -352,6 +393,8 @@ private:
                         chiusa = true;
                         continue;
                     }
+                    if (dalCliente && daTrattenere(k, b, r))
+                        m_trattiene = k.trattenuta = true;
                     if (!dalCliente && (m_ritardo > 0 || !k.risposte.empty())) {
                         k.risposte.emplace_back(std::chrono::steady_clock::now() +
                                                     std::chrono::milliseconds(std::max(0, m_ritardo.load())),
@@ -384,6 +427,10 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_fine{false};
     std::vector<Coppia> m_coppie;
+    std::mutex m_mutexTrattieni;
+    QByteArray m_trattieniDopo;
+    std::atomic<bool> m_trattiene{false};
+    std::atomic<bool> m_lascia{false};
     int m_tunA = -1;
     int m_tunB = -1;
     std::thread m_tun;
