@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <sys/types.h>
+#include <utility>
 
 namespace {
 
@@ -154,6 +155,20 @@ bool attendi(const std::function<bool()>& fine, int ms, const std::function<bool
     return false;
 }
 
+// Runs `f` once: at esegui(), or when it goes out of scope (a hold let go however a watch ends).
+class AllaFine {
+public:
+    explicit AllaFine(std::function<void()> f) : m_f(std::move(f)) {}
+    ~AllaFine() { esegui(); }
+    void esegui() {
+        if (m_f)
+            std::exchange(m_f, {})();
+    }
+
+private:
+    std::function<void()> m_f;
+};
+
 // Chooses `cartella` in the backup's folder chooser.
 struct CartellaScelta {
     explicit CartellaScelta(const QString& cartella) {
@@ -189,6 +204,13 @@ TEST_F(ServerFermato, UnBackupIlCuiLettoreSiFermaNonVieneInterrotto) {
     apriAzienda(form, p);
     tabellaGrande(form);
     NomeProdotto = QStringLiteral("Corvella");
+    // pg_dump reaches the server through the proxy, which holds the server's answer to the copy of the
+    // large table until pg_dump is stopped: the copy is still under way then, however quickly the
+    // machine would send it.
+    ProxyDiProva proxy(p.portaPostgreSQL());
+    ParametriConnessione attraversoIlProxy = p;
+    attraversoIlProxy.server = QString("127.0.0.1:%1\\QUINTARIS").arg(proxy.porta());
+    objForm().impostaParametri(attraversoIlProxy);
     QTemporaryDir cartella;
     ASSERT_TRUE(cartella.isValid());
     const CartellaScelta scelta(cartella.path());
@@ -197,12 +219,19 @@ TEST_F(ServerFermato, UnBackupIlCuiLettoreSiFermaNonVieneInterrotto) {
     std::atomic<qint64> trattenuto{0};
     QList<Messaggi::Richiesta> richieste;
     {
+        proxy.trattieniDopo("COPY public.prova_grande ");
         Osservatore o(p, [&](const QSqlDatabase& db, const std::function<bool()>& fine) {
+            // Whatever ends the watch, the proxy lets go.
+            AllaFine lascia([&] { proxy.lascia(); });
             pid_t pid = 0;
-            if (!attendi(fine, 120000,
-                         [&] { return !copiaInCorso(db, "TO").isEmpty() && (pid = figlio("pg_dump")); }))
+            if (!attendi(fine, 120000, [&] {
+                    return proxy.trattiene() && !copiaInCorso(db, "TO").isEmpty() &&
+                           (pid = figlio("pg_dump"));
+                }))
                 return;
             ::kill(pid, SIGSTOP);
+            // pg_dump, stopped, now holds the server as it reads no more.
+            lascia.esegui();
             QElapsedTimer fermo;
             fermo.start();
             // The server has filled the buffers and waits for pg_dump to read: the shut window.
@@ -234,8 +263,8 @@ TEST_F(ServerFermato, UnBackupIlCuiLettoreSiFermaNonVieneInterrotto) {
 }
 
 // The server stops taking in what pg_restore sends (a relay that stops reading, as a server whose
-// disk stalls) in the middle of the large table, for 15 s: the restore completes, the link still
-// answering all along, and holds the whole table.
+// disk stalls) once the copy of the large table has begun, for 15 s: the restore completes, the link
+// still answering all along, and holds the whole table.
 TEST_F(ServerFermato, UnRestoreCheIlServerRiceveAdagioNonVieneInterrotto) {
     const ParametriConnessione p = m_server->parametri();
     QN7Form form;
@@ -250,11 +279,16 @@ TEST_F(ServerFermato, UnRestoreCheIlServerRiceveAdagioNonVieneInterrotto) {
     std::atomic<bool> inCopia{false};
     std::atomic<qint64> frenato{0};
     {
+        // The proxy stops taking in what pg_restore sends once the copy of the large table has reached
+        // the server: the copy is under way then, however quickly the machine would send it.
+        proxy.frenaDopo("COPY public.prova_grande ");
         Osservatore o(p, [&](const QSqlDatabase& db, const std::function<bool()>& fine) {
-            if (!attendi(fine, 120000, [&] { return !copiaInCorso(db, "FROM").isEmpty(); }))
+            // Whatever ends the watch, the proxy takes in again.
+            const AllaFine riprende([&] { proxy.frena(false); });
+            if (!attendi(fine, 120000,
+                         [&] { return proxy.frenato() && !copiaInCorso(db, "FROM").isEmpty(); }))
                 return;
             inCopia = true;
-            proxy.frena(true);
             QElapsedTimer t;
             t.start();
             attendi(fine, 15000, [] { return false; });
@@ -417,8 +451,8 @@ QStringList copieDiRipristino(const ParametriConnessione& p, const QString& ditt
 
 } // namespace
 
-// The network drops without a reset while pg_restore sends the large table, so its data waits
-// unacknowledged (no user timeout on its side, which a slow server would trip): the program's watch
+// The network drops without a reset while pg_restore sends the large table, so what it sends waits
+// unanswered (no user timeout on its side, which a slow server would trip): the program's watch
 // of the link stops it once the link has not answered for longer than the server's own bound, and
 // "Restore database ditta", into a new company and over a registered one, tells within the figure the
 // README gives (25 s) that the server does not answer and what became of the company, in its own name
@@ -480,8 +514,15 @@ TEST_F(ServerFermato, UnaReteCheCadeSottoUnRestoreLoDiceEntroIlLimite) {
         qint64 detto = -1;
         QList<Messaggi::Richiesta> richieste;
         {
+            // The relay stops reading what pg_restore sends once the copy of the large table has reached
+            // the server, so the link drops in its middle however quickly the machine would send it;
+            // what pg_restore sends next waits on the link that no longer answers.
+            rete.trattieniDopo("COPY public.prova_grande ", ReteDiProva::Lato::Postazione);
             Osservatore o(p, [&](const QSqlDatabase& db, const std::function<bool()>& fine) {
-                if (attendi(fine, 120000, [&] { return !copiaInCorso(db, "FROM").isEmpty(); }) && rete.cade())
+                const AllaFine lascia([&] { rete.lascia(); });
+                if (attendi(fine, 120000,
+                            [&] { return rete.trattiene() && !copiaInCorso(db, "FROM").isEmpty(); }) &&
+                    rete.cade())
                     caduta = orologio.elapsed();
             });
             RisposteProva risposte(c.nuova ? QList<int>{} : QList<int>{Messaggi::Si});

@@ -101,6 +101,32 @@ public:
     // While `frenato`, what the workstations send is not read (a server slow to take it in: their
     // sends wait on a shut receive window); the rest goes on as before.
     void frena(bool frenato) { m_frenato = frenato; }
+    // The same from the moment the first statement from now on whose text holds `testo` has passed
+    // to the server, however quick the machine: the server stays inside that statement, waiting for
+    // what the workstation sends, until frena(false).
+    void frenaDopo(const QString& testo) {
+        QMutexLocker l(&m_mutex);
+        m_frenaDopo = testo;
+    }
+    bool frenato() const { return m_frenato; }
+    // From the moment the first statement from now on whose text holds `testo` has passed to the
+    // server, what the server sends on that connection is not read, as by a reader that pauses: the
+    // server stays inside that statement's answer, its sends waiting on a shut window, until
+    // lascia(), however quick the machine.
+    void trattieniDopo(const QString& testo) {
+        QMutexLocker l(&m_mutex);
+        m_trattieniDopo = testo;
+    }
+    // Whether a connection is held so now.
+    bool trattiene() const { return m_trattiene; }
+    // The held connection passes on again (within the proxy's round, 20 ms), and no hold is awaited.
+    void lascia() {
+        {
+            QMutexLocker l(&m_mutex);
+            m_trattieniDopo.clear();
+        }
+        m_lascia = true;
+    }
     // Every message a workstation sends once its connection has started (each statement) reaches
     // the server `ms` milliseconds late, in order, as on a loaded server or a slow link; 0 passes
     // them on at once again. What the proxy read is acknowledged at once, as a host does.
@@ -125,7 +151,8 @@ private:
         bool scrive = false;           // the transaction open on it has changed data
         bool muta = false;             // its COMMIT passed: the server's answer ends it
         bool chiudi = false;
-        bool sospesa = false; // on closing, the server's side is kept open
+        bool sospesa = false;    // on closing, the server's side is kept open
+        bool trattenuta = false; // trattieniDopo: the server's side is not read
         // Messages held back (ritarda), with when each is due at the server, in order.
         std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>> trattenuti;
     };
@@ -229,6 +256,18 @@ private:
         m_tagliaTutte = true;
         return false;
     }
+    // The holds that wait for the statement `testo`, which just passed to the server on k.
+    void trattieni(Coppia& k, const QString& testo) {
+        QMutexLocker l(&m_mutex);
+        if (!m_trattieniDopo.isEmpty() && testo.contains(m_trattieniDopo)) {
+            m_trattieniDopo.clear();
+            m_trattiene = k.trattenuta = true;
+        }
+        if (!m_frenaDopo.isEmpty() && testo.contains(m_frenaDopo)) {
+            m_frenaDopo.clear();
+            m_frenato = true;
+        }
+    }
     // Passes on the whole messages the workstation sent; marks the connection to close when a cut
     // or a COMMIT's fate says so.
     void inoltra(Coppia& k) {
@@ -288,6 +327,8 @@ private:
                     k.scrive = false;
             }
             alServer(k, messaggio);
+            if (esegue)
+                trattieni(k, istruzione);
         }
     }
     void chiudiTutte() {
@@ -312,6 +353,11 @@ private:
                 chiudiTutte();
                 m_interrompi = false;
             }
+            if (m_lascia.exchange(false)) {
+                for (Coppia& k : m_coppie)
+                    k.trattenuta = false;
+                m_trattiene = false;
+            }
             // What is due at the server by now, each round (20 ms at most apart).
             for (Coppia& k : m_coppie)
                 inviaDovuti(k);
@@ -319,7 +365,7 @@ private:
             const bool frenato = m_frenato;
             for (const Coppia& k : m_coppie) {
                 fd.push_back({k.c, short(frenato ? 0 : POLLIN), 0});
-                fd.push_back({k.s, POLLIN, 0});
+                fd.push_back({k.s, short(k.trattenuta ? 0 : POLLIN), 0});
             }
             if (::poll(fd.data(), fd.size(), 20) <= 0)
                 continue;
@@ -355,7 +401,8 @@ private:
                 Coppia& k = m_coppie[i];
                 for (const bool dalCliente : {true, false}) {
                     const pollfd& f = fd[dalCliente ? 1 + 2 * i : 2 + 2 * i];
-                    if (k.chiudi || (dalCliente && frenato) || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                    if (k.chiudi || (dalCliente && frenato) || (!dalCliente && k.trattenuta) ||
+                        !(f.revents & (POLLIN | POLLHUP | POLLERR)))
                         continue;
                     char b[65536];
                     const ssize_t r = ::read(dalCliente ? k.c : k.s, b, sizeof b);
@@ -408,12 +455,16 @@ private:
     QList<int> m_sospese; // server sides kept open (Conferma::Sospesa), the relay's thread's own
     std::atomic<bool> m_muto{false};
     std::atomic<bool> m_frenato{false};
+    std::atomic<bool> m_trattiene{false};
+    std::atomic<bool> m_lascia{false};
     std::atomic<int> m_ritardo{0};
     QList<int> m_mute; // connections accepted and never answered, the relay's thread's own
     mutable QMutex m_mutex;
     QStringList m_istruzioni;
     int m_taglio = 0;
     QString m_taglioTesto;
+    QString m_frenaDopo;
+    QString m_trattieniDopo;
     bool m_giuAlTaglio = false;
     bool m_tagliaTutte = false;
     std::vector<Coppia> m_coppie;

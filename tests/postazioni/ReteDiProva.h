@@ -145,9 +145,14 @@ public:
     // server sends on that connection is no longer read, as by a reader that pauses: the server stays
     // inside that statement's answer, its sends waiting on a shut window, until lascia(), however
     // quick the machine. Once: later connections and statements pass as before.
-    void trattieniDopo(const QByteArray& testo) {
+    // With Lato::Postazione it is what the workstation sends next on that connection that is no longer
+    // read, as by a server slow to take it in: the server stays inside that statement, waiting for
+    // the workstation's data, its sends waiting on a shut window.
+    enum class Lato { Server, Postazione };
+    void trattieniDopo(const QByteArray& testo, Lato lato = Lato::Server) {
         std::lock_guard l(m_mutexTrattieni);
         m_trattieniDopo = testo;
+        m_latoTrattenuto = lato;
     }
     // Whether a connection is held so now.
     bool trattiene() const { return m_trattiene; }
@@ -277,6 +282,7 @@ private:
         QByteArray versoServer, versoCliente;
         QByteArray ultimi;       // the end of what the workstation sent, for a text split across reads
         bool trattenuta = false; // trattieniDopo: the server's side is not read
+        bool frenata = false;    // trattieniDopo, Lato::Postazione: the workstation's side is not read
         std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>> risposte;
     };
 
@@ -291,7 +297,8 @@ private:
         return true;
     }
 
-    // Whether what the workstation just sent on k, `dati`, completes the text a hold waits for.
+    // Whether what the workstation just sent on k, `dati`, completes the text a hold waits for; if so
+    // the side that hold names is held from now on.
     bool daTrattenere(Coppia& k, const char* dati, ssize_t n) {
         std::lock_guard l(m_mutexTrattieni);
         if (m_trattieniDopo.isEmpty())
@@ -302,6 +309,7 @@ private:
             return false;
         }
         m_trattieniDopo.clear();
+        (m_latoTrattenuto == Lato::Server ? k.trattenuta : k.frenata) = true;
         return true;
     }
 
@@ -311,7 +319,7 @@ private:
         while (!m_fine) {
             if (m_lascia.exchange(false)) {
                 for (Coppia& k : m_coppie)
-                    k.trattenuta = false;
+                    k.trattenuta = k.frenata = false;
                 m_trattiene = false;
             }
             const int altro = m_altro;
@@ -319,8 +327,9 @@ private:
             auto attesa = std::chrono::milliseconds(20);
             const auto ora = std::chrono::steady_clock::now();
             for (const Coppia& k : m_coppie) {
-                fd.push_back({k.cliente, short((k.versoServer.isEmpty() ? POLLIN : 0) |
-                                               (k.versoCliente.isEmpty() ? 0 : POLLOUT)),
+                fd.push_back({k.cliente,
+                              short((k.versoServer.isEmpty() && !k.frenata ? POLLIN : 0) |
+                                    (k.versoCliente.isEmpty() ? 0 : POLLOUT)),
                               0});
                 fd.push_back({k.server,
                               short((k.versoCliente.isEmpty() && !k.trattenuta ? POLLIN : 0) |
@@ -383,7 +392,8 @@ private:
                             chiusa = !inoltra(a, coda);
                         continue;
                     }
-                    if (!((dalCliente ? delCliente : delServer) & POLLIN) || (!dalCliente && k.trattenuta))
+                    if (!((dalCliente ? delCliente : delServer) & POLLIN) || (!dalCliente && k.trattenuta) ||
+                        (dalCliente && k.frenata))
                         continue;
                     char b[65536];
                     const ssize_t r = ::recv(da, b, sizeof b, MSG_DONTWAIT);
@@ -394,7 +404,7 @@ private:
                         continue;
                     }
                     if (dalCliente && daTrattenere(k, b, r))
-                        m_trattiene = k.trattenuta = true;
+                        m_trattiene = true;
                     if (!dalCliente && (m_ritardo > 0 || !k.risposte.empty())) {
                         k.risposte.emplace_back(std::chrono::steady_clock::now() +
                                                     std::chrono::milliseconds(std::max(0, m_ritardo.load())),
@@ -429,6 +439,7 @@ private:
     std::vector<Coppia> m_coppie;
     std::mutex m_mutexTrattieni;
     QByteArray m_trattieniDopo;
+    Lato m_latoTrattenuto = Lato::Server;
     std::atomic<bool> m_trattiene{false};
     std::atomic<bool> m_lascia{false};
     int m_tunA = -1;
