@@ -13,6 +13,7 @@
 #include "Sql.h"
 #include "Transazione.h"
 #include "UscitaCasella.h"
+#include "VersioniRecord.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -234,16 +235,17 @@ void FinestraRecord::leggiVersioneSalvata() {
     const QSqlDatabase db = Connessioni::apri(m_form.parametri());
     if (tabella.isEmpty() || !Dialetto::haColonna(db, tabella, QStringLiteral("Versione")))
         return;
-    QSqlQuery q = Sql::esegui(db, QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID").arg(tabella, chiave),
-                              {{QStringLiteral("ID"), chiaveRecord()}});
-    if (q.next())
-        m_versioneSalvata = q.value(0).toLongLong();
+    if (const qlonglong v = VersioniRecord::leggi(db, tabella, chiave, chiaveRecord()); v >= 0)
+        m_versioneSalvata = v;
+}
+
+QString FinestraRecord::ancheCondizioneRecord() const {
+    const QString condizione = condizioneRecord();
+    return condizione.isEmpty() ? QString() : QStringLiteral(" AND ") + condizione;
 }
 
 QString FinestraRecord::letturaVersione(const QString& tabella, const QString& chiave) const {
-    const QString condizione = condizioneRecord();
-    return QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID%3")
-        .arg(tabella, chiave, condizione.isEmpty() ? QString() : QStringLiteral(" AND ") + condizione);
+    return QStringLiteral("SELECT Versione FROM %1 WHERE %2 = :ID%3").arg(tabella, chiave, ancheCondizioneRecord());
 }
 
 bool FinestraRecord::salvataggioGiaRegistrato() {
@@ -522,11 +524,9 @@ void FinestraRecord::verificaVersione(bool scrivi) {
         throw Rifiuto(intestazione, QStringLiteral("%1 in modifica non è più quello mostrato dalla finestra.")
                                         .arg(soggettoRecord()));
     const Parametri p{{QStringLiteral("ID"), chiaveRecord()}, {QStringLiteral("v"), m_versione}};
-    const QString condizione = condizioneRecord();
     if (scrivi && m_form.EseguiQuery(
                       QStringLiteral("UPDATE %1 SET Versione = Versione + 1 WHERE %2 = :ID AND Versione = :v%3")
-                          .arg(tabella, chiave,
-                               condizione.isEmpty() ? QString() : QStringLiteral(" AND ") + condizione),
+                          .arg(tabella, chiave, ancheCondizioneRecord()),
                       p) == 1)
         return;
     const QVariant salvata = m_form.GetValore(letturaVersione(tabella, chiave), QStringLiteral("Versione"),

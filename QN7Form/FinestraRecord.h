@@ -325,6 +325,8 @@ private:
         bool scrittoDopo = false;
     };
     std::optional<qlonglong> m_versioneSalvata;
+    // " AND <condizioneRecord>", or nothing when the window has none.
+    QString ancheCondizioneRecord() const;
     // "SELECT Versione FROM <tabella> WHERE <chiave> = :ID", with the window's condizioneRecord.
     QString letturaVersione(const QString& tabella, const QString& chiave) const;
     std::optional<SenzaRisposta> m_senzaRisposta;

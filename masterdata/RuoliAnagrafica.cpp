@@ -32,16 +32,9 @@ Parametri parametriID(const QVariant& id) {
 } // namespace
 
 bool haRuolo(QN7Form& form, Ruolo ruolo, const QVariant& id) {
-    const QString tabella = Anagrafiche::tabellaRuolo(ruolo);
-    // Table and column names come from the fixed role list, never from input.
-    if (tabella.isEmpty())
-        return !form.GetTesto(
-                        QStringLiteral("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID "
-                                       "AND %1 = 1")
-                            .arg(Anagrafiche::colonnaRuolo(ruolo)),
-                        QStringLiteral("IDAnagrafica"), parametriID(id))
-                    .isEmpty();
-    return !form.GetTesto(QStringLiteral("SELECT IDAnagrafica FROM %1 WHERE IDAnagrafica = :ID").arg(tabella),
+    // The condition names only the fixed role list, never input.
+    return !form.GetTesto(QStringLiteral("SELECT IDAnagrafica FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID AND %1")
+                              .arg(Anagrafiche::condizioneRuolo(ruolo)),
                           QStringLiteral("IDAnagrafica"), parametriID(id))
                 .isEmpty();
 }

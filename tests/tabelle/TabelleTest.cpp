@@ -7,6 +7,7 @@
 #include "Depositi.h"
 #include "Modulo.h"
 #include "PianoDeiConti.h"
+#include "RuoliAnagrafica.h"
 #include "TabelleCodici.h"
 
 #include <QCheckBox>
@@ -444,6 +445,55 @@ TEST_P(ProvaTabelle, VettoreNuovoControlliERuoli) {
                      "WHERE IDAnagrafica = 5"),
               "Trasporti Rossi|1|0");
     EXPECT_FALSE(f.isVisible()); // no carrier left
+}
+
+// The carrier window follows the parties' rule on roles: another workstation taking away the
+// customer role of a carrier in edit changes nothing the window shows, and its save stores what was
+// typed; taking away the carrier role is, for this window, the carrier deleted: refused as such, and
+// the flag is not written back.
+TEST_P(ProvaTabelle, UnRuoloToltoAltroveAlVettoreInModifica) {
+    for (const auto ruolo : {Anagrafiche::Ruolo::Cliente, Anagrafiche::Ruolo::Vettore}) {
+        const bool vettore = ruolo == Anagrafiche::Ruolo::Vettore;
+        SCOPED_TRACE(vettore ? "vettore tolto" : "cliente tolto");
+        sql("DELETE FROM TAB_AnagClienti");
+        sql("DELETE FROM TAB_Anagrafiche");
+        sql("INSERT INTO TAB_Anagrafiche (IDAnagrafica, RagioneSociale, Cliente, Vettore) VALUES "
+            "(1, 'Trasporti Rossi', 1, 1)");
+        sql("INSERT INTO TAB_AnagClienti (IDAnagrafica) VALUES (1)");
+        AnagraficaVettori f(form);
+        f.ID = 1;
+        form.RSxModifica(&f, "SELECT * FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID", {{"ID", 1}});
+        premi(f, 1);
+        ASSERT_TRUE(f.inModifica());
+        f.Text8->selectAll();
+        QTest::keyClicks(f.Text8, "051 123456");
+        QTest::keyClick(f.Text8, Qt::Key_Return);
+        {
+            QN7Form altra;
+            altra.impostaParametri(db->altraPostazione("altra"));
+            RuoliAnagrafica::eliminaRuolo(altra, ruolo, 1);
+            Connessioni::chiudi(altra.parametri());
+        }
+        RisposteProva r;
+        premi(f, 3);
+        if (!vettore) {
+            EXPECT_TRUE(r.richieste.isEmpty()) << r.richieste[0].testo.toStdString();
+            EXPECT_FALSE(f.inModifica());
+            EXPECT_EQ(valore("SELECT Telefono || '|' || Cliente || '|' || Vettore AS V FROM TAB_Anagrafiche "
+                             "WHERE IDAnagrafica = 1"),
+                      "051 123456|0|1");
+            continue;
+        }
+        ASSERT_EQ(r.richieste.size(), 1);
+        EXPECT_EQ(r.richieste[0].testo, "Il record è stato eliminato da un'altra postazione.");
+        EXPECT_TRUE(f.inModifica());
+        EXPECT_EQ(valore("SELECT COALESCE(Telefono, '-') || '|' || Cliente || '|' || Vettore AS V FROM "
+                         "TAB_Anagrafiche WHERE IDAnagrafica = 1"),
+                  "-|1|0");
+        r.aggiungi(Messaggi::OK);
+        premi(f, 4);
+        EXPECT_FALSE(f.inModifica());
+    }
 }
 
 TEST_P(ProvaTabelle, BancaNuovaAnnullataESalvata) {
