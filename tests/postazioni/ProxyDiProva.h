@@ -387,7 +387,10 @@ private:
                     a.sin_port = htons(quint16(m_portaServer));
                     if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
                         ++m_passate;
-                        m_coppie.push_back({c, s});
+                        Coppia coppia;
+                        coppia.c = c;
+                        coppia.s = s;
+                        m_coppie.push_back(std::move(coppia));
                         continue; // the poll set changed
                     }
                     ::close(s);

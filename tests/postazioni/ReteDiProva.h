@@ -169,16 +169,21 @@ public:
         return eseguito("tc", {"qdisc", "add", "dev", m_a, "root", "blackhole"}) &&
                eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "blackhole"});
     }
-    // `percento` of the packets lost at random, both ways, from now on (torna ends it). By tc's netem
-    // where the kernel has it, else the link's traffic is routed through a TUN device on each side,
-    // passed from one to the other by a thread that drops that share of the packets.
+    // Packets lost at random, both ways, from now on (torna ends it): after a packet that passed, the
+    // next one the same way is lost `percento` times in a hundred; after a lost one, the next passes.
+    // A lossy link, not a dead one: a resend gets through within a few tries, so the connection's
+    // bound for a silent link (data unacknowledged for 10 s) is not reached by chance, as it is now and
+    // then when each packet is lost on its own draw (a segment or its answer lost six times running).
+    // By tc's netem where the kernel has it (a Gilbert-Elliott chain whose bad state lasts one packet
+    // and loses it), else the link's traffic is routed through a TUN device on each side, passed from
+    // one to the other by a thread that drops by the same rule.
     bool perde(int percento) {
-        const QString perdita = QString("%1%").arg(percento);
+        const QStringList perdita{"loss", "gemodel", QString("%1%").arg(percento), "100%", "100%", "0%"};
         QProcess netem;
-        netem.start("tc", {"qdisc", "add", "dev", m_a, "root", "netem", "loss", perdita});
+        netem.start("tc", QStringList{"qdisc", "add", "dev", m_a, "root", "netem"} + perdita);
         if (netem.waitForFinished(10000) && netem.exitStatus() == QProcess::NormalExit && netem.exitCode() == 0)
-            return eseguito("ip", {"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root", "netem", "loss",
-                                   perdita});
+            return eseguito("ip", QStringList{"netns", "exec", m_ns, "tc", "qdisc", "add", "dev", m_b, "root",
+                                              "netem"} + perdita);
         return perdeSuTun(percento);
     }
     bool torna() {
@@ -234,6 +239,7 @@ private:
             std::mt19937 caso{std::random_device{}()};
             std::uniform_int_distribution<int> cento(0, 99);
             pollfd fd[2] = {{m_tunA, POLLIN, 0}, {m_tunB, POLLIN, 0}};
+            bool persoPrima[2] = {false, false};
             char pacchetto[65536];
             while (!m_fineTun) {
                 if (::poll(fd, 2, 20) <= 0)
@@ -242,7 +248,10 @@ private:
                     if (!(fd[i].revents & POLLIN))
                         continue;
                     const ssize_t n = ::read(fd[i].fd, pacchetto, sizeof pacchetto);
-                    if (n > 0 && cento(caso) >= percento)
+                    if (n <= 0)
+                        continue;
+                    persoPrima[i] = !persoPrima[i] && cento(caso) < percento;
+                    if (!persoPrima[i])
                         (void)!::write(fd[1 - i].fd, pacchetto, size_t(n));
                 }
             }

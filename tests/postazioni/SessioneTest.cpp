@@ -95,11 +95,11 @@ TEST_F(Sessione, LaPropostaOrdiniSiRiscriveQuandoLaSessioneCambia) {
     }
 }
 
-// A link that loses a quarter of its packets both ways while "Annulla" asks again and again whether
-// the server answers (a probe awaited a moment, then read by itself until answered, or taken in by
-// the next statement at once, as "Nuovo" does): no probe holds the program past its moment, none
-// gives the connection up, and the session is the same throughout, the proposal's scratch row still
-// there.
+// A lossy link (both ways, one packet in four lost after one that passed) while "Annulla" asks again
+// and again whether the server answers (a probe awaited a moment, then read by itself until answered,
+// or taken in by the next statement at once, as "Nuovo" does): no probe holds the program past its
+// moment, none gives the connection up, and the session is the same throughout, the proposal's
+// scratch row still there.
 TEST_F(ServerFermato, UnaReteChePerdePacchettiTieneLaSessione) {
     const ParametriConnessione p = m_server->parametri();
     ReteDiProva rete(p.portaPostgreSQL());
