@@ -1,5 +1,6 @@
 #include "AiutoBench.h"
 
+#include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
 #include "Sql.h"
 
@@ -99,6 +100,15 @@ void fattureVendita(const QSqlDatabase& db, Motore m, int fatture, const QString
                        "IDDoc, TipoCliFor) ") +
             numeri(m).arg(QStringLiteral("i, 'VEND', 'SEDE', %1, %2, 1 + i % 2000, i, 1").arg(data, numero)),
         doc);
+}
+
+void chiaviDopoGenerazione(const QSqlDatabase& db, const QString& testate) {
+    for (const auto& [tabella, colonna] :
+         {std::pair{QStringLiteral("TAB_Anagrafiche"), QStringLiteral("IDAnagrafica")},
+          std::pair{testate, QStringLiteral("IDDoc")}, std::pair{QStringLiteral("MAG_Head"), QStringLiteral("IDMovMag")},
+          std::pair{QStringLiteral("PrimaNota_Head"), QStringLiteral("IDPrimaNota")},
+          std::pair{QStringLiteral("Scadenze"), QStringLiteral("IDScadenza")}})
+        ContatoriChiavi::prendi(db, tabella, colonna);
 }
 
 void dopoGenerazione(const QSqlDatabase& db, Motore m) {

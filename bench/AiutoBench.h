@@ -40,6 +40,12 @@ QString numeri(Motore m);
 void fattureVendita(const QSqlDatabase& db, Motore m, int fatture, const QString& data,
                     const QString& numero);
 
+// In the open transaction on `db`: the key counters of the parties, of the document heads `testate`
+// (VEN_Head, ACQ_Head), of the stock movements, the journal entries and the instalments taken past
+// the rows generated with their own keys, as a company's would be, so no save pays for catching
+// them up.
+void chiaviDopoGenerazione(const QSqlDatabase& db, const QString& testate);
+
 // The engine's upkeep of freshly generated rows (statistics, visibility map, the checkpoint of
 // the log) done at once, so it does not run in the background of the measures.
 void dopoGenerazione(const QSqlDatabase& db, Motore m);

@@ -20,7 +20,6 @@
 
 #include "AiutoBench.h"
 #include "Browser.h"
-#include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
 #include "DocumentiVendita.h"
 #include "EditorDocumento.h"
@@ -167,11 +166,7 @@ ParametriConnessione crea(Motore m, const QString& nome) {
     };
     for (const auto& [sql, quante] : istruzioni)
         Sql::esegui(db, sql, {{QStringLiteral("quante"), quante}});
-    for (const auto& [tabella, colonna] :
-         {std::pair{"TAB_Anagrafiche", "IDAnagrafica"}, std::pair{"ACQ_Head", "IDDoc"},
-          std::pair{"MAG_Head", "IDMovMag"}, std::pair{"PrimaNota_Head", "IDPrimaNota"},
-          std::pair{"Scadenze", "IDScadenza"}})
-        ContatoriChiavi::prendi(db, QString::fromLatin1(tabella), QString::fromLatin1(colonna));
+    AiutoBench::chiaviDopoGenerazione(db, QStringLiteral("ACQ_Head"));
     t.conferma();
     AiutoBench::dopoGenerazione(db, m);
     return p;

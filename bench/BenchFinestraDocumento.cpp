@@ -344,13 +344,7 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
                                "\"1_Offerte\") VALUES (:a, :n, :n, :n) ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("a"), QDate::currentDate().year()}, {QStringLiteral("n"), fatture}});
     generaRicevute(db, m, fatture, data, 3LL * fatture);
-    // The rows above carry their own keys: the key counters start past them, as a company's
-    // would, so no save pays for catching them up.
-    for (const auto& [tabella, colonna] : {std::pair{"TAB_Anagrafiche", "IDAnagrafica"},
-                                           std::pair{"VEN_Head", "IDDoc"}, std::pair{"MAG_Head", "IDMovMag"},
-                                           std::pair{"PrimaNota_Head", "IDPrimaNota"},
-                                           std::pair{"Scadenze", "IDScadenza"}})
-        ContatoriChiavi::prendi(db, QString::fromLatin1(tabella), QString::fromLatin1(colonna));
+    AiutoBench::chiaviDopoGenerazione(db, QStringLiteral("VEN_Head"));
     t.conferma();
     AiutoBench::dopoGenerazione(db, m);
 }

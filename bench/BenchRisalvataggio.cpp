@@ -11,7 +11,6 @@
 
 #include "AiutoBench.h"
 #include "Browser.h"
-#include "ContatoriChiavi.h"
 #include "CreazioneDatabase.h"
 #include "DescrizioneSpec.h"
 #include "Dialetto.h"
@@ -94,11 +93,7 @@ void genera(const ParametriConnessione& p, Motore m, int fatture) {
         righe);
     Sql::esegui(db, QStringLiteral("INSERT INTO TAB_Numerazioni (Anno, \"4_FattureEmesse\") VALUES (:a, :n)"),
                 {{QStringLiteral("a"), QDate::currentDate().year()}, {QStringLiteral("n"), fatture}});
-    for (const auto& [tabella, colonna] :
-         {std::pair{"TAB_Anagrafiche", "IDAnagrafica"}, std::pair{"VEN_Head", "IDDoc"},
-          std::pair{"MAG_Head", "IDMovMag"}, std::pair{"PrimaNota_Head", "IDPrimaNota"},
-          std::pair{"Scadenze", "IDScadenza"}})
-        ContatoriChiavi::prendi(db, QString::fromLatin1(tabella), QString::fromLatin1(colonna));
+    AiutoBench::chiaviDopoGenerazione(db, QStringLiteral("VEN_Head"));
     t.conferma();
     AiutoBench::dopoGenerazione(db, m);
 }

@@ -3,6 +3,8 @@
 #include "Dialetto.h"
 #include "Sql.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace VersioniRecord {
@@ -18,14 +20,19 @@ const struct {
     {"TAB_Anagrafiche", {"Cliente", "Fornitore", "Vettore", "Agente"}},
 };
 
-// The tables with the column Versione, from the catalogue.
-QStringList tabelleConVersione(const QSqlDatabase& db, bool pg) {
+// The tables with the column Versione, from the catalogue; on PostgreSQL, with `senzaTrigger`, only
+// those that lack their trigger.
+QStringList tabelleConVersione(const QSqlDatabase& db, bool pg, bool senzaTrigger = false) {
     QSqlQuery q =
         pg ? Sql::esegui(db,
                          QStringLiteral("SELECT c.relname FROM pg_attribute a JOIN pg_class c ON c.oid = "
                                         "a.attrelid WHERE a.attname = 'versione' AND NOT a.attisdropped AND "
                                         "c.relkind = 'r' AND c.relnamespace = CAST(current_schema() AS "
-                                        "regnamespace) ORDER BY c.relname"))
+                                        "regnamespace)%1 ORDER BY c.relname")
+                             .arg(senzaTrigger ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM pg_trigger t "
+                                                                "WHERE t.tgrelid = c.oid AND t.tgname = "
+                                                                "'tr_versione')")
+                                               : QString()))
            : Sql::esegui(db,
                          QStringLiteral("SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND "
                                         "EXISTS (SELECT 1 FROM pragma_table_info(m.name) c WHERE c.name = "
@@ -128,35 +135,31 @@ Mancanze mancanti(const QSqlDatabase& db) {
         m.contatore = !c.value(0).toBool();
         m.regola = !c.value(1).toBool();
         c.finish();
-        if (!m.contatore)
-            return m;
-        QSqlQuery q = Sql::esegui(
-            db, QStringLiteral("SELECT c.relname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                               "WHERE a.attname = 'versione' AND NOT a.attisdropped AND c.relkind = 'r' "
-                               "AND c.relnamespace = CAST(current_schema() AS regnamespace) AND NOT EXISTS "
-                               "(SELECT 1 FROM pg_trigger t WHERE t.tgrelid = c.oid AND t.tgname = "
-                               "'tr_versione') ORDER BY c.relname"));
-        while (q.next())
-            m.tabelle << q.value(0).toString();
+        if (m.contatore)
+            m.tabelle = tabelleConVersione(db, true, true);
         return m;
     }
+    // The triggers as the catalogue keeps them, by name; none without the counter, made with them.
+    QHash<QString, QString> presenti;
     {
-        QSqlQuery c = Sql::esegui(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                                     "name = 'ContatoreVersioni'"));
-        m.contatore = !c.next();
+        QSqlQuery c = Sql::esegui(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type = "
+                                                     "'trigger' OR (type = 'table' AND name = "
+                                                     "'ContatoreVersioni')"));
+        m.contatore = true;
+        while (c.next()) {
+            if (c.value(0).toString() == QLatin1String("table"))
+                m.contatore = false;
+            else
+                presenti.insert(c.value(1).toString(), c.value(2).toString());
+        }
     }
-    // Each table's triggers as the catalogue keeps them, against what this program makes now (a
-    // column added since, a free column, an earlier version's trigger).
+    // Each table's triggers against what this program makes now (a column added since, a free
+    // column, an earlier version's trigger).
     for (const QString& tabella : tabelleConVersione(db, false)) {
         bool uguali = !m.contatore;
-        for (const auto& [nome, testo] : triggerSQLite(db, tabella)) {
-            if (!uguali)
-                break;
-            QSqlQuery t = Sql::esegui(
-                db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = :n"),
-                {{QStringLiteral("n"), nome}});
-            uguali = t.next() && t.value(0).toString() == testo;
-        }
+        if (uguali)
+            for (const auto& [nome, testo] : triggerSQLite(db, tabella))
+                uguali = uguali && presenti.value(nome) == testo;
         if (!uguali)
             m.tabelle << tabella;
     }

@@ -792,8 +792,9 @@ TEST_P(RicevutiSalvati, UnArticoloInModificaMentreIDocumentiLoRegistrano) {
             EXPECT_TRUE(r.richieste.isEmpty()) << r.richieste[0].testo.toStdString();
         }
         EXPECT_EQ(a.Text19->text(), "€ 85,50");
-        a.Text2->selectAll();
+        QTest::keyClick(a.Text2, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(a.Text2, "Bulloni zincati");
+        QTest::keyClick(a.Text2, Qt::Key_Return);
 
         // Saved again while the item is in edit: at another price when the cost is to change.
         premi(f, 1);

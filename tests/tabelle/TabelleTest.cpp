@@ -465,7 +465,7 @@ TEST_P(ProvaTabelle, UnRuoloToltoAltroveAlVettoreInModifica) {
         form.RSxModifica(&f, "SELECT * FROM TAB_Anagrafiche WHERE IDAnagrafica = :ID", {{"ID", 1}});
         premi(f, 1);
         ASSERT_TRUE(f.inModifica());
-        f.Text8->selectAll();
+        QTest::keyClick(f.Text8, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(f.Text8, "051 123456");
         QTest::keyClick(f.Text8, Qt::Key_Return);
         {
