@@ -59,8 +59,13 @@ public:
                 if (riga.startsWith(QLatin1String("=> ")))
                     return riga.mid(3);
             }
-            if (m_processo.state() == QProcess::NotRunning)
-                break;
+            if (m_processo.state() == QProcess::NotRunning) {
+                // Ended without answering: what it printed last tells why.
+                const QString uscita = QString::fromUtf8(m_processo.readAllStandardOutput() +
+                                                         m_processo.readAllStandardError())
+                                           .right(4000);
+                return QStringLiteral("<nessuna risposta: uscita %1>\n%2").arg(m_processo.exitCode()).arg(uscita);
+            }
             m_processo.waitForReadyRead(1000);
         }
         return QStringLiteral("<nessuna risposta>");
