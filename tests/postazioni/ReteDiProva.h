@@ -54,14 +54,20 @@ public:
         rimuoviAbbandonate();
         const qint64 pid = QCoreApplication::applicationPid();
         m_ns = QString("qgrete%1").arg(pid);
-        m_a = QString("qga%1").arg(pid % 1000000);
-        m_b = QString("qgb%1").arg(pid % 1000000);
-        const QString rete = QString("10.213.%1.").arg(pid % 250);
-        m_indirizzo = rete + "2";
+        m_a = QString("qga%1").arg(pid);
+        m_b = QString("qgb%1").arg(pid);
+        // A /30 of 10.0.0.0/8 of this process's own: the pid (below 2^22 on Linux) numbers it, so two
+        // test programs running at once never share the link's addresses or routes.
+        const auto indirizzo = [pid](int n) {
+            const quint32 a = (10u << 24) | (quint32(pid) << 2) | quint32(n);
+            return QString("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xff).arg((a >> 8) & 0xff).arg(a & 0xff);
+        };
+        m_locale = indirizzo(1);
+        m_indirizzo = indirizzo(2);
         m_creata = eseguito("ip", {"netns", "add", m_ns});
         if (!m_creata || !eseguito("ip", {"link", "add", m_a, "type", "veth", "peer", "name", m_b}) ||
             !eseguito("ip", {"link", "set", m_b, "netns", m_ns}) ||
-            !eseguito("ip", {"addr", "add", rete + "1/30", "dev", m_a}) ||
+            !eseguito("ip", {"addr", "add", m_locale + "/30", "dev", m_a}) ||
             !eseguito("ip", {"link", "set", m_a, "up"}) ||
             !eseguito("ip", {"netns", "exec", m_ns, "ip", "addr", "add", m_indirizzo + "/30", "dev", m_b}) ||
             !eseguito("ip", {"netns", "exec", m_ns, "ip", "link", "set", m_b, "up"}))
@@ -203,9 +209,8 @@ private:
     bool perdeSuTun(int percento) {
         if (m_tunA >= 0 || m_tunB >= 0)
             return false;
-        const QString rete = m_indirizzo.section('.', 0, 2) + '.';
-        const QString a = QString("qgta%1").arg(QCoreApplication::applicationPid() % 1000000);
-        const QString b = QString("qgtb%1").arg(QCoreApplication::applicationPid() % 1000000);
+        const QString a = QString("qgta%1").arg(QCoreApplication::applicationPid());
+        const QString b = QString("qgtb%1").arg(QCoreApplication::applicationPid());
         auto apri = [](const QString& nome) {
             const int fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
             ifreq r{};
@@ -228,8 +233,8 @@ private:
         m_tunA = apri(a);
         if (m_tunA < 0 || m_tunB < 0 || !eseguito("ip", {"link", "set", a, "up"}) ||
             !eseguito("ip", {"netns", "exec", m_ns, "ip", "link", "set", b, "up"}) ||
-            !eseguito("ip", {"route", "add", m_indirizzo + "/32", "dev", a, "src", rete + "1"}) ||
-            !eseguito("ip", {"netns", "exec", m_ns, "ip", "route", "add", rete + "1/32", "dev", b, "src",
+            !eseguito("ip", {"route", "add", m_indirizzo + "/32", "dev", a, "src", m_locale}) ||
+            !eseguito("ip", {"netns", "exec", m_ns, "ip", "route", "add", m_locale + "/32", "dev", b, "src",
                              m_indirizzo})) {
             fermaTun();
             return false;
@@ -435,7 +440,7 @@ private:
     }
 
     int m_portaServer;
-    QString m_ns, m_a, m_b, m_indirizzo;
+    QString m_ns, m_a, m_b, m_indirizzo, m_locale; // the relay's address, and the program's side of the link
     bool m_creata = false;
     bool m_pronta = false;
     int m_ascolto = -1;
